@@ -1,0 +1,444 @@
+#include "common/my_tools.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/ascii_case.h"
+#include "common/auto_buffer.h"
+#include "common/my_exception.h"
+#include "common/my_file_stream.h"
+#include "common/temp_file.h"
+
+namespace MyTools {
+
+namespace {
+
+bool StatPath(const char* path, struct stat* st) { return path && *path && ::stat(path, st) == 0; }
+
+// The nine characters a file name may not hold, in the order they are replaced.
+constexpr char kForbidden[] = "/\\:*?\"<>|";
+
+bool IsControl(unsigned char c) { return c >= 1 && c <= 31; }
+// Character classes 1 to 16 together: blank, tab, CR, LF and codes 1..31.
+bool IsBlankOrControl(unsigned char c) { return c >= 1 && c <= 32; }
+
+std::string_view TrimAll(std::string_view s) {
+  while (!s.empty() && IsBlankOrControl(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && IsBlankOrControl(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && ascii::EqualNoCase(s.substr(0, prefix.size()), prefix);
+}
+
+// '*' any run, '?' one byte; ASCII letters fold.
+bool Wildcard(std::string_view s, std::string_view p) {
+  size_t si = 0, pi = 0, starP = std::string_view::npos, starS = 0;
+  while (si < s.size()) {
+    if (pi < p.size() && (p[pi] == '?' || ascii::ToLower(p[pi]) == ascii::ToLower(s[si]))) {
+      ++si;
+      ++pi;
+    } else if (pi < p.size() && p[pi] == '*') {
+      starP = pi++;
+      starS = si;
+    } else if (starP != std::string_view::npos) {
+      pi = starP + 1;
+      si = ++starS;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
+int TrimChar(TMyString& text, char c, bool all, bool leading) {
+  const char sub[2] = {c, 0};
+  const int r = leading ? text.CutHead(sub, true, all) : text.CutTail(sub, true, all);
+  if (r < 0) return 0;
+  if (text.Length() == 0) text.Clear();
+  return r;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ attributes
+
+bool PathExists(const char* path) {
+  struct stat st;
+  return StatPath(path, &st);
+}
+
+uint32_t GetAttributes(const char* path) {
+  struct stat st;
+  if (!StatPath(path, &st)) return 0;
+  uint32_t a = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
+  if (!(st.st_mode & S_IWUSR)) a |= kAttrReadOnly;
+  const char* base = std::strrchr(path, '/');
+  base = base ? base + 1 : path;
+  if (base[0] == '.' && std::strcmp(base, ".") != 0 && std::strcmp(base, "..") != 0) a |= kAttrHidden;
+  return a;
+}
+
+bool IsDirectory(const char* path) { return (GetAttributes(path) & kAttrDirectory) != 0; }
+
+bool IsReadOnly(const char* path) { return (GetAttributes(path) & kAttrReadOnly) != 0; }
+
+bool SetAttributes(const char* path, uint32_t attributes) {
+  struct stat st;
+  if (!StatPath(path, &st)) return false;
+  mode_t mode = st.st_mode & 07777;
+  if (attributes & kAttrReadOnly)
+    mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
+  else if (!(mode & S_IWUSR))
+    mode |= S_IWUSR;
+  return ::chmod(path, mode) == 0;
+}
+
+bool SetReadOnly(const char* path, bool on) {
+  const uint32_t a = GetAttributes(path);
+  return SetAttributes(path, on ? (a | kAttrReadOnly) : (a & ~kAttrReadOnly));
+}
+
+// ------------------------------------------------------------ paths
+
+int TrimLeadingBackslashes(TMyString& text, bool all) { return TrimChar(text, '\\', all, true); }
+
+int TrimTrailingBackslashes(TMyString& text, bool all) { return TrimChar(text, '\\', all, false); }
+
+void AppendPath(TMyString& path, const char* name) {
+  TrimTrailingBackslashes(path, true);
+  TMyString tail(name);
+  TrimLeadingBackslashes(tail, true);
+  path.Append("\\");
+  path.Append(tail);
+}
+
+void AppendDiskPath(TMyString& path, const char* name) {
+  path = CombinePath(path.c_str(), name ? name : "").c_str();
+}
+
+std::string StripTrailingSlashes(std::string_view text) {
+  while (!text.empty() && text.back() == '/') text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::string CombinePath(std::string_view folder, std::string_view name) {
+  while (!name.empty() && name.front() == '/') name.remove_prefix(1);
+  if (folder.empty()) return std::string(name);
+  std::string r = StripTrailingSlashes(folder);
+  r += '/';
+  r += name;
+  return r;
+}
+
+bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
+
+// ------------------------------------------------------------ file names
+
+bool IsValidFileName(const char* name) {
+  if (!name || !*name) return false;
+  for (const char* p = name; *p; ++p)
+    if (IsControl(static_cast<unsigned char>(*p)) || std::strchr(kForbidden, *p)) return false;
+  // "." and ".." name the folder itself or its parent, never a file.
+  return !IsDotEntry(name);
+}
+
+bool IsValidDiskName(const char* name) { return IsValidFileName(name) && std::strlen(name) <= NAME_MAX; }
+
+void MakeValidFileName(TMyString& name, const char* replacement) {
+  static std::atomic<int> unknownCounter{1};
+  if (name.IsEmpty()) {
+    TMyString n("unknown");
+    n.Append(TMyString(unknownCounter.fetch_add(1), 10));
+    name = n;
+    return;
+  }
+  const std::string_view rep = replacement ? replacement : "";
+  std::string out;
+  for (const char* p = name.c_str(); *p; ++p) {
+    if (IsControl(static_cast<unsigned char>(*p))) continue;
+    if (std::strchr(kForbidden, *p))
+      out += rep;
+    else
+      out += *p;
+  }
+  if (out.empty() || IsDotEntry(out)) out = "_";
+  if (out.size() > NAME_MAX) {
+    size_t cut = NAME_MAX;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;  // keep UTF-8 whole
+    out.resize(cut);
+  }
+  name = out.c_str();
+}
+
+void CheckFileNameOK(const char* name) {
+  if (!name || !*name)
+    throw EMyLocaleException("MyTools.EmptyFileNameErr", "Folder or file name can NOT be empty!",
+                             "MyTools::CheckFileNameOK()", "", "");
+  if (!IsValidFileName(name)) {
+    TMyString params("Filename = ");
+    params.Append(name);
+    throw EMyLocaleException(
+        "MyTools.BadFileNameErr",
+        "Bad folder name or file name.\nFolder name or file name does NOT allow Control characters and "
+        "'\\  /  :  *  ?  \"  <  >  |'",
+        "MyTools::CheckFileNameOK()", params.c_str(),
+        "The filename rule is same as Windows95/98/NT/2000 Filename Conventions");
+  }
+}
+
+// ------------------------------------------------------------ texts
+
+bool MakeUrl(TMyString& text) {
+  std::string s(TrimAll(text.c_str()));
+  if (s.empty()) return false;
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  static const char* const kSchemes[] = {"http://",   "mailto:", "file://", "ftp://",  "telnet://",
+                                         "gopher://", "news://", "wais://", "https://"};
+  bool keep = false;
+  for (const char* scheme : kSchemes)
+    if (StartsWithNoCase(s, scheme)) keep = true;
+  if (!keep) {
+    const bool drive = s.size() >= 3 && ((s[0] | 0x20) >= 'a' && (s[0] | 0x20) <= 'z') && s[1] == ':' && s[2] == '/';
+    if (drive || Wildcard(s, "//*/*") || s[0] == '/') {
+      s = "file://" + s;  // a drive, a network share, or a POSIX absolute path
+    } else if (Wildcard(s, "*@*.*")) {
+      s = "mailto:" + s;
+    } else {
+      if (s.find('.') == std::string::npos) s = "www." + s + ".com";
+      s = "http://" + s;
+    }
+  }
+  text = s.c_str();
+  return true;
+}
+
+int TextToInt(const char* text, int defaultValue) {
+  if (!text) return defaultValue;
+  while (IsBlankOrControl(static_cast<unsigned char>(*text))) ++text;
+  if (!*text) return defaultValue;
+  if (std::strlen(text) > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    unsigned v = 0;
+    if (std::sscanf(text + 2, "%x", &v) != 1) return defaultValue;
+    return int(v);
+  }
+  errno = 0;
+  long v = std::strtol(text, nullptr, 10);
+  if (v > INT_MAX) v = INT_MAX;
+  if (v < INT_MIN) v = INT_MIN;
+  return int(v);
+}
+
+// ------------------------------------------------------------ temporary folder
+
+bool GetTempFolder(TMyString& out) {
+  out.Clear();
+  std::string dir;
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  struct stat st;
+  if (xdg && xdg[0] == '/' && ::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+    dir = CombinePath(xdg, "orlune");
+  else
+    dir = "/tmp/orlune-" + std::to_string(::geteuid());
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  // Only a real folder of our own will do: not a link, not someone else's.
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  if ((st.st_mode & 0777) != 0700 && ::chmod(dir.c_str(), 0700) != 0) return false;
+  dir += '/';
+  out = dir.c_str();
+  return true;
+}
+
+// ------------------------------------------------------------ file times
+
+FILETIME GetSystemFileTime() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return TimespecToFileTime(ts);
+}
+
+FILETIME GetFileModifyTime(const char* path) {
+  TMyOpenReadFile file(path);
+  FILETIME write;
+  if (!file.GetFileTime(nullptr, nullptr, &write)) return FILETIME{};
+  return write;
+}
+
+SYSTEMTIME FileTimeToLocalSystemTime(FILETIME time) {
+  const timespec ts = FileTimeToTimespec(time);
+  struct tm tmv;
+  SYSTEMTIME r;
+  if (!localtime_r(&ts.tv_sec, &tmv)) return r;
+  r.wYear = uint16_t(tmv.tm_year + 1900);
+  r.wMonth = uint16_t(tmv.tm_mon + 1);
+  r.wDayOfWeek = uint16_t(tmv.tm_wday);
+  r.wDay = uint16_t(tmv.tm_mday);
+  r.wHour = uint16_t(tmv.tm_hour);
+  r.wMinute = uint16_t(tmv.tm_min);
+  r.wSecond = uint16_t(tmv.tm_sec);
+  r.wMilliseconds = uint16_t(ts.tv_nsec / 1000000);
+  return r;
+}
+
+// ------------------------------------------------------------ byte search
+
+namespace {
+
+// A read window over a file stream: the pattern search holds one window
+// whatever the file's size.
+class TFileMapping {
+ public:
+  TFileMapping(TMyStream* stream, int windowLength) : stream_(stream), buffer_(windowLength > 0 ? windowLength : 0, 2) {
+    if (windowLength < 16) throw 1;
+    windowLength_ = windowLength;
+    stream_->seek(0, 0);
+    fileSize_ = stream_->GetSize();
+    Load(0);
+  }
+
+  char At(int position) {
+    if (position < 0 || position > fileSize_) throw 1;
+    if (position >= windowStart_ && position < windowStart_ + filled_) return buffer_.GetBuffer()[position - windowStart_];
+    // Keep a quarter window of look-back; the last window ends at the end of the file.
+    int start = position - windowLength_ / 4;
+    if (position >= windowStart_ && start + windowLength_ > fileSize_) start = fileSize_ - windowLength_;
+    if (start < 0) start = 0;
+    Load(start);
+    if (position < windowStart_ || position >= windowStart_ + filled_) throw 1;
+    return buffer_.GetBuffer()[position - windowStart_];
+  }
+
+ private:
+  void Load(int start) {
+    filled_ = fileSize_ < windowLength_ ? fileSize_ : windowLength_;
+    if (start + filled_ > fileSize_) filled_ = fileSize_ - start;
+    stream_->seek(start, 0);
+    if (filled_ > 0) stream_->read(buffer_.GetBuffer(), filled_);
+    windowStart_ = start;
+  }
+
+  TMyStream* stream_;
+  TAutoBytes buffer_;
+  int fileSize_ = 0;
+  int windowStart_ = 0;
+  int windowLength_ = 0;
+  int filled_ = 0;
+};
+
+}  // namespace
+
+int FindBytesInFile(const char* path, const char* pattern, bool caseSensitive) {
+  if (!path || !pattern || !*pattern || !PathExists(path)) return -1;
+  TMyOpenReadFile file(path);
+  const int size = file.GetSize();
+  const int plen = int(std::strlen(pattern));
+  if (plen > size) return -1;
+  TFileMapping map(&file, 32768);
+  for (int p = 0; p <= size - plen; ++p) {
+    int k = 0;
+    for (; k < plen; ++k) {
+      char a = map.At(p + k);
+      char b = pattern[k];
+      if (!caseSensitive) {
+        a = ascii::ToLower(a);
+        b = ascii::ToLower(b);
+      }
+      if (a != b) break;
+    }
+    if (k == plen) return p;
+  }
+  return -1;
+}
+
+// ------------------------------------------------------------ program folder, probes, listings
+
+std::string GetModulePath() {
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return std::string();
+  return std::string(buf, size_t(n));
+}
+
+std::string GetProgramFolder() {
+  std::string p = GetModulePath();
+  const size_t slash = p.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  return p.substr(0, slash + 1);
+}
+
+bool CanCreateFileIn(const char* folder) {
+  if (!IsDirectory(folder)) return false;
+  // A fresh exclusive name, so no file of the user is ever truncated or removed.
+  std::string probe = CombinePath(folder, "~$~$~$~$.~$~XXXXXX");
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+bool CanWriteFile(const char* path) {
+  struct stat st;
+  if (!StatPath(path, &st) || IsReadOnly(path)) return false;
+  std::string folder(path);
+  const size_t slash = folder.rfind('/');
+  folder = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : folder.substr(0, slash));
+  return CanCreateFileIn(folder.c_str());
+}
+
+bool MatchFileMask(std::string_view name, std::string_view mask) {
+  if (mask.empty() || mask == "*" || mask == "*.*") return true;
+  return Wildcard(name, mask);
+}
+
+namespace {
+
+template <typename Visit>
+void ForEachEntry(const std::string& folder, Visit visit) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return;
+  while (dirent* e = ::readdir(dir)) {
+    if (IsDotEntry(e->d_name)) continue;
+    visit(e->d_name);
+  }
+  ::closedir(dir);
+}
+
+}  // namespace
+
+void ListFiles(std::vector<std::string>& out, const std::string& folder, const std::string& mask, bool recurse) {
+  ForEachEntry(folder, [&](const char* name) {
+    const std::string full = CombinePath(folder, name);
+    struct stat st;
+    if (::stat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return;  // folders and dangling links
+    if (MatchFileMask(name, mask)) out.push_back(full);
+  });
+  if (!recurse) return;
+  std::vector<std::string> subs;
+  ListSubFolders(subs, folder, "*.*");
+  for (const std::string& sub : subs) ListFiles(out, sub, mask, recurse);
+}
+
+void ListSubFolders(std::vector<std::string>& out, const std::string& folder, const std::string& mask) {
+  ForEachEntry(folder, [&](const char* name) {
+    const std::string full = CombinePath(folder, name);
+    struct stat st;
+    // lstat: a linked folder is not entered, so a link loop cannot recurse forever.
+    if (::lstat(full.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    if (MatchFileMask(name, mask)) out.push_back(full);
+  });
+}
+
+}  // namespace MyTools
