@@ -1,0 +1,134 @@
+#pragma once
+// TLinearStorage: byte streams kept inside one TMyStream as chains of
+// blocks, with a block table (the block index) that is written into the
+// package's FAT region.
+//
+// Invariants the table keeps after every public operation (and that a
+// loaded table must meet, see CheckLayout):
+//  - blocks are in file order and contiguous: the first starts at dataStart,
+//    each next one starts where the one before ends, and every block is
+//    non-empty;
+//  - identifiers are unique and positive;
+//  - an idle block has no links, never follows another idle block and is
+//    never the last block;
+//  - used blocks form chains linked both ways by prev and next, each chain
+//    starting at a block whose prev is -1, with no cycles;
+//  - the stream is never shorter than the data end.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "storage/dvk_api.h"
+
+class TMyStream;
+
+class TBlockIndexEntry {
+ public:
+  virtual ~TBlockIndexEntry() = default;
+  int32_t Size() const { return end - start; }
+
+  bool idle = true;
+  int32_t start = 0;
+  int32_t end = 0;
+  int32_t prev = -1;
+  int32_t id = 0;
+  int32_t next = -1;
+  int32_t reserved = 0;  // kept as read, written back unchanged
+
+ private:
+  friend class TLinearStorage;
+  int32_t index_ = -1;  // position in the table, kept current by the storage
+};
+
+class TLinearStorage {
+ public:
+  static constexpr int kRecordSize = 26;  // bytes of one block record
+
+  TLinearStorage(TMyStream* stream, bool readOnly, int dataStart);
+  virtual ~TLinearStorage();
+  TLinearStorage(const TLinearStorage&) = delete;
+  TLinearStorage& operator=(const TLinearStorage&) = delete;
+
+  // Block index in the package format: version, nextID, count, records.
+  void _SaveToStream(TMyStream& to) const;
+  // Reads a block index into the empty table. Checks versions, counts
+  // against the bytes left and the identifier counter.
+  void _LoadFromStream(TMyStream& from);
+  // Checks the loaded table against the invariants above, with every block
+  // ending at or before limit. Fails with "TLinearStorage.DamagedBlockTable".
+  void CheckLayout(int32_t limit) const;
+
+  // Stores count bytes of src (the rest when negative) as a new chain and
+  // returns its identifier; -1 when there was nothing to store.
+  int AppendStream(TMyStream& src, int count);
+  bool ReadStream(int id, TMyStream& dest) const;
+  int FreeStream(int id);
+  int GetStreamSize(int id) const;
+  unsigned GetStreamCheckSum(int id) const;
+
+  int GetDataEnd() const;
+  int GetTotalSize() const;
+  int GetBlockCount() const { return int(blocks_.size()); }
+  int GetFragmentSize() const;
+  int GetDataStart() const { return dataStart_; }
+  int GetNextID() const { return nextID_; }
+  bool IsReadOnly() const { return readOnly_; }
+
+  int OptimizeForSize(OptimizeProgressCallback callback, intptr_t userValue);
+  bool AddZeroID(int start, int end);
+  bool ReleaseZeroID();
+
+  // While set, freeing the last block drops it from the table without
+  // shortening the stream: a save keeps the old block table's bytes on disk
+  // until the new one is durable.
+  void SetKeepStreamSize(bool keep) { keepStreamSize_ = keep; }
+
+  // A copy of the table, to put back when a multi-step change fails.
+  struct Snapshot {
+    std::vector<TBlockIndexEntry> blocks;
+    int32_t nextID = 100;
+  };
+  Snapshot TakeSnapshot() const;
+  void RestoreSnapshot(const Snapshot& snapshot);
+
+  // The table in file order (read access for statistics, checks and tests).
+  const TBlockIndexEntry& BlockAt(int index) const { return *blocks_[size_t(index)]; }
+  const TBlockIndexEntry* FindBlock(int id) const { return _FindBlock(id); }
+
+ private:
+  void _CheckReadonly() const;
+  int _GetUniqueID();
+  int _FindFreeID() const;
+  int _IndexOfID(int id) const;
+  TBlockIndexEntry* _FindBlock(int id) const;
+  // Chain walks stop at a missing block, and after as many steps as there
+  // are blocks, so a damaged chain that runs in a circle still ends.
+  std::vector<int> _CollectChainIDs(int id) const;
+  std::vector<int> _CollectChainIndexes(int id) const;
+  std::vector<int> _CollectIdleBlocks_Index() const;
+  void _FillIdleBlock_Index(int index, TMyStream& src, int len);
+  int _AppendStreamData_Index(TMyStream& src, int len);
+  void _LinkChain_Index(const std::vector<int>& indexes);
+  void _FreeBlock_Index(int index);
+  int _MergeIdleBlock_Index(int index);
+  int _FillFirstIdleBlock_Index(int from);
+  int _AppendStream_Index(TMyStream& src, int count);
+  // Merges every run of idle blocks and drops a trailing idle block: puts
+  // the invariants back after a store that failed half-way.
+  void _NormalizeIdle();
+
+  void _Insert(int at, std::unique_ptr<TBlockIndexEntry> block);
+  void _Erase(int at);
+  void _Renumber(int from);
+  void _Rekey(TBlockIndexEntry* block, int newId);
+
+  bool readOnly_;
+  std::vector<std::unique_ptr<TBlockIndexEntry>> blocks_;
+  std::unordered_map<int32_t, TBlockIndexEntry*> byId_;
+  TMyStream* stream_;
+  int dataStart_;
+  int nextID_ = 100;
+  bool keepStreamSize_ = false;
+};
