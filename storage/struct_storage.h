@@ -1,0 +1,133 @@
+#pragma once
+// TStructStorage: one open package: the block storage over the package
+// stream, the root of the entry tree, the document settings and the flags
+// that decide when changes reach the file. TStructStorageDocument binds it
+// to a package file on disk and is the handle of the exported interface.
+
+#include <cstdint>
+#include <memory>
+
+#include "common/my_string.h"
+#include "storage/dvk_api.h"
+#include "storage/linear_storage.h"
+
+class TMyStream;
+class TMyFileStream;
+class TFolderEntry;
+class TFileEntry;
+class _TEntryBase;
+
+class TStructStorage {
+ public:
+  static constexpr int kDataStart = 128;
+
+  TStructStorage(TMyStream* stream, bool readOnly);
+  virtual ~TStructStorage();
+  TStructStorage(const TStructStorage&) = delete;
+  TStructStorage& operator=(const TStructStorage&) = delete;
+
+  // ---- state the entries read and change ----
+  TLinearStorage& GetLinearStorage() { return linear_; }
+  const TLinearStorage& GetLinearStorage() const { return linear_; }
+  TFolderEntry* GetRoot() const { return root_.get(); }
+  TMyStream* GetStream() const { return stream_; }
+  bool IsReadOnly() const { return readOnly_; }
+  bool IsModified() const { return modified_; }
+  void SetModified() { modified_ = true; }
+  bool IsBuffered() const { return buffered_; }
+  bool SetBuffered(bool on) {
+    buffered_ = on;
+    return true;
+  }
+  bool GetIntegrityCheck() const { return integrityCheck_; }
+  bool SetIntegrityCheck(bool on) {
+    integrityCheck_ = on;
+    return true;
+  }
+  int32_t GetDefPackMethod() const { return defPackMethod_; }
+  int32_t GetDefPackLevel() const { return defPackLevel_; }
+  int32_t GetPwdHash() const { return pwdHash_; }
+  bool IsLocked() const { return locked_; }
+  int32_t GetLockHash() const { return lockHash_; }
+  GetPasswdCallback GetPasswdFunc() const { return getpwd_; }
+  const char* GetStorageName() const { return storageName_.c_str(); }
+
+  // The change rule: after a change, mark modified, then save at once
+  // unless buffered.
+  void ApplyChangeRule();
+
+  // ---- saving and document operations ----
+  void update();
+  void _CheckReadonly() const;
+
+  TFolderEntry* GetFolder(const char* path, bool create);
+  TFileEntry* GetFile(const char* path, bool create);
+  TFolderEntry* FindFolderNoPrompt(const char* path);
+  _TEntryBase* move(const char* srcPath, const char* destPath, int position, int flags);
+  _TEntryBase* copy(const char* srcPath, const char* destPath, int position, int flags);
+  bool EnumEntries(const char* path, EnumEntryCallback callback, bool recursive, intptr_t userValue);
+  int ImportFile(const char* filePath, const char* diskPath);
+  int UpdateFileByTime(const char* filePath, const char* diskPath);
+  int MakeMirrorStream(TMyStream& dest);
+  int OptimizeForSize(OptimizeProgressCallback callback, intptr_t userValue);
+  bool lock(const char* password);
+  bool unlock(const char* password);
+
+  bool SetDefPackMethod(int32_t method);
+  bool SetDefPackLevel(int32_t level);
+  bool SetPasswd(const char* password);
+  // dvk_copy_docpwd: the destination is not marked modified.
+  void CopyPwdHashTo(TStructStorage* dest) const {
+    if (dest) dest->pwdHash_ = pwdHash_;
+  }
+  bool DocPasswdOk(const char* password) const;
+  bool LockPasswdOk(const char* password) const;
+
+ protected:
+  // Reads the header and the block table of an opened package file.
+  void _Load(int32_t fileSize);
+  void _SetStorageName(const char* name) { storageName_ = name; }
+  void _SetPasswdFunc(GetPasswdCallback getpwd) { getpwd_ = getpwd; }
+  // Cuts the stream at its data start when the file is a new package.
+  void _InitNew();
+
+ private:
+  void _WriteFatAt(TMyStream& fat, int32_t offset);
+  void _WriteHeader(int32_t fatOffset, int32_t fatEnd);
+  void _RecoverAfterFailedSave(const TLinearStorage::Snapshot& before, int32_t dataEnd, bool oldFatTouched);
+  bool _ReadDiskFatPointer(int32_t* fatOffset, int32_t* fatEnd);
+
+  TMyStream* stream_;
+  TLinearStorage linear_;
+  std::unique_ptr<TFolderEntry> root_;
+  bool readOnly_;
+  bool modified_ = false;
+  bool buffered_;
+  bool integrityCheck_ = true;
+  int32_t defPackMethod_ = 0;
+  int32_t defPackLevel_ = 6;
+  int32_t pwdHash_ = 0;
+  bool locked_ = false;
+  int32_t lockHash_ = 0;
+  GetPasswdCallback getpwd_ = nullptr;
+  TMyString storageName_{"Quarnel Stream"};
+  // The FAT region the header on disk points at, as far as this storage
+  // knows: a save never overwrites it before the header points elsewhere.
+  int32_t diskFatOffset_ = -1;
+  int32_t diskFatEnd_ = -1;
+};
+
+class TStructStorageDocument : public TStructStorage {
+ public:
+  // Opens an existing package file (read-only: shared; writable: exclusive).
+  TStructStorageDocument(const char* path, bool readOnly, GetPasswdCallback getpwd);
+  ~TStructStorageDocument() override;
+
+  TMyFileStream& GetFileStream() { return *file_; }
+
+ private:
+  // The file is opened before the storage is built over it.
+  explicit TStructStorageDocument(std::unique_ptr<TMyFileStream> file, const char* path, bool readOnly,
+                                  GetPasswdCallback getpwd);
+  std::unique_ptr<TMyFileStream> file_;
+};
