@@ -1,0 +1,187 @@
+#include "common/my_file_stream.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/my_exception.h"
+#include "scratch_dir.h"
+
+namespace {
+
+std::string IdentifierOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EMyLocaleException& e) {
+    return e.Identifier.c_str();
+  }
+  return "";
+}
+
+std::unique_ptr<TMyFileStream> Open(const std::string& path, int flags) {
+  return std::make_unique<TMyFileStream>(path.c_str(), flags);
+}
+
+constexpr int kCreate = TMyFileStream::kCreate;
+constexpr int kReadShared = TMyFileStream::kRead | TMyFileStream::kShareRead;
+constexpr int kReadWrite = TMyFileStream::kRead | TMyFileStream::kWrite;
+
+}  // namespace
+
+TEST(MyFileStream, MissingFileFailsWithItsName) {
+  TScratchDir dir;
+  const std::string path = dir / "missing.ozt";
+  try {
+    TMyOpenReadFile f(path.c_str());
+    FAIL() << "opened";
+  } catch (const EMyLocaleException& e) {
+    EXPECT_STREQ(e.Identifier.c_str(), "TMyFileStream.OpenFileErr");
+    EXPECT_STREQ(e.what(), "Fails to open file!");
+    EXPECT_STREQ(e.Where.c_str(), "TMyFileStream::TMyFileStream()");
+    EXPECT_EQ(std::string(e.Parameters.c_str()), "FileName = " + path);
+  }
+  EXPECT_EQ(IdentifierOf([] { TMyOpenReadFile f(""); }), "TMyFileStream.OpenFileErr");
+}
+
+TEST(MyFileStream, OnlyRegularFilesOpen) {
+  TScratchDir dir;
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {dir.Path(), fifo, std::string("/dev/null")})
+    for (int flags : {kReadShared, kReadWrite, kCreate})
+      EXPECT_EQ(IdentifierOf([&] { Open(path, flags); }), "TMyFileStream.OpenFileErr") << path << " " << flags;
+}
+
+// Share modes, emulated with flock: which second open succeeds while a first
+// one is held.
+TEST(MyFileStream, ShareModeEmulation) {
+  const struct { int first, second; bool secondOpens; } cases[] = {
+      {kReadShared, kReadShared, true},  {kReadShared, kReadWrite, false}, {kReadWrite, kReadShared, false},
+      {kReadWrite, kReadWrite, false},   {kCreate, kReadShared, false},    {kReadShared, kCreate, false},
+      {kReadWrite, kCreate, false},      {TMyFileStream::kRead, kReadShared, false},
+  };
+  for (const auto& c : cases) {
+    TScratchDir dir;
+    const std::string path = dir.Write("pack.ozt", "precious");
+    auto first = Open(path, c.first);
+    if (c.first == kCreate) first->write("precious", 8);
+    const bool opened = IdentifierOf([&] { Open(path, c.second); }).empty();
+    EXPECT_EQ(opened, c.secondOpens) << c.first << " then " << c.second;
+    first.reset();
+    EXPECT_EQ(ReadWholeFile(path), "precious") << "a refused create must not truncate";
+    EXPECT_TRUE(IdentifierOf([&] { Open(path, c.second); }).empty()) << "free again after close";
+  }
+}
+
+TEST(MyFileStream, CreateTruncatesAndReadsBack) {
+  TScratchDir dir;
+  const std::string path = dir.Write("f.bin", "old contents");
+  {
+    TMyCreateFile f(path.c_str());
+    EXPECT_EQ(f.GetSize(), 0);
+    f.write("hello world", 11);
+    f.flush();
+    EXPECT_STREQ(f.GetName(), path.c_str());
+    EXPECT_GE(f.GetHandle(), 0);
+  }
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0600, 0600u);
+  TMyOpenReadFile r(path.c_str());
+  char buf[16] = {};
+  r.read(buf, 5);
+  EXPECT_STREQ(buf, "hello");
+  EXPECT_EQ(r.GetRemaining(), 6);
+  EXPECT_EQ(r._read(buf, 16), 6);
+  EXPECT_EQ(r._read(buf, 16), 0);
+  try {
+    r.read(buf, 4);
+    FAIL() << "read past the end";
+  } catch (const EMyLocaleException& e) {
+    EXPECT_STREQ(e.Identifier.c_str(), "TMyStream.ReadErr");
+    EXPECT_EQ(std::string(e.Parameters.c_str()),
+              "AvailableSize = 11\nRequiredSize = 4\nStreamName = " + path);
+  }
+  EXPECT_EQ(r._write("x", 1), 0);  // a read-only stream writes nothing
+}
+
+TEST(MyFileStream, SeekAndSetSizeRules) {
+  TScratchDir dir;
+  const std::string path = dir / "f.bin";
+  TMyCreateFile f(path.c_str());
+  f.write(std::string(150, 'x').data(), 150);
+  const struct { int at, newSize, result, position; } cases[] = {{100, 50, 50, 50}, {20, 200, 20, 20}, {200, 200, 200, 200}};
+  for (const auto& c : cases) {
+    f.SetPosition(c.at);
+    EXPECT_EQ(f._SetSize(c.newSize), c.result);
+    EXPECT_EQ(f.GetPosition(), c.position);
+    EXPECT_EQ(f.GetSize(), c.newSize);
+  }
+  EXPECT_EQ(f.seek(-10, 2), 190);  // file streams add the offset to the end
+  EXPECT_EQ(f.seek(5, 1), 195);
+  EXPECT_THROW(f.seek(0, 7), int);
+  EXPECT_EQ(IdentifierOf([&] { f.seek(-1, 0); }), "TMyFileStream.SeekErr");
+  EXPECT_EQ(f._SetSize(-1), -1);
+  EXPECT_EQ(IdentifierOf([&] { f.SetSize(-1); }), "TMyStream.SetSizeErr");
+  EXPECT_TRUE(f.TryExtend(1000));
+  EXPECT_EQ(f.GetSize(), 1200);
+}
+
+TEST(MyFileStream, FileTimes) {
+  TScratchDir dir;
+  const std::string path = dir / "t.bin";
+  TMyCreateFile f(path.c_str());
+  const FILETIME access = U64ToFileTime(132000000000000000ULL);  // 2019
+  const FILETIME write = U64ToFileTime(132500000000000123ULL);
+  ASSERT_TRUE(f.SetFileTime(nullptr, &access, &write));
+  FILETIME c, a, w;
+  ASSERT_TRUE(f.GetFileTime(&c, &a, &w));
+  EXPECT_EQ(FileTimeToU64(a), 132000000000000000ULL);
+  EXPECT_EQ(FileTimeToU64(w), 132500000000000123ULL);  // 100 ns steps survive the round trip
+  const timespec epoch{0, 0};
+  EXPECT_EQ(FileTimeToU64(TimespecToFileTime(epoch)), 116444736000000000ULL);
+  EXPECT_EQ(FileTimeToTimespec(TimespecToFileTime(timespec{1700000000, 5000})).tv_sec, 1700000000);
+}
+
+// The fault seam: the nth write/size change/flush fails; sticky keeps failing.
+TEST(MyFileStream, FaultInjection) {
+  TScratchDir dir;
+  const std::string path = dir / "f.bin";
+  const std::string other = dir / "other.bin";
+  {
+    FileFaults::TScope faults(2, FileFaults::kWrite, false, path.c_str());
+    TMyCreateFile f(path.c_str());
+    TMyCreateFile g(other.c_str());
+    g.write("g", 1);  // another file: not counted
+    f.write("a", 1);
+    EXPECT_EQ(IdentifierOf([&] { f.write("b", 1); }), "TMyStream.WriteErr");
+    EXPECT_TRUE(FileFaults::Fired());
+    f.write("c", 1);  // not sticky: later writes work
+    EXPECT_EQ(FileFaults::Seen(), 3);
+  }
+  EXPECT_EQ(ReadWholeFile(path), "ac");
+  {
+    FileFaults::TScope faults(1, FileFaults::kSetSize | FileFaults::kFlush, true);
+    TMyOpenReadWriteFile f(path.c_str());
+    EXPECT_EQ(IdentifierOf([&] { f.SetSize(10); }), "TMyStream.SetSizeErr");
+    EXPECT_EQ(IdentifierOf([&] { f.flush(); }), "TMyStream.FlushErr");
+    f.write("z", 1);  // writes are not armed
+  }
+  {
+    FileFaults::TScope counting(0, FileFaults::kAll, false);
+    TMyOpenReadWriteFile f(path.c_str());
+    f.write("x", 1);
+    f.write("y", 1);
+    f.flush();
+    EXPECT_EQ(FileFaults::Seen(), 3);
+    EXPECT_FALSE(FileFaults::Fired());
+  }
+  TMyOpenReadWriteFile f(path.c_str());
+  f.flush();  // disarmed again
+  EXPECT_EQ(ReadWholeFile(path), "xy");
+}
