@@ -1,0 +1,30 @@
+#pragma once
+// A font as the program's settings describe it: face, size in points, colour
+// and style bits. Widgets get a QFont from it; the colour travels beside it.
+
+#include <QFont>
+#include <string>
+
+#include "platform/color.h"
+
+using TFontStyles = unsigned;
+constexpr TFontStyles fsBold = 1;
+constexpr TFontStyles fsItalic = 2;
+constexpr TFontStyles fsUnderline = 4;
+constexpr TFontStyles fsStrikeOut = 8;
+
+constexpr int DEFAULT_CHARSET = 1;
+
+struct TFont {
+  std::string name = "Verdana";  // UTF-8
+  int size = 8;                  // points
+  TColor color = clWindowText;
+  TFontStyles style = 0;
+  int charset = DEFAULT_CHARSET;
+
+  bool operator==(const TFont&) const = default;
+};
+
+QFont ToQFont(const TFont& font);
+// Colour and charset are not part of a QFont: they come from `base`.
+TFont FromQFont(const QFont& font, const TFont& base = TFont());

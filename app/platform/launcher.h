@@ -1,0 +1,74 @@
+#pragma once
+// Opening files and addresses in other programs. Programs are started with
+// an argument list, never through a shell; a document is opened with the
+// handler the desktop's MIME defaults name for its type (mimeapps.list and
+// the desktop entry's Exec line). Waiting for a started program runs the
+// event loop and wakes when the process ends. Tests install a scripted
+// launcher (scripted_launcher.h) so that nothing is started.
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+// A started program. The program keeps running when the handle is dropped.
+class TProcessHandle {
+ public:
+  virtual ~TProcessHandle() = default;
+  virtual bool IsRunning() const = 0;
+  // Keeps the event loop running until the process has ended (true) or
+  // *cancel became true (false); cancel may be null. Returns at once when the
+  // process has already ended.
+  virtual bool WaitForExit(const bool* cancel) = 0;
+};
+using TProcessPtr = std::shared_ptr<TProcessHandle>;
+
+struct TLaunchCommand {
+  QString program;
+  QStringList arguments;
+  bool operator==(const TLaunchCommand&) const = default;
+};
+
+class TLauncher {
+ public:
+  virtual ~TLauncher() = default;
+  // Starts a program with these arguments; null when it cannot be started.
+  virtual TProcessPtr Start(const QString& program, const QStringList& arguments) = 0;
+  // Opens a file with its type's default program; null when none can be started.
+  virtual TProcessPtr OpenDocument(const QString& path) = 0;
+  // Hands an address to the desktop (the user's browser or mail program).
+  virtual bool OpenUrl(const QUrl& url) = 0;
+};
+
+// The launcher in use: the one installed last, else the desktop launcher.
+TLauncher& Launcher();
+// Installs a launcher (not owned); null goes back to the desktop launcher.
+TLauncher* SetLauncher(TLauncher* launcher);
+
+class TScopedLauncher {
+ public:
+  explicit TScopedLauncher(TLauncher& launcher) : previous_(SetLauncher(&launcher)) {}
+  ~TScopedLauncher() { SetLauncher(previous_); }
+  TScopedLauncher(const TScopedLauncher&) = delete;
+  TScopedLauncher& operator=(const TScopedLauncher&) = delete;
+
+ private:
+  TLauncher* previous_;
+};
+
+// The command that opens `path` with the default handler of its MIME type
+// (or of the nearest parent type), from the XDG mimeapps.list files, the
+// mimeinfo.cache files and the handler's desktop entry. Empty when the
+// desktop names no handler that is installed.
+std::optional<TLaunchCommand> DefaultHandlerCommand(const QString& path);
+// The desktop-file id of the default handler of a MIME type; empty when none.
+QString DefaultHandlerId(const QString& mimeType);
+// An Exec value of a desktop entry split into arguments (quoting and
+// escapes as desktop entries write them), field codes left in place.
+QStringList SplitExecLine(const QString& exec);
+// The arguments of an Exec line for one file: %f %F %u %U become the file,
+// %i %c %k become the icon, name and entry file, %% becomes %, other codes
+// are dropped; a line without a file code gets the file appended.
+QStringList ExpandExecLine(const QStringList& exec, const QString& file, const QString& icon,
+                           const QString& name, const QString& entryFile);

@@ -1,0 +1,19 @@
+#include "platform/prompt_service.h"
+
+#include "platform/qt_prompt_service.h"
+
+namespace {
+TPromptService* gInstalled = nullptr;
+}  // namespace
+
+TPromptService& Prompts() {
+  if (gInstalled) return *gInstalled;
+  static TQtPromptService qtService;
+  return qtService;
+}
+
+TPromptService* SetPromptService(TPromptService* service) {
+  TPromptService* previous = gInstalled;
+  gInstalled = service;
+  return previous;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// A prompt service for tests: answers come from a script queued beforehand,
+// one per prompt, in order; every prompt asked is recorded. A prompt with no
+// answer queued, or with an answer of another kind, is answered as if
+// cancelled and noted in `failures`, so a test can check that the program
+// asked exactly what it expected.
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/prompt_service.h"
+
+enum class TPromptKind { MessageBox, InputText, Password, OpenFiles, SaveFile, ChooseFolder, PopupMenu, Dialog };
+
+struct TPromptRecord {
+  TPromptKind kind;
+  QString caption;  // caption, title, or the dialog kind
+  QString text;     // message text, label, initial folder or file name
+  int flags = 0;    // message-box flags
+};
+
+class TScriptedPrompts : public TPromptService {
+ public:
+  TScriptedPrompts& AnswerMessageBox(int id);
+  TScriptedPrompts& AnswerText(const QString& value, bool ok = true);
+  TScriptedPrompts& AnswerPassword(const QString& password, bool ok = true);
+  // An empty list answers as cancelled.
+  TScriptedPrompts& AnswerFiles(const QStringList& files);
+  TScriptedPrompts& AnswerSaveFile(const QString& file);
+  TScriptedPrompts& AnswerFolder(const QString& folder);
+  // Picks the action whose text, "&" removed, equals the text (submenus
+  // searched too); an empty text dismisses the menu.
+  TScriptedPrompts& AnswerMenu(const QString& actionText);
+  // `inspect` runs on the live dialog before the result is returned: it may
+  // show it, click its buttons or render it.
+  TScriptedPrompts& AnswerDialog(int result, std::function<void(QDialog&)> inspect = {});
+
+  int Pending() const { return int(script_.size()); }
+
+  std::vector<TPromptRecord> asked;
+  std::vector<QString> failures;
+
+  int MessageBox(const QString& text, const QString& caption, int flags) override;
+  bool InputText(const QString& caption, const QString& label, QString& value) override;
+  bool AskPassword(const QString& caption, const QString& label, QString& password) override;
+  QStringList OpenFiles(const TFileDialogRequest& request, bool multiple) override;
+  QString SaveFile(const TFileDialogRequest& request) override;
+  QString ChooseFolder(const QString& title, const QString& initialFolder) override;
+  QAction* PopupMenu(QMenu& menu, const QPoint& globalPos) override;
+  int ExecDialog(QDialog& dialog, const QString& kind) override;
+
+ private:
+  struct Answer {
+    TPromptKind kind;
+    int number = 0;
+    bool ok = true;
+    QStringList texts;
+    std::function<void(QDialog&)> inspect;
+  };
+  // The next answer when it is of this kind; else a failure is noted.
+  bool Take(TPromptKind kind, Answer& out);
+  std::deque<Answer> script_;
+};

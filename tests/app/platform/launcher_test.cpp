@@ -1,0 +1,140 @@
+#include "platform/launcher.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "platform/scripted_launcher.h"
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& text) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+  f.write(text);
+}
+
+// Points the XDG folders at a temporary tree for the life of the object.
+class TFakeDesktop {
+ public:
+  TFakeDesktop() {
+    for (const char* v : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
+      saved_.push_back({v, qgetenv(v)});
+    QDir(dir_.path()).mkpath("config");
+    QDir(dir_.path()).mkpath("home/applications");
+    QDir(dir_.path()).mkpath("sys/applications");
+    qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toUtf8());
+    qputenv("XDG_CONFIG_DIRS", dir_.filePath("noconfig").toUtf8());
+    qputenv("XDG_DATA_HOME", dir_.filePath("home").toUtf8());
+    // The MIME database itself lives in the system data folders.
+    qputenv("XDG_DATA_DIRS", (dir_.filePath("sys") + ":/usr/local/share:/usr/share").toUtf8());
+  }
+  ~TFakeDesktop() {
+    for (const auto& [name, value] : saved_) {
+      if (value.isNull()) qunsetenv(name);
+      else qputenv(name, value);
+    }
+  }
+  QString Path(const QString& rel) const { return dir_.filePath(rel); }
+
+ private:
+  QTemporaryDir dir_;
+  std::vector<std::pair<const char*, QByteArray>> saved_;
+};
+
+}  // namespace
+
+TEST(LauncherTest, ExecLinesSplitLikeDesktopEntries) {
+  struct Case {
+    QString exec;
+    QStringList args;
+  } cases[] = {
+      {"gedit %U", {"gedit", "%U"}},
+      {"  a   b  ", {"a", "b"}},
+      {R"("/opt/My App/run" --x "%f")", {"/opt/My App/run", "--x", "%f"}},
+      {R"(sh "a \"q\" \\ \$HOME")", {"sh", R"(a "q" \ $HOME)"}},
+      {R"(prog "")", {"prog", ""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitExecLine(c.exec), c.args) << c.exec.toStdString();
+}
+
+TEST(LauncherTest, FieldCodesExpandToTheOneFile) {
+  const QString f = "/d/-x y.txt";
+  struct Case {
+    QStringList exec;
+    QStringList args;
+  } cases[] = {
+      {{"ed", "%F"}, {"ed", f}},
+      {{"ed", "--file=%u", "%d"}, {"ed", "--file=" + f}},
+      {{"ed", "%i", "%c", "%k", "100%%"}, {"ed", "--icon", "ic", "Editor", "/e.desktop", "100%", f}},
+      {{"ed"}, {"ed", f}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ExpandExecLine(c.exec, f, "ic", "Editor", "/e.desktop"), c.args) << c.exec.join(' ').toStdString();
+}
+
+TEST(LauncherTest, DefaultHandlerComesFromMimeDefaults) {
+  TFakeDesktop desktop;
+  WriteFile(desktop.Path("sys/applications/other.desktop"),
+            "[Desktop Entry]\nName=Other\nExec=other %f\nMimeType=text/plain;\n");
+  WriteFile(desktop.Path("sys/applications/mimeinfo.cache"), "[MIME Cache]\ntext/plain=other.desktop;\n");
+  const QString doc = desktop.Path("notes.txt");
+  WriteFile(doc, "hello");
+  // Only the desktop database knows a handler.
+  auto cmd = DefaultHandlerCommand(doc);
+  ASSERT_TRUE(cmd);
+  EXPECT_EQ(*cmd, (TLaunchCommand{"other", {doc}}));
+
+  // The user's default wins; "\s" in the value is a blank, quotes group.
+  WriteFile(desktop.Path("home/applications/my-ed.desktop"),
+            "[Desktop Entry]\nName=My Ed\nExec=\"/opt/my ed/bin\" --new\\s%F\n");
+  WriteFile(desktop.Path("config/mimeapps.list"),
+            "[Default Applications]\ntext/plain=gone.desktop;my-ed.desktop;\n");
+  cmd = DefaultHandlerCommand(doc);
+  ASSERT_TRUE(cmd);
+  EXPECT_EQ(*cmd, (TLaunchCommand{"/opt/my ed/bin", {"--new", doc}}));
+  // A C source file is text/plain by ancestry.
+  const QString src = desktop.Path("main.c");
+  WriteFile(src, "int main(){}\n");
+  cmd = DefaultHandlerCommand(src);
+  ASSERT_TRUE(cmd);
+  EXPECT_EQ(cmd->program, "/opt/my ed/bin");
+  EXPECT_EQ(DefaultHandlerId("application/x-orlune-nothing"), QString());
+}
+
+TEST(LauncherTest, WaitingEndsWithTheProgramOrWhenCancelled) {
+  TProcessPtr p = Launcher().Start("/bin/true", {});
+  ASSERT_TRUE(p);
+  EXPECT_TRUE(p->WaitForExit(nullptr));
+  EXPECT_FALSE(p->IsRunning());
+  EXPECT_FALSE(Launcher().Start("/no/such/program", {}));
+
+  TProcessPtr sleeper = Launcher().Start("/bin/sleep", {"3"});
+  ASSERT_TRUE(sleeper);
+  bool cancel = false;
+  QTimer::singleShot(100, [&] { cancel = true; });
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(sleeper->WaitForExit(&cancel));
+  EXPECT_LT(clock.elapsed(), 2000);
+  EXPECT_TRUE(sleeper->IsRunning());  // a cancel leaves the program running
+}
+
+TEST(LauncherTest, ScriptedLauncherRecordsAndStartsNothing) {
+  TScriptedLauncher fake;
+  TScopedLauncher installed(fake);
+  TProcessPtr p = Launcher().OpenDocument("/tmp/x.rtf");
+  ASSERT_TRUE(p);
+  EXPECT_TRUE(p->IsRunning());
+  QTimer::singleShot(20, [&] { fake.processes[0]->Finish(); });
+  EXPECT_TRUE(p->WaitForExit(nullptr));
+  EXPECT_TRUE(Launcher().OpenUrl(QUrl("https://example.org/")));
+  fake.failStarts = true;
+  EXPECT_FALSE(Launcher().Start("editor", {"--a", "b"}));
+  ASSERT_EQ(fake.requests.size(), 3u);
+  EXPECT_EQ(fake.requests[0].kind, TScriptedLauncher::Request::Document);
+  EXPECT_EQ(fake.requests[1].target, "https://example.org/");
+  EXPECT_EQ(fake.requests[2].arguments, (QStringList{"--a", "b"}));
+}
