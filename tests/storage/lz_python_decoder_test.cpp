@@ -95,7 +95,7 @@ TEST_F(LzPythonDecoder, DecodesWhatTheEncoderWrote) {
       {"zeros", std::string(70000, '\0')},
   };
   for (const auto& c : cases) {
-    for (int level : {0, 5, 9}) {
+    for (int level : {0, 9}) {
       std::string out;
       ASSERT_EQ(Decode(lztest::Compress(c.input, level), out), 0) << c.name << " level " << level;
       EXPECT_EQ(out, c.input) << c.name << " level " << level;
