@@ -124,6 +124,23 @@ void AppendPath(TMyString& path, const char* name) {
   path.Append(tail);
 }
 
+std::string StripLeadingBackslashes(std::string_view text) {
+  while (!text.empty() && text.front() == '\\') text.remove_prefix(1);
+  return std::string(text);
+}
+
+std::string StripTrailingBackslashes(std::string_view text) {
+  while (!text.empty() && text.back() == '\\') text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::string CombinePackagePath(std::string_view folder, std::string_view name) {
+  std::string r = StripTrailingBackslashes(folder);
+  r += '\\';
+  r += StripLeadingBackslashes(name);
+  return r;
+}
+
 void AppendDiskPath(TMyString& path, const char* name) {
   path = CombinePath(path.c_str(), name ? name : "").c_str();
 }

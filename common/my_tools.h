@@ -35,6 +35,12 @@ int TrimTrailingBackslashes(TMyString& text, bool all);
 // path without trailing backslashes + '\' + name without leading backslashes.
 void AppendPath(TMyString& path, const char* name);
 
+// The same for std::string: folder without trailing backslashes + '\' +
+// name without leading backslashes ("\Ventrel\data" + "x" -> "\Ventrel\data\x").
+std::string CombinePackagePath(std::string_view folder, std::string_view name);
+std::string StripLeadingBackslashes(std::string_view text);
+std::string StripTrailingBackslashes(std::string_view text);
+
 // Disk paths: path without trailing '/' + '/' + name without leading '/'.
 // An empty path gives the name alone (never the root folder).
 void AppendDiskPath(TMyString& path, const char* name);

@@ -11,15 +11,14 @@
 
 TTempFile::TTempFile(const char* folder, const char* prefix, bool absoluteFolder) : folder_(folder), prefix_(prefix) {
   if (prefix_.IsEmpty()) prefix_ = "~zv";
+  if (!folder_.IsEmpty() && absoluteFolder) return;
   TMyString temp;
-  MyTools::GetTempFolder(temp);  // empty when there is no private folder
-  if (folder_.IsEmpty()) {
-    folder_ = temp;
-  } else if (!absoluteFolder) {
-    TMyString joined(temp);
-    MyTools::AppendDiskPath(joined, folder_.c_str());
-    folder_ = joined;
+  if (!MyTools::GetTempFolder(temp)) {
+    folder_.Clear();  // no private folder: MakeName fails rather than write elsewhere
+    return;
   }
+  if (!folder_.IsEmpty()) MyTools::AppendDiskPath(temp, folder_.c_str());
+  folder_ = temp;
 }
 
 const char* TTempFile::GetFileName() {
@@ -49,7 +48,7 @@ void TTempFile::MakeName(TMyString& name) {
   const std::string dir = folder_.c_str();
   const std::string prefix(prefix_.c_str(), prefix_.Length() < 3 ? size_t(prefix_.Length()) : 3);
   std::string made = CreateUnique(dir, prefix);
-  if (made.empty() && errno == ENOENT && !MyTools::PathExists(dir.c_str())) {
+  if (made.empty() && !MyTools::PathExists(dir.c_str())) {
     std::string bare = MyTools::StripTrailingSlashes(dir);
     if (::mkdir(bare.c_str(), 0700) == 0) made = CreateUnique(dir, prefix);
   }

@@ -46,6 +46,7 @@ TEST(MyTools, PackagePathJoin) {
     TMyString p(c.path);
     AppendPath(p, c.name);
     EXPECT_STREQ(p.c_str(), c.joined) << c.path << " + " << c.name;
+    EXPECT_EQ(CombinePackagePath(c.path, c.name), c.joined);
   }
   TMyString t("\\\\a\\\\");
   EXPECT_EQ(TrimLeadingBackslashes(t, false), 1);
