@@ -110,7 +110,9 @@ TMyFileStream::TMyFileStream(const char* fileName, int flags) : name_(NameBytes(
   if (fd < 0) ThrowOpenErr(fileName);
 
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  // A read-only file refuses every writing open, also for the superuser,
+  // who would otherwise pass any permission check.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (wantWrite && !(st.st_mode & S_IWUSR))) {
     ::close(fd);
     ThrowOpenErr(fileName);
   }
@@ -125,7 +127,9 @@ TMyFileStream::TMyFileStream(const char* fileName, int flags) : name_(NameBytes(
     int r;
     do r = ::flock(fd, lockOp | LOCK_NB);
     while (r != 0 && errno == EINTR);
-    if (r != 0) {
+    // Only a conflict refuses the open; a file system without locks
+    // (some network mounts) still opens, unguarded.
+    if (r != 0 && errno == EWOULDBLOCK) {
       ::close(fd);
       ThrowOpenErr(fileName);
     }

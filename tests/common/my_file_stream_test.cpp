@@ -57,6 +57,17 @@ TEST(MyFileStream, OnlyRegularFilesOpen) {
       EXPECT_EQ(IdentifierOf([&] { Open(path, flags); }), "TMyFileStream.OpenFileErr") << path << " " << flags;
 }
 
+TEST(MyFileStream, ReadOnlyFileOpensOnlyForReading) {
+  TScratchDir dir;
+  const std::string path = dir.Write("ro.ozt", "keep");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  for (int flags : {kReadWrite, kCreate, int(TMyFileStream::kWrite)})
+    EXPECT_EQ(IdentifierOf([&] { Open(path, flags); }), "TMyFileStream.OpenFileErr") << flags;
+  EXPECT_EQ(ReadWholeFile(path), "keep");
+  TMyOpenReadFile r(path.c_str());
+  EXPECT_EQ(r.GetSize(), 4);
+}
+
 // Share modes, emulated with flock: which second open succeeds while a first
 // one is held.
 TEST(MyFileStream, ShareModeEmulation) {
