@@ -33,7 +33,7 @@ class TStructStorage {
   TMyStream* GetStream() const { return stream_; }
   bool IsReadOnly() const { return readOnly_; }
   bool IsModified() const { return modified_; }
-  void SetModified() { modified_ = true; }
+  void SetModified(bool on = true) { modified_ = on; }
   bool IsBuffered() const { return buffered_; }
   bool SetBuffered(bool on) {
     buffered_ = on;
@@ -94,7 +94,8 @@ class TStructStorage {
  private:
   void _WriteFatAt(TMyStream& fat, int32_t offset);
   void _WriteHeader(int32_t fatOffset, int32_t fatEnd);
-  void _RecoverAfterFailedSave(const TLinearStorage::Snapshot& before, int32_t dataEnd, bool oldFatTouched);
+  void _RecoverAfterFailedSave(const TLinearStorage::Snapshot& before, int32_t dataEnd, int32_t oldOffset,
+                               int32_t oldEnd, bool oldFatTouched);
   bool _ReadDiskFatPointer(int32_t* fatOffset, int32_t* fatEnd);
 
   TMyStream* stream_;
@@ -124,6 +125,13 @@ class TStructStorageDocument : public TStructStorage {
   ~TStructStorageDocument() override;
 
   TMyFileStream& GetFileStream() { return *file_; }
+
+  // Whether handle points at a document that is open now.
+  static bool IsLiveDocument(const void* handle);
+  // Fails with "TStructStorage.OpenDocumentTarget" when path names the file
+  // (same device and inode) of a document open in this process: nothing may
+  // truncate or overwrite an open package.
+  static void CheckNotOpenDocumentFile(const char* path, const char* where);
 
  private:
   // The file is opened before the storage is built over it.

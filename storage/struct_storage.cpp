@@ -1,0 +1,289 @@
+// TStructStorage: path lookup, the storage-level operations behind the
+// exports, settings, lock and unlock. Opening and saving live in
+// struct_storage_load.cpp and struct_storage_save.cpp.
+#include "storage/struct_storage.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/my_exception.h"
+#include "common/my_stream.h"
+#include "common/my_tools.h"
+#include "storage/calc_pwd_hash.h"
+#include "storage/file_entry.h"
+#include "storage/folder_entry.h"
+
+namespace {
+
+// "\A\B\" -> "A\B": leading and trailing backslashes removed.
+std::string TrimBackslashes(const char* path) {
+  std::string p = path ? path : "";
+  const size_t first = p.find_first_not_of('\\');
+  if (first == std::string::npos) return "";
+  const size_t last = p.find_last_not_of('\\');
+  return p.substr(first, last - first + 1);
+}
+
+int64_t FileTimeValue(FILETIME t) { return int64_t(uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime); }
+
+}  // namespace
+
+TStructStorage::TStructStorage(TMyStream* stream, bool readOnly)
+    : stream_(stream), linear_(stream, readOnly, kDataStart), readOnly_(readOnly), buffered_(readOnly) {
+  root_ = std::make_unique<TFolderEntry>(this, nullptr, "_root");
+}
+
+TStructStorage::~TStructStorage() {
+  // The tree goes before the block storage it refers to.
+  root_.reset();
+}
+
+void TStructStorage::ApplyChangeRule() {
+  modified_ = true;
+  if (!buffered_) update();
+}
+
+void TStructStorage::_CheckReadonly() const {
+  const TMyString params = MyFormatText("DvkFile = %s", storageName_.c_str());
+  if (readOnly_)
+    throw EMyLocaleException("TStructStorage.ReadOnlyDVKFile", "Can not modify readonly dvk-package file !",
+                             "TStructStorage::_CheckReadonly()", params.c_str(),
+                             "To edit the package file, please reopen it without Readonly attribute.");
+  if (locked_)
+    throw EMyLocaleException("TStructStorage.LockedDVKFile", "Can not modify locked dvk-package file !",
+                             "TStructStorage::_CheckReadonly()", params.c_str(),
+                             "To edit the package file, please unlock it first.");
+}
+
+// ---- path lookup ----
+
+TFolderEntry* TStructStorage::GetFolder(const char* path, bool create) {
+  root_->CheckPasswd(getpwd_);
+  std::string rest = TrimBackslashes(path);
+  TFolderEntry* folder = root_.get();
+  if (rest.empty()) return folder;
+  rest += '\\';
+  while (folder && !rest.empty()) {
+    const size_t cut = rest.find('\\');
+    const std::string name = rest.substr(0, cut);
+    rest.erase(0, cut + 1);
+    folder = folder->GetFolder(name.c_str(), create, getpwd_);
+  }
+  return folder;
+}
+
+TFolderEntry* TStructStorage::FindFolderNoPrompt(const char* path) {
+  std::string rest = TrimBackslashes(path);
+  TFolderEntry* folder = root_.get();
+  if (rest.empty()) return folder;
+  rest += '\\';
+  while (folder && !rest.empty()) {
+    const size_t cut = rest.find('\\');
+    const std::string name = rest.substr(0, cut);
+    rest.erase(0, cut + 1);
+    folder = folder->FindFolder(name.c_str());
+  }
+  return folder;
+}
+
+TFileEntry* TStructStorage::GetFile(const char* path, bool create) {
+  const std::string p = path ? path : "";
+  const size_t cut = p.rfind('\\');
+  const std::string name = cut == std::string::npos ? p : p.substr(cut + 1);
+  const std::string folderPath = cut == std::string::npos ? "" : p.substr(0, cut);
+  if (name.empty()) return nullptr;
+  TFolderEntry* folder = GetFolder(folderPath.c_str(), create);
+  return folder ? folder->GetFile(name.c_str(), create) : nullptr;
+}
+
+// ---- move, copy, enumerate ----
+
+_TEntryBase* TStructStorage::move(const char* srcPath, const char* destPath, int position, int flags) {
+  _TEntryBase* src = GetFile(srcPath, false);
+  if (!src) src = GetFolder(srcPath, false);
+  TFolderEntry* dest = GetFolder(destPath, false);
+  if (!src || !dest || !src->GetOwner()) {
+    throw EMyLocaleException("TStructStorage.MoveEntryNotExist", "The entry you want to move does not exist!",
+                             "TStructStorage::move()",
+                             MyFormatText("SrcPath = %s\nDestPath = %s\nDvkFile = %s", srcPath ? srcPath : "",
+                                          destPath ? destPath : "", storageName_.c_str())
+                                 .c_str(),
+                             "");
+  }
+  return src->GetOwner()->MoveTo(src, dest, position, flags, getpwd_);
+}
+
+_TEntryBase* TStructStorage::copy(const char* srcPath, const char* destPath, int position, int flags) {
+  _TEntryBase* src = GetFile(srcPath, false);
+  if (!src) src = GetFolder(srcPath, false);
+  TFolderEntry* dest = GetFolder(destPath, false);
+  if (!src || !dest || !src->GetOwner()) {
+    throw EMyLocaleException("TStructStorage.CopyEntryNotExist", "The entry you want to copy does not exist!",
+                             "TStructStorage::copy()",
+                             MyFormatText("SrcPath = %s\nDestPath = %s\nDvkFile = %s", srcPath ? srcPath : "",
+                                          destPath ? destPath : "", storageName_.c_str())
+                                 .c_str(),
+                             "");
+  }
+  return src->GetOwner()->CopyTo(src, dest, position, flags, getpwd_);
+}
+
+bool TStructStorage::EnumEntries(const char* path, EnumEntryCallback callback, bool recursive, intptr_t userValue) {
+  TFolderEntry* folder = FindFolderNoPrompt(path);
+  if (!folder) {
+    throw EMyLocaleException(
+        "TStructStorage.EnumFolderNotExist", "The folder you want to enum does not exist!",
+        "TStructStorage::EnumEntries()",
+        MyFormatText("EnumPath = %s\nDvkFile = %s", path ? path : "", storageName_.c_str()).c_str(), "");
+  }
+  return folder->Enumerate(callback, recursive, userValue);
+}
+
+// ---- import ----
+
+int TStructStorage::ImportFile(const char* filePath, const char* diskPath) {
+  // The previous version goes to the recycle bin.
+  if (TFileEntry* old = GetFile(filePath, false)) old->MarkRemoved();
+  TFileEntry* file = GetFile(filePath, true);
+  return file ? file->ImportFile(diskPath) : -1;
+}
+
+int TStructStorage::UpdateFileByTime(const char* filePath, const char* diskPath) {
+  TFileEntry* file = GetFile(filePath, false);
+  if (!file) return -1;
+  if (FileTimeValue(file->GetModifyTime()) == FileTimeValue(MyTools::GetFileModifyTime(diskPath))) return -2;
+  const TMyString hint = file->GetHint();
+  file->MarkRemoved();
+  TFileEntry* fresh = GetFile(filePath, true);
+  if (!fresh) return -1;
+  fresh->SetHint(hint.c_str());
+  return fresh->ImportFile(diskPath);
+}
+
+// ---- mirror and optimise ----
+
+int TStructStorage::MakeMirrorStream(TMyStream& dest) {
+  const int size = stream_->GetSize();
+  if (!dest.TryExtend(size)) {
+    throw EMyLocaleException(
+        "TStructStorage.MirrorOutOfStorageCapacity",
+        "Out of storage capacity while making mirror.\nAlso maybe network connection errors, or other file I/O "
+        "errors !",
+        "TStructStorage::MakeMirrorStream()",
+        MyFormatText("RequiredSpace = %d\nCurStreamSize = %d\nSrcFile = %s\nDestFile = %s", size, dest.GetSize(),
+                     stream_->GetName(), dest.GetName())
+            .c_str(),
+        "To ensure your information backuped stably & safely, a reliable hard disk and enough free space are both "
+        "very necessary.");
+  }
+  const int position = stream_->GetPosition();
+  int copied = 0;
+  try {
+    stream_->SetPosition(0);
+    copied = dest.CopyFrom(*stream_, size);
+  } catch (...) {
+    stream_->SetPosition(position);
+    throw;
+  }
+  stream_->SetPosition(position);
+  return copied;
+}
+
+int TStructStorage::OptimizeForSize(OptimizeProgressCallback callback, intptr_t userValue) {
+  int moved = -1;
+  try {
+    linear_.ReleaseZeroID();
+    moved = linear_.OptimizeForSize(callback, userValue);
+  } catch (...) {
+    // Blocks moved so far are in a consistent table, but the header on disk
+    // may point at bytes the moves overwrote: save what memory holds.
+    if (!readOnly_) {
+      modified_ = true;
+      try {
+        update();
+      } catch (...) {
+      }
+    }
+    throw EMyLocaleException(
+        "TStructStorage.OptimizeForSizeErr", "Fatal error detected in optimization procedure !",
+        "TStructStorage::OptimizeForSize()", MyFormatText("MovedBlocks = %d", moved).c_str(),
+        "Sad! The package file was probably corrupted. If so, what we can do is retrieving data from the backup "
+        "archive.");
+  }
+  if (moved > 0) modified_ = true;
+  update();
+  return moved;
+}
+
+// ---- lock ----
+
+bool TStructStorage::lock(const char* password) {
+  if (readOnly_)
+    throw EMyLocaleException("TStructStorage.LockReadOnlyFileErr", "The file is readonly and can not be locked.",
+                             "TStructStorage::lock()", "",
+                             "To lock, the file should be re-loaded without Readonly attribute.");
+  if (locked_)
+    throw EMyLocaleException("TStructStorage.AlreadyLockErr", "The file has already been locked.",
+                             "TStructStorage::lock()", "",
+                             "You should not lock the file twice or more. \nIf you want to relock, please unlock "
+                             "the file first and then re-lock it .");
+  if (!password || !*password)
+    throw EMyLocaleException("TStructStorage.LockPwdEmptyErr", "An empty password can not be used to lock the file.",
+                             "TStructStorage::lock()", "", "");
+  lockHash_ = CalcPwdHash(password);
+  locked_ = true;
+  update();
+  return true;
+}
+
+bool TStructStorage::unlock(const char* password) {
+  if (readOnly_)
+    throw EMyLocaleException("TStructStorage.UnlockReadOnlyFileErr", "The file is readonly and can not be unlocked.",
+                             "TStructStorage::unlock()", "",
+                             "To unlock, the file should be re-loaded without Readonly attribute.");
+  if (!locked_)
+    throw EMyLocaleException("TStructStorage.NotLockedAtAllErr", "The file has not ever been locked.",
+                             "TStructStorage::unlock()", "", "");
+  if (CalcPwdHash(password) != lockHash_)
+    throw EMyLocaleException("TStructStorage.IncorrectUnlockPasswd", "Incorrect unlock password !",
+                             "TStructStorage::unlock()",
+                             MyFormatText("DvkFile = %s", storageName_.c_str()).c_str(),
+                             "Keep in mind that the password is case sensitive, please check the password you "
+                             "entered or the 'CapsLock' key status.");
+  lockHash_ = 0;
+  locked_ = false;
+  modified_ = true;
+  return true;
+}
+
+// ---- settings ----
+
+bool TStructStorage::SetDefPackMethod(int32_t method) {
+  _CheckReadonly();
+  if (method != 0 && method != 255 && method != -1) return false;
+  if (method == defPackMethod_) return false;
+  defPackMethod_ = method;
+  modified_ = true;
+  return true;
+}
+
+bool TStructStorage::SetDefPackLevel(int32_t level) {
+  _CheckReadonly();
+  level = std::clamp(level, 0, 9);
+  if (level == defPackLevel_) return false;
+  defPackLevel_ = level;
+  modified_ = true;
+  return true;
+}
+
+bool TStructStorage::SetPasswd(const char* password) {
+  _CheckReadonly();
+  const int32_t hash = CalcPwdHash(password);
+  if (hash != pwdHash_) modified_ = true;
+  pwdHash_ = hash;
+  return true;
+}
+
+bool TStructStorage::DocPasswdOk(const char* password) const { return CalcPwdHash(password) == pwdHash_; }
+
+bool TStructStorage::LockPasswdOk(const char* password) const { return CalcPwdHash(password) == lockHash_; }

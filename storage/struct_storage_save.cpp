@@ -1,0 +1,170 @@
+// Saving a package without ever destroying the last saved state.
+//
+// The header on disk points at one FAT region; until a new FAT is durable
+// and the header points at it, the bytes of that region are left alone:
+//  1. The old FAT block (id 0) is released in memory only: the file is not
+//     cut, so the old region keeps its bytes.
+//  2. The new FAT is serialised; its place is D, the data end.
+//  3. When [D, D+L) does not touch the region the header points at: write
+//     the FAT at D, flush, write the header, flush.
+//     Otherwise (the old FAT was the last block, so D lies at or before it):
+//     first write a copy at T = max(old end, D+L), flush, point the header at
+//     T, flush; only then write the FAT at D, flush, header, flush.
+//  4. Cut the file at D+L and register [D, D+L) as block 0. The file now has
+//     exactly the prescribed layout: the FAT behind the data, the file ending
+//     at the FAT's end.
+// When a step fails, memory is brought back in line with whatever header is
+// on disk (read back to know), so that later appends never overwrite the
+// FAT it points at.
+#include <algorithm>
+#include <climits>
+
+#include "common/my_exception.h"
+#include "common/my_memory_stream.h"
+#include "common/my_stream.h"
+#include "storage/doc_header.h"
+#include "storage/fat_region.h"
+#include "storage/folder_entry.h"
+#include "storage/struct_storage.h"
+
+namespace {
+
+[[noreturn]] void ThrowNoRoomForFat(int64_t required, int size, const char* name) {
+  throw EMyLocaleException(
+      "TStructStorage.FATOutOfStorageCapacity",
+      "Out of storage capacity while saving FAT.\nAlso maybe network connection errors, or other file I/O errors !",
+      "TStructStorage::update()",
+      MyFormatText("RequiredSpace = %lld\nCurStreamSize = %d\nDvkFile = %s", static_cast<long long>(required), size,
+                   name)
+          .c_str(),
+      "To ensure your information stored stably & safely, a reliable hard disk and enough free space are both very "
+      "necessary.");
+}
+
+}  // namespace
+
+void TStructStorage::_WriteFatAt(TMyStream& fat, int32_t offset) {
+  stream_->SetPosition(offset);
+  stream_->write(static_cast<TMyMemoryStream&>(fat).GetMemory(), fat.GetSize());
+  stream_->flush();
+}
+
+void TStructStorage::_WriteHeader(int32_t fatOffset, int32_t fatEnd) {
+  TDvkDocHeader h;
+  h.magic = TDvkDocHeader::kMagic;
+  h.dataStart = kDataStart;
+  h.fatOffset = fatOffset;
+  h.fatEnd = fatEnd;
+  h.packMethod = defPackMethod_;
+  h.packLevel = defPackLevel_;
+  h.pwdHash = pwdHash_;
+  h.lockFlag = locked_ ? 1 : 0;
+  h.lockHash = lockHash_;
+  // Statistics as the table is now, without the FAT's own block.
+  h.blockCount = linear_.GetBlockCount();
+  h.totalSize = linear_.GetTotalSize();
+  h.fragmentSize = linear_.GetFragmentSize();
+  const TFolderEntry::TEntryCounts counts = root_->CountEntries(true);
+  h.folderCount = counts.folders;
+  h.fileCount = counts.files;
+  h.removedFolderCount = counts.removedFolders;
+  h.removedFileCount = counts.removedFiles;
+  TMyMemoryStream bytes(TDvkDocHeader::kSize);
+  h._SaveToStream(bytes);
+  stream_->SetPosition(0);
+  stream_->write(bytes.GetMemory(), bytes.GetSize());
+  stream_->flush();
+}
+
+bool TStructStorage::_ReadDiskFatPointer(int32_t* fatOffset, int32_t* fatEnd) {
+  try {
+    TDvkDocHeader h;
+    stream_->SetPosition(0);
+    h._LoadFromStream(*stream_, storageName_.c_str());
+    *fatOffset = h.fatOffset;
+    *fatEnd = h.fatEnd;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void TStructStorage::_RecoverAfterFailedSave(const TLinearStorage::Snapshot& before, int32_t dataEnd,
+                                             int32_t oldOffset, int32_t oldEnd, bool oldFatTouched) {
+  int32_t offset = -1, end = -1;
+  const bool known = _ReadDiskFatPointer(&offset, &end);
+  if (known && offset == oldOffset && end == oldEnd && !oldFatTouched) {
+    // The header still points at the old FAT, whose bytes are intact: the
+    // table from before the save describes the file again.
+    linear_.RestoreSnapshot(before);
+    diskFatOffset_ = oldOffset;
+    diskFatEnd_ = oldEnd;
+  } else if (known && offset >= dataEnd && end > offset) {
+    // The header already points at a new FAT behind the data: keep the
+    // released table and cover everything from the data end to that FAT's
+    // end with block 0.
+    linear_.AddZeroID(dataEnd, end);
+    diskFatOffset_ = offset;
+    diskFatEnd_ = end;
+  } else {
+    // The header cannot be read back: keep the old table, so nothing the
+    // old FAT describes is reused, and let the next save try again.
+    linear_.RestoreSnapshot(before);
+  }
+}
+
+void TStructStorage::update() {
+  if (readOnly_) {
+    modified_ = false;
+    return;
+  }
+  const TLinearStorage::Snapshot before = linear_.TakeSnapshot();
+  const int32_t oldOffset = diskFatOffset_, oldEnd = diskFatEnd_;
+  bool headerWritten = false;  // a header write was attempted
+  bool oldFatTouched = false;
+  int32_t dataEnd = linear_.GetDataEnd();
+  linear_.SetKeepStreamSize(true);
+  try {
+    linear_.ReleaseZeroID();
+    TMyMemoryStream fat(512);
+    WriteFatRegion(fat, linear_, *root_);
+    const int32_t length = fat.GetSize();
+    dataEnd = linear_.GetDataEnd();
+    const int64_t newEnd = int64_t(dataEnd) + length;
+    const bool overlaps = oldOffset >= 0 && dataEnd < oldEnd && newEnd > oldOffset;
+    const int64_t copyAt = overlaps ? std::max<int64_t>(oldEnd, newEnd) : dataEnd;
+    const int64_t reach = copyAt + length;
+    const int size = stream_->GetSize();
+    if (reach > INT32_MAX) ThrowNoRoomForFat(length, size, storageName_.c_str());
+    // Reserve the room first, so a full disk fails before anything moves.
+    if (size < reach && !stream_->TryExtend(int(reach - size))) ThrowNoRoomForFat(length, size, storageName_.c_str());
+
+    if (overlaps) {
+      _WriteFatAt(fat, int32_t(copyAt));
+      headerWritten = true;
+      _WriteHeader(int32_t(copyAt), int32_t(copyAt + length));
+      diskFatOffset_ = int32_t(copyAt);
+      diskFatEnd_ = int32_t(copyAt + length);
+      oldFatTouched = true;
+    }
+    _WriteFatAt(fat, dataEnd);
+    headerWritten = true;
+    _WriteHeader(dataEnd, int32_t(newEnd));
+    diskFatOffset_ = dataEnd;
+    diskFatEnd_ = int32_t(newEnd);
+    stream_->SetSize(int32_t(newEnd));
+    linear_.AddZeroID(dataEnd, int32_t(newEnd));
+  } catch (...) {
+    linear_.SetKeepStreamSize(false);
+    if (headerWritten) {
+      // After a copy at T became the header's target, the region the
+      // header may point at is that copy; a write at D may have begun.
+      _RecoverAfterFailedSave(before, dataEnd, oldOffset, oldEnd, oldFatTouched);
+    } else {
+      linear_.RestoreSnapshot(before);
+    }
+    throw;
+  }
+  linear_.SetKeepStreamSize(false);
+  modified_ = false;
+}
