@@ -1,0 +1,94 @@
+#include "foundation/file_icon_cache.h"
+
+#include "common/ascii_case.h"
+#include "foundation/win_tools.h"
+
+namespace {
+
+std::string_view FileNamePart(std::string_view path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view ExtensionPart(std::string_view path) {
+  const std::string_view name = FileNamePart(path);
+  const size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+}
+
+}  // namespace
+
+TFileIconCache::TFileIconCache(TImageList* large, TImageList* small)
+    : entries_(nullptr, true, 32), large_(large), small_(small) {
+  if (!large_ || !small_) throw 1;
+  small_->SetSize(16, 16);
+  large_->SetSize(32, 32);
+}
+
+TFileIconCache::~TFileIconCache() { Clear(); }
+
+void TFileIconCache::Clear() {
+  large_->Clear();
+  small_->Clear();
+  entries_.Clear();
+}
+
+int TFileIconCache::FindIcon(std::string_view key) {
+  for (int i = 0; i < entries_.Count(); ++i) {
+    TDocumentIcon* entry = entries_.Item(i);
+    if (entry && ascii::EqualNoCase(entry->key, key)) {
+      ++entry->useCount;
+      return entry->imageIndex;
+    }
+  }
+  return -1;
+}
+
+bool TFileIconCache::HasIcon(std::string_view key) const {
+  for (int i = 0; i < entries_.Count(); ++i) {
+    const TDocumentIcon* entry = entries_.Item(i);
+    if (entry && ascii::EqualNoCase(entry->key, key)) return true;
+  }
+  return false;
+}
+
+int TFileIconCache::AddIcon(const std::string& path, int keyMode) {
+  std::string key;
+  switch (keyMode) {
+    case kByExtension: key = ExtensionPart(path); break;
+    case kByFileName: key = FileNamePart(path); break;
+    case kByPath: key = path; break;
+    default: throw 1;
+  }
+  std::string typeName;
+  MyTools::GetFileTypeName(path.c_str(), typeName);
+  return AddEntry(MyTools::GetFileIconHandle(path.c_str(), false), typeName, key);
+}
+
+int TFileIconCache::AddEntry(const QIcon& icon, std::string typeName, std::string key) {
+  // One image in each list per entry keeps the indexes in step.
+  large_->AddIcon(icon);
+  const int index = small_->AddIcon(icon);
+  entries_.AddItem(new TDocumentIcon(std::move(typeName), std::move(key), index));
+  return index;
+}
+
+int TFileIconCache::GetTypeIcon(const std::string& fileName, std::string& typeName) {
+  if (fileName.empty()) return -1;
+  int index = FindIcon(ExtensionPart(fileName));
+  // The type is looked up by the name alone, so no stand-in file is needed.
+  if (index < 0) {
+    const std::string name(FileNamePart(fileName));
+    index = AddEntry(MyTools::GetTypeIconByName(name), MyTools::GetTypeNameByName(name),
+                     std::string(ExtensionPart(name)));
+  }
+  if (const TDocumentIcon* entry = entries_.Item(index)) typeName = entry->typeName;
+  return index;
+}
+
+int TFileIconCache::GetFileIcon(const std::string& path, std::string& typeName) {
+  int index = FindIcon(FileNamePart(path));
+  if (index < 0) index = AddIcon(path, kByFileName);
+  if (const TDocumentIcon* entry = entries_.Item(index)) typeName = entry->typeName;
+  return index;
+}

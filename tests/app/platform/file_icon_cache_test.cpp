@@ -1,0 +1,80 @@
+#include "foundation/file_icon_cache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "common/my_tools.h"
+
+namespace {
+QStringList TempFolderListing() {
+  TMyString folder;
+  if (!MyTools::GetTempFolder(folder)) return {};
+  return QDir(folder.c_str()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+}  // namespace
+
+TEST(FileIconCacheTest, ListsAreRequiredAndSized) {
+  TImageList large, small(20, 20);
+  EXPECT_THROW(TFileIconCache(nullptr, &small), int);
+  TFileIconCache cache(&large, &small);
+  EXPECT_EQ(large.Width(), 32);
+  EXPECT_EQ(small.Height(), 16);
+  EXPECT_THROW(cache.AddIcon("/x/a.txt", 3), int);
+  EXPECT_EQ(small.Count(), 0);
+}
+
+TEST(FileIconCacheTest, OwnIconsAreKeptByFileName) {
+  QTemporaryDir dir;
+  QDir(dir.path()).mkpath("one");
+  QDir(dir.path()).mkpath("two");
+  for (const char* p : {"one/setup.exe", "two/setup.exe"}) {
+    QFile f(dir.filePath(p));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("MZ");
+  }
+  TImageList large, small;
+  TFileIconCache cache(&large, &small);
+  std::string type1, type2;
+  const int a = cache.GetFileIcon(dir.filePath("one/setup.exe").toStdString(), type1);
+  const int b = cache.GetFileIcon(dir.filePath("two/SETUP.EXE").toStdString(), type2);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, a);
+  EXPECT_EQ(type2, type1);
+  EXPECT_EQ(cache.Count(), 1);
+  EXPECT_EQ(large.Count(), 1);
+  EXPECT_EQ(small.Count(), 1);
+  EXPECT_EQ(cache.Entry(0)->key, "setup.exe");
+  EXPECT_EQ(cache.Entry(0)->useCount, 1);
+}
+
+TEST(FileIconCacheTest, TypeIconsAreKeptByExtensionAndCreateNoFile) {
+  TImageList large, small;
+  TFileIconCache cache(&large, &small);
+  const QStringList before = TempFolderListing();
+  std::string type = "untouched";
+  EXPECT_EQ(cache.GetTypeIcon("", type), -1);
+  EXPECT_EQ(type, "untouched");
+  EXPECT_EQ(cache.GetTypeIcon("a.TXT", type), 0);
+  EXPECT_FALSE(type.empty());
+  std::string again;
+  EXPECT_EQ(cache.GetTypeIcon("/some/where/b.txt", again), 0);
+  EXPECT_EQ(again, type);
+  EXPECT_EQ(cache.GetTypeIcon("c.pdf", type), 1);
+  EXPECT_EQ(cache.Count(), 2);
+  EXPECT_EQ(small.Count(), 2);
+  EXPECT_EQ(TempFolderListing(), before);
+
+  EXPECT_TRUE(cache.HasIcon(".Txt"));
+  EXPECT_FALSE(cache.HasIcon(".doc"));
+  EXPECT_EQ(cache.Entry(0)->useCount, 1);  // HasIcon counts nothing
+  EXPECT_EQ(cache.FindIcon(".PDF"), 1);
+  EXPECT_EQ(cache.Entry(1)->useCount, 1);
+
+  cache.Clear();
+  EXPECT_EQ(cache.Count(), 0);
+  EXPECT_EQ(large.Count(), 0);
+  EXPECT_EQ(cache.AddIcon("/x/y/readme.md", TFileIconCache::kByPath), 0);
+  EXPECT_TRUE(cache.HasIcon("/X/y/README.md"));
+}
