@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "common/ascii_case.h"
 #include "common/auto_buffer.h"
@@ -276,6 +277,25 @@ bool GetTempFolder(TMyString& out) {
   dir += '/';
   out = dir.c_str();
   return true;
+}
+
+bool MakeTempSubfolder(TMyString& out) {
+  out.Clear();
+  TMyString base;
+  if (!GetTempFolder(base)) return false;
+  std::string templ = std::string(base.c_str()) + "op-XXXXXX";
+  if (!::mkdtemp(templ.data())) return false;
+  templ += '/';
+  out = templ.c_str();
+  return true;
+}
+
+bool RemoveTree(const char* path) {
+  if (!path || !*path) return false;
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+  struct stat st;
+  return !ec && ::lstat(path, &st) != 0;
 }
 
 // ------------------------------------------------------------ file times

@@ -73,6 +73,12 @@ int TextToInt(const char* text, int defaultValue);
 // $XDG_RUNTIME_DIR/orlune, else /tmp/orlune-<uid>; made with mode 0700.
 // False when it cannot be made or another user owns it (or it is a link).
 bool GetTempFolder(TMyString& out);
+// A fresh, empty subfolder (0700) of the private folder, with a trailing
+// '/', for one operation's exported files. False when none can be made.
+bool MakeTempSubfolder(TMyString& out);
+// Removes a file or a folder with everything in it; links are removed,
+// never followed. False when something stayed.
+bool RemoveTree(const char* path);
 
 FILETIME GetSystemFileTime();
 // Last-write time of a file; throws "TMyFileStream.OpenFileErr" when the

@@ -99,6 +99,27 @@ TEST_F(TempFileTest, FoldersRelativeAbsoluteAndMissing) {
   EXPECT_THROW(impossible.MakeName(name), int);
 }
 
+TEST_F(TempFileTest, FreshSubfoldersAndTreeRemoval) {
+  TMyString a, b;
+  ASSERT_TRUE(MyTools::MakeTempSubfolder(a));
+  ASSERT_TRUE(MyTools::MakeTempSubfolder(b));
+  EXPECT_NE(std::string(a.c_str()), std::string(b.c_str()));
+  EXPECT_EQ(std::string(a.c_str()).rfind(Private(), 0), 0u);
+  EXPECT_EQ(ModeOf(a.c_str()), 0700u);
+
+  // Removing a tree removes a link inside it, not what the link points to.
+  TScratchDir outside;
+  const std::string kept = outside.Write("kept.txt", "x");
+  const std::string sub = std::string(a.c_str()) + "inner";
+  ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(outside.Path().c_str(), (sub + "/link").c_str()), 0);
+  std::ofstream(sub + "/f.txt") << "y";
+  EXPECT_TRUE(MyTools::RemoveTree(a.c_str()));
+  EXPECT_FALSE(MyTools::PathExists(a.c_str()));
+  EXPECT_TRUE(MyTools::PathExists(kept.c_str()));
+  EXPECT_FALSE(MyTools::RemoveTree(""));
+}
+
 TEST(AutoRemoveFile, LeavesReadOnlyFilesUnlessAsked) {
   TScratchDir dir;
   const struct { const char* name; bool readOnly; bool clear; bool stays; } cases[] = {
