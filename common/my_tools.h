@@ -80,6 +80,20 @@ bool MakeTempSubfolder(TMyString& out);
 // never followed. False when something stayed.
 bool RemoveTree(const char* path);
 
+// The directory record of one file or folder.
+struct TFindData {
+  uint32_t dwFileAttributes = 0;
+  FILETIME ftCreationTime;  // birth time where the file system keeps one, else last write
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  uint64_t nFileSize = 0;
+  std::string cFileName;  // the last path component
+};
+// False for an empty path, a null out or a path that does not exist.
+bool GetFindData(const char* path, TFindData* out);
+// Whether two paths name the same file (same device and inode).
+bool IsSameFile(const char* a, const char* b);
+
 FILETIME GetSystemFileTime();
 // Last-write time of a file; throws "TMyFileStream.OpenFileErr" when the
 // file cannot be opened.

@@ -196,6 +196,30 @@ TEST(MyTools, ProgramFolderAndFileTimes) {
   EXPECT_EQ(st.wDayOfWeek, 5);
 }
 
+TEST(MyTools, FindDataAndSameFile) {
+  TScratchDir dir;
+  const std::string file = dir.Write("data.bin", "12345");
+  TFindData fd;
+  ASSERT_TRUE(GetFindData(file.c_str(), &fd));
+  EXPECT_EQ(fd.nFileSize, 5u);
+  EXPECT_EQ(fd.cFileName, "data.bin");
+  EXPECT_EQ(fd.dwFileAttributes, kAttrArchive);
+  EXPECT_EQ(fd.ftLastWriteTime, GetFileModifyTime(file.c_str()));
+  ASSERT_TRUE(GetFindData((dir.Path() + "/").c_str(), &fd));
+  EXPECT_EQ(fd.dwFileAttributes, kAttrDirectory);
+  EXPECT_FALSE(GetFindData((dir / "none").c_str(), &fd));
+  EXPECT_FALSE(GetFindData(file.c_str(), nullptr));
+
+  ASSERT_EQ(::link(file.c_str(), (dir / "hard").c_str()), 0);
+  ASSERT_EQ(::symlink(file.c_str(), (dir / "soft").c_str()), 0);
+  const std::string other = dir.Write("other.bin", "12345");
+  EXPECT_TRUE(IsSameFile(file.c_str(), (dir / "hard").c_str()));
+  EXPECT_TRUE(IsSameFile(file.c_str(), (dir / "soft").c_str()));
+  EXPECT_TRUE(IsSameFile(file.c_str(), (dir.Path() + "/./data.bin").c_str()));
+  EXPECT_FALSE(IsSameFile(file.c_str(), other.c_str()));
+  EXPECT_FALSE(IsSameFile(file.c_str(), (dir / "none").c_str()));
+}
+
 TEST(MyTools, WriteProbe) {
   TScratchDir dir;
   const std::string file = dir.Write("doc.ozt", "x");
