@@ -1,0 +1,291 @@
+#include "storage/entry_base.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "common/my_exception.h"
+#include "common/my_stream.h"
+#include "common/my_tools.h"
+#include "storage/folder_entry.h"
+#include "storage/struct_storage.h"
+
+namespace {
+
+// Live entries, so the exported interface can refuse a stale or foreign
+// handle instead of following it.
+std::mutex g_liveMutex;
+std::unordered_set<const void*>& LiveEntries() {
+  static std::unordered_set<const void*> live;
+  return live;
+}
+
+constexpr const char* kRemovedMark = ".~.";
+
+// The position of a removed suffix (".~." followed by decimal digits up to
+// the end), or -1.
+int RemovedSuffixPos(const char* name) {
+  int pos = StrFindLast(name, kRemovedMark, true);
+  if (pos < 0) return -1;
+  const char* digits = name + pos + 3;
+  if (!*digits) return -1;
+  for (const char* p = digits; *p; ++p)
+    if (*p < '0' || *p > '9') return -1;
+  return pos;
+}
+
+void WriteFileTime(TMyStream& to, FILETIME t) {
+  WriteInt32(to, int(t.dwLowDateTime));
+  WriteInt32(to, int(t.dwHighDateTime));
+}
+
+FILETIME ReadFileTime(TMyStream& from) {
+  FILETIME t;
+  t.dwLowDateTime = uint32_t(ReadInt32(from));
+  t.dwHighDateTime = uint32_t(ReadInt32(from));
+  return t;
+}
+
+}  // namespace
+
+void CheckStructRecordVersion(unsigned version) {
+  if (version == 1) return;
+  throw EMyLocaleException(
+      ".MeetLaterVerStream", "A later version required to load data from the stream !",
+      "MyStructStorage::_NeedLaterVersion()", MyFormatText("StreamVer = %u", version).c_str(),
+      "Generally,the later version of the program could load the old version data file, but the old program "
+      "could not load new version data file. So you might have to download the latest program.");
+}
+
+void ThrowDamagedPackage(const char* where, const char* reason) {
+  throw EMyLocaleException("MyStructStorage.DamagedPackage", "The package file is damaged and cannot be loaded!",
+                           where, MyFormatText("Reason = %s", reason).c_str(),
+                           "The file has probably been corrupted. Nothing was changed; please open a backup copy.");
+}
+
+int32_t ReadRecordCount(TMyStream& from, int minRecordSize, const char* where) {
+  int32_t n = ReadInt32(from);
+  if (n < 0) ThrowDamagedPackage(where, MyFormatText("negative record count %d", n).c_str());
+  const int remaining = from.GetRemaining();
+  if (int64_t(n) * minRecordSize > remaining) from.ThrowReadErr(int(std::min<int64_t>(int64_t(n) * minRecordSize, INT32_MAX)));
+  return n;
+}
+
+_TEntryBase::_TEntryBase(TEntryKind kind, TStructStorage* storage, TFolderEntry* owner, const char* name)
+    : storage_(storage), owner_(owner), kind_(kind), name_(name) {
+  createTime_ = MyTools::GetSystemFileTime();
+  modifyTime_ = createTime_;
+  std::lock_guard<std::mutex> lock(g_liveMutex);
+  LiveEntries().insert(this);
+}
+
+_TEntryBase::~_TEntryBase() {
+  std::lock_guard<std::mutex> lock(g_liveMutex);
+  LiveEntries().erase(this);
+}
+
+bool _TEntryBase::IsLiveEntry(const void* handle) {
+  std::lock_guard<std::mutex> lock(g_liveMutex);
+  return LiveEntries().count(handle) != 0;
+}
+
+// ---- storage access -------------------------------------------------------
+
+bool _TEntryBase::_StorageReadOnly() const { return storage_->IsReadOnly(); }
+bool _TEntryBase::_StorageLocked() const { return storage_->IsLocked(); }
+void _TEntryBase::_MarkStorageModified() const { storage_->SetModified(true); }
+TLinearStorage& _TEntryBase::_Linear() const { return storage_->GetLinearStorage(); }
+
+void _TEntryBase::_ApplyChange() { storage_->ApplyChangeRule(); }
+
+// ---- checks and changes ---------------------------------------------------
+
+void _TEntryBase::_CheckReadonly() const {
+  if ((attr_ & kEntryAttrReadOnly) || _StorageReadOnly())
+    throw EMyLocaleException("_TEntryBase.ReadOnlyDVKFile", "Can not modify readonly dvk-file!",
+                             "_TEntryBase::_CheckReadonly()", "", "");
+  if (_StorageLocked())
+    throw EMyLocaleException("_TEntryBase.LockedDVKFile", "Can not modify locked dvk-file!",
+                             "_TEntryBase::_CheckReadonly()", "", "The storage is locked with password.");
+}
+
+void _TEntryBase::_AssignName(const char* name) {
+  if (owner_) owner_->_IndexRemove(this);
+  name_ = name;
+  if (owner_) owner_->_IndexAdd(this);
+}
+
+int _TEntryBase::_SetName(const char* newName) {
+  _CheckReadonly();
+  TMyString params = "OldName = ";
+  params += name_;
+  params += "\nNewName = ";
+  params += newName ? newName : "";
+  const char* where = "_TEntryBase::_SetName()";
+  if (!owner_) throw EMyLocaleException("_TEntryBase.RenameRootErr", "Can't rename root folder!", where, params.c_str(), "");
+  if (!newName)
+    throw EMyLocaleException("_TEntryBase.RenameArgErr", "Invalid new name pointer!", where, params.c_str(), "");
+  if (!*newName)
+    throw EMyLocaleException("_TEntryBase.NoEntryNameErr", "Can't empty entry name!", where, params.c_str(), "");
+  if (StrCompare(name_.c_str(), newName, false) == 0) return 1;  // a change of case only is not applied
+  if (owner_->EntryExists(newName))
+    throw EMyLocaleException("_TEntryBase.EntryAlreadyExists", "The file/folder entry already exists!", where,
+                             params.c_str(),
+                             "The duplicate entry name is not allowed. Please try another unused entry name.");
+  MyTools::CheckFileNameOK(newName);  // also refuses "." and ".."
+  _AssignName(newName);
+  _ApplyChange();
+  return 1;
+}
+
+bool _TEntryBase::SetHint(const char* text) {
+  _CheckReadonly();
+  hint_ = text;
+  modifyTime_ = MyTools::GetSystemFileTime();
+  _ApplyChange();
+  return true;
+}
+
+bool _TEntryBase::SetAttr(int32_t attr) {
+  _CheckReadonly();
+  attr_ = attr;
+  modifyTime_ = MyTools::GetSystemFileTime();
+  _ApplyChange();
+  return true;
+}
+
+bool _TEntryBase::SetAppAttr(int32_t value) {
+  _CheckReadonly();
+  appAttr_ = value;
+  modifyTime_ = MyTools::GetSystemFileTime();
+  _ApplyChange();
+  return true;
+}
+
+TMyString _TEntryBase::_RemovedName() const {
+  TMyString base = name_;
+  int cut = RemovedSuffixPos(base.c_str());
+  if (cut >= 0) base.SetLength(cut);
+  // At most one number per entry of the folder is taken, so this ends.
+  for (int n = 1;; ++n) {
+    TMyString candidate = base;
+    candidate += kRemovedMark;
+    candidate += TMyString(n, 10);
+    if (!owner_ || !owner_->EntryExists(candidate.c_str())) return candidate;
+  }
+}
+
+int _TEntryBase::MarkRemoved() {
+  _CheckReadonly();
+  if (!owner_) {
+    TMyString params = "OldName = ";
+    params += name_;
+    params += "\nNewName = ";
+    throw EMyLocaleException("_TEntryBase.RenameRootErr", "Can't rename root folder!", "_TEntryBase::_SetName()",
+                             params.c_str(), "");
+  }
+  TMyString removed = _RemovedName();
+  MyTools::CheckFileNameOK(removed.c_str());
+  _AssignName(removed.c_str());
+  attr_ |= kEntryAttrRemoved;
+  _ApplyChange();
+  return 1;
+}
+
+bool _TEntryBase::Unremove() {
+  if (!(attr_ & kEntryAttrRemoved)) return false;
+  _CheckReadonly();
+  int cut = RemovedSuffixPos(name_.c_str());
+  if (cut > 0 && owner_) {
+    TMyString base = name_;
+    base.SetLength(cut);
+    if (!owner_->EntryExists(base.c_str())) _AssignName(base.c_str());
+  }
+  attr_ &= ~kEntryAttrRemoved;
+  _ApplyChange();
+  return true;
+}
+
+// ---- extras -----------------------------------------------------------------
+
+bool _TEntryBase::InsertExtra(int pos, int32_t value) {
+  pos = std::clamp(pos, 0, int(extras_.size()));
+  extras_.insert(extras_.begin() + pos, value);
+  _MarkStorageModified();
+  return true;
+}
+
+int _TEntryBase::SetExtra(int pos, int32_t value) {
+  if (pos < 0 || pos >= int(extras_.size())) return 0;
+  extras_[size_t(pos)] = value;
+  _MarkStorageModified();
+  return 1;
+}
+
+bool _TEntryBase::AddExtra(int32_t value) {
+  extras_.push_back(value);
+  _MarkStorageModified();
+  return true;
+}
+
+int _TEntryBase::DeleteExtra(int32_t value) {
+  auto it = std::find(extras_.begin(), extras_.end(), value);
+  if (it == extras_.end()) return 0;
+  extras_.erase(it);
+  _MarkStorageModified();
+  return 1;
+}
+
+int _TEntryBase::DeleteExtraAt(int pos) {
+  if (pos < 0 || pos >= int(extras_.size())) return 0;
+  extras_.erase(extras_.begin() + pos);
+  _MarkStorageModified();
+  return 1;
+}
+
+int32_t _TEntryBase::GetExtra(int pos, int32_t defaultValue) const {
+  if (pos < 0 || pos >= int(extras_.size())) return defaultValue;
+  return extras_[size_t(pos)];
+}
+
+void _TEntryBase::CopyPropertiesFrom(const _TEntryBase* other) {
+  if (!other || other == this) return;
+  hint_ = other->hint_;
+  attr_ = other->attr_;
+  modifyTime_ = other->modifyTime_;
+  appAttr_ = other->appAttr_;
+  extras_ = other->extras_;
+}
+
+// ---- record -------------------------------------------------------------------
+
+void _TEntryBase::SaveToStream(TMyStream& to) const {
+  const unsigned char version = 1;
+  to.write(&version, 1);
+  // The root is always written as "_root", whatever name was loaded.
+  TMyString rootName("_root");
+  (owner_ || kind_ != TEntryKind::Folder ? name_ : rootName).WriteToStream(to, true);
+  hint_.WriteToStream(to, true);
+  WriteInt32(to, attr_);
+  WriteInt32(to, appAttr_);
+  WriteFileTime(to, createTime_);
+  WriteFileTime(to, modifyTime_);
+  WriteInt32(to, int(extras_.size()));
+  for (int32_t x : extras_) WriteInt32(to, x);
+}
+
+void _TEntryBase::LoadFromStream(TMyStream& from) {
+  unsigned char version = 0;
+  from.read(&version, 1);
+  CheckStructRecordVersion(version);
+  TMyString name;
+  name.ReadFromStream(from);
+  _AssignName(name.c_str());
+  hint_.ReadFromStream(from);
+  attr_ = ReadInt32(from);
+  appAttr_ = ReadInt32(from);
+  createTime_ = ReadFileTime(from);
+  modifyTime_ = ReadFileTime(from);
+  const int32_t n = ReadRecordCount(from, 4, "_TEntryBase::LoadFromStream()");
+  extras_.reserve(extras_.size() + size_t(n));
+  for (int32_t i = 0; i < n; ++i) extras_.push_back(ReadInt32(from));
+}

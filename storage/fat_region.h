@@ -1,0 +1,23 @@
+#pragma once
+// The FAT region of a package, at [FAT offset, FAT end):
+//   int32 marker 20010208, the block index, int32 marker, the root folder
+//   record (which holds the whole tree), int32 marker.
+// Markers are written with their value and read without being compared.
+
+#include <cstdint>
+
+class TMyStream;
+class TLinearStorage;
+class TFolderEntry;
+
+constexpr int32_t kFatMarker = 20010208;
+
+void WriteFatRegion(TMyStream& to, const TLinearStorage& linear, const TFolderEntry& root);
+
+// Reads the block index into the empty linear storage and the tree into the
+// empty root. The stream should end where the region ends (a memory copy of
+// it), since every count and length is checked against the bytes left. The
+// block table is checked against its invariants with blocks ending at or
+// before fatOffset, and every file's stream identifier must start a chain of
+// its own. Damage fails with a library error; nothing is repaired.
+void ReadFatRegion(TMyStream& from, TLinearStorage& linear, TFolderEntry& root, int32_t fatOffset);

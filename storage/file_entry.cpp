@@ -1,0 +1,284 @@
+#include "storage/file_entry.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <exception>
+#include <random>
+
+#include "common/my_exception.h"
+#include "common/my_file_stream.h"
+#include "common/my_tools.h"
+#include "common/temp_file.h"
+#include "storage/linear_storage.h"
+#include "storage/lz_compress.h"
+#include "storage/lz_decompress.h"
+#include "storage/my_zlib.h"
+#include "storage/struct_storage.h"
+
+namespace {
+
+TMyString NameParams(const TFileEntry* e) {
+  TMyString p = "FileName = ";
+  p += e->GetName();
+  return p;
+}
+
+// A private temporary file ("~zv" prefix) that is deleted at the end of the
+// scope, opened for reading and writing.
+class TScratchFile {
+ public:
+  TScratchFile() : name_(TTempFile("", "~zv", false).GetFileName()), remove_(name_.c_str(), true),
+                   stream_(name_.c_str(), TMyFileStream::kRead | TMyFileStream::kWrite) {}
+  TMyFileStream& Stream() { return stream_; }
+  const char* Name() const { return name_.c_str(); }
+
+ private:
+  TMyString name_;
+  TAutoRemoveFile remove_;  // declared before the stream: the file closes first
+  TMyFileStream stream_;
+};
+
+[[noreturn]] void ThrowExportErr(const TFileEntry* e, const char* path, const char* what, int err) {
+  TMyString p = NameParams(e);
+  p += "\nDiskFile = ";
+  p += path;
+  p += "\nReason = ";
+  p += what;
+  p += ": ";
+  p += std::strerror(err);
+  throw EMyLocaleException("TFileEntry.ExportFileErr", "Fails to write the exported file!",
+                           "TFileEntry::ExportFile()", p.c_str(),
+                           "Check that the folder exists, is writable and has enough free space.");
+}
+
+// Makes a new file next to path, exclusively, with the permissions a newly
+// created file would get; returns its name.
+TMyString CreateSiblingTemp(const TFileEntry* e, const char* path) {
+  static std::mt19937 gen{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    TMyString name = path;
+    name += MyFormatText(".~zv%06x", unsigned(gen() & 0xFFFFFF));
+    int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return name;
+    }
+    if (errno != EEXIST) ThrowExportErr(e, path, "cannot create the file", errno);
+  }
+  ThrowExportErr(e, path, "cannot create the file", EEXIST);
+}
+
+}  // namespace
+
+TFileEntry::TFileEntry(TStructStorage* storage, TFolderEntry* owner, const char* name, int32_t packMethod,
+                       int32_t packLevel)
+    : _TEntryBase(TEntryKind::File, storage, owner, name), packMethod_(packMethod), packLevel_(packLevel) {}
+
+TFileEntry::~TFileEntry() = default;
+
+int TFileEntry::StoredSize() const { return streamId_ == -1 ? 0 : _Linear().GetStreamSize(streamId_); }
+
+bool TFileEntry::FreeContent() {
+  if (streamId_ != -1) {
+    _Linear().FreeStream(streamId_);
+    checksum_ = 0;
+    SetModifyTime(MyTools::GetSystemFileTime());
+    _MarkStorageModified();
+  }
+  streamId_ = -1;
+  return true;
+}
+
+bool TFileEntry::CheckIntegrity() const {
+  if (!storage_->GetIntegrityCheck()) return true;
+  unsigned sum = streamId_ == -1 ? 0 : _Linear().GetStreamCheckSum(streamId_);
+  return sum == checksum_;
+}
+
+int TFileEntry::StoreStream(TMyStream& source) {
+  _CheckReadonly();
+  if (streamId_ != -1) FreeContent();
+  const int before = source.GetPosition();
+  const int id = _Linear().AppendStream(source, -1);
+  const int after = source.GetPosition();
+  streamId_ = id;
+  originalSize_ = after - before;
+  checksum_ = id == -1 ? 0 : _Linear().GetStreamCheckSum(id);
+  SetModifyTime(MyTools::GetSystemFileTime());
+  _ApplyChange();
+  // Empty content is stored as no chain and reported as 0 bytes, a success.
+  return id == -1 ? 0 : StoredSize();
+}
+
+int TFileEntry::ImportStream(TMyStream& source) {
+  _CheckReadonly();
+  const int original = source.GetRemaining();
+  int stored;
+  if (packMethod_ == 0 || packMethod_ == 255) {
+    TScratchFile scratch;
+    if (packMethod_ == 0) {
+      TMyZlib zlib;
+      zlib.Compress(source, scratch.Stream(), packLevel_);
+    } else {
+      LZ_CompressFile(source, scratch.Stream(), packLevel_);
+    }
+    scratch.Stream().SetPosition(0);
+    stored = StoreStream(scratch.Stream());
+  } else {
+    // Content under a method this library cannot expand would never come
+    // back out: store it plain.
+    packMethod_ = -1;
+    stored = StoreStream(source);
+  }
+  originalSize_ = original;
+  return stored;
+}
+
+int TFileEntry::ImportFile(const char* path) {
+  _CheckReadonly();
+  TBeginUpdate_StructStorage update(storage_);
+  TMyOpenReadFile file(path);
+  struct stat st;
+  if (::fstat(file.GetHandle(), &st) == 0 && st.st_size > INT32_MAX) {
+    TMyString p = NameParams(this);
+    p += MyFormatText("\nDiskFile = %s\nFileSize = %lld", path, (long long)st.st_size);
+    throw EMyLocaleException("TFileEntry.FileTooLarge", "The file is too large to be stored in a package!",
+                             "TFileEntry::ImportFile()", p.c_str(), "A package holds files of up to 2 GB.");
+  }
+  const int result = ImportStream(file);
+  FILETIME lastWrite;
+  if (file.GetFileTime(nullptr, nullptr, &lastWrite)) SetModifyTime(lastWrite);
+  return result;
+}
+
+int TFileEntry::CopyTo(TMyStream& dest) const {
+  if (!CheckIntegrity())
+    throw EMyLocaleException(
+        "TFileEntry.ChkIntegrityErrors", "Check file integrity errors!", "TFileEntry::CopyTo(TMyStream& to)",
+        NameParams(this).c_str(),
+        "The file is corrupted due to error detected on routine checksum.\nThis error would not occur normally. But "
+        "now, you're highly recommended to backup the whole package, and then try to export those available data "
+        "to a new file.");
+  if (streamId_ == -1) return 0;
+  const int before = dest.GetPosition();
+  _Linear().ReadStream(streamId_, dest);
+  return dest.GetPosition() - before;
+}
+
+int TFileEntry::DecompressTo(TMyStream& dest) const {
+  if (packMethod_ == -1) return CopyTo(dest);
+  if (packMethod_ != 0 && packMethod_ != 255)
+    throw EMyLocaleException("TFileEntry.UnknownPackMethod", "Invalid compression method !",
+                             "TFileEntry::DecompressTo(TMyStream& to)const", NameParams(this).c_str(),
+                             "Maybe the latest version required to decompress the file. And it's also possible that "
+                             "the package file has been corrupted.");
+  const int before = dest.GetPosition();
+  TScratchFile scratch;
+  if (CopyTo(scratch.Stream()) > 0) {
+    scratch.Stream().SetPosition(0);
+    if (packMethod_ == 0) {
+      TMyZlib zlib;
+      zlib.Decompress(scratch.Stream(), dest);
+    } else {
+      try {
+        LZ_DecompressStream(scratch.Stream(), dest);
+      } catch (int) {
+        throw EMyLocaleException("TFileEntry.DataErr", "The compressed data of the file is damaged!",
+                                 "TFileEntry::DecompressTo(TMyStream& to)const", NameParams(this).c_str(),
+                                 "The package file has probably been corrupted.");
+      }
+    }
+  }
+  return dest.GetPosition() - before;
+}
+
+int TFileEntry::ExportFile(const char* path) const {
+  if (!path || !*path) ThrowExportErr(this, "", "empty file name", ENOENT);
+  struct stat old;
+  const bool replacing = ::stat(path, &old) == 0;
+  if (replacing && S_ISDIR(old.st_mode)) ThrowExportErr(this, path, "a folder has that name", EISDIR);
+  TStructStorageDocument::CheckNotOpenDocumentFile(path, "TFileEntry::ExportFile()");
+
+  // The destination is replaced only once the whole content is written, so a
+  // failure leaves an existing file as it was.
+  TMyString temp = CreateSiblingTemp(this, path);
+  TAutoRemoveFile removeTemp(temp.c_str(), true);  // gone after the rename
+  int result;
+  {
+    TMyFileStream out(temp.c_str(), TMyFileStream::kRead | TMyFileStream::kWrite);
+    result = DecompressTo(out);
+    FILETIME modify = GetModifyTime();
+    out.SetFileTime(nullptr, &modify, &modify);
+    if (replacing) ::fchmod(out.GetHandle(), old.st_mode & 07777);
+  }
+  if (::rename(temp.c_str(), path) != 0) ThrowExportErr(this, path, "cannot replace the file", errno);
+  return result;
+}
+
+int TFileEntry::CopyContentFrom(const TFileEntry* other) {
+  if (!other || other == this) return 0;
+  TMyString temp = TTempFile("", "~zv", false).GetFileName();
+  TAutoRemoveFile remove(temp.c_str(), true);
+  other->ExportFile(temp.c_str());
+  return ImportFile(temp.c_str());
+}
+
+// ---- record ----------------------------------------------------------------------
+
+void TFileEntry::SaveToStream(TMyStream& to) const {
+  const unsigned char version = 1;
+  to.write(&version, 1);
+  _TEntryBase::SaveToStream(to);
+  WriteInt32(to, streamId_);
+  WriteInt32(to, originalSize_);
+  WriteInt32(to, packMethod_);
+  WriteInt32(to, packLevel_);
+  WriteInt32(to, int(checksum_));
+}
+
+void TFileEntry::LoadFromStream(TMyStream& from, TEntryLoadContext& context) {
+  unsigned char version = 0;
+  from.read(&version, 1);
+  CheckStructRecordVersion(version);
+  _TEntryBase::LoadFromStream(from);
+  streamId_ = ReadInt32(from);
+  originalSize_ = ReadInt32(from);
+  packMethod_ = ReadInt32(from);
+  packLevel_ = ReadInt32(from);
+  checksum_ = uint32_t(ReadInt32(from));
+  if (streamId_ == -1 || !context.linear) return;
+  // The content must be a whole chain of its own: freeing a chain that
+  // another entry also names would corrupt that entry later.
+  const char* where = "TFileEntry::LoadFromStream()";
+  const TBlockIndexEntry* head = context.linear->FindBlock(streamId_);
+  if (!head || head->idle || head->prev != -1)
+    ThrowDamagedPackage(where, MyFormatText("file %s names %d, which starts no chain", GetName(), streamId_).c_str());
+  if (!context.streamIds.insert(streamId_).second)
+    ThrowDamagedPackage(where, MyFormatText("the chain %d belongs to two files", streamId_).c_str());
+}
+
+// ---- update guard ----------------------------------------------------------------
+
+TBeginUpdate_StructStorage::TBeginUpdate_StructStorage(TStructStorage* storage)
+    : storage_(storage), wasBuffered_(storage->IsBuffered()), uncaught_(std::uncaught_exceptions()) {
+  storage_->SetBuffered(true);
+}
+
+TBeginUpdate_StructStorage::~TBeginUpdate_StructStorage() noexcept(false) {
+  storage_->SetBuffered(wasBuffered_);
+  if (wasBuffered_) return;
+  if (std::uncaught_exceptions() > uncaught_) {
+    // Another error is already on its way; it is the one to report.
+    try {
+      storage_->update();
+    } catch (...) {
+    }
+    return;
+  }
+  storage_->update();
+}
