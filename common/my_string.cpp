@@ -115,10 +115,14 @@ void TMyString::SetLength(int n) {
 
 int TMyString::AssignPart(const char* src, int start, int count) {
   const bool own = src && src == buffer_;
-  if (!own) Clear();
-  if (!src || start < 0 || count < 0) return 0;
+  // A pointer into the middle of the own text must outlive the copy.
+  const bool inside = src && buffer_ && src > buffer_ && src <= buffer_ + Length();
+  if (!own && !inside) Clear();
   const int len = Len(src);
-  if (start >= len) return 0;
+  if (!src || start < 0 || count < 0 || start >= len) {
+    if (inside) Clear();
+    return 0;
+  }
   const int r = (len - start) < count ? (len - start) : count;
   char* fresh = _AllocBuffer(r + 1);
   std::memcpy(fresh, src + start, size_t(r));

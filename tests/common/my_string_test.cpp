@@ -81,6 +81,11 @@ TEST(MyString, AssignPart) {
   EXPECT_STREQ(own.c_str(), "el");
   EXPECT_EQ(own.AssignPart(own.c_str(), 9, 1), 0);  // unchanged when src is the own buffer
   EXPECT_STREQ(own.c_str(), "el");
+  TMyString inner("hello");
+  EXPECT_EQ(inner.AssignPart(inner.c_str() + 1, 1, 2), 2);  // from the middle of its own text
+  EXPECT_STREQ(inner.c_str(), "ll");
+  EXPECT_EQ(inner.AssignPart(inner.c_str() + 1, 5, 2), 0);
+  EXPECT_STREQ(inner.c_str(), "");
 }
 
 TEST(MyString, CompareAndEquality) {
