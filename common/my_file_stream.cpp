@@ -58,6 +58,11 @@ bool Fired() {
   return gFired;
 }
 
+static bool TornWrites() {
+  std::lock_guard<std::mutex> lock(gMutex);
+  return (gMask & kTorn) != 0;
+}
+
 // Whether this operation is to fail.
 static bool ShouldFail(unsigned kind, const char* name) {
   if (!gArmed.load(std::memory_order_acquire)) return false;
@@ -171,14 +176,18 @@ int TMyFileStream::_read(void* buffer, int count) {
 
 int TMyFileStream::_write(const void* buffer, int count) {
   if (!buffer || count < 1) return 0;
-  if (FileFaults::ShouldFail(FileFaults::kWrite, GetName())) return 0;
+  int limit = count;
+  if (FileFaults::ShouldFail(FileFaults::kWrite, GetName())) {
+    if (!FileFaults::TornWrites()) return 0;
+    limit = count / 2;
+  }
   // The format is 32-bit: never let a file grow past INT_MAX.
   const off_t pos = ::lseek(fd_, 0, SEEK_CUR);
   if (pos < 0 || pos + off_t(count) > off_t(INT_MAX)) return 0;
   const char* p = static_cast<const char*>(buffer);
   int done = 0;
-  while (done < count) {
-    const ssize_t r = ::write(fd_, p + done, size_t(count - done));
+  while (done < limit) {
+    const ssize_t r = ::write(fd_, p + done, size_t(limit - done));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
     done += int(r);

@@ -73,12 +73,18 @@ class TMyOpenReadWriteFile : public TMyFileStream {
 // relaxed atomic load per operation while disarmed.
 namespace FileFaults {
 
-enum : unsigned { kWrite = 1, kSetSize = 2, kFlush = 4, kAll = 7 };
+enum : unsigned {
+  kWrite = 1,
+  kSetSize = 2,
+  kFlush = 4,
+  kAll = 7,
+  kTorn = 8,  // add to the mask: a failing write first writes half its bytes
+};
 
 // Counts the operations of the kinds in mask (on files whose name equals
 // onlyPath, or on every file stream for null) and fails the nth one
 // (1-based); when sticky, every later one fails too, as after a crash or a
-// full disk. A failing operation transfers nothing.
+// full disk. A failing operation transfers nothing (unless kTorn).
 void Arm(int nth, unsigned mask, bool sticky, const char* onlyPath = nullptr);
 void Disarm();
 // Operations of the armed kinds seen since Arm (also while nth is 0, which

@@ -192,7 +192,12 @@ TEST(MyFileStream, FaultInjection) {
     EXPECT_EQ(FileFaults::Seen(), 3);
     EXPECT_FALSE(FileFaults::Fired());
   }
+  {
+    FileFaults::TScope torn(1, FileFaults::kWrite | FileFaults::kTorn, false);
+    TMyOpenReadWriteFile f(path.c_str());
+    EXPECT_EQ(IdentifierOf([&] { f.write("ABCD", 4); }), "TMyStream.WriteErr");
+  }
+  EXPECT_EQ(ReadWholeFile(path), "AB");  // half of the failing write reached the file
   TMyOpenReadWriteFile f(path.c_str());
   f.flush();  // disarmed again
-  EXPECT_EQ(ReadWholeFile(path), "xy");
 }
