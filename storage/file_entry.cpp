@@ -87,6 +87,7 @@ bool TFileEntry::FreeContent() {
   if (streamId_ != -1) {
     _Linear().FreeStream(streamId_);
     checksum_ = 0;
+    originalSize_ = 0;
     SetModifyTime(MyTools::GetSystemFileTime());
     _MarkStorageModified();
   }

@@ -12,7 +12,8 @@ Exit status: 0 well-formed, 1 errors found (or notes, with --strict),
 
 Errors are violations of the layout or of its invariants. Notes are things a
 reader accepts but the library never writes (wrong FAT markers, key-0 strings,
-statistics that do not match, a root not named "_root"); --strict turns them
+statistics that do not match, a root not named "_root"); a non-zero reserved
+block field is neither, since the library keeps what it read; --strict turns them
 into errors, which is what the tests use for packages the library wrote.
 """
 
@@ -341,8 +342,6 @@ class Package:
                 if prev_idle:
                     self.error(f"{where}: two idle blocks side by side")
             prev_idle = bool(b["idle"])
-            if b["reserved"]:
-                self.note(f"{where}: reserved field {b['reserved']}")
         if self.blocks and self.blocks[-1]["idle"]:
             self.error("the last block is idle")
         if expect != fo:
@@ -351,8 +350,6 @@ class Package:
             top = max(b["id"] for b in self.blocks) + 1
             if self.next_id < top:
                 self.error(f"next id {self.next_id} is below {top}")
-            elif self.next_id > top:
-                self.note(f"next id {self.next_id} is above {top}")
         for b in self.blocks:
             if b["idle"]:
                 continue
