@@ -1,0 +1,1006 @@
+#include "controls/my_rich_edit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QBuffer>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QUuid>
+#include <algorithm>
+
+#include "controls/find_replace_dialogs.h"
+#include "controls/rich_text_properties.h"
+#include "controls/rtf_object_handler.h"
+#include "controls/url_highlighter.h"
+#include "controls/wide_strings_rtf.h"
+#include "platform/ansi_code_page.h"
+#include "platform/prompt_service.h"
+
+namespace {
+
+constexpr int kDefaultMaxLength = 0xFFFFFF;
+constexpr int kSelectionBarWidth = 8;
+constexpr QChar kObjectChar(0xFFFC);
+
+// Virtual-key codes of the keys the program's handlers look at.
+uint16_t VirtualKeyOf(const QKeyEvent* e) {
+  const int k = e->key();
+  if (k >= Qt::Key_A && k <= Qt::Key_Z) return uint16_t('A' + (k - Qt::Key_A));
+  if (k >= Qt::Key_0 && k <= Qt::Key_9) return uint16_t('0' + (k - Qt::Key_0));
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return uint16_t(0x70 + (k - Qt::Key_F1));
+  switch (k) {
+    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 0x09;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 0x0D;
+    case Qt::Key_Shift: return 0x10;
+    case Qt::Key_Control: return 0x11;
+    case Qt::Key_Alt: return 0x12;
+    case Qt::Key_Pause: return 0x13;
+    case Qt::Key_Escape: return 0x1B;
+    case Qt::Key_Space: return 0x20;
+    case Qt::Key_PageUp: return 0x21;
+    case Qt::Key_PageDown: return 0x22;
+    case Qt::Key_End: return 0x23;
+    case Qt::Key_Home: return 0x24;
+    case Qt::Key_Left: return 0x25;
+    case Qt::Key_Up: return 0x26;
+    case Qt::Key_Right: return 0x27;
+    case Qt::Key_Down: return 0x28;
+    case Qt::Key_Insert: return 0x2D;
+    case Qt::Key_Delete: return 0x2E;
+    case Qt::Key_Menu: return 0x5D;
+    default: return k > 0 && k < 0x100 ? uint16_t(QChar(k).toUpper().unicode()) : uint16_t(0);
+  }
+}
+
+TMouseButton ButtonOf(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::RightButton: return mbRight;
+    case Qt::MiddleButton: return mbMiddle;
+    default: return mbLeft;
+  }
+}
+
+// The editor's text form: a rich-edit control ends a paragraph with one CR
+// and writes a line break inside a paragraph as 0x0B.
+QString FromDocumentText(QString text) {
+  for (QChar& c : text) {
+    if (c == QChar::ParagraphSeparator || c == QChar('\n'))
+      c = QChar('\r');
+    else if (c == QChar::LineSeparator)
+      c = QChar(0x0B);
+  }
+  return text;
+}
+
+}  // namespace
+
+TMyCustomRichEdit::TMyCustomRichEdit(QWidget* parent) : QTextEdit(parent) {
+  selAttributes_ = std::make_unique<TMyTextAttributes>(this, atSelected);
+  defAttributes_ = std::make_unique<TMyTextAttributes>(this, atDefaultText);
+  wordAttributes_ = std::make_unique<TMyTextAttributes>(this, atWord);
+  paraAttributes_ = std::make_unique<TMyParaAttributes>(this);
+  lines_ = std::make_unique<TWideRichEditStrings>(this);
+  screenPixelsPerInch_ = logicalDpiY() > 0 ? logicalDpiY() : 96;
+  resize(185, 89);
+  setFocusPolicy(Qt::StrongFocus);
+  setTabChangesFocus(!wantTabs_);
+  setAcceptRichText(true);
+  richtext::EnsureObjectHandler(document());
+
+  defaultFormat_.setFontFamilies(QStringList{font().family()});
+  defaultFormat_.setFontPointSize(font().pointSizeF() > 0 ? font().pointSizeF() : 10.0);
+  richtext::SetAutoColor(defaultFormat_);
+  defaultFormat_.setProperty(richtext::kCharset, DEFAULT_CHARSET);
+
+  highlighter_ = std::make_unique<TUrlHighlighter>(document());
+  connect(document(), &QTextDocument::contentsChanged, this, [this] { ContentsChanged(); });
+  connect(this, &QTextEdit::selectionChanged, this, [this] { CheckSelectionChange(); });
+  connect(this, &QTextEdit::cursorPositionChanged, this, [this] { CheckSelectionChange(); });
+  connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+          [this](const QSizeF& size) {
+            const QSize s = size.toSize();
+            if (s != lastDocSize_) {
+              lastDocSize_ = s;
+              RequestSize(QRect(QPoint(0, 0), s));
+            }
+          });
+  UpdateScrollBars();
+  UpdateSelectionPalette();
+  ApplySelectionBar();
+}
+
+TMyCustomRichEdit::~TMyCustomRichEdit() {
+  lastFindDlg_ = nullptr;
+  // The dialogs call back into this control; silence them before they go.
+  for (TFindDialog* d : {static_cast<TFindDialog*>(findDlg_.get()), static_cast<TFindDialog*>(replaceDlg_.get())})
+    if (d) d->OnFind = d->OnClose = d->OnReplace = nullptr;
+  highlighter_.reset();
+}
+
+// ---- text ----------------------------------------------------------------------
+
+QString TMyCustomRichEdit::ToDocumentText(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c == QChar('\r')) {
+      if (i + 1 < text.size() && text.at(i + 1) == QChar('\n')) ++i;
+      out += QChar::ParagraphSeparator;
+    } else if (c == QChar('\n')) {
+      out += QChar::ParagraphSeparator;
+    } else if (c == QChar(0x0B)) {
+      out += QChar::LineSeparator;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+int TMyCustomRichEdit::GetTextLen() const { return document()->characterCount() - 1; }
+
+int TMyCustomRichEdit::MaxTextLength() const { return maxLength_ > 0 ? maxLength_ : kDefaultMaxLength; }
+
+QString TMyCustomRichEdit::WideGetText() const { return FromDocumentText(document()->toRawText()); }
+
+std::string TMyCustomRichEdit::AnsiGetText() const { return ansi_cp::Narrow(WideGetText(), codePage_); }
+
+QString TMyCustomRichEdit::RawRange(int start, int end) const {
+  const int len = GetTextLen();
+  start = std::clamp(start, 0, len);
+  end = std::clamp(end, 0, len);
+  if (start >= end) return {};
+  QTextCursor c(document());
+  c.setPosition(start);
+  c.setPosition(end, QTextCursor::KeepAnchor);
+  return FromDocumentText(c.selectedText());
+}
+
+QString TMyCustomRichEdit::GetTextRange(int startPos, int endPos) const {
+  if (endPos < 0) endPos = GetTextLen();
+  return RawRange(startPos, endPos);
+}
+
+QString TMyCustomRichEdit::WideGetSelText() const {
+  const QTextCursor c = textCursor();
+  return RawRange(c.selectionStart(), c.selectionEnd());
+}
+
+// Narrowing sizes by the bytes the code page needs, never by the count of
+// UTF-16 units: a multi-byte character is never cut.
+std::string TMyCustomRichEdit::AnsiGetSelText() const { return ansi_cp::Narrow(WideGetSelText(), codePage_); }
+
+void TMyCustomRichEdit::WideSetSelText(const QString& text) {
+  const QTextCursor c = textCursor();
+  ReplaceRange(c.selectionStart(), c.selectionEnd(), text, EM_REPLACESEL);
+}
+
+void TMyCustomRichEdit::AnsiSetSelText(const std::string& text) {
+  WideSetSelText(ansi_cp::Widen(text, codePage_));
+}
+
+void TMyCustomRichEdit::WideSetText(const QString& text) { LoadPlainText(text); }
+
+void TMyCustomRichEdit::AnsiSetText(const std::string& text) { WideSetText(ansi_cp::Widen(text, codePage_)); }
+
+void TMyCustomRichEdit::Clear() { LoadPlainText(QString()); }
+
+void TMyCustomRichEdit::LoadPlainText(const QString& text) {
+  QString t = ToDocumentText(text);
+  if (t.size() > MaxTextLength()) t.truncate(MaxTextLength());
+  document()->clear();
+  QTextCursor c(document());
+  c.setBlockCharFormat(QTextCharFormat());
+  c.insertText(t, QTextCharFormat());
+  AfterWholeLoad();
+}
+
+void TMyCustomRichEdit::AfterWholeLoad() {
+  document()->clearUndoRedoStacks();
+  document()->setModified(false);
+  ApplySelectionBar();
+  QTextCursor c(document());
+  setTextCursor(c);
+  setCurrentCharFormat(c.charFormat());
+  ensureCursorVisible();
+}
+
+bool TMyCustomRichEdit::TouchesProtected(int start, int end) const {
+  QTextDocument* doc = document();
+  if (start >= end) {
+    QTextCursor c(doc);
+    c.setPosition(std::clamp(start, 0, GetTextLen()));
+    return richtext::IsProtected(c.charFormat());
+  }
+  for (QTextBlock b = doc->findBlock(start); b.isValid() && b.position() < end; b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      if (f.position() + f.length() <= start || f.position() >= end) continue;
+      if (richtext::IsProtected(f.charFormat())) return true;
+    }
+  }
+  return false;
+}
+
+bool TMyCustomRichEdit::AllowEdit(int start, int end, unsigned message) {
+  if (!TouchesProtected(start, end)) return true;
+  TMessage m;
+  m.Msg = message;
+  return ProtectChange(m, start, end);
+}
+
+bool TMyCustomRichEdit::ReplaceRange(int start, int end, const QString& text, unsigned message, bool undoable) {
+  const int len = GetTextLen();
+  start = std::clamp(start, 0, len);
+  end = std::clamp(end, 0, len);
+  if (start > end) std::swap(start, end);
+  if (!AllowEdit(start, end, message)) return false;
+  QString t = ToDocumentText(text);
+  const int room = std::max(0, MaxTextLength() - (len - (end - start)));
+  if (t.size() > room) {
+    int keep = room;
+    if (keep > 0 && t.at(keep - 1).isHighSurrogate()) --keep;
+    t.truncate(keep);
+  }
+  QTextCursor c = textCursor();
+  c.setPosition(start);
+  c.setPosition(end, QTextCursor::KeepAnchor);
+  if (undoable) {
+    c.insertText(t);
+  } else {
+    const bool was = document()->isUndoRedoEnabled();
+    c.insertText(t);
+    (void)was;
+  }
+  setTextCursor(c);
+  return true;
+}
+
+QString TMyCustomRichEdit::_WordAtCursor() const {
+  const int len = GetTextLen();
+  const int p = GetSelStart();
+  int start = p;
+  if (p == 0) {
+    start = 0;
+  } else if (IsWordDelimiter(p)) {
+    // Back over the delimiters, then to the start of the word before them.
+    start = p;
+    while (start > 0 && IsWordDelimiter(start - 1)) --start;
+    while (start > 0 && !IsWordDelimiter(start - 1)) --start;
+  } else {
+    while (start > 0 && !IsWordDelimiter(start - 1)) --start;
+  }
+  while (start < len && IsWordDelimiter(start)) ++start;
+  int end = p;
+  while (end < len && !IsWordDelimiter(end)) ++end;
+  return GetTextRange(start, std::max(start, end));
+}
+
+std::string TMyCustomRichEdit::WordAtCursor() const { return ansi_cp::Narrow(_WordAtCursor()); }
+
+bool TMyCustomRichEdit::IsWordDelimiter(int pos) const {
+  const QChar c = document()->characterAt(pos);
+  return c.isSpace() || c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c.isNull();
+}
+
+// ---- rich text of the selection --------------------------------------------------
+
+void TMyCustomRichEdit::SetRTFSelText(const std::string& rtf) {
+  QByteArray bytes(rtf.data(), qsizetype(rtf.size()));
+  bytes.append('\0');
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  const TRichStreamModes mode = lines_->StreamMode();
+  const TRichStreamFormat format = lines_->StreamFormat();
+  lines_->SetStreamMode(mode + TRichStreamModes{smSelection});
+  lines_->SetStreamFormat(sfRichText);
+  try {
+    lines_->LoadFromStream(buffer);
+  } catch (...) {
+    lines_->SetStreamMode(mode);
+    lines_->SetStreamFormat(format);
+    throw;
+  }
+  lines_->SetStreamMode(mode);
+  lines_->SetStreamFormat(format);
+}
+
+std::string TMyCustomRichEdit::GetRTFSelText() {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  const TRichStreamModes mode = lines_->StreamMode();
+  const TRichStreamFormat format = lines_->StreamFormat();
+  lines_->SetStreamMode(mode + TRichStreamModes{smSelection});
+  lines_->SetStreamFormat(sfRichText);
+  try {
+    lines_->SaveToStream(buffer);
+  } catch (...) {
+    lines_->SetStreamMode(mode);
+    lines_->SetStreamFormat(format);
+    throw;
+  }
+  lines_->SetStreamMode(mode);
+  lines_->SetStreamFormat(format);
+  const QByteArray& data = buffer.data();
+  const qsizetype zero = data.indexOf('\0');
+  return (zero >= 0 ? data.left(zero) : data).toStdString();
+}
+
+void TMyCustomRichEdit::InsertFromFile(const std::string& fileName) {
+  const TRichStreamModes mode = lines_->StreamMode();
+  lines_->SetStreamMode(mode + TRichStreamModes{smSelection});
+  try {
+    lines_->LoadFromFile(fileName);
+  } catch (...) {
+    lines_->SetStreamMode(mode);
+    throw;
+  }
+  lines_->SetStreamMode(mode);
+}
+
+// ---- selection, lines and positions ------------------------------------------------
+
+CHARRANGE TMyCustomRichEdit::GetSelection() const {
+  const QTextCursor c = textCursor();
+  return {c.selectionStart(), c.selectionEnd()};
+}
+
+void TMyCustomRichEdit::SetSelection(int startPos, int endPos, bool scrollCaret) {
+  const int len = GetTextLen();
+  QTextCursor c = textCursor();
+  if (startPos < 0) {
+    // No selection: the caret stays where the selection ended.
+    c.clearSelection();
+  } else {
+    if (endPos < 0) endPos = len;
+    c.setPosition(std::clamp(startPos, 0, len));
+    c.setPosition(std::clamp(endPos, 0, len), QTextCursor::KeepAnchor);
+  }
+  setTextCursor(c);
+  if (scrollCaret) ensureCursorVisible();
+}
+
+int TMyCustomRichEdit::GetSelStart() const { return textCursor().selectionStart(); }
+int TMyCustomRichEdit::GetSelLength() const {
+  const QTextCursor c = textCursor();
+  return c.selectionEnd() - c.selectionStart();
+}
+void TMyCustomRichEdit::SetSelStart(int value) { SetSelection(value, value, false); }
+void TMyCustomRichEdit::SetSelLength(int value) {
+  const int start = GetSelStart();
+  SetSelection(start, start + value, true);
+}
+
+TRichSelectionType TMyCustomRichEdit::GetSelectionType() const {
+  TRichSelectionType type;
+  const QTextCursor c = textCursor();
+  if (!c.hasSelection()) return type;
+  int objects = 0, chars = 0;
+  for (int p = c.selectionStart(); p < c.selectionEnd(); ++p) {
+    if (document()->characterAt(p) == kObjectChar)
+      ++objects;
+    else
+      ++chars;
+  }
+  if (chars > 0) type << stText;
+  if (chars > 1) type << stMultiChar;
+  if (objects > 0) type << stObject;
+  if (objects > 1) type << stMultiObject;
+  return type;
+}
+
+bool TMyCustomRichEdit::FindVisualLine(int line, QTextBlock& block, int& lineInBlock) const {
+  if (line < 0) return false;
+  QAbstractTextDocumentLayout* layout = document()->documentLayout();
+  int count = 0;
+  for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+    layout->blockBoundingRect(b);  // lays the block out
+    const int n = std::max(1, b.layout() ? b.layout()->lineCount() : 1);
+    if (line < count + n) {
+      block = b;
+      lineInBlock = line - count;
+      return true;
+    }
+    count += n;
+  }
+  return false;
+}
+
+int TMyCustomRichEdit::LineFromChar(int charIndex) const {
+  if (charIndex < 0) charIndex = GetSelStart();
+  charIndex = std::clamp(charIndex, 0, GetTextLen());
+  QAbstractTextDocumentLayout* layout = document()->documentLayout();
+  const QTextBlock target = document()->findBlock(charIndex);
+  int count = 0;
+  for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+    layout->blockBoundingRect(b);
+    QTextLayout* l = b.layout();
+    if (b == target) {
+      if (!l || l->lineCount() == 0) return count;
+      const QTextLine line = l->lineForTextPosition(charIndex - b.position());
+      return count + (line.isValid() ? line.lineNumber() : l->lineCount() - 1);
+    }
+    count += std::max(1, l ? l->lineCount() : 1);
+  }
+  return count;
+}
+
+int TMyCustomRichEdit::GetLineIndex(int line) const {
+  if (line < 0) line = LineFromChar(GetSelStart());
+  QTextBlock b;
+  int k = 0;
+  if (!FindVisualLine(line, b, k)) return -1;
+  QTextLayout* l = b.layout();
+  if (!l || l->lineCount() == 0) return b.position();
+  return b.position() + l->lineAt(k).textStart();
+}
+
+int TMyCustomRichEdit::GetLineLength(int charIndex) const {
+  if (charIndex < 0) charIndex = GetSelStart();
+  QTextBlock b;
+  int k = 0;
+  if (!FindVisualLine(LineFromChar(charIndex), b, k)) return 0;
+  QTextLayout* l = b.layout();
+  if (!l || l->lineCount() == 0) return b.length() - 1;
+  const QTextLine line = l->lineAt(k);
+  int n = line.textLength();
+  // A line ended by a line break does not count the break.
+  const QString text = b.text();
+  const int end = line.textStart() + n;
+  if (n > 0 && end <= text.size() && text.at(end - 1) == QChar::LineSeparator) --n;
+  return n;
+}
+
+int TMyCustomRichEdit::GetLineCount() const { return LineFromChar(GetTextLen()) + 1; }
+
+QPoint TMyCustomRichEdit::GetCharPos(int charIndex) const {
+  QTextCursor c(document());
+  c.setPosition(std::clamp(charIndex, 0, GetTextLen()));
+  return cursorRect(c).topLeft();
+}
+
+QPoint TMyCustomRichEdit::GetCaretPos() const {
+  const int cpMax = textCursor().selectionEnd();
+  const int line = LineFromChar(cpMax);
+  return QPoint(cpMax - GetLineIndex(line), line);
+}
+
+// ---- undo and clipboard --------------------------------------------------------------
+
+void TMyCustomRichEdit::SetUndoLimit(int value) {
+  if (value == undoLimit_) return;
+  undoLimit_ = std::max(0, value);
+  // Qt keeps either no history or an unlimited one.
+  document()->setUndoRedoEnabled(undoLimit_ > 0);
+}
+
+void TMyCustomRichEdit::ClearUndo() { document()->clearUndoRedoStacks(); }
+void TMyCustomRichEdit::Undo() { undo(); }
+void TMyCustomRichEdit::Redo() { redo(); }
+bool TMyCustomRichEdit::GetCanUndo() const { return document()->isUndoAvailable(); }
+bool TMyCustomRichEdit::GetCanRedo() const { return document()->isRedoAvailable(); }
+bool TMyCustomRichEdit::GetCanPaste() const { return canPaste(); }
+TUndoName TMyCustomRichEdit::GetUndoName() const { return unUnknown; }
+TUndoName TMyCustomRichEdit::GetRedoName() const { return unUnknown; }
+
+void TMyCustomRichEdit::CutToClipboard() {
+  const QTextCursor c = textCursor();
+  if (isReadOnly() || !c.hasSelection() || !AllowEdit(c.selectionStart(), c.selectionEnd(), WM_CUT)) return;
+  cut();
+}
+
+void TMyCustomRichEdit::CopyToClipboard() { copy(); }
+void TMyCustomRichEdit::PasteFromClipboard() {
+  if (!isReadOnly()) paste();
+}
+
+void TMyCustomRichEdit::ClearSelection() {
+  const QTextCursor c = textCursor();
+  if (isReadOnly() || !c.hasSelection()) return;
+  ReplaceRange(c.selectionStart(), c.selectionEnd(), QString(), WM_CLEAR);
+}
+
+// Qt also clears the flag when undo returns to the state last marked
+// unmodified; a rich-edit control kept it set. Callers only ever ask whether
+// there is something to store, so the difference does no harm.
+bool TMyCustomRichEdit::Modified() const { return document()->isModified(); }
+void TMyCustomRichEdit::SetModified(bool value) { document()->setModified(value); }
+
+// ---- options -----------------------------------------------------------------------
+
+void TMyCustomRichEdit::SetAutoURLDetect(bool value) {
+  if (value == autoURLDetect_) return;
+  autoURLDetect_ = value;
+  highlighter_->setDocument(value ? document() : nullptr);
+}
+
+void TMyCustomRichEdit::SetHideSelection(bool value) {
+  if (value == hideSelection_) return;
+  hideSelection_ = value;
+  UpdateSelectionPalette();
+}
+
+void TMyCustomRichEdit::UpdateSelectionPalette() {
+  QPalette p = palette();
+  const QPalette app = QApplication::palette(this);
+  if (hideSelection_) {
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Inactive, QPalette::Base));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Inactive, QPalette::Text));
+  } else {
+    p.setColor(QPalette::Inactive, QPalette::Highlight, app.color(QPalette::Inactive, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+               app.color(QPalette::Inactive, QPalette::HighlightedText));
+  }
+  setPalette(p);
+}
+
+void TMyCustomRichEdit::SetHideScrollBars(bool value) {
+  hideScrollBars_ = value;
+  UpdateScrollBars();
+}
+
+void TMyCustomRichEdit::SetScrollBars(TScrollStyle value) {
+  scrollBars_ = value;
+  UpdateScrollBars();
+}
+
+void TMyCustomRichEdit::SetWordWrap(bool value) {
+  wordWrap_ = value;
+  UpdateScrollBars();
+}
+
+void TMyCustomRichEdit::UpdateScrollBars() {
+  const Qt::ScrollBarPolicy shown = hideScrollBars_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn;
+  const bool vertical = scrollBars_ == TScrollStyle::ssVertical || scrollBars_ == TScrollStyle::ssBoth;
+  const bool horizontal =
+      (scrollBars_ == TScrollStyle::ssHorizontal || scrollBars_ == TScrollStyle::ssBoth) && !wordWrap_;
+  setVerticalScrollBarPolicy(vertical ? shown : Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(horizontal ? shown : Qt::ScrollBarAlwaysOff);
+  setLineWrapMode(wordWrap_ ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+}
+
+void TMyCustomRichEdit::SetSelectionBar(bool value) {
+  if (value == selectionBar_) return;
+  selectionBar_ = value;
+  ApplySelectionBar();
+}
+
+// The selection bar is a strip left of the text where a click selects the
+// line; it lives in the root frame's left margin so that it scrolls with the
+// text and is painted as the text background.
+void TMyCustomRichEdit::ApplySelectionBar() {
+  QTextFrame* root = document()->rootFrame();
+  QTextFrameFormat f = root->frameFormat();
+  const qreal left = document()->documentMargin() + (selectionBar_ ? kSelectionBarWidth : 0);
+  if (f.leftMargin() != left) {
+    f.setLeftMargin(left);
+    const bool modified = document()->isModified();
+    const bool undo = document()->isUndoRedoEnabled();
+    document()->setUndoRedoEnabled(false);
+    root->setFrameFormat(f);
+    document()->setUndoRedoEnabled(undo);
+    document()->setModified(modified);
+  }
+}
+
+void TMyCustomRichEdit::SetWantTabs(bool value) {
+  wantTabs_ = value;
+  setTabChangesFocus(!value);
+}
+
+void TMyCustomRichEdit::SetColor(TColor value) {
+  color_ = value;
+  QPalette p = palette();
+  p.setColor(QPalette::Base, ToQColor(value));
+  setPalette(p);
+  UpdateSelectionPalette();
+}
+
+void TMyCustomRichEdit::SetPlainText(bool value) {
+  if (value == plainText_) return;
+  const bool modified = Modified();
+  const bool notify = changeNotification_;
+  changeNotification_ = false;
+  if (value) LoadPlainText(WideGetText());
+  plainText_ = value;
+  setAcceptRichText(!value);
+  changeNotification_ = notify;
+  SetModified(modified);
+}
+
+// ---- formats ------------------------------------------------------------------------
+
+TCharFormat2 TMyCustomRichEdit::GetCharFormat(TMyAttributeType type) const {
+  if (type == atDefaultText) return CharFormatFromQt(defaultFormat_, defaultFormat_);
+  const QTextCursor c = textCursor();
+  if (!c.hasSelection()) return CharFormatFromQt(c.charFormat(), defaultFormat_);
+  const int s = c.selectionStart(), e = c.selectionEnd();
+  bool first = true;
+  TCharFormat2 result;
+  for (QTextBlock b = document()->findBlock(s); b.isValid() && b.position() < e; b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      if (f.position() + f.length() <= s || f.position() >= e) continue;
+      const TCharFormat2 cf = CharFormatFromQt(f.charFormat(), defaultFormat_);
+      if (first) {
+        result = cf;
+        first = false;
+      } else {
+        NarrowConsistentMask(result, cf);
+      }
+    }
+  }
+  // A selection of paragraph ends only reads as the format there.
+  if (first) return CharFormatFromQt(c.charFormat(), defaultFormat_);
+  return result;
+}
+
+void TMyCustomRichEdit::SetCharFormat(TMyAttributeType type, const TCharFormat2& format) {
+  if (type == atDefaultText) {
+    ApplyCharFormat(defaultFormat_, format);
+    ApplyDefaultFormat();
+    return;
+  }
+  QTextCursor c = textCursor();
+  if (type == atWord && !c.hasSelection()) c.select(QTextCursor::WordUnderCursor);
+  if (!c.hasSelection()) {
+    QTextCharFormat f = c.charFormat();
+    ApplyCharFormat(f, format);
+    setCurrentCharFormat(f);
+    return;
+  }
+  const int s = c.selectionStart(), e = c.selectionEnd();
+  // Changing only the protection itself is always allowed.
+  if (format.dwMask != CFM_PROTECTED && TouchesProtected(s, e)) {
+    TMessage m;
+    m.Msg = EM_SETCHARFORMAT;
+    if (!ProtectChange(m, s, e)) return;
+  }
+  struct Piece {
+    int from, to;
+    QTextCharFormat format;
+  };
+  std::vector<Piece> pieces;
+  for (QTextBlock b = document()->findBlock(s); b.isValid() && b.position() < e; b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      const int from = std::max(s, f.position()), to = std::min(e, f.position() + f.length());
+      if (from >= to) continue;
+      QTextCharFormat cf = f.charFormat();
+      ApplyCharFormat(cf, format);
+      pieces.push_back({from, to, cf});
+    }
+  }
+  QTextCursor edit(document());
+  edit.beginEditBlock();
+  for (const Piece& p : pieces) {
+    edit.setPosition(p.from);
+    edit.setPosition(p.to, QTextCursor::KeepAnchor);
+    edit.setCharFormat(p.format);
+  }
+  edit.endEditBlock();
+}
+
+void TMyCustomRichEdit::ApplyDefaultFormat() {
+  QFont f = font();
+  const QTextCharFormat& d = defaultFormat_;
+  const TCharFormat2 cf = CharFormatFromQt(d, d);
+  if (!cf.szFaceName.isEmpty()) f.setFamilies(QStringList{cf.szFaceName});
+  if (cf.yHeight > 0) f.setPointSizeF(cf.yHeight / 20.0);
+  f.setWeight(QFont::Weight(std::clamp<int>(cf.wWeight ? cf.wWeight : 400, 100, 900)));
+  if (cf.dwEffects & CFE_BOLD && f.weight() < QFont::DemiBold) f.setWeight(QFont::Bold);
+  f.setItalic(cf.dwEffects & CFE_ITALIC);
+  f.setUnderline(cf.dwEffects & CFE_UNDERLINE);
+  f.setStrikeOut(cf.dwEffects & CFE_STRIKEOUT);
+  setFont(f);
+  document()->setDefaultFont(f);
+  QPalette p = palette();
+  const QColor text = cf.dwEffects & CFE_AUTOCOLOR
+                          ? ToQColor(clWindowText)
+                          : QColor(GetRValue(cf.crTextColor), GetGValue(cf.crTextColor), GetBValue(cf.crTextColor));
+  p.setColor(QPalette::Active, QPalette::Text, text);
+  p.setColor(QPalette::Inactive, QPalette::Text, text);
+  setPalette(p);
+  UpdateSelectionPalette();
+}
+
+void TMyCustomRichEdit::SetParaFormat(const TParaFormat2& format) { ApplyParaFormat(textCursor(), format); }
+
+// ---- notifications ------------------------------------------------------------------
+
+void TMyCustomRichEdit::ContentsChanged() {
+  if (changeNotification_ && OnChange) OnChange(this);
+}
+
+void TMyCustomRichEdit::CheckSelectionChange() {
+  const QTextCursor c = textCursor();
+  if (c.anchor() == lastAnchor_ && c.position() == lastPosition_) return;
+  lastAnchor_ = c.anchor();
+  lastPosition_ = c.position();
+  SelectionChange();
+}
+
+void TMyCustomRichEdit::SelectionChange() {
+  if (OnSelectionChange) OnSelectionChange(this);
+}
+
+void TMyCustomRichEdit::RequestSize(const QRect& rect) {
+  if (OnResizeRequest) OnResizeRequest(this, rect);
+}
+
+bool TMyCustomRichEdit::ProtectChange(const TMessage& message, int startPos, int endPos) {
+  bool allow = false;
+  if (OnProtectChangeEx)
+    OnProtectChangeEx(this, message, startPos, endPos, allow);
+  else if (OnProtectChange)
+    OnProtectChange(this, startPos, endPos, allow);
+  return allow;
+}
+
+bool TMyCustomRichEdit::SaveClipboard(int numObjects, int numChars) {
+  bool save = true;
+  if (OnSaveClipboard) OnSaveClipboard(this, numObjects, numChars, save);
+  return save;
+}
+
+void TMyCustomRichEdit::URLClick(const std::string& urlText, TMouseButton button) {
+  if (OnURLClick) OnURLClick(this, urlText, button);
+}
+
+// ---- input --------------------------------------------------------------------------
+
+void TMyCustomRichEdit::keyPressEvent(QKeyEvent* e) {
+  if (OnKeyDown) {
+    uint16_t key = VirtualKeyOf(e);
+    OnKeyDown(this, key, ShiftStateOf(e->modifiers(), Qt::NoButton));
+    if (key == 0) {
+      e->accept();
+      return;
+    }
+  }
+  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  if (enter && !wantReturns_ && !(e->modifiers() & Qt::ControlModifier)) {
+    e->ignore();
+    return;
+  }
+  if (isReadOnly()) {
+    QTextEdit::keyPressEvent(e);
+    return;
+  }
+  const QTextCursor c = textCursor();
+  const int s = c.selectionStart(), en = c.selectionEnd(), p = c.position();
+  int from = -1, to = -1;
+  unsigned message = WM_KEYDOWN;
+  bool inserts = false;
+  if (e == QKeySequence::Cut) {
+    if (c.hasSelection()) from = s, to = en, message = WM_CUT;
+  } else if (e == QKeySequence::Undo || e == QKeySequence::Redo || e == QKeySequence::Paste ||
+             e == QKeySequence::Copy || e == QKeySequence::SelectAll) {
+    // Paste is checked where the data arrives; the others change no text.
+  } else if (e->key() == Qt::Key_Backspace || e == QKeySequence::DeleteStartOfWord) {
+    if (c.hasSelection()) {
+      from = s, to = en;
+    } else {
+      QTextCursor m = c;
+      m.movePosition(e->key() == Qt::Key_Backspace && !(e->modifiers() & Qt::ControlModifier)
+                         ? QTextCursor::PreviousCharacter
+                         : QTextCursor::PreviousWord);
+      from = m.position(), to = p;
+    }
+  } else if (e == QKeySequence::Delete || e == QKeySequence::DeleteEndOfWord ||
+             e == QKeySequence::DeleteEndOfLine) {
+    if (c.hasSelection()) {
+      from = s, to = en;
+    } else {
+      QTextCursor m = c;
+      m.movePosition(e == QKeySequence::Delete ? QTextCursor::NextCharacter
+                     : e == QKeySequence::DeleteEndOfWord ? QTextCursor::NextWord
+                                                           : QTextCursor::EndOfLine);
+      from = p, to = m.position();
+    }
+  } else if (enter || (!e->text().isEmpty() && (e->text().at(0).isPrint() || e->text().at(0) == '\t'))) {
+    if (e->key() != Qt::Key_Tab || wantTabs_) {
+      from = s, to = en, message = WM_CHAR, inserts = true;
+    }
+  }
+  if (from >= 0) {
+    if (inserts && GetTextLen() - (to - from) + 1 > MaxTextLength()) {
+      QApplication::beep();
+      e->accept();
+      return;
+    }
+    if (!AllowEdit(from, to, message)) {
+      e->accept();
+      return;
+    }
+  }
+  QTextEdit::keyPressEvent(e);
+}
+
+void TMyCustomRichEdit::inputMethodEvent(QInputMethodEvent* e) {
+  if (!e->commitString().isEmpty() && !isReadOnly()) {
+    const QTextCursor c = textCursor();
+    if (!AllowEdit(c.selectionStart(), c.selectionEnd(), WM_CHAR)) {
+      e->accept();
+      return;
+    }
+  }
+  QTextEdit::inputMethodEvent(e);
+}
+
+CHARRANGE TMyCustomRichEdit::LinkAt(const QPoint& viewportPos) const {
+  const CHARRANGE none{-1, -1};
+  const QPointF docPos = QPointF(viewportPos) + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  QAbstractTextDocumentLayout* layout = document()->documentLayout();
+  const int hit = layout->hitTest(docPos, Qt::FuzzyHit);
+  if (hit < 0) return none;
+  const QTextBlock b = document()->findBlock(hit);
+  QTextLayout* l = b.layout();
+  if (!l) return none;
+  const QPointF lp = docPos - layout->blockBoundingRect(b).topLeft();
+  int index = -1;
+  for (int i = 0; i < l->lineCount(); ++i) {
+    const QTextLine line = l->lineAt(i);
+    const QRectF r = line.naturalTextRect();
+    if (lp.y() >= line.y() && lp.y() < line.y() + line.height() && lp.x() >= r.left() && lp.x() < r.right()) {
+      index = line.xToCursor(lp.x(), QTextLine::CursorOnCharacter);
+      break;
+    }
+  }
+  if (index < 0 || index >= b.length() - 1) return none;
+  if (autoURLDetect_) {
+    for (const TUrlHighlighter::Range& r : TUrlHighlighter::FindLinks(b.text()))
+      if (index >= r.start && index < r.start + r.length)
+        return {b.position() + r.start, b.position() + r.start + r.length};
+  }
+  // Text the program marked as a link: the run of linked characters.
+  const int pos = b.position() + index;
+  QTextCursor c(document());
+  c.setPosition(pos + 1);
+  if (!c.charFormat().boolProperty(richtext::kLink)) return none;
+  int from = pos, to = pos + 1;
+  auto linked = [&](int at) {
+    QTextCursor k(document());
+    k.setPosition(at + 1);
+    return at >= b.position() && at < b.position() + b.length() - 1 && k.charFormat().boolProperty(richtext::kLink);
+  };
+  while (linked(from - 1)) --from;
+  while (linked(to)) ++to;
+  return {from, to};
+}
+
+void TMyCustomRichEdit::mousePressEvent(QMouseEvent* e) {
+  const QPoint pos = e->position().toPoint();
+  if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton) {
+    const CHARRANGE link = LinkAt(pos);
+    linkClickRange_ = link;
+    linkClickButton_ = ButtonOf(e->button());
+  }
+  const qreal docX = pos.x() + horizontalScrollBar()->value();
+  if (selectionBar_ && e->button() == Qt::LeftButton && docX < document()->rootFrame()->frameFormat().leftMargin()) {
+    // A click in the selection bar selects the line beside it.
+    QTextCursor c = cursorForPosition(pos);
+    c.movePosition(QTextCursor::StartOfLine);
+    c.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+    if (c.atBlockEnd() && c.block().next().isValid()) c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    setTextCursor(c);
+    e->accept();
+  } else {
+    QTextEdit::mousePressEvent(e);
+  }
+  if (OnMouseDown)
+    OnMouseDown(this, ButtonOf(e->button()), ShiftStateOf(e->modifiers(), e->buttons()), pos.x(), pos.y());
+}
+
+void TMyCustomRichEdit::mouseReleaseEvent(QMouseEvent* e) {
+  QTextEdit::mouseReleaseEvent(e);
+  if (e->button() != Qt::LeftButton && e->button() != Qt::RightButton) return;
+  const CHARRANGE pressed = linkClickRange_;
+  const TMouseButton button = ButtonOf(e->button());
+  linkClickRange_ = {-1, -1};
+  if (pressed.cpMin < 0 || button != linkClickButton_) return;
+  if (LinkAt(e->position().toPoint()) == pressed)
+    URLClick(ansi_cp::Narrow(GetTextRange(pressed.cpMin, pressed.cpMax)), button);
+}
+
+void TMyCustomRichEdit::mouseMoveEvent(QMouseEvent* e) {
+  QTextEdit::mouseMoveEvent(e);
+  if (e->buttons() != Qt::NoButton) return;
+  const QPoint pos = e->position().toPoint();
+  const qreal docX = pos.x() + horizontalScrollBar()->value();
+  if (LinkAt(pos).cpMin >= 0)
+    viewport()->setCursor(Qt::PointingHandCursor);
+  else if (selectionBar_ && docX < document()->rootFrame()->frameFormat().leftMargin())
+    viewport()->setCursor(Qt::ArrowCursor);
+  else
+    viewport()->setCursor(Qt::IBeamCursor);
+}
+
+void TMyCustomRichEdit::contextMenuEvent(QContextMenuEvent* e) {
+  // Qt's own menu is never shown; the owner's menu, when there is one.
+  if (popupMenu_) Prompts().PopupMenu(*popupMenu_, e->globalPos());
+  e->accept();
+}
+
+void TMyCustomRichEdit::dropEvent(QDropEvent* e) {
+  if (!isReadOnly()) {
+    const int at = cursorForPosition(e->position().toPoint()).position();
+    const QTextCursor c = textCursor();
+    const bool moveOut = e->source() == this && e->dropAction() == Qt::MoveAction && c.hasSelection();
+    if (!AllowEdit(at, at, WM_PASTE) || (moveOut && !AllowEdit(c.selectionStart(), c.selectionEnd(), WM_CUT))) {
+      e->ignore();
+      return;
+    }
+  }
+  QTextEdit::dropEvent(e);
+}
+
+bool TMyCustomRichEdit::canInsertFromMimeData(const QMimeData* source) const {
+  if (source->hasText()) return true;
+  if (plainText_) return false;
+  return richedit_stream::HasRtf(source) || (allowObjects_ && source->hasImage());
+}
+
+QMimeData* TMyCustomRichEdit::createMimeDataFromSelection() const {
+  auto* data = new QMimeData;
+  QString text = WideGetSelText();
+  text.replace(QChar(0x0B), QChar('\n'));
+  text.replace(QChar('\r'), QChar('\n'));
+  text.remove(kObjectChar);
+  data->setText(text);
+  if (!plainText_) {
+    const QTextCursor c = textCursor();
+    const std::optional<QByteArray> rtf =
+        richedit_stream::SaveRtf(document(), c.selectionStart(), c.selectionEnd(), false, defaultFormat_);
+    if (rtf) richedit_stream::PutRtf(data, *rtf);
+  }
+  return data;
+}
+
+void TMyCustomRichEdit::insertFromMimeData(const QMimeData* source) {
+  if (isReadOnly()) return;
+  const QTextCursor c = textCursor();
+  const int s = c.selectionStart(), e = c.selectionEnd();
+  if (!AllowEdit(s, e, WM_PASTE)) return;
+  if (!plainText_) {
+    const QByteArray rtf = richedit_stream::GetRtf(source);
+    if (!rtf.isEmpty()) {
+      QTextCursor at = textCursor();
+      if (richedit_stream::InsertRtf(at, rtf)) {
+        setTextCursor(at);
+        return;
+      }
+    }
+    if (allowObjects_ && source->hasImage() && !source->hasText()) {
+      const QImage image = qvariant_cast<QImage>(source->imageData());
+      if (!image.isNull()) {
+        QTextCursor at = textCursor();
+        const QString name = "picture:" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
+        QTextImageFormat f;
+        f.setName(name);
+        f.setWidth(image.width());
+        f.setHeight(image.height());
+        f.setProperty(richtext::kPictureSizePx, image.size());
+        at.insertImage(f);
+        setTextCursor(at);
+        return;
+      }
+    }
+  }
+  if (source->hasText()) ReplaceRange(s, e, source->text(), WM_PASTE);
+}

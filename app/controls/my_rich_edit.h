@@ -1,0 +1,301 @@
+#pragma once
+// The program's rich-text editor: the notes editor, the hidden copy editor
+// and the read-only viewers. A QTextEdit that keeps the surface its callers
+// know: UTF-16 text with one CR per paragraph end, character positions as a
+// rich-edit control counts them (a paragraph end and an embedded object are
+// one position each), protected text, URL detection with the press/release
+// click rule, find and replace with their own dialogs, undo, and the
+// paragraphs as `Lines`, loaded and saved as RTF or plain text.
+
+#include <QPoint>
+#include <QRect>
+#include <QTextCharFormat>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "controls/my_para_attributes.h"
+#include "controls/my_rich_edit_types.h"
+#include "controls/my_text_attributes.h"
+#include "controls/wide_strings.h"
+#include "platform/color.h"
+#include "platform/shift_state.h"
+
+class QMenu;
+class TFindDialog;
+class TReplaceDialog;
+class TUrlHighlighter;
+
+class TMyCustomRichEdit : public QTextEdit {
+  Q_OBJECT
+
+ public:
+  using TNotifyEvent = std::function<void(TMyCustomRichEdit* sender)>;
+  using TKeyEvent = std::function<void(TMyCustomRichEdit* sender, uint16_t& key, TShiftState shift)>;
+  using TMouseEvent = std::function<void(TMyCustomRichEdit* sender, TMouseButton button,
+                                         TShiftState shift, int x, int y)>;
+  using TRichEditResizeEvent = std::function<void(TMyCustomRichEdit* sender, const QRect& rect)>;
+  using TRichEditProtectChange =
+      std::function<void(TMyCustomRichEdit* sender, int startPos, int endPos, bool& allowChange)>;
+  using TRichEditProtectChangeEx =
+      std::function<void(TMyCustomRichEdit* sender, const TMessage& message, int startPos,
+                         int endPos, bool& allowChange)>;
+  using TRichEditSaveClipboard = std::function<void(TMyCustomRichEdit* sender, int numObjects,
+                                                    int numChars, bool& saveClipboard)>;
+  using TRichEditURLClickEvent = std::function<void(TMyCustomRichEdit* sender,
+                                                    const std::string& urlText, TMouseButton button)>;
+  using TRichEditFindErrorEvent =
+      std::function<void(TMyCustomRichEdit* sender, const std::string& findText)>;
+  using TRichEditFindCloseEvent = std::function<void(TMyCustomRichEdit* sender, TFindDialog* dialog)>;
+
+  explicit TMyCustomRichEdit(QWidget* parent = nullptr);
+  ~TMyCustomRichEdit() override;
+
+  // ---- attributes and lines ----
+  TMyTextAttributes& SelAttributes() { return *selAttributes_; }
+  TMyTextAttributes& DefAttributes() { return *defAttributes_; }
+  TMyTextAttributes& WordAttributes() { return *wordAttributes_; }
+  TMyParaAttributes& ParaAttributes() { return *paraAttributes_; }
+  TMyParaAttributes& Paragraph() { return *paraAttributes_; }
+  TWideRichEditStrings& Lines() { return *lines_; }
+  void SetSelAttributes(const TMyTextAttributes& v) { selAttributes_->Assign(v); }
+  void SetDefAttributes(const TMyTextAttributes& v) { defAttributes_->Assign(v); }
+  void SetWordAttributes(const TMyTextAttributes& v) { wordAttributes_->Assign(v); }
+  void SetRichEditStrings(const TWideStrings& v) { lines_->Assign(v); }
+
+  TRichStreamFormat StreamFormat() const { return lines_->StreamFormat(); }
+  void SetStreamFormat(TRichStreamFormat v) { lines_->SetStreamFormat(v); }
+  TRichStreamModes StreamMode() const { return lines_->StreamMode(); }
+  void SetStreamMode(TRichStreamModes v) { lines_->SetStreamMode(v); }
+
+  // ---- text ----
+  void WideSetText(const QString& text);
+  void AnsiSetText(const std::string& text);
+  QString WideGetText() const;
+  std::string AnsiGetText() const;
+  QString WideGetSelText() const;
+  void WideSetSelText(const QString& text);
+  std::string AnsiGetSelText() const;
+  void AnsiSetSelText(const std::string& text);
+  QString GetTextRange(int startPos, int endPos) const;
+  QString _WordAtCursor() const;
+  std::string WordAtCursor() const;
+  void Clear();
+  int GetTextLen() const;
+  // Rich text of the selection; inserting a file at the selection.
+  void SetRTFSelText(const std::string& rtf);
+  std::string GetRTFSelText();
+  void InsertFromFile(const std::string& fileName);
+
+  // ---- selection, lines and positions ----
+  CHARRANGE GetSelection() const;
+  void SetSelection(int startPos, int endPos, bool scrollCaret);
+  int GetSelStart() const;
+  int GetSelLength() const;
+  void SetSelStart(int value);
+  void SetSelLength(int value);
+  int SelStart() const { return GetSelStart(); }
+  int SelLength() const { return GetSelLength(); }
+  TRichSelectionType GetSelectionType() const;
+  QPoint GetCaretPos() const;
+  QPoint GetCharPos(int charIndex) const;
+  // Visual lines, as the control shows them with the current wrapping.
+  int LineFromChar(int charIndex) const;
+  int GetLineIndex(int line) const;
+  int GetLineLength(int charIndex) const;
+  int GetLineCount() const;
+
+  // ---- undo and clipboard ----
+  int UndoLimit() const { return undoLimit_; }
+  void SetUndoLimit(int value);
+  void ClearUndo();
+  void Undo();
+  void Redo();
+  bool GetCanUndo() const;
+  bool GetCanRedo() const;
+  bool GetCanPaste() const;
+  TUndoName GetUndoName() const;
+  TUndoName GetRedoName() const;
+  void StopGroupTyping() {}
+  void CutToClipboard();
+  void CopyToClipboard();
+  void PasteFromClipboard();
+  void ClearSelection();
+  void SelectAll() { selectAll(); }
+
+  bool Modified() const;
+  bool IsModified() const { return Modified(); }
+  void SetModified(bool value);
+
+  // ---- options ----
+  bool GetAutoURLDetect() const { return autoURLDetect_; }
+  void SetAutoURLDetect(bool value);
+  bool GetWordSelection() const { return wordSelection_; }
+  void SetWordSelection(bool value) { wordSelection_ = value; }
+  TRichLangOptions GetLangOptions() const { return langOptions_; }
+  void SetLangOptions(TRichLangOptions value) { langOptions_ = value; }
+  bool HideSelection() const { return hideSelection_; }
+  void SetHideSelection(bool value);
+  bool HideScrollBars() const { return hideScrollBars_; }
+  void SetHideScrollBars(bool value);
+  bool SelectionBar() const { return selectionBar_; }
+  void SetSelectionBar(bool value);
+  bool AllowObjects() const { return allowObjects_; }
+  void SetAllowObjects(bool value) { allowObjects_ = value; }
+  bool AllowInPlace() const { return allowInPlace_; }
+  void SetAllowInPlace(bool value) { allowInPlace_ = value; }
+  bool AutoVerbMenu() const { return autoVerbMenu_; }
+  void SetAutoVerbMenu(bool value) { autoVerbMenu_ = value; }
+  bool PlainText() const { return plainText_; }
+  virtual void SetPlainText(bool value);
+  int MaxLength() const { return maxLength_; }
+  void SetMaxLength(int value) { maxLength_ = value < 0 ? 0 : value; }
+  TScrollStyle ScrollBars() const { return scrollBars_; }
+  void SetScrollBars(TScrollStyle value);
+  bool WantTabs() const { return wantTabs_; }
+  void SetWantTabs(bool value);
+  bool WantReturns() const { return wantReturns_; }
+  void SetWantReturns(bool value) { wantReturns_ = value; }
+  bool WordWrap() const { return wordWrap_; }
+  void SetWordWrap(bool value);
+  bool ReadOnly() const { return isReadOnly(); }
+  void SetReadOnly(bool value) { setReadOnly(value); }
+  TColor Color() const { return color_; }
+  void SetColor(TColor value);
+  const std::string& Title() const { return title_; }
+  void SetTitle(const std::string& value) { title_ = value; }
+  uint16_t CodePage() const { return codePage_; }
+  void SetCodePage(uint16_t value) { codePage_ = value; }
+  QMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(QMenu* menu) { popupMenu_ = menu; }
+  QRect PrintRect;
+  int ScreenPixelsPerInch() const { return screenPixelsPerInch_; }
+
+  // ---- find and replace ----
+  int FindText(const std::string& searchStr, int startPos, int length, TRichSearchTypes options);
+  int WideFindText(const QString& searchStr, int startPos, int length, TRichSearchTypes options);
+  TFindDialog* FindDialog(const std::string& searchStr);
+  TReplaceDialog* ReplaceDialog(const std::string& searchStr, const std::string& replaceStr);
+  void SetupFindDialog(TFindDialog* dialog, const std::string& searchStr, const std::string& replaceStr);
+  bool FindEditText(TFindDialog* dialog, bool adjustPos, bool events);
+  bool GetCanFindNext() const;
+  bool FindNext();
+  void AdjustFindDialogPosition(TFindDialog* dialog);
+  virtual void TextNotFound(TFindDialog* dialog);
+  virtual void CloseFindDialog(TFindDialog* dialog);
+  void ReplaceAll(TFindDialog* dialog);
+
+  // ---- notifications ----
+  virtual void SelectionChange();
+  virtual void RequestSize(const QRect& rect);
+  virtual bool ProtectChange(const TMessage& message, int startPos, int endPos);
+  virtual bool SaveClipboard(int numObjects, int numChars);
+  virtual void URLClick(const std::string& urlText, TMouseButton button);
+  void SetChangeNotification(bool enable) { changeNotification_ = enable; }
+  bool ChangeNotification() const { return changeNotification_; }
+
+  TNotifyEvent OnChange;
+  TKeyEvent OnKeyDown;
+  TMouseEvent OnMouseDown;
+  TNotifyEvent OnSelectionChange;
+  TRichEditResizeEvent OnResizeRequest;
+  TRichEditProtectChange OnProtectChange;
+  TRichEditProtectChangeEx OnProtectChangeEx;
+  TRichEditSaveClipboard OnSaveClipboard;
+  TRichEditURLClickEvent OnURLClick;
+  TRichEditFindErrorEvent OnTextNotFound;
+  TRichEditFindCloseEvent OnCloseFindDialog;
+
+  // ---- used by the attribute classes and the line list ----
+  TCharFormat2 GetCharFormat(TMyAttributeType type) const;
+  void SetCharFormat(TMyAttributeType type, const TCharFormat2& format);
+  void SetParaFormat(const TParaFormat2& format);
+  const QTextCharFormat& DefaultCharFormat() const { return defaultFormat_; }
+  // Replaces [start, end) with text (CR, LF or CR LF end paragraphs) in the
+  // insertion format, after the protection check for `message`. Returns false
+  // when refused.
+  bool ReplaceRange(int start, int end, const QString& text, unsigned message, bool undoable = true);
+  // Replaces the whole content with plain text in the default format; not
+  // undoable and not modified.
+  void LoadPlainText(const QString& text);
+  // Called after a whole load: selection to the start, undo cleared.
+  void AfterWholeLoad();
+  // Text of the document positions [start, end): CR per paragraph end.
+  QString RawRange(int start, int end) const;
+  // Whether [start, end) holds protected text (for an empty range: whether
+  // text typed there would be protected).
+  bool TouchesProtected(int start, int end) const;
+  // The link (detected or marked) under a viewport point; {-1, -1} if none.
+  CHARRANGE LinkAt(const QPoint& viewportPos) const;
+  // Converts CR LF, CR and LF to paragraph ends and 0x0B to a line break.
+  static QString ToDocumentText(const QString& text);
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void inputMethodEvent(QInputMethodEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+  bool canInsertFromMimeData(const QMimeData* source) const override;
+  QMimeData* createMimeDataFromSelection() const override;
+  void insertFromMimeData(const QMimeData* source) override;
+
+ private:
+  friend class TWideRichEditStrings;
+  void FindDialogFind(TFindDialog* dialog);
+  void FindDialogClose(TFindDialog* dialog);
+  void ReplaceDialogReplace(TFindDialog* dialog);
+  void CheckSelectionChange();
+  void ContentsChanged();
+  void ApplyDefaultFormat();
+  void UpdateScrollBars();
+  void UpdateSelectionPalette();
+  int MaxTextLength() const;
+  bool AllowEdit(int start, int end, unsigned message);
+  bool IsWordDelimiter(int pos) const;
+  void ApplySelectionBar();
+  // The visual line holding a position: its block and its line in the block.
+  bool FindVisualLine(int line, QTextBlock& block, int& lineInBlock) const;
+
+  std::unique_ptr<TMyTextAttributes> selAttributes_, defAttributes_, wordAttributes_;
+  std::unique_ptr<TMyParaAttributes> paraAttributes_;
+  std::unique_ptr<TWideRichEditStrings> lines_;
+  std::unique_ptr<TUrlHighlighter> highlighter_;
+  std::unique_ptr<TFindDialog> findDlg_;
+  std::unique_ptr<TReplaceDialog> replaceDlg_;
+  TFindDialog* lastFindDlg_ = nullptr;
+
+  QTextCharFormat defaultFormat_;
+  bool hideScrollBars_ = true, selectionBar_ = true, autoURLDetect_ = true, wordSelection_ = true,
+       plainText_ = false;
+  int screenPixelsPerInch_ = 96;
+  int undoLimit_ = 100;
+  bool hideSelection_ = true;
+  TRichLangOptions langOptions_{rlAutoFont};
+  CHARRANGE linkClickRange_{-1, -1};
+  TMouseButton linkClickButton_ = mbLeft;
+  bool allowObjects_ = true, autoVerbMenu_ = true, allowInPlace_ = true;
+  std::string title_;
+  uint16_t codePage_ = 0;
+  int maxLength_ = 0;
+  TScrollStyle scrollBars_ = TScrollStyle::ssBoth;
+  bool wantTabs_ = false, wantReturns_ = true, wordWrap_ = true;
+  TColor color_ = clWindow;
+  QMenu* popupMenu_ = nullptr;
+  bool changeNotification_ = true;
+  int lastAnchor_ = 0, lastPosition_ = 0;
+  QSize lastDocSize_;
+};
+
+// Adds nothing but the published surface.
+class TMyRichEdit : public TMyCustomRichEdit {
+  Q_OBJECT
+ public:
+  using TMyCustomRichEdit::TMyCustomRichEdit;
+};

@@ -1,0 +1,54 @@
+#include "controls/url_highlighter.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QRegularExpression>
+
+namespace {
+
+// Scheme-qualified addresses, "www." names and mail addresses, as a
+// rich-edit control detects them.
+const QRegularExpression& LinkPattern() {
+  static const QRegularExpression re(
+      R"((?:\b(?:https?|ftp|file|mailto|news|nntp|telnet|gopher|wais|prospero|notes|tel|callto):[^\s<>"]+)|(?:\bwww\.[^\s<>"]+\.[^\s<>"]+))",
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+  return re;
+}
+
+// Punctuation that ends a sentence is not part of the address.
+int TrimTrailing(const QString& text, int start, int length) {
+  while (length > 0) {
+    const QChar c = text.at(start + length - 1);
+    if (c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?' || c == '\'' ||
+        c == ')' || c == ']' || c == '}')
+      --length;
+    else
+      break;
+  }
+  return length;
+}
+
+}  // namespace
+
+TUrlHighlighter::TUrlHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
+  linkFormat_.setForeground(QGuiApplication::palette().color(QPalette::Link));
+  linkFormat_.setFontUnderline(true);
+}
+
+QList<TUrlHighlighter::Range> TUrlHighlighter::FindLinks(const QString& text) {
+  QList<Range> links;
+  auto it = LinkPattern().globalMatch(text);
+  while (it.hasNext()) {
+    const QRegularExpressionMatch m = it.next();
+    const int start = int(m.capturedStart());
+    const int length = TrimTrailing(text, start, int(m.capturedLength()));
+    // A bare scheme ("http:") is no address.
+    if (length > 0 && text.mid(start, length).contains(QRegularExpression("[:.][^:./]")))
+      links.append({start, length});
+  }
+  return links;
+}
+
+void TUrlHighlighter::highlightBlock(const QString& text) {
+  for (const Range& r : FindLinks(text)) setFormat(r.start, r.length, linkFormat_);
+}
