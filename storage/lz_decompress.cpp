@@ -25,6 +25,25 @@ inline uint64_t Load64(const unsigned char* p) {
 }
 inline void Store64(unsigned char* p, uint64_t v) { std::memcpy(p, &v, 8); }
 
+// Appends length bytes copied from distance back at dst, repeating the
+// pattern when the ranges overlap. Writes up to 8 bytes past length.
+inline void CopyMatchBytes(unsigned char* dst, int length, int distance) {
+  const unsigned char* src = dst - distance;
+  if (distance >= 8) {
+    // Each load reads bytes that are already final, even when overlapping.
+    for (int k = 0; k < length; k += 8) Store64(dst + k, Load64(src + k));
+  } else if (distance == 1) {
+    std::memset(dst, src[0], length);
+  } else {
+    // A short pattern repeats with every multiple of its period; once a
+    // multiple of at least 8 bytes is laid down, copy 8 bytes per step.
+    const int step = (8 + distance - 1) / distance * distance;
+    int k = 0;
+    for (; k < step && k < length; ++k) dst[k] = src[k];
+    for (; k < length; k += 8) Store64(dst + k, Load64(dst + k - step));
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- bit reader
@@ -163,16 +182,7 @@ void TDecompressOutputBuf::CopyMatch(int length, int distance) {
   if (length < lz::kMinMatch || length > lz::kMaxMatch || distance < 1 ||
       distance > windowSize_ || distance > total_)
     lz::Fail();
-  unsigned char* dst = Reserve(length);
-  const unsigned char* src = dst - distance;
-  if (distance >= 8) {
-    // Each load reads bytes that are already final, even when overlapping.
-    for (int k = 0; k < length; k += 8) Store64(dst + k, Load64(src + k));
-  } else if (distance == 1) {
-    std::memset(dst, src[0], length);
-  } else {
-    for (int k = 0; k < length; ++k) dst[k] = src[k];
-  }
+  CopyMatchBytes(Reserve(length), length, distance);
   Commit(length);
 }
 
@@ -191,34 +201,129 @@ void LZ_DecompressStream(TMyStream& source, TMyStream& destination) {
 
   TDecompressInputBuf input(source);
   TDecompressOutputBuf output(destination);
+
+  // The loop works on copies of the reader's and the window's state; the
+  // slower members see them only after a hand-back.
+  const unsigned char* const inBase = input.buffer_.get();
+  unsigned char* const outBase = output.buffer_.get();
+  uint64_t bits = 0;
+  int bitCount = 0;
+  const unsigned char* ip = inBase;
+  const unsigned char* ipEnd = inBase;
+  unsigned char* op = outBase + output.fill_;
+  const unsigned char* const opLimit = outBase + output.limit_;
+  int64_t total = 0;
+
+  auto handBackInput = [&] {
+    input.bits_ = bits;
+    input.bitCount_ = bitCount;
+    input.pos_ = static_cast<int>(ip - inBase);
+  };
+  auto takeInput = [&] {
+    bits = input.bits_;
+    bitCount = input.bitCount_;
+    ip = inBase + input.pos_;
+    ipEnd = inBase + input.end_;
+  };
+  // Makes n ready bits or fails: a stream that stops early is damaged.
+  auto needSlow = [&](int n) {
+    handBackInput();
+    const bool ok = input.Need(n);
+    takeInput();
+    if (!ok) lz::Fail();
+  };
+  auto makeRoom = [&](int n) {
+    if (op + n <= opLimit) return;
+    output.fill_ = static_cast<int>(op - outBase);
+    output.total_ = total;
+    output.Drain();
+    op = outBase + output.fill_;
+  };
+
   constexpr int kLongestHead = lz::kKindBits + lz::kMatchLengthBits + lz::kDistanceBits;
   for (;;) {
-    // A stream that stops before its end token is damaged.
-    if (!input.Need(kLongestHead) && !input.Need(lz::kKindBits)) lz::Fail();
-    switch (input.Take(lz::kKindBits)) {
-      case lz::kLiteralRun: {
-        if (!input.Need(lz::kLiteralLengthBits)) lz::Fail();
-        const int length = static_cast<int>(input.Take(lz::kLiteralLengthBits)) + 1;
-        if (!input.ReadBytes(output.Reserve(length), length)) lz::Fail();
-        output.Commit(length);
-        break;
+    if (ipEnd - ip >= 8) {
+      bits |= Load64(ip) << bitCount;
+      ip += (63 - bitCount) >> 3;
+      bitCount |= 56;
+    } else if (bitCount < kLongestHead) {
+      handBackInput();
+      const bool ok = input.Need(kLongestHead) || input.Need(lz::kKindBits);
+      takeInput();
+      if (!ok) lz::Fail();  // no end token
+    }
+
+    const int kind = static_cast<int>(bits & 3);
+    if (kind == lz::kMatch) {
+      if (bitCount < kLongestHead) lz::Fail();
+      const int length = static_cast<int>((bits >> 2) & 0xFF) + lz::kMinMatch;
+      const int distance = static_cast<int>((bits >> 10) & 0x7FFF) + 1;
+      bits >>= kLongestHead;
+      bitCount -= kLongestHead;
+      if (distance > total) lz::Fail();  // before the first output byte
+      makeRoom(length);
+      CopyMatchBytes(op, length, distance);
+      op += length;
+      total += length;
+    } else if (kind == lz::kLiteralRun) {
+      constexpr int kHead = lz::kKindBits + lz::kLiteralLengthBits;
+      if (bitCount < kHead) needSlow(kHead);
+      int length = static_cast<int>((bits >> 2) & 0x7FFF) + 1;
+      bits >>= kHead;
+      bitCount -= kHead;
+      makeRoom(length);
+      total += length;
+      if (length * 8 <= bitCount) {  // short run: all of it is in the ready bits
+        Store64(op, bits);
+        op += length;
+        bits >>= 8 * length;
+        bitCount -= 8 * length;
+        continue;
       }
-      case lz::kMatch: {
-        if (!input.Need(lz::kMatchLengthBits + lz::kDistanceBits)) lz::Fail();
-        const int length = static_cast<int>(input.Take(lz::kMatchLengthBits)) + lz::kMinMatch;
-        const int distance = static_cast<int>(input.Take(lz::kDistanceBits)) + 1;
-        output.CopyMatch(length, distance);
-        break;
+      // Whole bytes still in the ready bits, then eight bytes per step
+      // shifted into place straight from the input.
+      const int ready = bitCount >> 3;
+      Store64(op, bits);
+      op += ready;
+      length -= ready;
+      bits >>= 8 * ready;
+      bitCount -= 8 * ready;
+      const int shift = bitCount;
+      uint64_t carry = bits & ((uint64_t{1} << shift) - 1);
+      while (length >= 8) {
+        if (ipEnd - ip < 8) {
+          handBackInput();
+          input.bits_ = carry;
+          input.FillBuffer();
+          takeInput();
+          if (ipEnd - ip < 8) break;
+        }
+        const uint64_t x = Load64(ip);
+        Store64(op, carry | (x << shift));
+        carry = shift ? x >> (64 - shift) : 0;
+        ip += 8;
+        op += 8;
+        length -= 8;
       }
-      case lz::kEndToken: {
-        if (!input.Need(lz::kChecksumBits)) lz::Fail();
-        const uint32_t expected = input.Take(lz::kChecksumBits);
-        // Everything decoded is written before the checksum is judged.
-        if (output.Finish() != expected) lz::Fail();
-        return;
+      bits = carry;
+      if (length > 0) {
+        handBackInput();
+        const bool ok = input.ReadBytes(op, length);
+        takeInput();
+        if (!ok) lz::Fail();
+        op += length;
       }
-      default:
-        lz::Fail();
+    } else if (kind == lz::kEndToken) {
+      constexpr int kEnd = lz::kKindBits + lz::kChecksumBits;
+      if (bitCount < kEnd) needSlow(kEnd);
+      const uint32_t expected = static_cast<uint32_t>(bits >> 2);
+      output.fill_ = static_cast<int>(op - outBase);
+      output.total_ = total;
+      // Everything decoded is written before the checksum is judged.
+      if (output.Finish() != expected) lz::Fail();
+      return;
+    } else {
+      lz::Fail();
     }
   }
 }

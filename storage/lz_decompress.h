@@ -12,6 +12,8 @@
 #include <memory>
 
 class TMyStream;
+class TDecompressOutputBuf;
+
 
 // Bit reader over the compressed source, fed by its raw read in pieces of
 // 32768 bytes.
@@ -48,6 +50,10 @@ class TDecompressInputBuf {
   bool ReadBytes(unsigned char* out, int count);
 
  private:
+  // The decoding loop keeps the reader's state in registers and hands it
+  // back before it calls the slower members.
+  friend void LZ_DecompressStream(TMyStream& source, TMyStream& destination);
+
   void FastRefill();
   bool SlowNeed(int n);
   bool FillBuffer();
@@ -94,6 +100,8 @@ class TDecompressOutputBuf {
   int64_t Total() const { return total_; }
 
  private:
+  friend void LZ_DecompressStream(TMyStream& source, TMyStream& destination);
+
   void Drain();
   void WriteOut(int upTo);
 
