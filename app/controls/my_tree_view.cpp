@@ -1,0 +1,33 @@
+#include "controls/my_tree_view.h"
+
+#include <QMouseEvent>
+
+#include "platform/handler_guard.h"
+
+TMyTreeView::TMyTreeView(QWidget* parent) : QTreeWidget(parent) {
+  setHeaderHidden(true);
+  // Qt focuses a click-focus widget before the press reaches it, which would
+  // defeat a veto; the tree takes the focus itself once a press is allowed.
+  setFocusPolicy(Qt::TabFocus);
+}
+
+void TMyTreeView::mousePressEvent(QMouseEvent* event) {
+  const TMouseButtonDownEvent* handler = nullptr;
+  if (event->button() == Qt::LeftButton && _OnLButtonDown) handler = &_OnLButtonDown;
+  if (event->button() == Qt::RightButton && _OnRButtonDown) handler = &_OnRButtonDown;
+  if (handler) {
+    // Alt and double-click are never reported; coordinates are those of the
+    // client area, as unsigned 16-bit values.
+    const TShiftState shift = ShiftStateOf(event->modifiers() & ~Qt::AltModifier, event->buttons() | event->button());
+    const QPoint p = event->position().toPoint();
+    bool allowDefault = true;
+    // The flag stays as the handler left it, also when the handler failed.
+    GuardedCall([&] { (*handler)(this, shift, p.x() & 0xFFFF, p.y() & 0xFFFF, allowDefault); });
+    if (!allowDefault) {
+      event->accept();
+      return;
+    }
+  }
+  setFocus(Qt::MouseFocusReason);
+  QTreeWidget::mousePressEvent(event);
+}

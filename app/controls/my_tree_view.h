@@ -1,0 +1,25 @@
+#pragma once
+// The outline's tree view. Its owner sees every left and right button press
+// before the tree does and may veto it: a vetoed press changes neither the
+// selection nor the focus, starts no drag and no label edit.
+
+#include <QTreeWidget>
+#include <functional>
+
+#include "platform/shift_state.h"
+
+// (sender, keys and buttons held, x, y in the tree's client area,
+// allowDefault: set false to veto the press)
+using TMouseButtonDownEvent = std::function<void(QObject* sender, TShiftState shift, int x, int y, bool& allowDefault)>;
+
+class TMyTreeView : public QTreeWidget {
+  Q_OBJECT
+ public:
+  explicit TMyTreeView(QWidget* parent = nullptr);
+
+  TMouseButtonDownEvent _OnLButtonDown;
+  TMouseButtonDownEvent _OnRButtonDown;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+};
