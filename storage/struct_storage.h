@@ -94,8 +94,9 @@ class TStructStorage {
  private:
   void _WriteFatAt(TMyStream& fat, int32_t offset);
   void _WriteHeader(int32_t fatOffset, int32_t fatEnd);
-  void _RecoverAfterFailedSave(const TLinearStorage::Snapshot& before, int32_t dataEnd, int32_t oldOffset,
-                               int32_t oldEnd, bool oldFatTouched);
+  // After a failed save: true when the header on disk already points at a
+  // new FAT (memory now matches it), false when the old state must return.
+  bool _RecoverAfterFailedSave(int32_t dataEnd, int32_t oldOffset, int32_t oldEnd, bool oldFatTouched);
   bool _ReadDiskFatPointer(int32_t* fatOffset, int32_t* fatEnd);
 
   TMyStream* stream_;

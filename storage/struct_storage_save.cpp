@@ -5,11 +5,12 @@
 //  1. The old FAT block (id 0) is released in memory only: the file is not
 //     cut, so the old region keeps its bytes.
 //  2. The new FAT is serialised; its place is D, the data end.
-//  3. When [D, D+L) does not touch the region the header points at: write
-//     the FAT at D, flush, write the header, flush.
-//     Otherwise (the old FAT was the last block, so D lies at or before it):
-//     first write a copy at T = max(old end, D+L), flush, point the header at
-//     T, flush; only then write the FAT at D, flush, header, flush.
+//  3. When D lies behind the old FAT's end, nothing there is described by
+//     the header on disk: write the FAT at D, flush, write the header, flush.
+//     Otherwise (the old FAT was the last block, so D lies before its end,
+//     over bytes the old FAT describes, freed since or not): first write a
+//     copy at T = max(old end, D+L), flush, point the header at T, flush;
+//     only then write the FAT at D, flush, header, flush.
 //  4. Cut the file at D+L and register [D, D+L) as block 0. The file now has
 //     exactly the prescribed layout: the FAT behind the data, the file ending
 //     at the FAT's end.
@@ -89,28 +90,30 @@ bool TStructStorage::_ReadDiskFatPointer(int32_t* fatOffset, int32_t* fatEnd) {
   }
 }
 
-void TStructStorage::_RecoverAfterFailedSave(const TLinearStorage::Snapshot& before, int32_t dataEnd,
-                                             int32_t oldOffset, int32_t oldEnd, bool oldFatTouched) {
+bool TStructStorage::_RecoverAfterFailedSave(int32_t dataEnd, int32_t oldOffset, int32_t oldEnd, bool oldFatTouched) {
   int32_t offset = -1, end = -1;
   const bool known = _ReadDiskFatPointer(&offset, &end);
-  if (known && offset == oldOffset && end == oldEnd && !oldFatTouched) {
-    // The header still points at the old FAT, whose bytes are intact: the
-    // table from before the save describes the file again.
-    linear_.RestoreSnapshot(before);
-    diskFatOffset_ = oldOffset;
-    diskFatEnd_ = oldEnd;
-  } else if (known && offset >= dataEnd && end > offset) {
+  if (known && !(offset == oldOffset && end == oldEnd) && offset >= dataEnd && end > offset) {
     // The header already points at a new FAT behind the data: keep the
     // released table and cover everything from the data end to that FAT's
-    // end with block 0.
+    // end with block 0, so later appends never overwrite it.
     linear_.AddZeroID(dataEnd, end);
     diskFatOffset_ = offset;
     diskFatEnd_ = end;
-  } else {
-    // The header cannot be read back: keep the old table, so nothing the
-    // old FAT describes is reused, and let the next save try again.
-    linear_.RestoreSnapshot(before);
+    return true;
   }
+  if (!known && oldFatTouched) {
+    // The header cannot be read back, and the old FAT may already be
+    // overwritten: the header points at the copy behind the data or at the
+    // new FAT at the data end. Cover both.
+    linear_.AddZeroID(dataEnd, std::max(diskFatEnd_, dataEnd + 1));
+    return true;
+  }
+  // The header still points at the old FAT: the table from before the save
+  // describes the file again.
+  diskFatOffset_ = oldOffset;
+  diskFatEnd_ = oldEnd;
+  return false;
 }
 
 void TStructStorage::update() {
@@ -120,6 +123,7 @@ void TStructStorage::update() {
   }
   const TLinearStorage::Snapshot before = linear_.TakeSnapshot();
   const int32_t oldOffset = diskFatOffset_, oldEnd = diskFatEnd_;
+  const int sizeBefore = stream_->GetSize();
   bool headerWritten = false;  // a header write was attempted
   bool oldFatTouched = false;
   int32_t dataEnd = linear_.GetDataEnd();
@@ -131,7 +135,9 @@ void TStructStorage::update() {
     const int32_t length = fat.GetSize();
     dataEnd = linear_.GetDataEnd();
     const int64_t newEnd = int64_t(dataEnd) + length;
-    const bool overlaps = oldOffset >= 0 && dataEnd < oldEnd && newEnd > oldOffset;
+    // Below the old FAT's end lie blocks the header on disk still describes,
+    // freed or not: writing there first would break the saved state.
+    const bool overlaps = oldOffset >= 0 && dataEnd < oldEnd;
     const int64_t copyAt = overlaps ? std::max<int64_t>(oldEnd, newEnd) : dataEnd;
     const int64_t reach = copyAt + length;
     const int size = stream_->GetSize();
@@ -156,12 +162,15 @@ void TStructStorage::update() {
     linear_.AddZeroID(dataEnd, int32_t(newEnd));
   } catch (...) {
     linear_.SetKeepStreamSize(false);
-    if (headerWritten) {
-      // After a copy at T became the header's target, the region the
-      // header may point at is that copy; a write at D may have begun.
-      _RecoverAfterFailedSave(before, dataEnd, oldOffset, oldEnd, oldFatTouched);
-    } else {
+    const bool backToOld = !headerWritten || !_RecoverAfterFailedSave(dataEnd, oldOffset, oldEnd, oldFatTouched);
+    if (backToOld) {
       linear_.RestoreSnapshot(before);
+      // Best effort: give the file back its old size, so it keeps exactly
+      // its last saved layout.
+      try {
+        stream_->SetSize(sizeBefore);
+      } catch (...) {
+      }
     }
     throw;
   }

@@ -1,0 +1,372 @@
+// The structured storage document: opening rules, the first save's layout,
+// path lookup, setters, refusals, and saves that fail at every write,
+// truncate and flush without losing the last saved state.
+#include "storage/struct_storage.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "common/my_exception.h"
+#include "common/my_file_stream.h"
+#include "common/my_memory_stream.h"
+#include "storage/calc_pwd_hash.h"
+#include "storage/dvk_api.h"
+#include "storage/file_entry.h"
+#include "storage/folder_entry.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteAll(const std::string& path, const std::string& data) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << data;
+}
+
+int32_t Int32At(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= uint32_t(uint8_t(bytes[at + size_t(i)])) << (8 * i);
+  return int32_t(v);
+}
+
+// The whole tree with contents, as one text.
+std::string Describe(TFolderEntry* folder) {
+  std::string out = std::string("D ") + folder->GetName() + " [" + folder->GetHint() + "] " +
+                    std::to_string(folder->GetAttr()) + "\n";
+  for (int i = 0; i < folder->FileListCount(); ++i) {
+    TFileEntry* f = folder->FileAt(i);
+    TMyMemoryStream content;
+    f->DecompressTo(content);
+    out += std::string("F ") + f->GetName() + " [" + f->GetHint() + "] " + std::to_string(f->GetAttr()) + " " +
+           std::string(content.GetMemory() ? content.GetMemory() : "", size_t(content.GetSize())) + "\n";
+  }
+  for (int i = 0; i < folder->FolderListCount(); ++i) out += Describe(folder->FolderAt(i));
+  return out + "end\n";
+}
+
+std::string DescribeFile(const std::string& path) {
+  TStructStorageDocument doc(path.c_str(), true, nullptr);
+  return Describe(doc.GetRoot());
+}
+
+std::string ErrorId(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EMyLocaleException& e) {
+    return e.Identifier.c_str();
+  }
+  return "";
+}
+
+class StructStorage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pwd_hash_testing::SetDelayMs(0);
+    dir_ = ::testing::TempDir() + "struct_storage_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    ::mkdir(dir_.c_str(), 0700);
+  }
+  void TearDown() override {
+    FileFaults::Disarm();
+    pwd_hash_testing::SetDelayMs(-1);
+  }
+
+ public:
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  // A disk file with the given content, for imports.
+  std::string Disk(const std::string& name, const std::string& content) {
+    const std::string p = Path(name);
+    WriteAll(p, content);
+    return p;
+  }
+
+ protected:
+  std::string dir_;
+};
+
+TEST_F(StructStorage, NewPackageAndFirstSaveLayout) {
+  const std::string pkg = Path("new.ozt");
+  WriteAll(pkg, "");
+  {
+    TStructStorageDocument ro(pkg.c_str(), true, nullptr);
+    EXPECT_EQ(ro.GetRoot()->FileListCount() + ro.GetRoot()->FolderListCount(), 0);
+  }
+  EXPECT_EQ(ReadAll(pkg).size(), 0u);  // a read-only open changes nothing
+  {
+    TStructStorageDocument doc(pkg.c_str(), false, nullptr);
+    EXPECT_EQ(ReadAll(pkg), std::string(128, '\0'));
+    doc.update();
+  }
+  const std::string bytes = ReadAll(pkg);
+  ASSERT_EQ(bytes.size(), 206u);
+  EXPECT_EQ(Int32At(bytes, 0), 20010101);
+  EXPECT_EQ(bytes[4], 1);
+  EXPECT_EQ(Int32At(bytes, 5), 128);
+  EXPECT_EQ(Int32At(bytes, 9), 128);
+  EXPECT_EQ(Int32At(bytes, 13), 206);
+  EXPECT_EQ(Int32At(bytes, 17), 0);
+  EXPECT_EQ(Int32At(bytes, 21), 6);
+  EXPECT_EQ(bytes.substr(62, 66), std::string(66, '\0'));
+  EXPECT_EQ(Int32At(bytes, 128), 20010208);
+  EXPECT_EQ(bytes.substr(132, 9), std::string("\x01\x64\0\0\0\0\0\0\0", 9));
+}
+
+TEST_F(StructStorage, OnlyEmptyOrZeroSmallFilesAreNew) {
+  const struct {
+    const char* name;
+    std::string content;
+    const char* error;
+  } cases[] = {
+      {"empty", "", ""},
+      {"zeros", std::string(100, '\0'), ""},
+      {"text", "hello, this is somebody's note", "TDvkDocHeader.WrongDocHeader"},
+      {"one byte", std::string(127, '\0') + "x", "TDvkDocHeader.WrongDocHeader"},
+      {"not a package", std::string(300, 'x'), "TDvkDocHeader.WrongDocHeader"},
+  };
+  for (const auto& c : cases) {
+    const std::string p = Path("small.bin");
+    WriteAll(p, c.content);
+    EXPECT_EQ(ErrorId([&] { TStructStorageDocument doc(p.c_str(), false, nullptr); }), c.error) << c.name;
+    if (*c.error) {
+      EXPECT_EQ(ReadAll(p), c.content) << c.name;
+    }
+  }
+}
+
+TEST_F(StructStorage, DamagedPackagesAreRefusedAndLeftAlone) {
+  const std::string pkg = Path("good.ozt");
+  WriteAll(pkg, "");
+  {
+    TStructStorageDocument doc(pkg.c_str(), false, nullptr);
+    doc.ImportFile("\\A\\x.txt", Disk("x", std::string(1000, 'x')).c_str());
+    doc.update();
+  }
+  const std::string good = ReadAll(pkg);
+  const int32_t fatOffset = Int32At(good, 9);
+  auto withInt = [&](size_t at, int32_t v) {
+    std::string b = good;
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = char((uint32_t(v) >> (8 * i)) & 0xFF);
+    return b;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* error;
+  } cases[] = {
+      {"cut inside the FAT", good.substr(0, good.size() - 10), "TDvkDocHeader.BadFATRegion"},
+      {"FAT beyond the file", withInt(13, int32_t(good.size()) + 100), "TDvkDocHeader.BadFATRegion"},
+      {"FAT before the data", withInt(9, 20), "TDvkDocHeader.BadFATRegion"},
+      {"FAT over the blocks", withInt(9, fatOffset - 100), ""},  // any library error
+      {"wrong magic", withInt(0, 12345), "TDvkDocHeader.WrongDocHeader"},
+      {"header version 2", [&] { std::string b = good; b[4] = 2; return b; }(), ".MeetLaterVerStream"},
+  };
+  for (const auto& c : cases) {
+    const std::string p = Path("damaged.ozt");
+    WriteAll(p, c.bytes);
+    for (bool readOnly : {false, true}) {
+      const std::string id = ErrorId([&] { TStructStorageDocument doc(p.c_str(), readOnly, nullptr); });
+      if (*c.error) {
+        EXPECT_EQ(id, c.error) << c.name;
+      } else {
+        EXPECT_NE(id, "") << c.name;
+      }
+      EXPECT_EQ(ReadAll(p), c.bytes) << c.name;
+    }
+  }
+}
+
+TEST_F(StructStorage, PathsLookupsAndImports) {
+  const std::string pkg = Path("paths.ozt");
+  WriteAll(pkg, "");
+  TStructStorageDocument doc(pkg.c_str(), false, nullptr);
+  doc.SetBuffered(true);
+  doc.SetDefPackMethod(-1);
+  for (const char* root : {"", "\\", "\\\\"}) EXPECT_EQ(doc.GetFolder(root, false), doc.GetRoot()) << root;
+  TFileEntry* n = doc.GetFile("X\\Y\\n.txt", true);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(doc.GetFolder("X\\Y", false), doc.GetFolder("\\X\\Y\\", false));
+  EXPECT_EQ(doc.GetFile("\\x\\y\\N.TXT", false), n);
+  EXPECT_EQ(doc.GetFile("\\X\\Y\\", false), nullptr);
+  EXPECT_EQ(doc.FindFolderNoPrompt("\\X\\Z"), nullptr);
+
+  const std::string d1 = Disk("d1", "first");
+  EXPECT_EQ(doc.ImportFile("\\X\\Y\\n.txt", d1.c_str()), 5);
+  TFolderEntry* y = doc.GetFolder("\\X\\Y", false);
+  ASSERT_NE(y->FindFile("n.txt.~.1"), nullptr);
+  EXPECT_TRUE(y->FindFile("n.txt.~.1")->IsRemoved());
+  EXPECT_EQ(doc.UpdateFileByTime("\\X\\Y\\n.txt", d1.c_str()), -2);
+  EXPECT_EQ(doc.UpdateFileByTime("\\X\\Y\\none.txt", d1.c_str()), -1);
+  EXPECT_EQ(ErrorId([&] { doc.EnumEntries("\\Q", nullptr, false, 0); }), "TStructStorage.EnumFolderNotExist");
+  EXPECT_EQ(ErrorId([&] { doc.move("\\Q", "\\X", 0, 0); }), "TStructStorage.MoveEntryNotExist");
+  EXPECT_EQ(ErrorId([&] { doc.copy("\\", "\\X", 0, 0); }), "TStructStorage.CopyEntryNotExist");
+}
+
+TEST_F(StructStorage, SettersAndLock) {
+  const std::string pkg = Path("setters.ozt");
+  WriteAll(pkg, "");
+  TStructStorageDocument doc(pkg.c_str(), false, nullptr);
+  EXPECT_FALSE(doc.SetDefPackMethod(3));
+  EXPECT_FALSE(doc.SetDefPackMethod(0));  // unchanged
+  EXPECT_TRUE(doc.SetDefPackMethod(255));
+  EXPECT_TRUE(doc.SetDefPackLevel(12));
+  EXPECT_EQ(doc.GetDefPackLevel(), 9);
+  EXPECT_FALSE(doc.SetDefPackLevel(9));
+  EXPECT_EQ(ErrorId([&] { doc.lock(""); }), "TStructStorage.LockPwdEmptyErr");
+  EXPECT_EQ(ErrorId([&] { doc.unlock("x"); }), "TStructStorage.NotLockedAtAllErr");
+  EXPECT_TRUE(doc.lock("k"));
+  EXPECT_FALSE(doc.IsModified());  // lock saves at once
+  EXPECT_EQ(ErrorId([&] { doc.lock("k"); }), "TStructStorage.AlreadyLockErr");
+  EXPECT_EQ(ErrorId([&] { doc.SetPasswd("p"); }), "TStructStorage.LockedDVKFile");
+  EXPECT_TRUE(doc.LockPasswdOk("k"));
+  EXPECT_TRUE(doc.unlock("k"));
+  EXPECT_TRUE(doc.IsModified());  // unlock only marks
+  doc.update();
+}
+
+TEST_F(StructStorage, SecondWritableOpenAndCloseWithoutSave) {
+  const std::string pkg = Path("twice.ozt");
+  WriteAll(pkg, "");
+  {
+    TStructStorageDocument doc(pkg.c_str(), false, nullptr);
+    doc.SetBuffered(true);
+    doc.GetFile("\\kept.txt", true);
+    doc.update();
+    EXPECT_EQ(ErrorId([&] { TStructStorageDocument again(pkg.c_str(), false, nullptr); }),
+              "TMyFileStream.OpenFileErr");
+    doc.GetFile("\\lost.txt", true);  // never saved
+  }
+  TStructStorageDocument doc(pkg.c_str(), true, nullptr);
+  EXPECT_NE(doc.GetFile("kept.txt", false), nullptr);
+  EXPECT_EQ(doc.GetFile("lost.txt", false), nullptr);
+  EXPECT_EQ(doc.GetDefPackLevel(), 6);
+}
+
+TEST_F(StructStorage, SaveFailingAtAnyStepKeepsASavedState) {
+  struct Scenario {
+    const char* name;
+    std::function<void(TStructStorage&, StructStorage&)> change;
+  };
+  const Scenario scenarios[] = {
+      // No data appended: the new FAT lands where the old one is.
+      {"hint only", [](TStructStorage& s, StructStorage&) { s.GetFolder("\\A", false)->SetHint("changed"); }},
+      // Data appended behind the old FAT: the new FAT goes behind that.
+      {"new content",
+       [](TStructStorage& s, StructStorage& t) { s.ImportFile("\\A\\new.txt", t.Disk("n", "new content").c_str()); }},
+      // All content freed: the data end drops far below the old FAT.
+      {"content freed", [](TStructStorage& s, StructStorage&) {
+         s.GetFile("\\A\\big.txt", false)->FreeContent();
+         s.GetFile("\\A\\small.txt", false)->FreeContent();
+       }},
+  };
+  for (const Scenario& sc : scenarios) {
+    for (bool sticky : {false, true}) {
+      for (int nth = 1;; ++nth) {
+        const std::string pkg = Path("faults.ozt");
+        WriteAll(pkg, "");
+        std::string before, after;
+        {
+          TStructStorageDocument doc(pkg.c_str(), false, nullptr);
+          doc.SetBuffered(true);
+          doc.SetDefPackMethod(-1);
+          doc.ImportFile("\\A\\big.txt", Disk("b", std::string(5000, 'b')).c_str());
+          doc.ImportFile("\\A\\small.txt", Disk("s", "small").c_str());
+          doc.update();
+        }
+        before = DescribeFile(pkg);
+        bool fired = false;
+        SCOPED_TRACE(std::string(sc.name) + " nth " + std::to_string(nth) + (sticky ? " sticky" : ""));
+        {
+          TStructStorageDocument doc(pkg.c_str(), false, nullptr);
+          doc.SetBuffered(true);
+          sc.change(doc, *this);
+          after = Describe(doc.GetRoot());
+          {
+            FileFaults::TScope faults(nth, FileFaults::kAll, sticky, pkg.c_str());
+            const std::string id = ErrorId([&] { doc.update(); });
+            fired = FileFaults::Fired();
+            EXPECT_EQ(id.empty(), !fired) << sc.name << " nth " << nth << " " << id;
+          }
+          if (fired) {
+            // What is on disk now is one complete saved state.
+            const std::string copy = Path("copy.ozt");
+            WriteAll(copy, ReadAll(pkg));
+            std::string onDisk;
+            EXPECT_EQ(ErrorId([&] { onDisk = DescribeFile(copy); }), "");
+            EXPECT_TRUE(onDisk == before || onDisk == after) << sc.name << " nth " << nth << " sticky " << sticky;
+            // And the document goes on: the next save succeeds.
+            doc.update();
+          }
+        }
+        if (!fired) break;
+        std::string final;
+        EXPECT_EQ(ErrorId([&] { final = DescribeFile(pkg); }), "");
+        EXPECT_EQ(final, after);
+        // The file has exactly the prescribed layout again.
+        const std::string bytes = ReadAll(pkg);
+        EXPECT_EQ(size_t(Int32At(bytes, 13)), bytes.size()) << sc.name << " nth " << nth;
+        ASSERT_LT(nth, 100);
+      }
+    }
+  }
+}
+
+TEST_F(StructStorage, NothingOverwritesAnOpenPackage) {
+  const std::string pkg = Path("open.ozt");
+  WriteAll(pkg, "");
+  TStructStorageDocument doc(pkg.c_str(), false, nullptr);
+  doc.ImportFile("\\f.txt", Disk("f", "content").c_str());
+  doc.update();
+  const std::string bytes = ReadAll(pkg);
+  TMyMemoryStream mirror;
+  EXPECT_EQ(ErrorId([&] { TStructStorageDocument::CheckNotOpenDocumentFile(pkg.c_str(), "test"); }),
+            "TStructStorage.OpenDocumentTarget");
+  EXPECT_FALSE(_pack_file(Disk("p", "packed").c_str(), pkg.c_str(), 0, 6));
+  EXPECT_STREQ(_error_getid(), "TStructStorage.OpenDocumentTarget");
+  EXPECT_EQ(dvk_export_file(&doc, "\\f.txt", pkg.c_str()), -1);
+  EXPECT_STREQ(_error_getid(), "TStructStorage.OpenDocumentTarget");
+  EXPECT_EQ(ReadAll(pkg), bytes);
+}
+
+TEST_F(StructStorage, SingleFilePacking) {
+  const std::string src = Disk("src", "some text to pack, some text to pack, some text to pack");
+  // Method 255 on an empty file: the LZ header and an end token only.
+  const std::string empty = Disk("empty", "");
+  EXPECT_TRUE(_pack_file(empty.c_str(), Path("e.lz").c_str(), 255, 6));
+  EXPECT_EQ(ReadAll(Path("e.lz")).substr(0, 4), std::string("KPZ\x01", 4));
+  EXPECT_TRUE(_unpack_file(Path("e.lz").c_str(), Path("e.out").c_str(), 255));
+  EXPECT_EQ(ReadAll(Path("e.out")), "");
+  // Method 7 is a plain copy.
+  EXPECT_TRUE(_pack_file(src.c_str(), Path("copy").c_str(), 7, 6));
+  EXPECT_EQ(ReadAll(Path("copy")), ReadAll(src));
+  // A missing source: false with an empty record.
+  EXPECT_FALSE(_pack_file(Path("missing").c_str(), Path("x").c_str(), 0, 6));
+  EXPECT_STREQ(_error_getid(), "");
+  EXPECT_STREQ(_error_getmsg(), "");
+  // The same file: refused, the source intact.
+  EXPECT_FALSE(_pack_file(src.c_str(), src.c_str(), 0, 6));
+  EXPECT_STREQ(_error_getid(), "MyPackFile.SameFileErr");
+  EXPECT_EQ(ReadAll(src), "some text to pack, some text to pack, some text to pack");
+  // Damaged compressed data fails and leaves no partial destination.
+  WriteAll(Path("bad.z"), std::string("\x78\x9c\x01\x02\x03", 5));
+  EXPECT_FALSE(_unpack_file(Path("bad.z").c_str(), Path("bad.out").c_str(), 0));
+  EXPECT_STRNE(_error_getid(), "");
+  EXPECT_NE(::access(Path("bad.out").c_str(), F_OK), 0);
+  WriteAll(Path("bad.lz"), "KPZ\x01garbage");
+  EXPECT_FALSE(_unpack_file(Path("bad.lz").c_str(), Path("bad.out").c_str(), 255));
+  EXPECT_STREQ(_error_getid(), ".UnknownException");
+  EXPECT_NE(::access(Path("bad.out").c_str(), F_OK), 0);
+}
+
+}  // namespace
