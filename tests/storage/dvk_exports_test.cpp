@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -213,6 +214,26 @@ TEST_F(DvkExports, WrongKindAndClosedHandlesAreRefused) {
   EXPECT_TRUE(d.dvk_close(doc));
   EXPECT_FALSE(d.dvk_save(doc));
   EXPECT_EQ(d.Id(), ".InvalidHandle");
+}
+
+TEST_F(DvkExports, LibraryExportsExactlyTheNinetyNames) {
+  const std::string cmd = "nm -D --defined-only '" + std::string(ORLUNE_PROGRAM_DIR) + "/libdvk.so'";
+  FILE* pipe = popen(cmd.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::set<std::string> defined;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe)) {
+    std::istringstream in(line);
+    std::string address, type, name;
+    if (in >> address >> type >> name) defined.insert(name);
+  }
+  ASSERT_EQ(pclose(pipe), 0);
+  std::set<std::string> expected;
+#define DVK_NAME(n) expected.insert(#n);
+  DVK_EXPORT_LIST(DVK_NAME)
+#undef DVK_NAME
+  EXPECT_EQ(expected.size(), size_t(DVK_EXPORT_COUNT));
+  EXPECT_EQ(defined, expected);
 }
 
 struct Prompt {

@@ -339,6 +339,32 @@ TEST_F(StructStorage, NothingOverwritesAnOpenPackage) {
   EXPECT_EQ(ReadAll(pkg), bytes);
 }
 
+int32_t ThrowingCallback(int32_t, const char*, const char*, int32_t, intptr_t) { throw 1; }
+
+TEST_F(StructStorage, GuardRecordsAllFiveTextsAndForeignFailures) {
+  const std::string pkg = Path("guard.ozt");
+  WriteAll(pkg, "");
+  TStructStorageDocument* doc = dvk_open(pkg.c_str(), false, nullptr);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(dvk_get_file(doc, "\\f.txt", true), nullptr);
+  EXPECT_FALSE(dvk_unlock(doc, "x"));
+  EXPECT_STREQ(_error_getid(), "TStructStorage.NotLockedAtAllErr");
+  EXPECT_STREQ(_error_getmsg(), "The file has not ever been locked.");
+  EXPECT_STREQ(_error_getwhere(), "TStructStorage::unlock()");
+  EXPECT_STREQ(_error_getparameters(), "");
+  EXPECT_STREQ(_error_getcomments(), "");
+  EXPECT_FALSE(dvk_set_defpackmethod(doc, 3));
+  EXPECT_STREQ(_error_getid(), "");  // a refusal that is no error leaves it empty
+  // A failure that is not a library exception, here thrown by a callback.
+  EXPECT_FALSE(dvk_enum_entries(doc, "", &ThrowingCallback, true, 0));
+  EXPECT_STREQ(_error_getid(), ".UnknownException");
+  EXPECT_STREQ(_error_getmsg(), "Fatal Error: Catch an unknown exception! [tolvane::dvk.dll]");
+  EXPECT_STREQ(_error_getwhere(), "");
+  EXPECT_STREQ(_error_getparameters(), "");
+  EXPECT_STREQ(_error_getcomments(), "");
+  EXPECT_TRUE(dvk_close(doc));
+}
+
 TEST_F(StructStorage, SingleFilePacking) {
   const std::string src = Disk("src", "some text to pack, some text to pack, some text to pack");
   // Method 255 on an empty file: the LZ header and an end token only.
