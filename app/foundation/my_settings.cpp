@@ -12,6 +12,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "common/ascii_case.h"
 #include "common/my_file_stream.h"
@@ -30,7 +31,7 @@ bool IsBlankOrControl(char c) {
 }
 
 // The name of an entry line, or false when the line is no entry.
-bool SplitName(const char* line, std::string& name, const char** valueStart) {
+bool SplitName(const char* line, std::string_view& name, const char** valueStart) {
   if (!line) return false;
   while (IsBlankOrControl(*line)) ++line;
   if (!*line || *line == ';' || *line == '#' || *line == '=') return false;
@@ -38,14 +39,14 @@ bool SplitName(const char* line, std::string& name, const char** valueStart) {
   if (!eq) return false;
   const char* end = eq;
   while (end > line && IsBlankOrControl(end[-1])) --end;
-  name.assign(line, end - line);
+  name = std::string_view(line, end - line);
   if (valueStart) *valueStart = eq + 1;
   return true;
 }
 
 // Index of the first entry line named key (ASCII case ignored), -1.
-int FindEntryLine(TMyStrList& lines, const char* key) {
-  std::string name;
+int FindEntryLine(TMyStrList& lines, std::string_view key) {
+  std::string_view name;
   for (int i = 0; i < lines.Count(); ++i) {
     if (SplitName(lines.Text(i), name, nullptr) && ascii::EqualNoCase(name, key)) return i;
   }
@@ -106,10 +107,10 @@ void BuildSettingsLine(const char* fullKey, const char* value, TMyString& out) {
 }
 
 bool SplitSettingsLine(const char* line, TMyString& name, TMyString& value) {
-  std::string n;
+  std::string_view n;
   const char* v = nullptr;
   if (!SplitName(line, n, &v)) return false;
-  name.Assign(n.c_str());
+  name.Assign(std::string(n).c_str());
   value.Assign(v);
   return true;
 }
@@ -344,10 +345,10 @@ void _TMySettingsWithHash::BuildHash(int bits) {
   table_.Reserve(buckets, false);
   for (int i = 0; i < buckets; ++i) table_.Add(&none);
   bits_ = bits;
-  std::string name;
+  std::string_view name;
   for (int i = 0; i < lines.Count(); ++i) {
     if (!SplitName(lines.Text(i), name, nullptr)) continue;
-    _TSameHashValLink1** slot = table_.GetAt(SettingsKeyHash(name.c_str(), bits));
+    _TSameHashValLink1** slot = table_.GetAt(SettingsKeyHash(std::string(name).c_str(), bits));
     if (!*slot) *slot = new _TSameHashValLink1();
     (*slot)->Add(&i);
   }
