@@ -16,7 +16,7 @@ namespace {
 // Output is written to the destination in pieces of this size (behind one
 // window of history kept for matches).
 constexpr int kOutputPiece = 4 * lz::kWindowSize;
-constexpr int kSlack = 8;  // room for 8-byte stores past a piece
+constexpr int kSlack = 16;  // room for wide stores past a piece
 
 inline uint64_t Load64(const unsigned char* p) {
   uint64_t v;
@@ -26,10 +26,16 @@ inline uint64_t Load64(const unsigned char* p) {
 inline void Store64(unsigned char* p, uint64_t v) { std::memcpy(p, &v, 8); }
 
 // Appends length bytes copied from distance back at dst, repeating the
-// pattern when the ranges overlap. Writes up to 8 bytes past length.
+// pattern when the ranges overlap. Writes up to 16 bytes past length.
 inline void CopyMatchBytes(unsigned char* dst, int length, int distance) {
   const unsigned char* src = dst - distance;
-  if (distance >= 8) {
+  if (distance >= 16) {
+    for (int k = 0; k < length; k += 16) {
+      const uint64_t a = Load64(src + k), b = Load64(src + k + 8);
+      Store64(dst + k, a);
+      Store64(dst + k + 8, b);
+    }
+  } else if (distance >= 8) {
     // Each load reads bytes that are already final, even when overlapping.
     for (int k = 0; k < length; k += 8) Store64(dst + k, Load64(src + k));
   } else if (distance == 1) {
@@ -306,7 +312,15 @@ void LZ_DecompressStream(TMyStream& source, TMyStream& destination) {
         length -= 8;
       }
       bits = carry;
-      if (length > 0) {
+      if (length > 0 && ipEnd - ip >= 8) {  // the last 1 to 7 bytes fit one refill
+        bits |= Load64(ip) << bitCount;
+        ip += (63 - bitCount) >> 3;
+        bitCount |= 56;
+        Store64(op, bits);
+        op += length;
+        bits >>= 8 * length;
+        bitCount -= 8 * length;
+      } else if (length > 0) {
         handBackInput();
         const bool ok = input.ReadBytes(op, length);
         takeInput();

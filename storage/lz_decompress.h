@@ -76,7 +76,7 @@ class TDecompressOutputBuf {
   TDecompressOutputBuf(const TDecompressOutputBuf&) = delete;
   TDecompressOutputBuf& operator=(const TDecompressOutputBuf&) = delete;
 
-  // Room for count more bytes (plus 8 spare) at the returned pointer; Commit
+  // Room for count more bytes (plus 16 spare) at the returned pointer; Commit
   // then appends what was put there.
   unsigned char* Reserve(int count) {
     if (fill_ + count > limit_) Drain();
