@@ -106,6 +106,7 @@ TMyCustomRichEdit::TMyCustomRichEdit(QWidget* parent) : QTextEdit(parent) {
   defaultFormat_.setProperty(richtext::kCharset, DEFAULT_CHARSET);
 
   highlighter_ = std::make_unique<TUrlHighlighter>(document());
+  highlighter_->rehighlight();  // not later from the event loop, which would notify
   connect(document(), &QTextDocument::contentsChanged, this, [this] { ContentsChanged(); });
   connect(this, &QTextEdit::selectionChanged, this, [this] { CheckSelectionChange(); });
   connect(this, &QTextEdit::cursorPositionChanged, this, [this] { CheckSelectionChange(); });
@@ -294,7 +295,9 @@ std::string TMyCustomRichEdit::WordAtCursor() const { return ansi_cp::Narrow(_Wo
 
 bool TMyCustomRichEdit::IsWordDelimiter(int pos) const {
   const QChar c = document()->characterAt(pos);
-  return c.isSpace() || c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c.isNull();
+  // A no-break space holds a word together.
+  return (c.isSpace() && c != QChar::Nbsp) || c == QChar::ParagraphSeparator || c == QChar::LineSeparator ||
+         c.isNull();
 }
 
 // ---- rich text of the selection --------------------------------------------------
@@ -525,7 +528,13 @@ void TMyCustomRichEdit::SetModified(bool value) { document()->setModified(value)
 void TMyCustomRichEdit::SetAutoURLDetect(bool value) {
   if (value == autoURLDetect_) return;
   autoURLDetect_ = value;
+  // Re-highlighting reports a content change that is none.
+  const bool notify = changeNotification_;
+  changeNotification_ = false;
   highlighter_->setDocument(value ? document() : nullptr);
+  // Done now rather than on Qt's queued call, which would notify.
+  if (value) highlighter_->rehighlight();
+  changeNotification_ = notify;
 }
 
 void TMyCustomRichEdit::SetHideSelection(bool value) {
