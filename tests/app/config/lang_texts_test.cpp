@@ -1,0 +1,120 @@
+#include "foundation/lang_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QWidget>
+#include <fstream>
+#include <string>
+
+#include "foundation/config_options.h"
+
+namespace {
+
+class LangTexts : public ::testing::Test {
+ protected:
+  LangTexts() { options_.programFolder = dir_.path().toStdString() + "/"; }
+  std::string Path(const std::string& name) const { return dir_.filePath(QString::fromStdString(name)).toStdString(); }
+  void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  // Reads a configuration that names the language abbr.
+  void ReadConfigWithLanguage(const std::string& abbr) {
+    WriteFile("ventrel.ini", "Language.abbr3\t\t=" + abbr);
+    ASSERT_TRUE(options_.LoadConfigFile(Path("ventrel.ini").c_str()));
+  }
+
+  QTemporaryDir dir_;
+  TConfigOptions options_;
+};
+
+TEST_F(LangTexts, LanguageFileChangesTheTexts) {
+  WriteFile("DEU.lcf",
+            ".Prompt.FileNotExist\t\t=Datei fehlt!\r\n"
+            ".Prompt.Empty\t\t=\r\n"
+            ".Prompt.Blanks\t\t=   \r\n"
+            ".mainform.panel_pathbar.caption\t\t=Pfad");
+  EXPECT_EQ(options_.GetLangText("Prompt.FileNotExist", "File is missing!"), "File is missing!");
+  ReadConfigWithLanguage("DEU");
+  EXPECT_EQ(options_.GetLangText("Prompt.FileNotExist", "File is missing!"), "Datei fehlt!");
+  EXPECT_EQ(options_.GetLangText("Prompt.Empty", "Default"), "Default");  // an empty text gives the default
+  EXPECT_EQ(options_.GetLangText("Prompt.Blanks", "Default"), "   ");     // blanks are a text
+  EXPECT_EQ(options_.GetLangText("Prompt.Missing", "Default"), "Default");
+  EXPECT_EQ(options_.GetLangText("MainForm.Panel_PathBar.Caption", "Path"), "Pfad");  // whatever the case
+  EXPECT_EQ(options_.GetLangText("Prompt. File Not\tExist", ""), "Datei fehlt!");      // blanks are no part of keys
+  EXPECT_EQ(options_.GetLangQText("Prompt.FileNotExist", "x"), QString("Datei fehlt!"));
+
+  // A configured language without a file leaves no texts at all.
+  ReadConfigWithLanguage("FRA");
+  EXPECT_EQ(options_.GetLangText("Prompt.FileNotExist", "File is missing!"), "File is missing!");
+}
+
+TEST_F(LangTexts, LanguageNameIsAPlainName) {
+  WriteFile("DEU.lcf", ".Key\t\t=Deutsch");
+  ReadConfigWithLanguage("DEU");
+  ASSERT_EQ(options_.GetLangText("Key", "English"), "Deutsch");
+  // A name that would reach another folder loads nothing; the texts stay.
+  QDir(dir_.path()).mkdir("sub");
+  WriteFile("sub/evil.lcf", ".Key\t\t=Evil");
+  for (const char* abbr : {"sub/evil", "../x", "..", "/etc/passwd"}) {
+    ReadConfigWithLanguage(abbr);
+    EXPECT_EQ(options_.GetLangText("Key", "English"), "Deutsch") << abbr;
+  }
+  EXPECT_TRUE(TConfigOptions::IsPlainLanguageName("ENU"));
+  EXPECT_FALSE(TConfigOptions::IsPlainLanguageName(""));
+  EXPECT_FALSE(TConfigOptions::IsPlainLanguageName("a\\b"));
+}
+
+TEST_F(LangTexts, TranslatedFormatNeedsTheSameConversions) {
+  WriteFile("XXX.lcf",
+            ".Good\t\t=%d Dateien in %s (100%%)\r\n"
+            ".Swapped\t\t=%s: %d\r\n"
+            ".Fewer\t\t=%d Dateien\r\n"
+            ".Writes\t\t=%d %s%n\r\n"
+            ".Wider\t\t=%ld %s\r\n"
+            ".Star\t\t=%*d %s");
+  ReadConfigWithLanguage("XXX");
+  const char* def = "%d files in %s";
+  EXPECT_EQ(options_.GetLangFormat("Good", def), "%d Dateien in %s (100%%)");
+  for (const char* key : {"Swapped", "Fewer", "Writes", "Wider", "Star", "Missing"})
+    EXPECT_EQ(options_.GetLangFormat(key, def), def) << key;
+  EXPECT_FALSE(FormatConversions("100%"));
+  EXPECT_FALSE(FormatConversions("%1$s"));
+  EXPECT_EQ(FormatConversions("%-8.3f|%%|%lu"), (std::vector<std::string>{"f", "lu"}));
+}
+
+TEST_F(LangTexts, FormFont) {
+  struct {
+    const char* file;
+    const char* family;
+    int points;
+  } cases[] = {
+      {".FormFontName\t\t=Courier\r\n.FormFontSize\t\t=7", "Courier", 7},
+      {".FormFontSize\t\t=6", "Keep", 11},  // 6 and below are not applied
+      {".FormFontName\t\t=", "Keep", 8},    // a missing size means 8
+  };
+  for (const auto& c : cases) {
+    WriteFile("XXX.lcf", c.file);
+    ReadConfigWithLanguage("XXX");
+    QWidget form;
+    QFont start("Keep");
+    start.setPointSize(11);
+    form.setFont(start);
+    EXPECT_TRUE(options_.ApplyFormFont(&form));
+    EXPECT_EQ(form.font().family(), QString(c.family)) << c.file;
+    EXPECT_EQ(form.font().pointSize(), c.points) << c.file;
+  }
+  EXPECT_TRUE(options_.ApplyFormFont(nullptr));
+}
+
+TEST(LanguageAbbr, OfLocale) {
+  struct {
+    const char* locale;
+    const char* abbr;
+  } cases[] = {{"en_US", "ENU"}, {"en_GB", "ENG"}, {"en_AU", "ENU"}, {"de_DE.UTF-8", "DEU"}, {"de_AT", "DEU"},
+               {"fr_FR", "FRA"}, {"es_ES", "ESN"}, {"pt_BR", "PTB"},  {"pt_PT", "PTG"},       {"zh_TW", "CHT"},
+               {"zh_CN", "CHS"}, {"ja_JP", "JPN"}, {"C", "ENU"},      {"xx_YY", "ENU"},       {"", "ENU"}};
+  for (const auto& c : cases) EXPECT_EQ(LanguageAbbrOfLocale(c.locale), c.abbr) << c.locale;
+}
+
+}  // namespace
