@@ -516,7 +516,7 @@ def main(argv):
 if __name__ == "__main__":
     # Deeply nested folders recurse deeply: give the parser room.
     sys.setrecursionlimit(4 * MAX_DEPTH + 1000)
-    threading.stack_size(512 * 1024 * 1024)
+    threading.stack_size(64 * 1024 * 1024)
     result = []
     t = threading.Thread(target=lambda: result.append(main(sys.argv[1:])))
     t.start()
