@@ -1,0 +1,111 @@
+#include "foundation/auto_strings.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/my_tools.h"
+
+namespace {
+
+using V = std::vector<std::string>;
+
+V Lines(const TAutoStrings& s) {
+  V out;
+  for (int i = 0; i < s.GetCount(); ++i) out.push_back(s.Get(i));
+  return out;
+}
+
+TEST(AutoStrings, MadeOnFirstUseAndBounded) {
+  TAutoStrings s;
+  EXPECT_EQ(s.Count(), 0);
+  EXPECT_EQ(s.Get(0), "");
+  EXPECT_EQ(s.IndexOf("a"), -1);
+  EXPECT_FALSE(s.Delete(0));
+  EXPECT_TRUE(SaveStringsToFile(s, "/nonexistent/folder/file.txt"));  // no list: nothing written
+  EXPECT_FALSE(s.Put(0, "x"));
+  s.Add("Alpha");
+  s.AddObject("beta", 7);
+  EXPECT_EQ(s.Get(-1), "");
+  EXPECT_EQ(s.Get(2), "");
+  EXPECT_EQ(s.IndexOf("ALPHA"), 0);  // the list's own lookup ignores case
+  EXPECT_TRUE(s.Put(1, "gamma"));
+  EXPECT_EQ(s.GetStrings()->Objects(1), 7);
+  EXPECT_FALSE(s.Delete(2));
+  EXPECT_TRUE(s.Delete(0));
+  EXPECT_EQ(Lines(s), V{"gamma"});
+  EXPECT_FALSE(SaveStringsToFile(s, "/nonexistent/folder/file.txt"));
+  s.Reset();
+  EXPECT_EQ(s.Count(), 0);
+}
+
+TEST(StrFields, Split) {
+  struct {
+    const char* text;
+    const char* separator;
+    bool caseSensitive;
+    V fields;
+  } cases[] = {
+      {",a,,b,", ",", true, {"", "a", "", "b"}},
+      {"", ",", true, {}},
+      {"a,b", "", true, {"a,b"}},
+      {"oneANDtwoandthree", "and", false, {"one", "two", "three"}},
+      {"oneANDtwoandthree", "and", true, {"oneANDtwo", "three"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Lines(TStrFields(c.text, c.separator, c.caseSensitive)), c.fields) << c.text;
+}
+
+class PackedText : public ::testing::Test {
+ protected:
+  ~PackedText() override { TAutoStrings::SetPackedTextHooks({}); }
+  std::string Path(const char* name) const { return dir_.filePath(name).toStdString(); }
+  static int TempLeftovers() {
+    TMyString folder;
+    if (!MyTools::GetTempFolder(folder)) return 0;
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder.c_str()))
+      if (e.path().filename().string().rfind("~zv", 0) == 0) ++n;
+    return n;
+  }
+  QTemporaryDir dir_;
+};
+
+TEST_F(PackedText, LoadTextFile) {
+  const std::string plain = Path("plain.txt");
+  const std::string packed = Path("packed.txt");
+  std::ofstream(plain, std::ios::binary) << "one\r\ntwo\nthree";
+  std::ofstream(packed, std::ios::binary) << std::string("\x47\x57\x31\x01", 4) << "zlib data";
+
+  TAutoStrings s;
+  s.Add("before");
+  EXPECT_FALSE(s.LoadTextFile(Path("missing.txt")));
+  EXPECT_EQ(Lines(s), V{"before"});
+  EXPECT_FALSE(s.LoadTextFile(packed));  // nobody to unpack it yet
+  EXPECT_EQ(Lines(s), V{"before"});
+
+  ASSERT_TRUE(s.LoadTextFile(plain));
+  EXPECT_EQ(Lines(s), (V{"one", "two", "three"}));
+
+  const int leftovers = TempLeftovers();
+  std::string unpackedFrom;
+  TAutoStrings::SetPackedTextHooks({nullptr, [&](const char* source, const char* dest) {
+                                      unpackedFrom = source;
+                                      std::ofstream(dest, std::ios::binary) << "x\r\ny";
+                                      return true;
+                                    }});
+  ASSERT_TRUE(s.LoadTextFile(packed));
+  EXPECT_EQ(unpackedFrom, packed);
+  EXPECT_EQ(Lines(s), (V{"x", "y"}));
+  EXPECT_EQ(TempLeftovers(), leftovers);  // the unpacked copy is gone
+
+  TAutoStrings::SetPackedTextHooks({nullptr, [](const char*, const char*) { return false; }});
+  EXPECT_FALSE(s.LoadTextFile(packed));  // a failed unpack is reported
+  EXPECT_EQ(Lines(s), (V{"x", "y"}));
+  EXPECT_EQ(TempLeftovers(), leftovers);
+}
+
+}  // namespace
