@@ -45,8 +45,13 @@ void TLinearStorage::_Renumber(int from) {
   for (size_t i = size_t(std::max(from, 0)); i < blocks_.size(); ++i) blocks_[i]->index_ = int32_t(i);
 }
 
+void TLinearStorage::_RecountIdle() {
+  idleCount_ = int(std::count_if(blocks_.begin(), blocks_.end(), [](const auto& b) { return b->idle; }));
+}
+
 void TLinearStorage::_Insert(int at, std::unique_ptr<TBlockIndexEntry> block) {
   TBlockIndexEntry* raw = block.get();
+  if (raw->idle) ++idleCount_;
   blocks_.insert(blocks_.begin() + at, std::move(block));
   byId_[raw->id] = raw;
   _Renumber(at);
@@ -54,6 +59,7 @@ void TLinearStorage::_Insert(int at, std::unique_ptr<TBlockIndexEntry> block) {
 
 void TLinearStorage::_Erase(int at) {
   TBlockIndexEntry* raw = blocks_[size_t(at)].get();
+  if (raw->idle) --idleCount_;
   auto it = byId_.find(raw->id);
   if (it != byId_.end() && it->second == raw) byId_.erase(it);
   blocks_.erase(blocks_.begin() + at);
@@ -144,6 +150,7 @@ void TLinearStorage::_LoadFromStream(TMyStream& from) {
 
   blocks_.clear();
   byId_.clear();
+  idleCount_ = 0;
   int32_t maxId = 0;
   if (n > 0) {
     std::vector<unsigned char> raw(size_t(n) * kRecordSize);
@@ -168,6 +175,7 @@ void TLinearStorage::_LoadFromStream(TMyStream& from) {
       blocks_.push_back(std::move(b));
     }
   }
+  _RecountIdle();
   if (n >= 1) {
     const int64_t m = int64_t(maxId) + 1;
     if (storedNext < m) {
@@ -238,6 +246,7 @@ void TLinearStorage::CheckLayout(int32_t limit) const {
 
 std::vector<int> TLinearStorage::_CollectIdleBlocks_Index() const {
   std::vector<int> out;
+  if (idleCount_ == 0) return out;
   for (const auto& b : blocks_) {
     if (!b->idle) continue;
     if (b->prev != -1 || b->next != -1) ThrowFatal();
@@ -295,6 +304,7 @@ void TLinearStorage::_LinkChain_Index(const std::vector<int>& indexes) {
   TBlockIndexEntry* prev = nullptr;
   for (int i : indexes) {
     TBlockIndexEntry* b = blocks_[size_t(i)].get();
+    if (b->idle) --idleCount_;
     b->idle = false;
     b->prev = prev ? prev->id : -1;
     b->next = -1;
@@ -411,6 +421,7 @@ unsigned TLinearStorage::GetStreamCheckSum(int id) const {
 
 void TLinearStorage::_FreeBlock_Index(int index) {
   TBlockIndexEntry* b = blocks_[size_t(index)].get();
+  if (!b->idle) ++idleCount_;
   b->idle = true;
   b->prev = b->next = -1;
   _MergeIdleBlock_Index(index);
@@ -580,4 +591,5 @@ void TLinearStorage::RestoreSnapshot(const Snapshot& snapshot) {
     blocks_.push_back(std::move(copy));
   }
   nextID_ = snapshot.nextID;
+  _RecountIdle();
 }

@@ -131,4 +131,8 @@ class TLinearStorage {
   int dataStart_;
   int nextID_ = 100;
   bool keepStreamSize_ = false;
+  // Idle blocks in the table: a store into a table without free space
+  // skips the search for idle blocks.
+  int idleCount_ = 0;
+  void _RecountIdle();
 };
