@@ -179,8 +179,15 @@ class TDesktopLauncher : public TLauncher {
  public:
   TProcessPtr Start(const QString& program, const QStringList& arguments) override {
     if (program.isEmpty()) return nullptr;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    // The started program shares none of our standard streams.
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
     qint64 pid = 0;
-    if (!QProcess::startDetached(program, arguments, QString(), &pid) || pid <= 0) return nullptr;
+    if (!process.startDetached(&pid) || pid <= 0) return nullptr;
     return std::make_shared<TDetachedProcess>(pid);
   }
 

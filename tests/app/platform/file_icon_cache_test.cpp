@@ -8,6 +8,21 @@
 #include "common/my_tools.h"
 
 namespace {
+// Gives this test a private temporary folder of its own, so files that
+// other programs make in the shared one cannot disturb its listing.
+class OwnTempFolder {
+ public:
+  OwnTempFolder() : saved_(qgetenv("XDG_RUNTIME_DIR")) { qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8()); }
+  ~OwnTempFolder() {
+    if (saved_.isNull()) qunsetenv("XDG_RUNTIME_DIR");
+    else qputenv("XDG_RUNTIME_DIR", saved_);
+  }
+
+ private:
+  QTemporaryDir dir_;
+  QByteArray saved_;
+};
+
 QStringList TempFolderListing() {
   TMyString folder;
   if (!MyTools::GetTempFolder(folder)) return {};
@@ -52,6 +67,7 @@ TEST(FileIconCacheTest, OwnIconsAreKeptByFileName) {
 TEST(FileIconCacheTest, TypeIconsAreKeptByExtensionAndCreateNoFile) {
   TImageList large, small;
   TFileIconCache cache(&large, &small);
+  OwnTempFolder ownTemp;
   const QStringList before = TempFolderListing();
   std::string type = "untouched";
   EXPECT_EQ(cache.GetTypeIcon("", type), -1);
