@@ -1,0 +1,1274 @@
+#include "controls/rtf_reader.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QImage>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "controls/rich_text_properties.h"
+#include "controls/rtf_code_pages.h"
+#include "controls/rtf_object_handler.h"
+#include "controls/rtf_reader_model.h"
+#include "controls/rtf_tokenizer.h"
+
+namespace rtf {
+
+bool LooksLikeRtf(QByteArrayView data) { return data.startsWith("{\\rtf"); }
+
+namespace {
+
+using namespace richtext;
+
+// Nesting beyond this is skipped whole: real documents stay far below it.
+constexpr size_t kMaxDepth = 200;
+constexpr int kMaxTwips = 0x7FFF * 3;  // about 69 inches
+
+int Clamp(int v, int lo, int hi) { return std::clamp(v, lo, hi); }
+
+enum class Dest : std::uint8_t {
+  Text,          // document text
+  Discard,       // parsed for its keywords, its text dropped
+  FontTable,
+  ColorTable,
+  Pict,
+  Object,
+  ObjClass,
+  ObjResult,
+  Pn,
+  PnTextBefore,
+  PnTextAfter,
+  ListTable,
+  List,
+  ListLevel,
+  ListOverrideTable,
+  ListOverride,
+};
+
+enum class Kw : int {
+  Unknown,
+  // header
+  Rtf, Ansi, Mac, Pc, Pca, AnsiCpg, Deff, Uc, U,
+  // destinations
+  FontTable, ColorTable, Pict, Object, ObjClass, ObjData, Result, Pn, PnTxtA, PnTxtB,
+  ShpPict, NonShpPict, ListTable, ListOverrideTable, List, ListLevel, ListOverride, SkipDest, Field,
+  // font table
+  F, FNil, FRoman, FSwiss, FModern, FScript, FDecor, FTech, FBidi, FCharset, FPrq,
+  Red, Green, Blue,
+  // characters
+  Plain, B, I, Ul, UlNone, Uld, Uldb, Ulw, UlWave, UlOther, Strike, Sub, Super, NoSuperSub, Up, Dn, Fs,
+  Cf, Cb, Highlight, V, Protect, Caps, Scaps, Outl, Shad, Embo, Impr, Disabled, Revised, RevAuth,
+  AnimText, Expnd, Expndtw, Kerning, Lang,
+  // paragraphs
+  Pard, Par, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tb, Tqr, Tqc, Tqdec, OutlineLevel,
+  Ls, Intbl, Trowd, Cellx, Cell, Row, NestCell, NestRow,
+  // numbering
+  PnLvlBlt, PnLvlBody, PnLvlCont, PnLvl, PnDec, PnUcLtr, PnLcLtr, PnUcRm, PnLcRm, PnStart, PnIndent, PnF,
+  ListId, LevelNfc, LevelStartAt,
+  // pictures and objects
+  PngBlip, JpegBlip, EmfBlip, WMetafile, DiBitmap, WBitmap, MacPict, PicW, PicH, PicWGoal, PicHGoal,
+  PicScaleX, PicScaleY, ObjEmb, ObjLink, ObjOther, ObjW, ObjH, ObjScaleX, ObjScaleY, Bin,
+  // text
+  Tab, Line, EmDash, EnDash, EmSpace, EnSpace, QmSpace, Bullet, LQuote, RQuote, LDblQuote, RDblQuote,
+  Zwj, Zwnj, LtrMark, RtlMark,
+};
+
+const std::unordered_map<std::string_view, Kw>& Keywords() {
+  static const std::unordered_map<std::string_view, Kw> table = {
+      {"rtf", Kw::Rtf}, {"ansi", Kw::Ansi}, {"mac", Kw::Mac}, {"pc", Kw::Pc}, {"pca", Kw::Pca},
+      {"ansicpg", Kw::AnsiCpg}, {"deff", Kw::Deff}, {"uc", Kw::Uc}, {"u", Kw::U},
+      {"fonttbl", Kw::FontTable}, {"colortbl", Kw::ColorTable}, {"pict", Kw::Pict}, {"object", Kw::Object},
+      {"objclass", Kw::ObjClass}, {"objdata", Kw::ObjData}, {"result", Kw::Result}, {"pn", Kw::Pn},
+      {"pntxta", Kw::PnTxtA}, {"pntxtb", Kw::PnTxtB}, {"shppict", Kw::ShpPict},
+      {"nonshppict", Kw::NonShpPict}, {"listtable", Kw::ListTable},
+      {"listoverridetable", Kw::ListOverrideTable}, {"list", Kw::List}, {"listlevel", Kw::ListLevel},
+      {"listoverride", Kw::ListOverride}, {"field", Kw::Field},
+      // Destinations whose text is not note text.
+      {"info", Kw::SkipDest}, {"stylesheet", Kw::SkipDest}, {"pntext", Kw::SkipDest},
+      {"listtext", Kw::SkipDest}, {"header", Kw::SkipDest}, {"footer", Kw::SkipDest},
+      {"headerl", Kw::SkipDest}, {"headerr", Kw::SkipDest}, {"headerf", Kw::SkipDest},
+      {"footerl", Kw::SkipDest}, {"footerr", Kw::SkipDest}, {"footerf", Kw::SkipDest},
+      {"footnote", Kw::SkipDest}, {"annotation", Kw::SkipDest}, {"fldinst", Kw::SkipDest},
+      {"revtbl", Kw::SkipDest}, {"filetbl", Kw::SkipDest}, {"xe", Kw::SkipDest}, {"tc", Kw::SkipDest},
+      {"txe", Kw::SkipDest}, {"rxe", Kw::SkipDest}, {"template", Kw::SkipDest},
+      {"pnseclvl", Kw::SkipDest}, {"bkmkstart", Kw::SkipDest}, {"bkmkend", Kw::SkipDest},
+      {"fldtype", Kw::SkipDest}, {"datafield", Kw::SkipDest}, {"objalias", Kw::SkipDest},
+      {"objsect", Kw::SkipDest}, {"objname", Kw::SkipDest}, {"objtime", Kw::SkipDest},
+      {"f", Kw::F}, {"fnil", Kw::FNil}, {"froman", Kw::FRoman}, {"fswiss", Kw::FSwiss},
+      {"fmodern", Kw::FModern}, {"fscript", Kw::FScript}, {"fdecor", Kw::FDecor}, {"ftech", Kw::FTech},
+      {"fbidi", Kw::FBidi}, {"fcharset", Kw::FCharset}, {"fprq", Kw::FPrq},
+      {"red", Kw::Red}, {"green", Kw::Green}, {"blue", Kw::Blue},
+      {"plain", Kw::Plain}, {"b", Kw::B}, {"i", Kw::I}, {"ul", Kw::Ul}, {"ulnone", Kw::UlNone},
+      {"uld", Kw::Uld}, {"uldb", Kw::Uldb}, {"ulw", Kw::Ulw}, {"ulwave", Kw::UlWave},
+      {"uldash", Kw::UlOther}, {"uldashd", Kw::UlOther}, {"uldashdd", Kw::UlOther}, {"ulth", Kw::UlOther},
+      {"ulhwave", Kw::UlWave}, {"ululdbwave", Kw::UlWave}, {"strike", Kw::Strike},
+      {"striked", Kw::Strike}, {"sub", Kw::Sub}, {"super", Kw::Super}, {"nosupersub", Kw::NoSuperSub},
+      {"up", Kw::Up}, {"dn", Kw::Dn}, {"fs", Kw::Fs}, {"cf", Kw::Cf}, {"cb", Kw::Cb},
+      {"highlight", Kw::Highlight}, {"v", Kw::V}, {"protect", Kw::Protect}, {"caps", Kw::Caps},
+      {"scaps", Kw::Scaps}, {"outl", Kw::Outl}, {"shad", Kw::Shad}, {"embo", Kw::Embo},
+      {"impr", Kw::Impr}, {"disabled", Kw::Disabled}, {"revised", Kw::Revised},
+      {"revauth", Kw::RevAuth}, {"animtext", Kw::AnimText}, {"expnd", Kw::Expnd},
+      {"expndtw", Kw::Expndtw}, {"kerning", Kw::Kerning}, {"lang", Kw::Lang},
+      {"pard", Kw::Pard}, {"par", Kw::Par}, {"ql", Kw::Ql}, {"qc", Kw::Qc}, {"qr", Kw::Qr},
+      {"qj", Kw::Qj}, {"li", Kw::Li}, {"ri", Kw::Ri}, {"fi", Kw::Fi}, {"sb", Kw::Sb}, {"sa", Kw::Sa},
+      {"sl", Kw::Sl}, {"slmult", Kw::SlMult}, {"tx", Kw::Tx}, {"tb", Kw::Tb}, {"tqr", Kw::Tqr},
+      {"tqc", Kw::Tqc}, {"tqdec", Kw::Tqdec}, {"outlinelevel", Kw::OutlineLevel}, {"ls", Kw::Ls},
+      {"intbl", Kw::Intbl}, {"trowd", Kw::Trowd}, {"cellx", Kw::Cellx}, {"cell", Kw::Cell},
+      {"row", Kw::Row}, {"nestcell", Kw::NestCell}, {"nestrow", Kw::NestRow},
+      {"pnlvlblt", Kw::PnLvlBlt}, {"pnlvlbody", Kw::PnLvlBody}, {"pnlvlcont", Kw::PnLvlCont},
+      {"pnlvl", Kw::PnLvl}, {"pndec", Kw::PnDec}, {"pnucltr", Kw::PnUcLtr}, {"pnlcltr", Kw::PnLcLtr},
+      {"pnucrm", Kw::PnUcRm}, {"pnlcrm", Kw::PnLcRm}, {"pnstart", Kw::PnStart},
+      {"pnindent", Kw::PnIndent}, {"pnf", Kw::PnF}, {"listid", Kw::ListId}, {"levelnfc", Kw::LevelNfc},
+      {"levelnfcn", Kw::LevelNfc}, {"levelstartat", Kw::LevelStartAt},
+      {"pngblip", Kw::PngBlip}, {"jpegblip", Kw::JpegBlip}, {"emfblip", Kw::EmfBlip},
+      {"wmetafile", Kw::WMetafile}, {"dibitmap", Kw::DiBitmap}, {"wbitmap", Kw::WBitmap},
+      {"macpict", Kw::MacPict}, {"pmmetafile", Kw::MacPict}, {"picw", Kw::PicW}, {"pich", Kw::PicH},
+      {"picwgoal", Kw::PicWGoal}, {"pichgoal", Kw::PicHGoal}, {"picscalex", Kw::PicScaleX},
+      {"picscaley", Kw::PicScaleY}, {"objemb", Kw::ObjEmb}, {"objlink", Kw::ObjLink},
+      {"objautlink", Kw::ObjLink}, {"objsub", Kw::ObjOther}, {"objpub", Kw::ObjOther},
+      {"objicemb", Kw::ObjOther}, {"objhtml", Kw::ObjOther}, {"objocx", Kw::ObjOther},
+      {"objw", Kw::ObjW}, {"objh", Kw::ObjH}, {"objscalex", Kw::ObjScaleX}, {"objscaley", Kw::ObjScaleY},
+      {"bin", Kw::Bin}, {"tab", Kw::Tab}, {"line", Kw::Line}, {"emdash", Kw::EmDash},
+      {"endash", Kw::EnDash}, {"emspace", Kw::EmSpace}, {"enspace", Kw::EnSpace},
+      {"qmspace", Kw::QmSpace}, {"bullet", Kw::Bullet}, {"lquote", Kw::LQuote},
+      {"rquote", Kw::RQuote}, {"ldblquote", Kw::LDblQuote}, {"rdblquote", Kw::RDblQuote},
+      {"zwj", Kw::Zwj}, {"zwnj", Kw::Zwnj}, {"ltrmark", Kw::LtrMark}, {"rtlmark", Kw::RtlMark},
+  };
+  return table;
+}
+
+Kw Lookup(std::string_view word) {
+  const auto& table = Keywords();
+  auto it = table.find(word);
+  return it == table.end() ? Kw::Unknown : it->second;
+}
+
+struct GroupState {
+  CharState chr;
+  ParaState para;
+  Dest dest = Dest::Text;
+  bool ownsDest = false;  // this group set dest (rather than inheriting it)
+  bool starred = false;   // "\*" seen right after the opening brace
+  bool firstToken = true;
+  int uc = 1;
+};
+
+struct FontEntry {
+  QString name;
+  QByteArray nameBytes;
+  int charset = 0;
+  int family = 0;
+  int pitch = 0;
+  int codePage = 1252;
+};
+
+struct ListDef {
+  int id = 0;
+  int nfc = -1;
+  int start = 1;
+  int levels = 0;
+};
+
+struct PictState {
+  bool active = false;
+  size_t depth = 0;
+  qsizetype start = 0;
+  int kind = 0;  // Kw of the format
+  int picw = 0, pich = 0, goalw = 0, goalh = 0, scalex = 100, scaley = 100;
+  bool hasPicSize = false, hasGoal = false, hasScale = false;
+  QByteArray data;
+  int pendingNibble = -1;
+};
+
+struct ObjectState {
+  bool active = false;
+  size_t depth = 0;
+  qsizetype start = 0;
+  ObjectKind kind = kObjectEmbedded;
+  int w = 0, h = 0, scalex = 100, scaley = 100;
+  QString className;
+  QImage preview;
+};
+
+class Reader {
+ public:
+  explicit Reader(std::string_view input) : input_(input), tok_(input) {}
+
+  void Parse(ReadModel& model);
+  void Build(ReadModel& model, QTextCursor& cursor, bool wholeDocument);
+
+ private:
+  void OpenGroup(qsizetype offset);
+  void CloseGroup();
+  void SkipGroup();
+  void Word(const Token& t);
+  void Destination(Kw kw, const Token& t);
+  void CharWord(Kw kw, const Token& t);
+  void ParaWord(Kw kw, const Token& t);
+  void Text(std::string_view bytes);
+  void Unit(char16_t unit);
+  void Bytes(std::string_view bytes);
+  void TextByte(char byte) { Bytes(std::string_view(&byte, 1)); }
+  bool Skipping();
+  void BeginContent();
+  void EnsureRun();
+  void FlushBytes();
+  void EndParagraph(bool tableRow);
+  void FinishFontEntry();
+  void FinishPicture();
+  void FinishObject();
+  QImage DecodePicture(const PictState& p) const;
+  int CodePageOfFont(int font) const;
+  QTextCharFormat CharFormatOf(int index);
+  QTextBlockFormat BlockFormatOf(const Para& para, bool inList) const;
+  const PnState* NumberingOf(const ParaState& p) const;
+  std::vector<QTextCharFormat> formats_;
+  std::vector<bool> formatMade_;
+  std::vector<PnState> lsNumbering_;
+
+  std::string_view input_;
+  Tokenizer tok_;
+  ReadModel* model_ = nullptr;
+  std::vector<GroupState> stack_;
+  GroupState cur_;
+  bool ended_ = false;
+  qsizetype groupStart_ = 0;
+
+  int docCodePage_ = 1252;
+  int deff_ = 0;
+  QHash<int, FontEntry> fonts_;
+  int fontEntry_ = -1;
+  bool fontNamed_ = false;
+  std::vector<QColor> colors_;
+  int red_ = 0, green_ = 0, blue_ = 0;
+  bool colorSeen_ = false;
+
+  // Current run of text.
+  bool runOpen_ = false;
+  CharState runChr_;
+  QByteArray bytes_;
+  int skipChars_ = 0;
+  bool pendingCell_ = false;
+  QString rowCells_;
+
+  PnState pn_;
+  QString pnText_;
+  std::vector<ListDef> lists_;
+  ListDef listCur_;
+  int overrideId_ = 0, overrideLs_ = 0;
+  QHash<int, int> overrides_;  // \ls -> \listid
+
+  PictState pict_;
+  ObjectState obj_;
+  CodePages& codePages_ = SharedCodePages();
+};
+
+void Reader::Parse(ReadModel& model) {
+  model_ = &model;
+  model.paras.emplace_back();
+  for (;;) {
+    Token t = tok_.Next();
+    switch (t.kind) {
+      case TokenKind::End:
+        ended_ = true;
+        break;
+      case TokenKind::GroupOpen:
+        OpenGroup(t.offset);
+        continue;
+      case TokenKind::GroupClose:
+        CloseGroup();
+        if (stack_.empty()) ended_ = true;  // the outermost group is closed: the document ends
+        break;
+      case TokenKind::Word:
+        cur_.firstToken = false;
+        Word(t);
+        break;
+      case TokenKind::Symbol: {
+        const bool first = cur_.firstToken;
+        cur_.firstToken = false;
+        switch (t.param) {
+          case '*':
+            if (first || cur_.starred) cur_.starred = true;
+            cur_.firstToken = first;  // the keyword after "\*" still decides
+            break;
+          case '\\': case '{': case '}': TextByte(char(t.param)); break;
+          case '~': Unit(0x00A0); break;
+          case '-': Unit(0x00AD); break;
+          case '_': Unit(0x2011); break;
+          default: break;
+        }
+        break;
+      }
+      case TokenKind::Hex:
+        cur_.firstToken = false;
+        TextByte(char(t.param));
+        break;
+      case TokenKind::Text:
+        cur_.firstToken = false;
+        Text(t.word);
+        break;
+    }
+    if (ended_) break;
+  }
+  // Unbalanced input: close what is open. Opaque groups cut off by the end
+  // are incomplete and are dropped rather than written back broken.
+  pict_.active = false;
+  obj_.active = false;
+  while (!stack_.empty()) CloseGroup();
+  FlushBytes();
+  runOpen_ = false;
+  model.paras.back().props = cur_.para;
+  model.paras.back().mark = cur_.chr;
+  model.docCodePage = docCodePage_;
+}
+
+void Reader::OpenGroup(qsizetype offset) {
+  if (stack_.size() >= kMaxDepth) {
+    SkipGroup();
+    return;
+  }
+  if (cur_.dest == Dest::Text) FlushBytes();
+  stack_.push_back(cur_);
+  cur_.ownsDest = false;
+  cur_.starred = false;
+  cur_.firstToken = true;
+  groupStart_ = offset;
+}
+
+void Reader::SkipGroup() {
+  // Counts braces to the end of the group without keeping state; binary
+  // data may hold braces and is stepped over.
+  int depth = 1;
+  while (depth > 0) {
+    Token t = tok_.Next();
+    if (t.kind == TokenKind::End) return;
+    if (t.kind == TokenKind::GroupOpen) ++depth;
+    else if (t.kind == TokenKind::GroupClose) --depth;
+    else if (t.kind == TokenKind::Word && t.hasParam && t.word == "bin") tok_.TakeBinary(t.param);
+  }
+}
+
+void Reader::CloseGroup() {
+  if (stack_.empty()) return;
+  if (cur_.dest == Dest::Text) FlushBytes();
+  const Dest dest = cur_.dest;
+  const bool owns = cur_.ownsDest;
+  const size_t depth = stack_.size();
+  if (owns) {
+    switch (dest) {
+      case Dest::FontTable: FinishFontEntry(); break;
+      case Dest::PnTextBefore: pn_.before = pnText_; break;
+      case Dest::PnTextAfter: pn_.after = pnText_; break;
+      case Dest::List:
+        lists_.push_back(listCur_);
+        break;
+      case Dest::ListOverride:
+        if (overrideLs_ > 0) overrides_.insert(overrideLs_, overrideId_);
+        break;
+      default: break;
+    }
+  }
+  if (dest == Dest::FontTable && !owns && fontEntry_ >= 0) FinishFontEntry();  // {\f0 ... Arial;}
+  skipChars_ = 0;  // the end of a group ends a \u fallback
+  if (pict_.active && pict_.depth == depth) FinishPicture();
+  if (obj_.active && obj_.depth == depth) FinishObject();
+  cur_ = stack_.back();
+  stack_.pop_back();
+  if (owns && dest == Dest::Pn) {
+    cur_.para.pn = model_->Intern(pn_);
+  }
+}
+
+bool Reader::Skipping() {
+  if (skipChars_ <= 0) return false;
+  --skipChars_;
+  return true;
+}
+
+void Reader::Text(std::string_view bytes) {
+  switch (cur_.dest) {
+    case Dest::Text:
+      if (skipChars_ > 0) {
+        const size_t n = std::min<size_t>(size_t(skipChars_), bytes.size());
+        skipChars_ -= int(n);
+        bytes.remove_prefix(n);
+        if (bytes.empty()) return;
+      }
+      BeginContent();
+      bytes_.append(bytes.data(), qsizetype(bytes.size()));
+      return;
+    case Dest::FontTable:
+      for (char c : bytes) {
+        if (c == ';') {
+          FinishFontEntry();
+        } else if (fontEntry_ >= 0 && !fontNamed_) {
+          fonts_[fontEntry_].nameBytes.append(c);
+        }
+      }
+      return;
+    case Dest::ColorTable:
+      for (char c : bytes) {
+        if (c != ';') continue;
+        colors_.push_back(colorSeen_ ? QColor(red_, green_, blue_) : QColor());
+        red_ = green_ = blue_ = 0;
+        colorSeen_ = false;
+      }
+      return;
+    case Dest::Pict:
+      for (char c : bytes) {
+        const int v = HexValue(c);
+        if (v < 0) continue;
+        if (pict_.pendingNibble < 0) {
+          pict_.pendingNibble = v;
+        } else {
+          pict_.data.append(char(pict_.pendingNibble * 16 + v));
+          pict_.pendingNibble = -1;
+        }
+      }
+      return;
+    case Dest::ObjClass:
+      if (obj_.active && obj_.className.size() < 256)
+        obj_.className += QString::fromLatin1(bytes.data(), qsizetype(bytes.size())).trimmed();
+      return;
+    case Dest::PnTextBefore:
+    case Dest::PnTextAfter:
+      if (pnText_.size() < 64) codePages_.Decode(docCodePage_, QByteArray(bytes.data(), qsizetype(bytes.size())), pnText_);
+      return;
+    default:
+      return;
+  }
+}
+
+void Reader::Bytes(std::string_view bytes) {
+  if (cur_.dest == Dest::Text) {
+    if (Skipping()) return;
+    BeginContent();
+    bytes_.append(bytes.data(), qsizetype(bytes.size()));
+    return;
+  }
+  Text(bytes);
+}
+
+void Reader::Unit(char16_t unit) {
+  if (cur_.dest == Dest::Text) {
+    if (Skipping()) return;
+    BeginContent();
+    FlushBytes();
+    model_->paras.back().runs.back().text.append(QChar(unit));
+    return;
+  }
+  if ((cur_.dest == Dest::PnTextBefore || cur_.dest == Dest::PnTextAfter) && pnText_.size() < 64)
+    pnText_.append(QChar(unit));
+}
+
+// Before anything visible is added to the paragraph: a pending cell
+// boundary becomes its tab, and the run follows the current format.
+void Reader::BeginContent() {
+  if (pendingCell_) {
+    pendingCell_ = false;
+    EnsureRun();
+    FlushBytes();
+    model_->paras.back().runs.back().text.append(QChar('\t'));
+  }
+  EnsureRun();
+}
+
+void Reader::EnsureRun() {
+  if (runOpen_ && runChr_ == cur_.chr) return;
+  FlushBytes();
+  runChr_ = cur_.chr;
+  runOpen_ = true;
+  Run run;
+  run.chr = model_->Intern(cur_.chr);
+  model_->paras.back().runs.push_back(std::move(run));
+}
+
+void Reader::FlushBytes() {
+  if (bytes_.isEmpty()) return;
+  if (runOpen_)
+    codePages_.Decode(CodePageOfFont(runChr_.font), bytes_, model_->paras.back().runs.back().text);
+  bytes_.clear();
+}
+
+int Reader::CodePageOfFont(int font) const {
+  auto it = fonts_.constFind(font);
+  if (it == fonts_.constEnd()) it = fonts_.constFind(deff_);
+  if (it == fonts_.constEnd()) return docCodePage_;
+  return CodePageOfCharset(it->charset, docCodePage_);
+}
+
+void Reader::EndParagraph(bool tableRow) {
+  FlushBytes();
+  runOpen_ = false;
+  pendingCell_ = false;
+  Para& para = model_->paras.back();
+  para.props = cur_.para;
+  para.mark = cur_.chr;
+  if (tableRow) {
+    para.tableRow = true;
+    para.cells = rowCells_;
+  }
+  model_->paras.emplace_back();
+}
+
+void Reader::FinishFontEntry() {
+  if (fontEntry_ < 0) return;
+  FontEntry& f = fonts_[fontEntry_];
+  if (!fontNamed_) {
+    const int cp = CodePageOfCharset(f.charset, docCodePage_);
+    f.codePage = cp;
+    QString name;
+    codePages_.Decode(cp == kSymbolCodePage ? 1252 : cp, f.nameBytes, name);
+    f.name = name.trimmed().left(64);
+    f.nameBytes.clear();
+    fontNamed_ = true;
+  }
+  fontEntry_ = -1;
+}
+
+void Reader::Word(const Token& t) {
+  const Kw kw = Lookup(t.word);
+  const int n = t.hasParam ? t.param : 0;
+  if (cur_.starred && cur_.ownsDest == false) {
+    // "{\*\keyword": the group is ours only when the keyword is known as a
+    // destination; any other starred group is skipped whole.
+    switch (kw) {
+      case Kw::Pn: case Kw::ShpPict: case Kw::ListTable: case Kw::ListOverrideTable:
+      case Kw::ObjClass: case Kw::ObjData: case Kw::SkipDest: case Kw::Pict: case Kw::Object:
+      case Kw::Result: case Kw::PnTxtA: case Kw::PnTxtB:
+        break;
+      default:
+        SkipGroup();
+        cur_ = stack_.back();
+        stack_.pop_back();
+        return;
+    }
+    cur_.starred = false;
+  }
+  switch (kw) {
+    case Kw::Unknown: return;
+    case Kw::U: {
+      if (!t.hasParam) return;
+      int v = n;
+      if (v < 0) v += 65536;
+      Unit(char16_t(v & 0xFFFF));
+      skipChars_ = cur_.uc;
+      return;
+    }
+    case Kw::Uc: cur_.uc = Clamp(n, 0, 10); return;
+    case Kw::Bin: {
+      const std::string_view data = tok_.TakeBinary(t.hasParam ? n : 0);
+      if (cur_.dest == Dest::Pict) pict_.data.append(data.data(), qsizetype(data.size()));
+      else if (cur_.dest == Dest::Text) Bytes(data);
+      return;
+    }
+    case Kw::AnsiCpg:
+      if (n > 0 && n < 70000) docCodePage_ = n;
+      return;
+    case Kw::Mac: docCodePage_ = 10000; return;
+    case Kw::Pc: docCodePage_ = 437; return;
+    case Kw::Pca: docCodePage_ = 850; return;
+    case Kw::Deff: deff_ = n; return;
+    case Kw::Rtf: case Kw::Ansi: return;
+    default: break;
+  }
+  if (kw >= Kw::FontTable && kw <= Kw::Field) {
+    Destination(kw, t);
+    return;
+  }
+  switch (cur_.dest) {
+    case Dest::FontTable:
+      switch (kw) {
+        case Kw::F:
+          FinishFontEntry();
+          fontEntry_ = n;
+          fontNamed_ = false;
+          fonts_[n] = FontEntry{};
+          return;
+        case Kw::FNil: case Kw::FRoman: case Kw::FSwiss: case Kw::FModern: case Kw::FScript:
+        case Kw::FDecor: case Kw::FTech: case Kw::FBidi:
+          if (fontEntry_ >= 0) fonts_[fontEntry_].family = int(kw) - int(Kw::FNil);
+          return;
+        case Kw::FCharset:
+          if (fontEntry_ >= 0) fonts_[fontEntry_].charset = Clamp(n, 0, 255);
+          return;
+        case Kw::FPrq:
+          if (fontEntry_ >= 0) fonts_[fontEntry_].pitch = Clamp(n, 0, 2);
+          return;
+        default: return;
+      }
+    case Dest::ColorTable:
+      if (kw == Kw::Red) red_ = Clamp(n, 0, 255), colorSeen_ = true;
+      else if (kw == Kw::Green) green_ = Clamp(n, 0, 255), colorSeen_ = true;
+      else if (kw == Kw::Blue) blue_ = Clamp(n, 0, 255), colorSeen_ = true;
+      return;
+    case Dest::Pict:
+      switch (kw) {
+        case Kw::PngBlip: case Kw::JpegBlip: case Kw::EmfBlip: case Kw::WMetafile: case Kw::DiBitmap:
+        case Kw::WBitmap: case Kw::MacPict:
+          pict_.kind = int(kw);
+          return;
+        case Kw::PicW: pict_.picw = Clamp(n, 0, 100000); pict_.hasPicSize = true; return;
+        case Kw::PicH: pict_.pich = Clamp(n, 0, 100000); pict_.hasPicSize = true; return;
+        case Kw::PicWGoal: pict_.goalw = Clamp(n, 0, kMaxTwips); pict_.hasGoal = true; return;
+        case Kw::PicHGoal: pict_.goalh = Clamp(n, 0, kMaxTwips); pict_.hasGoal = true; return;
+        case Kw::PicScaleX: pict_.scalex = Clamp(n, 1, 1000); pict_.hasScale = true; return;
+        case Kw::PicScaleY: pict_.scaley = Clamp(n, 1, 1000); pict_.hasScale = true; return;
+        default: return;
+      }
+    case Dest::Object:
+      switch (kw) {
+        case Kw::ObjEmb: obj_.kind = kObjectEmbedded; return;
+        case Kw::ObjLink: obj_.kind = kObjectLinked; return;
+        case Kw::ObjW: obj_.w = Clamp(n, 0, kMaxTwips); return;
+        case Kw::ObjH: obj_.h = Clamp(n, 0, kMaxTwips); return;
+        case Kw::ObjScaleX: obj_.scalex = Clamp(n, 1, 1000); return;
+        case Kw::ObjScaleY: obj_.scaley = Clamp(n, 1, 1000); return;
+        default: return;
+      }
+    case Dest::Pn:
+      switch (kw) {
+        case Kw::PnLvlBlt: pn_.numbering = kNumberingBullet; return;
+        case Kw::PnLvlBody: case Kw::PnLvl:
+          if (pn_.numbering == kNumberingNone || pn_.numbering == kNumberingBullet) pn_.numbering = kNumberingArabic;
+          return;
+        case Kw::PnLvlCont: pn_.numbering = kNumberingNone; pn_.continuation = true; return;
+        case Kw::PnDec: pn_.numbering = kNumberingArabic; return;
+        case Kw::PnUcLtr: pn_.numbering = kNumberingUpperLetter; return;
+        case Kw::PnLcLtr: pn_.numbering = kNumberingLowerLetter; return;
+        case Kw::PnUcRm: pn_.numbering = kNumberingUpperRoman; return;
+        case Kw::PnLcRm: pn_.numbering = kNumberingLowerRoman; return;
+        case Kw::PnStart: pn_.start = Clamp(n, 0, 32767); return;
+        case Kw::PnIndent: pn_.indent = Clamp(n, -kMaxTwips, kMaxTwips); return;
+        case Kw::PnF: {
+          auto it = fonts_.constFind(n);
+          pn_.font = it == fonts_.constEnd() ? QString() : it->name;
+          return;
+        }
+        default: return;
+      }
+    case Dest::List:
+    case Dest::ListLevel:
+      if (kw == Kw::ListId && cur_.dest == Dest::List) listCur_.id = n;
+      if (cur_.dest == Dest::ListLevel && listCur_.levels == 1) {
+        if (kw == Kw::LevelNfc) listCur_.nfc = n;
+        if (kw == Kw::LevelStartAt) listCur_.start = Clamp(n, 0, 32767);
+      }
+      return;
+    case Dest::ListOverride:
+      if (kw == Kw::ListId) overrideId_ = n;
+      if (kw == Kw::Ls) overrideLs_ = n;
+      return;
+    case Dest::Text:
+      break;
+    default:
+      return;
+  }
+  if (kw == Kw::F) {
+    cur_.chr.font = n;
+    return;
+  }
+  if (kw >= Kw::Plain && kw <= Kw::Lang) {
+    CharWord(kw, t);
+    return;
+  }
+  if (kw >= Kw::Pard && kw <= Kw::NestRow) {
+    ParaWord(kw, t);
+    return;
+  }
+  switch (kw) {
+    case Kw::Tab: Unit('\t'); return;
+    case Kw::Line: Unit(0x2028); return;
+    case Kw::EmDash: Unit(0x2014); return;
+    case Kw::EnDash: Unit(0x2013); return;
+    case Kw::EmSpace: Unit(0x2003); return;
+    case Kw::EnSpace: Unit(0x2002); return;
+    case Kw::QmSpace: Unit(0x2005); return;
+    case Kw::Bullet: Unit(0x2022); return;
+    case Kw::LQuote: Unit(0x2018); return;
+    case Kw::RQuote: Unit(0x2019); return;
+    case Kw::LDblQuote: Unit(0x201C); return;
+    case Kw::RDblQuote: Unit(0x201D); return;
+    case Kw::Zwj: Unit(0x200D); return;
+    case Kw::Zwnj: Unit(0x200C); return;
+    case Kw::LtrMark: Unit(0x200E); return;
+    case Kw::RtlMark: Unit(0x200F); return;
+    default: return;
+  }
+}
+
+void Reader::Destination(Kw kw, const Token& t) {
+  auto own = [&](Dest d) {
+    cur_.dest = d;
+    cur_.ownsDest = true;
+  };
+  // Destinations open a group of their own; a keyword in the middle of a
+  // group only matters when it is the group's first.
+  switch (kw) {
+    case Kw::SkipDest:
+    case Kw::ObjData:
+    case Kw::NonShpPict:
+      if (stack_.empty()) return;
+      SkipGroup();
+      cur_ = stack_.back();
+      stack_.pop_back();
+      return;
+    case Kw::FontTable: own(Dest::FontTable); fontEntry_ = -1; return;
+    case Kw::ColorTable: own(Dest::ColorTable); colors_.clear(); colorSeen_ = false; return;
+    case Kw::ShpPict: case Kw::Field: return;  // their content is read as usual
+    case Kw::Pict:
+      if (pict_.active || stack_.empty()) {
+        SkipGroup();
+        if (!stack_.empty()) { cur_ = stack_.back(); stack_.pop_back(); }
+        return;
+      }
+      pict_ = PictState{};
+      pict_.active = true;
+      pict_.depth = stack_.size();
+      pict_.start = groupStart_;
+      own(Dest::Pict);
+      return;
+    case Kw::Object:
+      if (obj_.active || stack_.empty() || cur_.dest != Dest::Text) {
+        SkipGroup();
+        if (!stack_.empty()) { cur_ = stack_.back(); stack_.pop_back(); }
+        return;
+      }
+      FlushBytes();
+      obj_ = ObjectState{};
+      obj_.active = true;
+      obj_.depth = stack_.size();
+      obj_.start = groupStart_;
+      own(Dest::Object);
+      return;
+    case Kw::ObjClass:
+      if (cur_.dest == Dest::Object) own(Dest::ObjClass);
+      return;
+    case Kw::Result:
+      if (cur_.dest == Dest::Object) own(Dest::ObjResult);
+      return;
+    case Kw::Pn:
+      if (cur_.dest != Dest::Text) return;
+      pn_ = PnState{};
+      own(Dest::Pn);
+      return;
+    case Kw::PnTxtA:
+    case Kw::PnTxtB:
+      if (cur_.dest != Dest::Pn) return;
+      pnText_.clear();
+      own(kw == Kw::PnTxtA ? Dest::PnTextAfter : Dest::PnTextBefore);
+      return;
+    case Kw::ListTable: own(Dest::ListTable); return;
+    case Kw::ListOverrideTable: own(Dest::ListOverrideTable); return;
+    case Kw::List:
+      if (cur_.dest == Dest::ListTable) {
+        listCur_ = ListDef{};
+        own(Dest::List);
+      }
+      return;
+    case Kw::ListLevel:
+      if (cur_.dest == Dest::List) {
+        ++listCur_.levels;
+        own(Dest::ListLevel);
+      }
+      return;
+    case Kw::ListOverride:
+      if (cur_.dest == Dest::ListOverrideTable) {
+        overrideId_ = overrideLs_ = 0;
+        own(Dest::ListOverride);
+      }
+      return;
+    default: return;
+  }
+  (void)t;
+}
+
+void Reader::CharWord(Kw kw, const Token& t) {
+  CharState& c = cur_.chr;
+  const int n = t.param;
+  const bool on = !t.hasParam || n != 0;
+  switch (kw) {
+    case Kw::Plain: c = CharState{}; return;
+    case Kw::B: c.bold = on; return;
+    case Kw::I: c.italic = on; return;
+    case Kw::Ul: c.underline = on ? kUnderlineSingle : kUnderlineNone; return;
+    case Kw::UlOther: c.underline = on ? kUnderlineSingle : kUnderlineNone; return;
+    case Kw::UlNone: c.underline = kUnderlineNone; return;
+    case Kw::Uld: c.underline = on ? kUnderlineDotted : kUnderlineNone; return;
+    case Kw::Uldb: c.underline = on ? kUnderlineDouble : kUnderlineNone; return;
+    case Kw::Ulw: c.underline = on ? kUnderlineWord : kUnderlineNone; return;
+    case Kw::UlWave: c.underline = on ? kUnderlineWave : kUnderlineNone; return;
+    case Kw::Strike: c.strike = on; return;
+    case Kw::Sub: c.vertical = on ? 1 : 0; return;
+    case Kw::Super: c.vertical = on ? 2 : 0; return;
+    case Kw::NoSuperSub: c.vertical = 0; return;
+    case Kw::Up: c.offset = Clamp(t.hasParam ? n : 6, 0, 3276) * 10; return;
+    case Kw::Dn: c.offset = -Clamp(t.hasParam ? n : 6, 0, 3276) * 10; return;
+    case Kw::Fs: c.size = (t.hasParam && n > 0) ? Clamp(n, 2, 3276) : 24; return;
+    case Kw::Cf: c.color = Clamp(n, 0, 0xFFFF); return;
+    case Kw::Cb: case Kw::Highlight: c.back = Clamp(n, 0, 0xFFFF); return;
+    case Kw::V: c.hidden = on; return;
+    case Kw::Protect: c.protect = on; return;
+    case Kw::Caps: c.caps = on; return;
+    case Kw::Scaps: c.scaps = on; return;
+    case Kw::Outl: c.outline = on; return;
+    case Kw::Shad: c.shadow = on; return;
+    case Kw::Embo: c.emboss = on; return;
+    case Kw::Impr: c.imprint = on; return;
+    case Kw::Disabled: c.disabled = on; return;
+    case Kw::Revised: c.revised = on; return;
+    case Kw::RevAuth: c.revauth = Clamp(n, 0, 255); return;
+    case Kw::AnimText: c.animation = Clamp(n, 0, 6); return;
+    case Kw::Expnd: c.spacing = Clamp(n, -8000, 8000) * 5; return;
+    case Kw::Expndtw: c.spacing = Clamp(n, -40000, 40000); return;
+    case Kw::Kerning: c.kerning = Clamp(n, 0, 3276) * 10; return;
+    case Kw::Lang: c.lang = Clamp(n, 0, 0xFFFF); return;
+    default: return;
+  }
+}
+
+void Reader::ParaWord(Kw kw, const Token& t) {
+  ParaState& p = cur_.para;
+  const int n = t.param;
+  switch (kw) {
+    case Kw::Pard: p = ParaState{}; return;
+    case Kw::Par:
+      if (p.intbl) {
+        Unit(0x2028);  // a paragraph inside a table cell stays in the row
+        return;
+      }
+      EndParagraph(false);
+      return;
+    case Kw::Ql: p.align = 0; return;
+    case Kw::Qc: p.align = 1; return;
+    case Kw::Qr: p.align = 2; return;
+    case Kw::Qj: p.align = 3; return;
+    case Kw::Li: p.li = Clamp(n, -kMaxTwips, kMaxTwips); return;
+    case Kw::Ri: p.ri = Clamp(n, -kMaxTwips, kMaxTwips); return;
+    case Kw::Fi: p.fi = Clamp(n, -kMaxTwips, kMaxTwips); return;
+    case Kw::Sb: p.sb = Clamp(n, 0, kMaxTwips); return;
+    case Kw::Sa: p.sa = Clamp(n, 0, kMaxTwips); return;
+    case Kw::Sl: p.sl = Clamp(n, -kMaxTwips, kMaxTwips); return;
+    case Kw::SlMult: p.slmult = n != 0; return;
+    case Kw::Tqr: p.pendingTabKind = 2; return;
+    case Kw::Tqc: p.pendingTabKind = 1; return;
+    case Kw::Tqdec: p.pendingTabKind = 3; return;
+    case Kw::Tx: case Kw::Tb:
+      if (p.tabCount < kMaxTabs) {
+        p.tabs[p.tabCount].pos = Clamp(n, 0, kMaxTwips);
+        p.tabs[p.tabCount].kind = kw == Kw::Tx ? p.pendingTabKind : 0;
+        ++p.tabCount;
+      }
+      p.pendingTabKind = 0;
+      return;
+    case Kw::OutlineLevel: p.heading = (n >= 0 && n <= 8) ? -(n + 2) : 0; return;
+    case Kw::Ls: p.ls = Clamp(n, 0, 0xFFFF); return;
+    case Kw::Intbl: p.intbl = true; return;
+    case Kw::Trowd: rowCells_.clear(); return;
+    case Kw::Cellx:
+      if (rowCells_.size() < 1024) {
+        if (!rowCells_.isEmpty()) rowCells_ += QLatin1Char(' ');
+        rowCells_ += QString::number(Clamp(n, -kMaxTwips, kMaxTwips));
+      }
+      return;
+    case Kw::Cell: case Kw::NestCell:
+      if (pendingCell_) {
+        pendingCell_ = false;
+        BeginContent();
+        Unit('\t');
+      }
+      pendingCell_ = true;
+      return;
+    case Kw::Row: case Kw::NestRow: EndParagraph(true); return;
+    default: return;
+  }
+}
+
+QImage Reader::DecodePicture(const PictState& p) const {
+  QImage image;
+  switch (Kw(p.kind)) {
+    case Kw::PngBlip: image.loadFromData(p.data, "PNG"); break;
+    case Kw::JpegBlip: image.loadFromData(p.data, "JPEG"); break;
+    case Kw::DiBitmap: {
+      // A device-independent bitmap is a BMP file without its 14-byte file
+      // header; give it one to let the BMP reader draw it.
+      if (p.data.size() < 40) break;
+      const auto u32 = [&](int at) {
+        return quint32(uchar(p.data[at])) | quint32(uchar(p.data[at + 1])) << 8 |
+               quint32(uchar(p.data[at + 2])) << 16 | quint32(uchar(p.data[at + 3])) << 24;
+      };
+      const quint32 headerSize = u32(0);
+      const quint32 bits = quint32(uchar(p.data[14])) | quint32(uchar(p.data[15])) << 8;
+      quint32 colors = u32(32);
+      if (colors == 0 && bits <= 8) colors = 1u << bits;
+      if (headerSize > 124 || colors > 256) break;
+      const quint32 offset = 14 + headerSize + colors * 4;
+      QByteArray file("BM", 2);
+      const quint32 total = quint32(p.data.size()) + 14;
+      for (quint32 v : {total, 0u, offset})
+        for (int i = 0; i < 4; ++i) file.append(char((v >> (8 * i)) & 0xFF));
+      file.append(p.data);
+      image.loadFromData(file, "BMP");
+      break;
+    }
+    default: break;
+  }
+  return image;
+}
+
+void Reader::FinishPicture() {
+  pict_.active = false;
+  const qsizetype end = tok_.Offset();
+  const bool inResult = obj_.active;
+  const QImage image = DecodePicture(pict_);
+  if (inResult) {
+    if (obj_.preview.isNull()) obj_.preview = image;
+    return;
+  }
+  if (stack_.empty()) return;
+  GroupState& outer = stack_.back();
+  if (outer.dest != Dest::Text) return;
+  // The run goes into the paragraph with the format around the picture.
+  const CharState saved = cur_.chr;
+  cur_.chr = outer.chr;
+  BeginContent();
+  FlushBytes();
+  cur_.chr = saved;
+  runOpen_ = false;
+  const int sx = pict_.hasScale ? pict_.scalex : 100;
+  const int sy = pict_.hasScale ? pict_.scaley : 100;
+  QSizeF sizePx;
+  if (pict_.hasGoal && pict_.goalw > 0 && pict_.goalh > 0)
+    sizePx = QSizeF(TwipsToPx(pict_.goalw), TwipsToPx(pict_.goalh));
+  else if (!image.isNull())
+    sizePx = QSizeF(image.size());
+  else
+    sizePx = QSizeF(32, 32);
+  sizePx = QSizeF(sizePx.width() * sx / 100.0, sizePx.height() * sy / 100.0);
+  Run run;
+  const Kw kind = Kw(pict_.kind);
+  if (!image.isNull() && (kind == Kw::PngBlip || kind == Kw::JpegBlip)) {
+    const QString name = QStringLiteral("rtfpict:") +
+                         QString::fromLatin1(QCryptographicHash::hash(pict_.data, QCryptographicHash::Md5).toHex());
+    QTextImageFormat f;
+    f.setName(name);
+    f.setWidth(sizePx.width());
+    f.setHeight(sizePx.height());
+    f.setProperty(kPictureFormat, kind == Kw::PngBlip ? int(kPicturePng) : int(kPictureJpeg));
+    f.setProperty(kPictureData, pict_.data);
+    if (pict_.hasPicSize) f.setProperty(kPictureSizePx, QSize(pict_.picw, pict_.pich));
+    if (pict_.hasGoal) f.setProperty(kPictureGoalTwips, QSize(pict_.goalw, pict_.goalh));
+    if (pict_.hasScale) f.setProperty(kPictureScale, QSize(sx, sy));
+    run.kind = Run::Image;
+    run.image = image;
+    run.format = f;
+  } else {
+    const QByteArray bytes(input_.data() + pict_.start, end - pict_.start);
+    run.kind = Run::Object;
+    run.format = MakeOpaqueObjectFormat(bytes, kObjectPicture, sizePx, {}, image);
+  }
+  run.chr = model_->Intern(outer.chr);
+  model_->paras.back().runs.push_back(std::move(run));
+}
+
+void Reader::FinishObject() {
+  obj_.active = false;
+  if (stack_.empty() || stack_.back().dest != Dest::Text) return;
+  const qsizetype end = tok_.Offset();
+  GroupState& outer = stack_.back();
+  const CharState saved = cur_.chr;
+  cur_.chr = outer.chr;
+  BeginContent();
+  FlushBytes();
+  cur_.chr = saved;
+  runOpen_ = false;
+  QSizeF sizePx(TwipsToPx(obj_.w) * obj_.scalex / 100.0, TwipsToPx(obj_.h) * obj_.scaley / 100.0);
+  if (sizePx.width() < 1 || sizePx.height() < 1)
+    sizePx = obj_.preview.isNull() ? QSizeF(64, 48) : QSizeF(obj_.preview.size());
+  Run run;
+  run.kind = Run::Object;
+  run.format = MakeOpaqueObjectFormat(QByteArray(input_.data() + obj_.start, end - obj_.start), obj_.kind,
+                                      sizePx, obj_.className, obj_.preview);
+  run.chr = model_->Intern(outer.chr);
+  model_->paras.back().runs.push_back(std::move(run));
+}
+
+}  // namespace
+}  // namespace rtf
+
+namespace rtf {
+namespace {
+
+QTextCharFormat Reader::CharFormatOf(int index) {
+  if (size_t(index) < formatMade_.size() && formatMade_[size_t(index)]) return formats_[size_t(index)];
+  if (formats_.size() <= size_t(index)) {
+    formats_.resize(size_t(index) + 1);
+    formatMade_.resize(size_t(index) + 1);
+  }
+  const CharState& s = model_->chars[size_t(index)];
+  QTextCharFormat f;
+  auto font = fonts_.constFind(s.font);
+  if (font == fonts_.constEnd()) font = fonts_.constFind(deff_);
+  if (font != fonts_.constEnd()) {
+    if (!font->name.isEmpty()) f.setFontFamilies(QStringList{font->name});
+    if (font->charset != 0) f.setProperty(kCharset, font->charset);
+    if (font->family != 0) f.setProperty(kFontFamilyKind, font->family);
+    if (font->pitch != 0) f.setProperty(kFontPitch, font->pitch);
+    if (font->pitch == 1) f.setFontFixedPitch(true);
+  }
+  f.setFontPointSize(s.size / 2.0);
+  if (s.bold) f.setFontWeight(QFont::Bold);
+  if (s.italic) f.setFontItalic(true);
+  if (s.strike) f.setFontStrikeOut(true);
+  if (s.underline) SetUnderlineKind(f, s.underline);
+  if (s.vertical == 1) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+  if (s.vertical == 2) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+  if (s.offset) {
+    f.setProperty(kOffsetTwips, s.offset);
+    f.setBaselineOffset(100.0 * s.offset / (s.size * 10.0));
+  }
+  if (s.color > 0 && size_t(s.color) < colors_.size() && colors_[size_t(s.color)].isValid())
+    f.setForeground(colors_[size_t(s.color)]);
+  else if (s.color == 0 && !colors_.empty() && colors_[0].isValid())
+    f.setForeground(colors_[0]);  // a table without the automatic first entry
+  else
+    SetAutoColor(f);
+  if (s.back > 0 && size_t(s.back) < colors_.size() && colors_[size_t(s.back)].isValid())
+    f.setBackground(colors_[size_t(s.back)]);
+  if (s.hidden) f.setProperty(kHidden, true);
+  if (s.protect) f.setProperty(kProtected, true);
+  if (s.outline) f.setProperty(kOutline, true);
+  if (s.shadow) f.setProperty(kShadow, true);
+  if (s.emboss) f.setProperty(kEmboss, true);
+  if (s.imprint) f.setProperty(kImprint, true);
+  if (s.disabled) f.setProperty(kDisabled, true);
+  if (s.revised) f.setProperty(kRevised, true);
+  if (s.revauth) f.setProperty(kRevAuthor, s.revauth);
+  if (s.animation) f.setProperty(kAnimation, s.animation);
+  if (s.caps) f.setFontCapitalization(QFont::AllUppercase);
+  else if (s.scaps) f.setFontCapitalization(QFont::SmallCaps);
+  if (s.spacing) {
+    f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    f.setFontLetterSpacing(TwipsToPx(s.spacing));
+  }
+  if (s.kerning) {
+    f.setProperty(kKerningTwips, s.kerning);
+    f.setFontKerning(true);
+  }
+  if (s.lang >= 0) f.setProperty(kLanguage, s.lang);
+  formats_[size_t(index)] = f;
+  formatMade_[size_t(index)] = true;
+  return f;
+}
+
+const PnState* Reader::NumberingOf(const ParaState& p) const {
+  if (p.pn >= 0 && size_t(p.pn) < model_->pns.size()) {
+    const PnState& pn = model_->pns[size_t(p.pn)];
+    return pn.numbering == kNumberingNone ? nullptr : &pn;
+  }
+  if (p.ls > 0) {
+    // Word's list tables: only the kind of the first level and its start
+    // are taken; an unknown list counts in arabic numbers.
+    static thread_local PnState fromList;
+    fromList = PnState{};
+    fromList.after = QStringLiteral(".");
+    fromList.numbering = kNumberingArabic;
+    const int id = overrides_.value(p.ls, -1);
+    for (const ListDef& l : lists_) {
+      if (l.id != id) continue;
+      fromList.start = l.start;
+      switch (l.nfc) {
+        case 1: fromList.numbering = kNumberingUpperRoman; break;
+        case 2: fromList.numbering = kNumberingLowerRoman; break;
+        case 3: fromList.numbering = kNumberingUpperLetter; break;
+        case 4: fromList.numbering = kNumberingLowerLetter; break;
+        case 23: fromList.numbering = kNumberingBullet; fromList.after.clear(); break;
+        case 255: return nullptr;
+        default: break;
+      }
+    }
+    return &fromList;
+  }
+  return nullptr;
+}
+
+QTextBlockFormat Reader::BlockFormatOf(const Para& para, bool inList) const {
+  const ParaState& p = para.props;
+  QTextBlockFormat f;
+  switch (p.align) {
+    case 1: f.setAlignment(Qt::AlignHCenter); break;
+    case 2: f.setAlignment(Qt::AlignRight); break;
+    case 3: f.setAlignment(Qt::AlignJustify); break;
+    default: break;
+  }
+  if (p.li || p.fi || p.ri || inList) SetIndentsTwips(f, p.li, p.fi, p.ri, inList);
+  if (p.sb) f.setTopMargin(TwipsToPx(p.sb));
+  if (p.sa) f.setBottomMargin(TwipsToPx(p.sa));
+  if (p.slmult) {
+    if (p.sl == 360) SetLineSpacing(f, kSpacingOneAndHalf, 0);
+    else if (p.sl == 480) SetLineSpacing(f, kSpacingDouble, 0);
+    else if (p.sl > 0) SetLineSpacing(f, kSpacingMultiple, int(std::lround(p.sl / 12.0)));
+  } else if (p.sl > 0) {
+    SetLineSpacing(f, kSpacingAtLeast, p.sl);
+  } else if (p.sl < 0) {
+    SetLineSpacing(f, kSpacingExactly, -p.sl);
+  }
+  if (p.tabCount > 0) {
+    QList<QTextOption::Tab> tabs;
+    for (int i = 0; i < p.tabCount; ++i) {
+      QTextOption::Tab tab;
+      tab.position = TwipsToPx(p.tabs[size_t(i)].pos);
+      switch (p.tabs[size_t(i)].kind) {
+        case 1: tab.type = QTextOption::CenterTab; break;
+        case 2: tab.type = QTextOption::RightTab; break;
+        case 3: tab.type = QTextOption::DelimiterTab; tab.delimiter = QLatin1Char('.'); break;
+        default: tab.type = QTextOption::LeftTab; break;
+      }
+      tabs.append(tab);
+    }
+    f.setTabPositions(tabs);
+  }
+  if (p.heading) f.setProperty(kHeadingStyle, p.heading);
+  if (para.tableRow) {
+    f.setProperty(kTableStyle, int(kTableRow));
+    f.setProperty(kTableCells, para.cells);
+  }
+  return f;
+}
+
+QTextListFormat ListFormatOf(const PnState& pn) {
+  QTextListFormat f;
+  switch (pn.numbering) {
+    case kNumberingBullet: f.setStyle(QTextListFormat::ListDisc); break;
+    case kNumberingLowerLetter: f.setStyle(QTextListFormat::ListLowerAlpha); break;
+    case kNumberingUpperLetter: f.setStyle(QTextListFormat::ListUpperAlpha); break;
+    case kNumberingLowerRoman: f.setStyle(QTextListFormat::ListLowerRoman); break;
+    case kNumberingUpperRoman: f.setStyle(QTextListFormat::ListUpperRoman); break;
+    default: f.setStyle(QTextListFormat::ListDecimal); break;
+  }
+  // The paragraph's own indents place the marker; Qt adds none of its own.
+  f.setIndent(0);
+  f.setNumberPrefix(pn.before);
+  f.setNumberSuffix(pn.after);
+  f.setProperty(kNumbering, pn.numbering);
+  f.setProperty(kNumberingStart, pn.start);
+  int style = kNumberSimple;
+  if (pn.after == QLatin1String(".")) style = kNumberPeriod;
+  else if (pn.after == QLatin1String(")")) style = pn.before == QLatin1String("(") ? kNumberEnclosed : kNumberParenthesis;
+  f.setProperty(kNumberingStyle, style);
+  f.setProperty(kNumberingTabTwips, pn.indent);
+  if (!pn.font.isEmpty()) f.setProperty(kBulletFont, pn.font);
+  return f;
+}
+
+// Characters the document would take for structure (paragraph and frame
+// marks, object characters without a format) never come from text.
+void CleanText(QString& text) {
+  for (QChar& ch : text) {
+    const char16_t u = ch.unicode();
+    if (u >= 0x20 && u != 0x2029 && u != 0xFDD0 && u != 0xFDD1 && u != 0xFFFC && u != 0xFEFF) continue;
+    if (u == '\t') continue;
+    ch = (u == 0x0B || u == 0x2029) ? QChar(0x2028) : QChar(' ');
+  }
+}
+
+void Reader::Build(ReadModel& model, QTextCursor& c, bool wholeDocument) {
+  model_ = &model;
+  QTextDocument* doc = c.document();
+  std::vector<Para>& paras = model.paras;
+  // The stream's last paragraph mark ends the last paragraph; it opens no
+  // empty one after it.
+  if (wholeDocument && paras.size() > 1 && paras.back().runs.empty()) paras.pop_back();
+  QTextList* list = nullptr;
+  PnState listPn;
+  bool objects = false;
+  for (size_t i = 0; i < paras.size(); ++i) {
+    Para& para = paras[i];
+    const PnState* pn = NumberingOf(para.props);
+    const QTextBlockFormat block = BlockFormatOf(para, pn != nullptr);
+    const QTextCharFormat mark = CharFormatOf(model.Intern(para.mark));
+    if (i == 0) {
+      if (wholeDocument || (c.atBlockStart() && paras.size() > 1)) c.setBlockFormat(block);
+      if (wholeDocument) c.setBlockCharFormat(mark);
+    } else {
+      c.insertBlock(block, mark);
+    }
+    for (Run& run : para.runs) {
+      switch (run.kind) {
+        case Run::Text:
+          if (run.text.isEmpty()) break;
+          CleanText(run.text);
+          c.insertText(run.text, CharFormatOf(run.chr));
+          break;
+        case Run::Image: {
+          const QTextImageFormat image = run.format.toImageFormat();
+          doc->addResource(QTextDocument::ImageResource, QUrl(image.name()), QVariant(run.image));
+          c.insertImage(image);
+          break;
+        }
+        case Run::Object:
+          objects = true;
+          c.insertText(QString(QChar::ObjectReplacementCharacter), run.format.toCharFormat());
+          break;
+      }
+    }
+    if (pn && (i > 0 || wholeDocument)) {
+      if (list && listPn == *pn) {
+        list->add(c.block());
+      } else {
+        list = c.createList(ListFormatOf(*pn));
+        listPn = *pn;
+      }
+    } else {
+      list = nullptr;
+    }
+  }
+  if (objects) richtext::EnsureObjectHandler(doc);
+}
+
+std::string_view Input(QByteArrayView data) {
+  // The stream ends at its first zero byte, as the clipboard's does.
+  const qsizetype nul = data.indexOf('\0');
+  if (nul >= 0) data = data.first(nul);
+  return std::string_view(data.data(), size_t(data.size()));
+}
+
+}  // namespace
+
+bool LoadDocument(QTextDocument* document, QByteArrayView data) {
+  if (!document || !LooksLikeRtf(data)) return false;
+  const std::string_view input = Input(data);
+  ReadModel model;
+  Reader reader(input);
+  reader.Parse(model);
+  const bool undo = document->isUndoRedoEnabled();
+  document->setUndoRedoEnabled(false);  // a whole load is not undoable
+  document->clear();
+  QTextCursor cursor(document);
+  reader.Build(model, cursor, true);
+  document->setUndoRedoEnabled(undo);
+  return true;
+}
+
+bool InsertAtCursor(QTextCursor& cursor, QByteArrayView data) {
+  if (cursor.isNull() || !LooksLikeRtf(data)) return false;
+  const std::string_view input = Input(data);
+  ReadModel model;
+  Reader reader(input);
+  reader.Parse(model);
+  cursor.beginEditBlock();
+  cursor.removeSelectedText();
+  reader.Build(model, cursor, false);
+  cursor.endEditBlock();
+  return true;
+}
+
+}  // namespace rtf

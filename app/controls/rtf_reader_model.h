@@ -1,0 +1,106 @@
+#pragma once
+// What the RTF reader gathers before it touches the document: paragraphs of
+// runs with their character and paragraph states as the stream set them.
+// Building the document in one pass afterwards keeps the reading free of
+// Qt's editing costs and lets a selection insert merge its last paragraph.
+
+#include <QImage>
+#include <QString>
+#include <QTextFormat>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace rtf {
+
+constexpr int kMaxTabs = 32;
+
+// Character state of the stream. Only 32-bit fields, so that equal states
+// hash equal byte for byte.
+struct CharState {
+  std::int32_t font = -1;  // -1: the default font
+  std::int32_t size = 24;  // half points
+  std::int32_t bold = 0, italic = 0, underline = 0, strike = 0;
+  std::int32_t vertical = 0;  // 1 subscript, 2 superscript
+  std::int32_t offset = 0;    // twips
+  std::int32_t color = 0, back = 0;
+  std::int32_t hidden = 0, protect = 0, caps = 0, scaps = 0, outline = 0, shadow = 0, emboss = 0, imprint = 0;
+  std::int32_t disabled = 0, revised = 0, revauth = 0, animation = 0;
+  std::int32_t spacing = 0, kerning = 0;  // twips
+  std::int32_t lang = -1;
+  bool operator==(const CharState&) const = default;
+};
+
+struct PnState {
+  int numbering = 0;
+  bool continuation = false;
+  int start = 1;
+  int indent = 0;
+  QString font, before, after;
+  bool operator==(const PnState&) const = default;
+};
+
+struct TabStop {
+  std::int32_t pos = 0;
+  std::int32_t kind = 0;  // 0 left, 1 centre, 2 right, 3 decimal
+  bool operator==(const TabStop&) const = default;
+};
+
+struct ParaState {
+  std::int32_t align = 0;  // 0 left, 1 centre, 2 right, 3 justify
+  std::int32_t li = 0, ri = 0, fi = 0, sb = 0, sa = 0, sl = 0, slmult = 0;
+  std::int32_t intbl = 0, heading = 0, ls = 0;
+  std::int32_t pn = -1;  // index into ReadModel::pns
+  std::int32_t tabCount = 0, pendingTabKind = 0;
+  std::array<TabStop, kMaxTabs> tabs{};
+  bool operator==(const ParaState&) const = default;
+};
+
+struct Run {
+  enum Kind { Text, Image, Object };
+  Kind kind = Text;
+  int chr = 0;  // index into ReadModel::chars
+  QString text;
+  QTextFormat format;  // of an image or object
+  QImage image;
+};
+
+struct Para {
+  std::vector<Run> runs;
+  ParaState props;
+  CharState mark;  // the format at the paragraph's end
+  bool tableRow = false;
+  QString cells;
+};
+
+struct CharStateHash {
+  size_t operator()(const CharState& c) const {
+    return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(&c), sizeof c));
+  }
+};
+
+struct ReadModel {
+  std::vector<Para> paras;
+  std::vector<CharState> chars;
+  std::unordered_map<CharState, int, CharStateHash> charIndex;
+  std::vector<PnState> pns;
+  int docCodePage = 1252;
+
+  int Intern(const CharState& c) {
+    auto it = charIndex.find(c);
+    if (it != charIndex.end()) return it->second;
+    chars.push_back(c);
+    charIndex.emplace(c, int(chars.size() - 1));
+    return int(chars.size() - 1);
+  }
+  int Intern(const PnState& p) {
+    pns.push_back(p);
+    return int(pns.size() - 1);
+  }
+};
+
+}  // namespace rtf

@@ -1,0 +1,588 @@
+#include "controls/rtf_writer.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QUrl>
+
+#include <vector>
+
+#include "controls/rich_text_properties.h"
+#include "controls/rtf_code_pages.h"
+#include "controls/rtf_reader_model.h"
+
+namespace rtf {
+namespace {
+
+using namespace richtext;
+
+struct FontKey {
+  QString name;
+  int charset = 0;
+  int family = 0;
+  int pitch = 0;
+  bool operator==(const FontKey&) const = default;
+};
+
+// Paragraph state as written: the stream's paragraph state plus the list
+// and table marks, compared as a whole to decide on \pard.
+struct WParaState {
+  ParaState props;
+  PnState pn;
+  bool inList = false;
+  bool table = false;
+  bool operator==(const WParaState&) const = default;
+};
+
+const char kHex[] = "0123456789abcdef";
+
+class Writer {
+ public:
+  Writer(const QTextDocument& doc, const WriteOptions& options) : doc_(doc), options_(options) {
+    const QFont def = doc.defaultFont();
+    defaultFamily_ = def.family();
+    defaultHalfPoints_ = def.pointSizeF() > 0 ? int(std::lround(def.pointSizeF() * 2)) : 24;
+    FontIndex(FontKey{defaultFamily_, 0, 0, 0});  // \deff0
+    cur_.font = 0;
+  }
+
+  QByteArray Write(int from, int to);
+
+ private:
+  int FontIndex(const FontKey& key);
+  int ColorIndex(const QColor& color);
+  CharState StateOf(const QTextCharFormat& f, int* codePage);
+  WParaState ParaOf(const QTextBlock& block);
+  void Keyword(const char* word);
+  void Keyword(const char* word, int value);
+  void CharChanges(const CharState& t);
+  void ParaProps(const WParaState& p);
+  void Numbering(const QTextBlock& block, const WParaState& p, bool pnGroup);
+  void Text(const QString& text, int codePage, bool table);
+  void Literal(char c);
+  void Picture(const QTextImageFormat& f);
+  void Block(const QTextBlock& block, int from, int to, bool withMark);
+
+  const QTextDocument& doc_;
+  const WriteOptions& options_;
+  QString defaultFamily_;
+  int defaultHalfPoints_ = 24;
+  QByteArray out_;
+  std::vector<FontKey> fonts_;
+  std::vector<QColor> colors_;
+  CharState cur_;
+  WParaState para_;
+  bool paraWritten_ = false;
+  bool afterWord_ = false;
+  CodePages& codePages_ = SharedCodePages();
+};
+
+int Writer::FontIndex(const FontKey& key) {
+  for (size_t i = 0; i < fonts_.size(); ++i)
+    if (fonts_[i] == key) return int(i);
+  fonts_.push_back(key);
+  return int(fonts_.size() - 1);
+}
+
+int Writer::ColorIndex(const QColor& color) {
+  const QRgb rgb = color.rgb();
+  for (size_t i = 0; i < colors_.size(); ++i)
+    if (colors_[i].rgb() == rgb) return int(i) + 1;
+  colors_.push_back(QColor(rgb));
+  return int(colors_.size());
+}
+
+void Writer::Keyword(const char* word) {
+  out_ += '\\';
+  out_ += word;
+  afterWord_ = true;
+}
+
+void Writer::Keyword(const char* word, int value) {
+  out_ += '\\';
+  out_ += word;
+  out_ += QByteArray::number(value);
+  afterWord_ = true;
+}
+
+void Writer::Literal(char c) {
+  if (afterWord_) out_ += ' ';
+  afterWord_ = false;
+  out_ += c;
+}
+
+CharState Writer::StateOf(const QTextCharFormat& f, int* codePage) {
+  CharState s;
+  QString family;
+  const QStringList families = f.fontFamilies().toStringList();
+  if (!families.isEmpty()) family = families.first();
+  if (family.isEmpty()) family = defaultFamily_;
+  FontKey key{family, f.intProperty(kCharset), f.intProperty(kFontFamilyKind), f.intProperty(kFontPitch)};
+  s.font = FontIndex(key);
+  if (codePage) *codePage = CodePageOfCharset(key.charset, options_.codePage);
+  s.size = f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0
+               ? int(std::lround(f.fontPointSize() * 2))
+               : defaultHalfPoints_;
+  s.bold = f.hasProperty(QTextFormat::FontWeight) ? f.fontWeight() >= QFont::DemiBold : doc_.defaultFont().bold();
+  s.italic = f.fontItalic();
+  s.strike = f.fontStrikeOut();
+  s.underline = GetUnderlineKind(f);
+  if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) s.vertical = 1;
+  if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) s.vertical = 2;
+  s.offset = f.intProperty(kOffsetTwips) / 10 * 10;
+  if (f.foreground().style() != Qt::NoBrush)
+    s.color = ColorIndex(f.foreground().color());
+  else if (!f.boolProperty(kAutoColor) && options_.defaultColor.isValid())
+    s.color = ColorIndex(options_.defaultColor);
+  if (f.background().style() != Qt::NoBrush) s.back = ColorIndex(f.background().color());
+  s.hidden = f.boolProperty(kHidden);
+  s.protect = f.boolProperty(kProtected);
+  s.caps = f.fontCapitalization() == QFont::AllUppercase;
+  s.scaps = f.fontCapitalization() == QFont::SmallCaps;
+  s.outline = f.boolProperty(kOutline);
+  s.shadow = f.boolProperty(kShadow);
+  s.emboss = f.boolProperty(kEmboss);
+  s.imprint = f.boolProperty(kImprint);
+  s.disabled = f.boolProperty(kDisabled);
+  s.revised = f.boolProperty(kRevised);
+  s.revauth = f.intProperty(kRevAuthor);
+  s.animation = f.intProperty(kAnimation);
+  if (f.fontLetterSpacingType() == QFont::AbsoluteSpacing && f.hasProperty(QTextFormat::FontLetterSpacing))
+    s.spacing = PxToTwips(f.fontLetterSpacing());
+  s.kerning = f.intProperty(kKerningTwips) / 10 * 10;
+  s.lang = f.hasProperty(kLanguage) ? f.intProperty(kLanguage) : -1;
+  return s;
+}
+
+void Writer::CharChanges(const CharState& target) {
+  CharState t = target;
+  if (t.lang < 0) t.lang = cur_.lang;  // a language is never taken back
+  if (t == cur_) return;
+  CharState& c = cur_;
+  if (t.color != c.color) Keyword("cf", t.color);
+  if (t.back != c.back) Keyword("highlight", t.back);
+  if (t.bold != c.bold) t.bold ? Keyword("b") : Keyword("b", 0);
+  if (t.italic != c.italic) t.italic ? Keyword("i") : Keyword("i", 0);
+  if (t.underline != c.underline) {
+    switch (t.underline) {
+      case kUnderlineNone: Keyword("ulnone"); break;
+      case kUnderlineWord: Keyword("ulw"); break;
+      case kUnderlineDouble: Keyword("uldb"); break;
+      case kUnderlineDotted: Keyword("uld"); break;
+      case kUnderlineWave: Keyword("ulwave"); break;
+      default: Keyword("ul"); break;
+    }
+  }
+  if (t.strike != c.strike) t.strike ? Keyword("strike") : Keyword("strike", 0);
+  if (t.vertical != c.vertical) Keyword(t.vertical == 1 ? "sub" : t.vertical == 2 ? "super" : "nosupersub");
+  if (t.offset != c.offset) t.offset >= 0 ? Keyword("up", t.offset / 10) : Keyword("dn", -t.offset / 10);
+  if (t.hidden != c.hidden) t.hidden ? Keyword("v") : Keyword("v", 0);
+  if (t.protect != c.protect) t.protect ? Keyword("protect") : Keyword("protect", 0);
+  if (t.caps != c.caps) t.caps ? Keyword("caps") : Keyword("caps", 0);
+  if (t.scaps != c.scaps) t.scaps ? Keyword("scaps") : Keyword("scaps", 0);
+  if (t.outline != c.outline) t.outline ? Keyword("outl") : Keyword("outl", 0);
+  if (t.shadow != c.shadow) t.shadow ? Keyword("shad") : Keyword("shad", 0);
+  if (t.emboss != c.emboss) t.emboss ? Keyword("embo") : Keyword("embo", 0);
+  if (t.imprint != c.imprint) t.imprint ? Keyword("impr") : Keyword("impr", 0);
+  if (t.disabled != c.disabled) t.disabled ? Keyword("disabled") : Keyword("disabled", 0);
+  if (t.revised != c.revised) t.revised ? Keyword("revised") : Keyword("revised", 0);
+  if (t.revauth != c.revauth) Keyword("revauth", t.revauth);
+  if (t.animation != c.animation) Keyword("animtext", t.animation);
+  if (t.spacing != c.spacing) Keyword("expndtw", t.spacing);
+  if (t.kerning != c.kerning) Keyword("kerning", t.kerning / 10);
+  if (t.lang != c.lang) Keyword("lang", t.lang);
+  if (t.font != c.font) Keyword("f", t.font);
+  if (t.size != c.size) Keyword("fs", t.size);
+  cur_ = t;
+}
+
+WParaState Writer::ParaOf(const QTextBlock& block) {
+  const QTextBlockFormat f = block.blockFormat();
+  WParaState w;
+  ParaState& p = w.props;
+  const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+  if (a & Qt::AlignHCenter) p.align = 1;
+  else if (a & (Qt::AlignRight | Qt::AlignTrailing)) p.align = 2;
+  else if (a & Qt::AlignJustify) p.align = 3;
+  p.li = PxToTwips(f.leftMargin());
+  p.ri = PxToTwips(f.rightMargin());
+  p.fi = FirstIndentTwips(f);
+  p.sb = PxToTwips(f.topMargin());
+  p.sa = PxToTwips(f.bottomMargin());
+  const int value = LineSpacingTwipsOf(f);
+  switch (LineSpacingRuleOf(f)) {
+    case kSpacingOneAndHalf: p.sl = 360, p.slmult = 1; break;
+    case kSpacingDouble: p.sl = 480, p.slmult = 1; break;
+    case kSpacingAtLeast: p.sl = value; break;
+    case kSpacingExactly: p.sl = -value; break;
+    case kSpacingMultiple: p.sl = value * 12, p.slmult = 1; break;
+    default: break;
+  }
+  const QList<QTextOption::Tab> tabs = f.tabPositions();
+  for (const QTextOption::Tab& tab : tabs) {
+    if (p.tabCount >= kMaxTabs) break;
+    TabStop& t = p.tabs[size_t(p.tabCount++)];
+    t.pos = PxToTwips(tab.position);
+    t.kind = tab.type == QTextOption::CenterTab ? 1
+             : tab.type == QTextOption::RightTab ? 2
+             : tab.type == QTextOption::DelimiterTab ? 3
+                                                      : 0;
+  }
+  p.heading = f.intProperty(kHeadingStyle);
+  w.table = f.intProperty(kTableStyle) != kTableNone;
+  if (QTextList* list = block.textList()) {
+    const QTextListFormat lf = list->format();
+    int numbering = lf.intProperty(kNumbering);
+    if (numbering == kNumberingNone) {
+      switch (lf.style()) {
+        case QTextListFormat::ListDisc: case QTextListFormat::ListCircle: case QTextListFormat::ListSquare:
+          numbering = kNumberingBullet; break;
+        case QTextListFormat::ListLowerAlpha: numbering = kNumberingLowerLetter; break;
+        case QTextListFormat::ListUpperAlpha: numbering = kNumberingUpperLetter; break;
+        case QTextListFormat::ListLowerRoman: numbering = kNumberingLowerRoman; break;
+        case QTextListFormat::ListUpperRoman: numbering = kNumberingUpperRoman; break;
+        default: numbering = kNumberingArabic; break;
+      }
+    }
+    w.inList = true;
+    w.pn.numbering = numbering;
+    w.pn.start = lf.hasProperty(kNumberingStart) ? lf.intProperty(kNumberingStart) : 1;
+    w.pn.indent = lf.intProperty(kNumberingTabTwips);
+    if (numbering == kNumberingBullet) {
+      w.pn.font = lf.hasProperty(kBulletFont) ? lf.stringProperty(kBulletFont) : QStringLiteral("Symbol");
+    } else {
+      w.pn.font = lf.stringProperty(kBulletFont);
+      w.pn.before = lf.numberPrefix();
+      w.pn.after = lf.hasProperty(QTextFormat::ListNumberSuffix) ? lf.numberSuffix() : QStringLiteral(".");
+    }
+  }
+  return w;
+}
+
+void Writer::ParaProps(const WParaState& w) {
+  const ParaState& p = w.props;
+  switch (p.align) {
+    case 1: Keyword("qc"); break;
+    case 2: Keyword("qr"); break;
+    case 3: Keyword("qj"); break;
+    default: break;
+  }
+  if (p.fi) Keyword("fi", p.fi);
+  if (p.li) Keyword("li", p.li);
+  if (p.ri) Keyword("ri", p.ri);
+  if (p.sb) Keyword("sb", p.sb);
+  if (p.sa) Keyword("sa", p.sa);
+  if (p.sl) {
+    Keyword("sl", p.sl);
+    Keyword("slmult", p.slmult);
+  }
+  for (int i = 0; i < p.tabCount; ++i) {
+    const TabStop& t = p.tabs[size_t(i)];
+    if (t.kind == 1) Keyword("tqc");
+    if (t.kind == 2) Keyword("tqr");
+    if (t.kind == 3) Keyword("tqdec");
+    Keyword("tx", t.pos);
+  }
+  if (p.heading <= -2 && p.heading >= -10) Keyword("outlinelevel", -p.heading - 2);
+}
+
+QByteArray NumberText(int numbering, int n) {
+  if (n < 1 && numbering != kNumberingArabic) n = 1;
+  switch (numbering) {
+    case kNumberingLowerLetter:
+    case kNumberingUpperLetter: {
+      QByteArray s;
+      for (int v = n; v > 0; v = (v - 1) / 26) s.prepend(char('a' + (v - 1) % 26));
+      return numbering == kNumberingUpperLetter ? s.toUpper() : s;
+    }
+    case kNumberingLowerRoman:
+    case kNumberingUpperRoman: {
+      static const std::pair<int, const char*> digits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
+                                                             {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
+                                                             {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
+                                                             {1, "i"}};
+      QByteArray s;
+      int v = std::min(n, 3999);
+      for (const auto& [value, text] : digits)
+        while (v >= value) s += text, v -= value;
+      return numbering == kNumberingUpperRoman ? s.toUpper() : s;
+    }
+    default: return QByteArray::number(n);
+  }
+}
+
+void Writer::Numbering(const QTextBlock& block, const WParaState& w, bool pnGroup) {
+  const PnState& pn = w.pn;
+  const bool bullet = pn.numbering == kNumberingBullet;
+  auto fontOf = [&](const QString& name) {
+    if (name.isEmpty()) return 0;
+    for (size_t i = 0; i < fonts_.size(); ++i)
+      if (fonts_[i].name == name) return int(i);
+    return FontIndex(FontKey{name, name == QLatin1String("Symbol") ? 2 : 0, 0, 0});
+  };
+  const int font = fontOf(pn.font);
+  // The number as text, for readers that do not number themselves; ours
+  // skips it.
+  out_ += "{\\pntext\\f";
+  out_ += QByteArray::number(font);
+  if (bullet) {
+    out_ += "\\'B7";
+  } else {
+    const int n = pn.start + (block.textList() ? block.textList()->itemNumber(block) : 0);
+    out_ += ' ';
+    afterWord_ = false;
+    Text(pn.before, options_.codePage, false);
+    out_ += NumberText(pn.numbering, n);
+    Text(pn.after, options_.codePage, false);
+  }
+  out_ += "\\tab}";
+  afterWord_ = false;
+  if (!pnGroup) return;
+  out_ += "{\\*\\pn";
+  if (bullet) {
+    out_ += "\\pnlvlblt\\pnf" + QByteArray::number(font) + "\\pnindent" + QByteArray::number(pn.indent) +
+            "{\\pntxtb\\'B7}}";
+    return;
+  }
+  out_ += "\\pnlvlbody\\pnf" + QByteArray::number(font) + "\\pnindent" + QByteArray::number(pn.indent) +
+          "\\pnstart" + QByteArray::number(pn.start);
+  switch (pn.numbering) {
+    case kNumberingLowerLetter: out_ += "\\pnlcltr"; break;
+    case kNumberingUpperLetter: out_ += "\\pnucltr"; break;
+    case kNumberingLowerRoman: out_ += "\\pnlcrm"; break;
+    case kNumberingUpperRoman: out_ += "\\pnucrm"; break;
+    default: out_ += "\\pndec"; break;
+  }
+  if (!pn.before.isEmpty()) {
+    out_ += "{\\pntxtb ";
+    afterWord_ = false;
+    Text(pn.before, options_.codePage, false);
+    out_ += '}';
+  }
+  if (!pn.after.isEmpty()) {
+    out_ += "{\\pntxta ";
+    afterWord_ = false;
+    Text(pn.after, options_.codePage, false);
+    out_ += '}';
+  }
+  out_ += '}';
+  afterWord_ = false;
+}
+
+void Writer::Text(const QString& text, int codePage, bool table) {
+  const QChar* p = text.constData();
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = p[i].unicode();
+    if (u < 0x80 && u >= 0x20 && codePage != kSymbolCodePage) {
+      if (u == '\\' || u == '{' || u == '}') {
+        out_ += '\\';
+        out_ += char(u);
+        afterWord_ = false;
+      } else {
+        Literal(char(u));
+      }
+      continue;
+    }
+    switch (u) {
+      case '\t': table ? Keyword("cell") : Keyword("tab"); continue;
+      case 0x2028: Keyword("line"); continue;
+      case 0x00A0: out_ += "\\~"; afterWord_ = false; continue;
+      case 0x00AD: out_ += "\\-"; afterWord_ = false; continue;
+      case 0x2011: out_ += "\\_"; afterWord_ = false; continue;
+      default: break;
+    }
+    if (u < 0x20) continue;
+    char32_t ch = u;
+    qsizetype units = 1;
+    if (QChar::isHighSurrogate(u) && i + 1 < n && p[i + 1].isLowSurrogate()) {
+      ch = QChar::surrogateToUcs4(u, p[i + 1].unicode());
+      units = 2;
+    }
+    const QByteArray bytes = codePages_.Encode(codePage, ch);
+    if (!bytes.isEmpty()) {
+      for (char b : bytes) {
+        out_ += "\\'";
+        out_ += kHex[uchar(b) >> 4];
+        out_ += kHex[uchar(b) & 15];
+      }
+      afterWord_ = false;
+    } else {
+      for (qsizetype k = 0; k < units; ++k) {
+        Keyword("u", int(qint16(p[i + k].unicode())));
+        out_ += '?';
+        afterWord_ = false;
+      }
+    }
+    i += units - 1;
+  }
+}
+
+void Writer::Picture(const QTextImageFormat& f) {
+  QByteArray data = f.property(kPictureData).toByteArray();
+  int format = f.intProperty(kPictureFormat);
+  const QImage image = doc_.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
+  if (data.isEmpty() || (format != kPicturePng && format != kPictureJpeg)) {
+    if (image.isNull()) {
+      Literal(' ');
+      return;
+    }
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    format = kPicturePng;
+  }
+  QSize px = f.property(kPictureSizePx).toSize();
+  if (px.isEmpty()) px = image.size();
+  const QSize scale = f.hasProperty(kPictureScale) ? f.property(kPictureScale).toSize() : QSize(100, 100);
+  QSize goal = f.property(kPictureGoalTwips).toSize();
+  if (f.hasProperty(QTextFormat::ImageWidth) && scale.width() > 0)
+    goal.setWidth(int(std::lround(f.width() * kTwipsPerPixel * 100.0 / scale.width())));
+  if (f.hasProperty(QTextFormat::ImageHeight) && scale.height() > 0)
+    goal.setHeight(int(std::lround(f.height() * kTwipsPerPixel * 100.0 / scale.height())));
+  if (goal.width() <= 0) goal.setWidth(PxToTwips(px.width()));
+  if (goal.height() <= 0) goal.setHeight(PxToTwips(px.height()));
+  out_ += format == kPictureJpeg ? "{\\pict\\jpegblip" : "{\\pict\\pngblip";
+  out_ += "\\picw" + QByteArray::number(px.width()) + "\\pich" + QByteArray::number(px.height());
+  out_ += "\\picwgoal" + QByteArray::number(goal.width()) + "\\pichgoal" + QByteArray::number(goal.height());
+  if (f.hasProperty(kPictureScale))
+    out_ += "\\picscalex" + QByteArray::number(scale.width()) + "\\picscaley" + QByteArray::number(scale.height());
+  out_ += "\r\n";
+  const qsizetype start = out_.size();
+  out_.resize(start + data.size() * 2 + (data.size() / 64 + 1) * 2);
+  char* dst = out_.data() + start;
+  for (qsizetype i = 0; i < data.size(); ++i) {
+    *dst++ = kHex[uchar(data[i]) >> 4];
+    *dst++ = kHex[uchar(data[i]) & 15];
+    if (i % 64 == 63 || i + 1 == data.size()) {
+      *dst++ = '\r';
+      *dst++ = '\n';
+    }
+  }
+  out_.resize(dst - out_.data());
+  out_ += '}';
+  afterWord_ = false;
+}
+
+void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
+  const WParaState w = ParaOf(block);
+  const bool newPara = !paraWritten_ || !(w == para_) || w.table || para_.table;
+  if (w.table) {
+    out_ += "\\trowd\\trgaph108\\trleft-108";
+    const QStringList cells = block.blockFormat().stringProperty(kTableCells).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const int count = int(block.text().count(QLatin1Char('\t'))) + 1;
+    for (int k = 0; k < std::max<int>(count, int(cells.size())); ++k)
+      Keyword("cellx", k < cells.size() ? cells[k].toInt() : (k + 1) * 1440);
+  }
+  if (w.inList) {
+    // The number's font is looked up by name: the paragraph's own fonts
+    // come first, so it finds theirs rather than adding a twin.
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) StateOf(it.fragment().charFormat(), nullptr);
+  }
+  if (newPara) {
+    Keyword("pard");
+    if (w.table) Keyword("intbl");
+    if (w.inList) Numbering(block, w, true);
+    ParaProps(w);
+  } else if (w.inList) {
+    Numbering(block, w, false);
+  }
+  para_ = w;
+  paraWritten_ = true;
+  bool any = false;
+  for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+    const QTextFragment frag = it.fragment();
+    const int fs = std::max(frag.position(), from);
+    const int fe = std::min(frag.position() + frag.length(), to);
+    if (fs >= fe) continue;
+    any = true;
+    const QTextCharFormat f = frag.charFormat();
+    int codePage = options_.codePage;
+    const CharState state = StateOf(f, &codePage);
+    if (f.isImageFormat() || IsOpaqueObject(f)) {
+      for (int k = fs; k < fe; ++k) {
+        CharChanges(state);
+        if (!options_.objects) {
+          Literal(' ');
+        } else if (f.isImageFormat()) {
+          Picture(f.toImageFormat());
+        } else {
+          out_ += f.property(kObjectRtf).toByteArray();
+          afterWord_ = false;
+        }
+      }
+      continue;
+    }
+    CharChanges(state);
+    const QString text = frag.text();
+    Text(text.mid(fs - frag.position(), fe - fs), codePage, w.table);
+  }
+  if (!any && withMark) CharChanges(StateOf(block.charFormat(), nullptr));
+  if (withMark) {
+    if (w.table) {
+      Keyword("cell");
+      Keyword("row");
+    } else {
+      Keyword("par");
+    }
+    out_ += "\r\n";
+    afterWord_ = false;
+  }
+}
+
+QByteArray Writer::Write(int from, int to) {
+  from = std::max(0, from);
+  to = std::min(to, doc_.characterCount());
+  out_.reserve(qsizetype(to - from) * 2 + 256);
+  for (QTextBlock b = doc_.findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
+    const int markAt = b.position() + b.length() - 1;
+    Block(b, from, to, markAt < to);
+  }
+  QByteArray head = "{\\rtf1\\ansi\\ansicpg" + QByteArray::number(options_.codePage) + "\\deff0\\deflang" +
+                    QByteArray::number(options_.language) + "{\\fonttbl";
+  static const char* const kFamilies[] = {"fnil", "froman", "fswiss", "fmodern", "fscript", "fdecor", "ftech", "fbidi"};
+  std::swap(out_, head);
+  for (size_t i = 0; i < fonts_.size(); ++i) {
+    const FontKey& k = fonts_[i];
+    out_ += "{\\f" + QByteArray::number(qsizetype(i)) + '\\' + kFamilies[std::clamp(k.family, 0, 7)];
+    if (k.pitch) out_ += "\\fprq" + QByteArray::number(k.pitch);
+    out_ += "\\fcharset" + QByteArray::number(k.charset);
+    afterWord_ = true;
+    const int cp = CodePageOfCharset(k.charset, options_.codePage);
+    Text(k.name, cp == kSymbolCodePage ? options_.codePage : cp, false);
+    out_ += ";}";
+  }
+  out_ += "}\r\n";
+  if (!colors_.empty()) {
+    out_ += "{\\colortbl ;";
+    for (const QColor& c : colors_)
+      out_ += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue" +
+              QByteArray::number(c.blue()) + ';';
+    out_ += "}\r\n";
+  }
+  out_ += "\\viewkind4\\uc1";
+  out_ += head;
+  out_ += "}\r\n";
+  return out_;
+}
+
+}  // namespace
+
+QByteArray WriteDocument(const QTextDocument& document, const WriteOptions& options) {
+  return WriteRange(document, 0, document.characterCount(), options);
+}
+
+QByteArray WriteRange(const QTextDocument& document, int from, int to, const WriteOptions& options) {
+  Writer writer(document, options);
+  return writer.Write(from, to);
+}
+
+QByteArray WriteSelection(const QTextCursor& cursor, const WriteOptions& options) {
+  if (cursor.isNull()) return {};
+  return WriteRange(*cursor.document(), cursor.selectionStart(), cursor.selectionEnd(), options);
+}
+
+}  // namespace rtf
