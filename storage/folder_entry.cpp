@@ -261,6 +261,26 @@ int TFolderEntry::Depth() const {
   return d;
 }
 
+int TFolderEntry::SubtreeHeight() const {
+  int height = 0;
+  std::vector<std::pair<const TFolderEntry*, int>> todo{{this, 0}};
+  while (!todo.empty()) {
+    auto [f, d] = todo.back();
+    todo.pop_back();
+    height = std::max(height, d);
+    for (auto& sub : f->folders_) todo.push_back({sub.get(), d + 1});
+  }
+  return height;
+}
+
+void TFolderEntry::_CheckNesting(const TFolderEntry* folder, const TFolderEntry* dest, const char* where) {
+  if (dest->Depth() + 1 + folder->SubtreeHeight() <= kMaxFolderDepth) return;
+  TMyString p = "FolderPath = ";
+  p += dest->GetPath();
+  throw EMyLocaleException("TFolderEntry.NestingTooDeep", "Folders can not be nested any deeper!", where, p.c_str(),
+                           "");
+}
+
 bool TFolderEntry::IsSameOrBelow(const TFolderEntry* folder) const {
   for (const TFolderEntry* f = this; f; f = f->owner_)
     if (f == folder) return true;
@@ -483,6 +503,7 @@ _TEntryBase* TFolderEntry::MoveTo(_TEntryBase* entry, TFolderEntry* dest, int po
   // Every check runs before anything changes.
   if (entry->IsFolder() && dest->IsSameOrBelow(static_cast<TFolderEntry*>(entry)))
     throw EMyLocaleException("TFolderEntry.MoveToSubErr", "Can't move the entry downto its sub folder!", where, "", "");
+  if (entry->IsFolder()) _CheckNesting(static_cast<TFolderEntry*>(entry), dest, where);
   dest->_CheckReadonly();
   const bool clash = dest->EntryExists(entry->GetName());
   if (clash && (flags & DVK_CPMV_FRESHNAME)) entry->_CheckReadonly();  // it will be renamed
@@ -550,6 +571,7 @@ TFolderEntry* TFolderEntry::_CopyFolderTo(TFolderEntry* folder, TFolderEntry* de
   if (dest->IsSameOrBelow(folder))
     throw EMyLocaleException("TFolderEntry.CopyToSubErr", "Can't copy the folder into itself or its sub folder!",
                              where, "", "");
+  _CheckNesting(folder, dest, where);
   dest->_CheckReadonly();
   TMyString name = _ResolveClash(dest, folder->GetName(), flags, getpwd, true, where);
   TFolderEntry* copy = dest->GetFolder(name.c_str(), true, getpwd);

@@ -57,6 +57,8 @@ class TFolderEntry : public _TEntryBase {
   TMyString GetPath() const;
   // Folders between the root and this one (0 for the root).
   int Depth() const;
+  // Levels of sub-folders below this one (0 without sub-folders).
+  int SubtreeHeight() const;
   // Whether this folder is folder or lies anywhere below it.
   bool IsSameOrBelow(const TFolderEntry* folder) const;
 
@@ -118,6 +120,9 @@ class TFolderEntry : public _TEntryBase {
   static bool _CopyContents(TFolderEntry* src, TFolderEntry* dest, int flags, GetPasswdCallback getpwd);
   void _CopyFolderProperties(const TFolderEntry* from);
   void _DeleteAllContent();
+  // Fails with "TFolderEntry.NestingTooDeep" when folder, put into dest,
+  // would nest deeper than a package may.
+  static void _CheckNesting(const TFolderEntry* folder, const TFolderEntry* dest, const char* where);
   std::unique_ptr<_TEntryBase> _Detach(_TEntryBase* entry);
   void _Insert(std::unique_ptr<_TEntryBase> entry, int position);
 

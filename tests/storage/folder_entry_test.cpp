@@ -370,3 +370,25 @@ TEST(FolderEntry, FreshNamesRunOutWithAnError) {
   EXPECT_EQ(ErrorId([&] { a->MoveTo(f, b, -1, 1, nullptr); }), "TFolderEntry.NoFreshNameErr");
   EXPECT_EQ(f->GetOwner(), a);
 }
+
+TEST(FolderEntry, NestingStaysWithinWhatLoads) {
+  TMemoryPackage pkg;
+  TFolderEntry* f = &pkg.Root();
+  for (int d = 1; d <= kMaxFolderDepth; ++d) f = f->NewFolder("d");
+  EXPECT_EQ(f->Depth(), kMaxFolderDepth);
+  EXPECT_EQ(ErrorId([&] { f->NewFolder("one more"); }), "TFolderEntry.NestingTooDeep");
+  TFolderEntry* pair = pkg.Root().NewFolder("pair");
+  pair->NewFolder("inner");
+  EXPECT_EQ(ErrorId([&] { pkg.Root().MoveTo(pair, f->GetOwner(), 0, 0, nullptr); }), "TFolderEntry.NestingTooDeep");
+  EXPECT_EQ(ErrorId([&] { pkg.Root().CopyTo(pair, f->GetOwner(), 0, 0, nullptr); }), "TFolderEntry.NestingTooDeep");
+  EXPECT_EQ(pair->GetOwner(), &pkg.Root());
+
+  // The deepest tree the library makes reads back.
+  TMyMemoryStream rec;
+  pkg.Root().SaveToStream(rec);
+  rec.SetPosition(0);
+  TMemoryPackage loaded;
+  TEntryLoadContext ctx;
+  loaded.Root().LoadFromStream(rec, ctx);
+  EXPECT_EQ(loaded.Root().CountEntries(true).folders, kMaxFolderDepth + 2);
+}
