@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/dyna_data_array.h"
 #include "common/my_str_list.h"
@@ -74,6 +75,10 @@ class TConfigOptions {
   // A text used as a printf format: the translation only when it has the
   // same conversions, in the same order, as the default.
   std::string GetLangFormat(const char* key, const char* defaultFormat) const;
+  // Captions of a drop-down list from one language text that joins them
+  // with ",": each piece replaces the caption at its place, an empty piece
+  // keeps it, pieces beyond the captions are ignored.
+  std::vector<std::string> GetLangCaptions(const char* key, const std::vector<std::string>& captions) const;
   // Gives form the language file's form font; true.
   bool ApplyFormFont(QWidget* form) const;
 

@@ -96,6 +96,15 @@ std::string TConfigOptions::GetLangFormat(const char* key, const char* defaultFo
   return defaultFormat ? defaultFormat : "";
 }
 
+std::vector<std::string> TConfigOptions::GetLangCaptions(const char* key,
+                                                         const std::vector<std::string>& captions) const {
+  std::vector<std::string> out = captions;
+  TMyStrList pieces(GetLangText(key, "").c_str(), ",", true);
+  for (int i = 0; i < pieces.Count() && i < static_cast<int>(out.size()); ++i)
+    if (*pieces.Text(i)) out[i] = pieces.Text(i);
+  return out;
+}
+
 bool TConfigOptions::ApplyFormFont(QWidget* form) const {
   if (!form) return true;
   const std::string name = GetLangText("FormFontName", "");

@@ -83,6 +83,14 @@ TEST_F(LangTexts, TranslatedFormatNeedsTheSameConversions) {
   EXPECT_EQ(FormatConversions("%-8.3f|%%|%lu"), (std::vector<std::string>{"f", "lu"}));
 }
 
+TEST_F(LangTexts, DropDownCaptions) {
+  WriteFile("XXX.lcf", ".Dlg.Combo.Items\t\t=Eins,,Drei,Vier");
+  ReadConfigWithLanguage("XXX");
+  using V = std::vector<std::string>;
+  EXPECT_EQ(options_.GetLangCaptions("Dlg.Combo.Items", {"One", "Two", "Three"}), (V{"Eins", "Two", "Drei"}));
+  EXPECT_EQ(options_.GetLangCaptions("Dlg.Other", {"One"}), V{"One"});
+}
+
 TEST_F(LangTexts, FormFont) {
   struct {
     const char* file;
