@@ -43,6 +43,7 @@ bool GetSpecialFolder(TMyString& out, int folderId);
 // The mount folder of the n-th mounted optical disc (n from 1, in mount
 // order); empty when fewer are mounted.
 std::string FindCdromDrive(int n);
+inline std::string GetCDRomDrive(int n) { return FindCdromDrive(n); }
 // The desktop's icon for a file: by content when the file exists, else by
 // its name. Icon and cursor files show themselves. Never null.
 QIcon GetFileIconHandle(const char* path, bool small);

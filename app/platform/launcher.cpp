@@ -201,7 +201,7 @@ class TDesktopLauncher : public TLauncher {
     return nullptr;
   }
 
-  bool OpenUrl(const QUrl& url) override { return url.isValid() && QDesktopServices::openUrl(url); }
+  bool OpenUrl(const QUrl& url) override { return IsWebOrMailUrl(url) && QDesktopServices::openUrl(url); }
 };
 
 TLauncher* gInstalled = nullptr;
@@ -218,6 +218,11 @@ TLauncher* SetLauncher(TLauncher* launcher) {
   TLauncher* previous = gInstalled;
   gInstalled = launcher;
   return previous;
+}
+
+bool IsWebOrMailUrl(const QUrl& url) {
+  static const QStringList schemes{"http", "https", "ftp", "mailto"};
+  return url.isValid() && schemes.contains(url.scheme().toLower()) && (url.scheme() == "mailto" || !url.host().isEmpty());
 }
 
 QString DefaultHandlerId(const QString& mimeType) {
@@ -249,10 +254,17 @@ std::optional<TLaunchCommand> DefaultHandlerCommand(const QString& path) {
     if (id.isEmpty()) continue;
     const QString file = FindDesktopFile(id);
     const TGroup g = ReadGroup(file, QStringLiteral("Desktop Entry"));
-    const QStringList exec =
+    QStringList exec =
         ExpandExecLine(SplitExecLine(UnescapeValue(g.value("Exec"))), info.absoluteFilePath(),
                        UnescapeValue(g.value("Icon")), UnescapeValue(g.value("Name")), file);
     if (exec.isEmpty()) continue;
+    if (g.value("Terminal") == "true") {
+      // A console program needs a terminal window, else it would run unseen
+      // and the wait for it would never end.
+      const QString terminal = QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator"));
+      if (terminal.isEmpty()) continue;
+      exec = QStringList{terminal, QStringLiteral("-e")} + exec;
+    }
     return TLaunchCommand{exec.first(), exec.mid(1)};
   }
   return std::nullopt;

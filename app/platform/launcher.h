@@ -37,7 +37,9 @@ class TLauncher {
   virtual TProcessPtr Start(const QString& program, const QStringList& arguments) = 0;
   // Opens a file with its type's default program; null when none can be started.
   virtual TProcessPtr OpenDocument(const QString& path) = 0;
-  // Hands an address to the desktop (the user's browser or mail program).
+  // Hands a web or mail address (IsWebOrMailUrl) to the desktop: the user's
+  // browser or mail program. Any other address is refused (false); local
+  // files go through OpenDocument.
   virtual bool OpenUrl(const QUrl& url) = 0;
 };
 
@@ -56,6 +58,10 @@ class TScopedLauncher {
  private:
   TLauncher* previous_;
 };
+
+// http, https and ftp addresses with a host, and mailto addresses: what a
+// document or a language file may have opened.
+bool IsWebOrMailUrl(const QUrl& url);
 
 // The command that opens `path` with the default handler of its MIME type
 // (or of the nearest parent type), from the XDG mimeapps.list files, the

@@ -36,5 +36,5 @@ TProcessPtr TScriptedLauncher::OpenDocument(const QString& path) {
 
 bool TScriptedLauncher::OpenUrl(const QUrl& url) {
   requests.push_back({Request::Url, url.toString(), {}});
-  return !failStarts;
+  return !failStarts && IsWebOrMailUrl(url);
 }

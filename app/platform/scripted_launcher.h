@@ -26,7 +26,8 @@ class TScriptedLauncher : public TLauncher {
   TProcessPtr OpenDocument(const QString& path) override;
   bool OpenUrl(const QUrl& url) override;
 
-  // Starts fail (null / false) while set.
+  // Addresses are refused as the desktop launcher refuses them. Starts
+  // fail (null / false) while set.
   bool failStarts = false;
   // Processes are born finished while set, like a program that hands the
   // file to a running copy and exits.

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -104,6 +105,32 @@ TEST(LauncherTest, DefaultHandlerComesFromMimeDefaults) {
   EXPECT_EQ(DefaultHandlerId("application/x-orlune-nothing"), QString());
 }
 
+TEST(LauncherTest, OnlyWebAndMailAddressesAreHandedOn) {
+  struct Case {
+    const char* url;
+    bool ok;
+  } cases[] = {{"http://example.org/a", true}, {"HTTPS://example.org", true}, {"ftp://files.example.org/x", true},
+               {"mailto:support@example.org", true}, {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
+               {"http:///nohost", false}, {"smb://server/share", false}, {"", false}};
+  for (const Case& c : cases) EXPECT_EQ(IsWebOrMailUrl(QUrl(c.url)), c.ok) << c.url;
+}
+
+TEST(LauncherTest, ConsoleHandlersRunInATerminalOrAreSkipped) {
+  TFakeDesktop desktop;
+  WriteFile(desktop.Path("sys/applications/vi.desktop"), "[Desktop Entry]\nName=vi\nExec=vi %f\nTerminal=true\n");
+  WriteFile(desktop.Path("config/mimeapps.list"), "[Default Applications]\ntext/plain=vi.desktop\n");
+  const QString doc = desktop.Path("n.txt");
+  WriteFile(doc, "x");
+  const auto cmd = DefaultHandlerCommand(doc);
+  const QString terminal = QStandardPaths::findExecutable("x-terminal-emulator");
+  if (terminal.isEmpty()) {
+    EXPECT_TRUE(!cmd || cmd->program != "vi");  // never started without a terminal
+  } else {
+    ASSERT_TRUE(cmd);
+    EXPECT_EQ(*cmd, (TLaunchCommand{terminal, {"-e", "vi", doc}}));
+  }
+}
+
 TEST(LauncherTest, WaitingEndsWithTheProgramOrWhenCancelled) {
   TProcessPtr p = Launcher().Start("/bin/true", {});
   ASSERT_TRUE(p);
@@ -131,10 +158,11 @@ TEST(LauncherTest, ScriptedLauncherRecordsAndStartsNothing) {
   QTimer::singleShot(20, [&] { fake.processes[0]->Finish(); });
   EXPECT_TRUE(p->WaitForExit(nullptr));
   EXPECT_TRUE(Launcher().OpenUrl(QUrl("https://example.org/")));
+  EXPECT_FALSE(Launcher().OpenUrl(QUrl("file:///usr/bin/xterm")));
   fake.failStarts = true;
   EXPECT_FALSE(Launcher().Start("editor", {"--a", "b"}));
-  ASSERT_EQ(fake.requests.size(), 3u);
+  ASSERT_EQ(fake.requests.size(), 4u);
   EXPECT_EQ(fake.requests[0].kind, TScriptedLauncher::Request::Document);
   EXPECT_EQ(fake.requests[1].target, "https://example.org/");
-  EXPECT_EQ(fake.requests[2].arguments, (QStringList{"--a", "b"}));
+  EXPECT_EQ(fake.requests[3].arguments, (QStringList{"--a", "b"}));
 }
