@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <csignal>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -127,11 +127,8 @@ class TDetachedProcess : public TProcessHandle {
   bool IsRunning() const override {
     if (ended_) return false;
     if (pidfd_ >= 0) {
-      fd_set set;
-      FD_ZERO(&set);
-      FD_SET(pidfd_, &set);
-      timeval zero{0, 0};
-      if (::select(pidfd_ + 1, &set, nullptr, nullptr, &zero) > 0) ended_ = true;
+      pollfd p{pidfd_, POLLIN, 0};
+      if (::poll(&p, 1, 0) > 0) ended_ = true;
     } else if (::kill(pid_t(pid_), 0) != 0 && errno == ESRCH) {
       ended_ = true;
     }
