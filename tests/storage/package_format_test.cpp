@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/my_file_stream.h"
+#include "common/my_tools.h"
 #include "storage/doc_header.h"
 #include "storage/linear_storage.h"
 #include "tests/common/scratch_dir.h"
@@ -207,4 +208,25 @@ TEST(PackageFormat, WrittenPackagesAreWellFormed) {
   ASSERT_EQ(DumpPackage(path, &json, "--strict --json"), 0);
   EXPECT_NE(json.find("\"name\": \"f1.~.1\""), std::string::npos);
   EXPECT_NE(json.find("\"name\": \"gone.~.1\""), std::string::npos);
+}
+
+TEST(PackageFormat, ImportOutsideBufferedModeSavesOnceWithTheFileTime) {
+  TScratchDir dir;
+  const std::string path = dir.Write("u.ozt", "");
+  const std::string disk = dir.Write("note.txt", "note text");
+  uint64_t diskTime = FileTimeToU64(MyTools::GetFileModifyTime(disk.c_str()));
+  {
+    TStructStorageDocument doc(path.c_str(), false, nullptr);
+    doc.SetBuffered(false);
+    TFileEntry* f = doc.GetRoot()->NewFolder("n")->NewFile("note.txt");
+    const int stored = f->ImportFile(disk.c_str());
+    EXPECT_EQ(stored, f->StoredSize());
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_FALSE(doc.IsBuffered());
+  }  // closed without an explicit save
+  TStructStorageDocument doc(path.c_str(), true, nullptr);
+  TFileEntry* f = doc.GetFile("\\n\\note.txt", false);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(Export(f), "note text");
+  EXPECT_EQ(FileTimeToU64(f->GetModifyTime()), diskTime);
 }
