@@ -1,34 +1,29 @@
 #include "foundation/auto_strings.h"
 
-#include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "common/my_string.h"
 #include "common/my_tools.h"
 #include "common/temp_file.h"
+#include "foundation/dll_wrapper.h"
 
 namespace {
 
-// The first four bytes of a packed text file: 20010823, little-endian.
-bool HasPackedMagic(const char* path) {
-  unsigned char head[4] = {};
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  const size_t n = std::fread(head, 1, 4, f);
-  std::fclose(f);
-  return n == 4 && head[0] == 0x47 && head[1] == 0x57 && head[2] == 0x31 && head[3] == 0x01;
+// By default packed files go through the process-wide library binding.
+bool UnpackThroughLibrary(const char* source, const char* dest) {
+  return UnpackDocFile(GetDvkLibrary(), source, dest);  // GetDvkLibrary raises when it cannot load
 }
 
 TAutoStrings::TPackedTextHooks& Hooks() {
-  static TAutoStrings::TPackedTextHooks hooks{HasPackedMagic, nullptr};
+  static TAutoStrings::TPackedTextHooks hooks{IsPackedDocFile, UnpackThroughLibrary};
   return hooks;
 }
 
 }  // namespace
 
 void TAutoStrings::SetPackedTextHooks(TPackedTextHooks hooks) {
-  if (!hooks.isPacked) hooks.isPacked = HasPackedMagic;
+  if (!hooks.isPacked) hooks.isPacked = IsPackedDocFile;
+  if (!hooks.unpack) hooks.unpack = UnpackThroughLibrary;
   Hooks() = std::move(hooks);
 }
 
@@ -76,7 +71,6 @@ bool TAutoStrings::LoadTextFile(const std::string& path) {
       LoadFromFile(path);
       return true;
     }
-    if (!hooks.unpack) return false;
     TTempFile temp("", "~zv", false);
     TMyString name;
     temp.MakeName(name);

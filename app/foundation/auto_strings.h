@@ -15,9 +15,9 @@
 
 class TAutoStrings {
  public:
-  // How packed text files are recognised and unpacked. The program wires
-  // these to the storage library binding at start-up; until then a packed
-  // file is recognised by its first four bytes and cannot be loaded.
+  // How packed text files are recognised and unpacked: by default through
+  // the process-wide storage library binding; tests put their own in. An
+  // empty hook means the default.
   struct TPackedTextHooks {
     std::function<bool(const char* path)> isPacked;
     // Unpacks source into the existing file dest; false on failure.

@@ -80,17 +80,18 @@ TEST_F(PackedText, LoadTextFile) {
   std::ofstream(plain, std::ios::binary) << "one\r\ntwo\nthree";
   std::ofstream(packed, std::ios::binary) << std::string("\x47\x57\x31\x01", 4) << "zlib data";
 
+  const int leftovers = TempLeftovers();
   TAutoStrings s;
   s.Add("before");
   EXPECT_FALSE(s.LoadTextFile(Path("missing.txt")));
   EXPECT_EQ(Lines(s), V{"before"});
-  EXPECT_FALSE(s.LoadTextFile(packed));  // nobody to unpack it yet
+  TAutoStrings::SetPackedTextHooks({nullptr, [](const char*, const char*) { return false; }});
+  EXPECT_FALSE(s.LoadTextFile(packed));  // a failed unpack is reported and loads nothing
   EXPECT_EQ(Lines(s), V{"before"});
 
   ASSERT_TRUE(s.LoadTextFile(plain));
   EXPECT_EQ(Lines(s), (V{"one", "two", "three"}));
 
-  const int leftovers = TempLeftovers();
   std::string unpackedFrom;
   TAutoStrings::SetPackedTextHooks({nullptr, [&](const char* source, const char* dest) {
                                       unpackedFrom = source;
@@ -101,11 +102,6 @@ TEST_F(PackedText, LoadTextFile) {
   EXPECT_EQ(unpackedFrom, packed);
   EXPECT_EQ(Lines(s), (V{"x", "y"}));
   EXPECT_EQ(TempLeftovers(), leftovers);  // the unpacked copy is gone
-
-  TAutoStrings::SetPackedTextHooks({nullptr, [](const char*, const char*) { return false; }});
-  EXPECT_FALSE(s.LoadTextFile(packed));  // a failed unpack is reported
-  EXPECT_EQ(Lines(s), (V{"x", "y"}));
-  EXPECT_EQ(TempLeftovers(), leftovers);
 }
 
 }  // namespace
