@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <random>
+#include <string>
 
 #include "common/my_exception.h"
 #include "common/my_file_stream.h"
@@ -60,8 +61,13 @@ class TScratchFile {
 // created file would get; returns its name.
 TMyString CreateSiblingTemp(const TFileEntry* e, const char* path) {
   static std::mt19937 gen{std::random_device{}()};
+  // A short name in the same folder, so the rename stays on one file system
+  // and a long destination name cannot make the temporary one too long.
+  std::string folder = path;
+  const size_t slash = folder.rfind('/');
+  folder.resize(slash == std::string::npos ? 0 : slash + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    TMyString name = path;
+    TMyString name = folder.c_str();
     name += MyFormatText(".~zv%06x", unsigned(gen() & 0xFFFFFF));
     int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
     if (fd >= 0) {

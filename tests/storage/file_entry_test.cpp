@@ -177,3 +177,21 @@ TEST(FileEntry, CopyContentRecompressesAndFreesOldChain) {
   const TLinearStorage& linear = pkg.Storage().GetLinearStorage();
   EXPECT_EQ(linear.GetTotalSize() - linear.GetFragmentSize(), plain->StoredSize() + packed->StoredSize());
 }
+
+TEST(FileEntry, ExportToTheLongestNameAndOverAnOpenPackageRefused) {
+  TScratchDir dir;
+  TMemoryPackage pkg;
+  TFileEntry* e = pkg.Root().NewFile("f");
+  TMyMemoryStream src;
+  src.write("xyz", 3);
+  src.SetPosition(0);
+  e->ImportStream(src);
+  const std::string longest = dir / std::string(255, 'n');
+  EXPECT_EQ(e->ExportFile(longest.c_str()), 3);
+  EXPECT_EQ(ReadWholeFile(longest), "xyz");
+
+  const std::string package = dir.Write("open.ozt", "");
+  TStructStorageDocument doc(package.c_str(), false, nullptr);
+  EXPECT_EQ(ErrorId([&] { e->ExportFile(package.c_str()); }), "TStructStorage.OpenDocumentTarget");
+  EXPECT_EQ(ReadWholeFile(package).size(), 128u);
+}
