@@ -1,9 +1,11 @@
 #include "storage/file_entry.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 
@@ -194,4 +196,14 @@ TEST(FileEntry, ExportToTheLongestNameAndOverAnOpenPackageRefused) {
   TStructStorageDocument doc(package.c_str(), false, nullptr);
   EXPECT_EQ(ErrorId([&] { e->ExportFile(package.c_str()); }), "TStructStorage.OpenDocumentTarget");
   EXPECT_EQ(ReadWholeFile(package).size(), 128u);
+}
+
+TEST(FileEntry, FilesBeyondTheFormatsSizeAreRefused) {
+  TScratchDir dir;
+  const std::string big = dir / "big.bin";
+  ASSERT_EQ(::truncate(dir.Write("big.bin", "").c_str(), int64_t(INT32_MAX) + 1), 0);  // sparse
+  TMemoryPackage pkg;
+  TFileEntry* e = pkg.Root().NewFile("f");
+  EXPECT_EQ(ErrorId([&] { e->ImportFile(big.c_str()); }), "TFileEntry.FileTooLarge");
+  EXPECT_FALSE(e->HasContent());
 }
