@@ -66,3 +66,9 @@ void FontStylesFromText(const char* text, TFontStyles& styles) {
     rest.remove_prefix(bar + 1);
   }
 }
+
+TFontStyles FontStylesFromText(const char* text) {
+  TFontStyles styles = 0;
+  FontStylesFromText(text, styles);
+  return styles;
+}

@@ -23,3 +23,5 @@ int FontColorFromText(const char* text, int defaultColor);
 // Adds the styles named in the fourth field to styles (case ignored, no
 // trimming; unknown words ignored). The set is not cleared first.
 void FontStylesFromText(const char* text, TFontStyles& styles);
+// The styles named in the fourth field.
+TFontStyles FontStylesFromText(const char* text);

@@ -40,6 +40,7 @@ TEST(FontText, Read) {
     FontStylesFromText(c.text, styles);
     EXPECT_EQ(styles, c.styles) << c.text;
   }
+  EXPECT_EQ(FontStylesFromText("a,1,2,italic|StrikeOut"), fsItalic | fsStrikeOut);
   TFontStyles kept = fsItalic;  // the set is not cleared first
   FontStylesFromText("a,1,2,Bold", kept);
   EXPECT_EQ(kept, fsItalic | fsBold);
