@@ -24,10 +24,29 @@ void TMyTreeView::mousePressEvent(QMouseEvent* event) {
     // The flag stays as the handler left it, also when the handler failed.
     GuardedCall([&] { (*handler)(this, shift, p.x() & 0xFFFF, p.y() & 0xFFFF, allowDefault); });
     if (!allowDefault) {
+      vetoed_ |= event->button();
       event->accept();
       return;
     }
   }
+  vetoed_ &= ~event->button();
   setFocus(Qt::MouseFocusReason);
   QTreeWidget::mousePressEvent(event);
+}
+
+void TMyTreeView::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & vetoed_) {
+    event->accept();
+    return;
+  }
+  QTreeWidget::mouseMoveEvent(event);
+}
+
+void TMyTreeView::mouseReleaseEvent(QMouseEvent* event) {
+  if (vetoed_ & event->button()) {
+    vetoed_ &= ~event->button();
+    event->accept();
+    return;
+  }
+  QTreeWidget::mouseReleaseEvent(event);
 }

@@ -22,4 +22,12 @@ class TMyTreeView : public QTreeWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  // The moves and the release that belong to a vetoed press are swallowed
+  // too: the view would otherwise act on the item of an earlier press
+  // (start a drag from it, report a click or begin editing its label).
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  Qt::MouseButtons vetoed_;
 };

@@ -1,5 +1,6 @@
 #include "controls/my_tree_view.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -82,6 +83,28 @@ TEST(MyTreeViewTest, AnAllowedPressBehavesLikeAnOrdinaryPressAfterTheHandler) {
   EXPECT_EQ(p.shift, ssLeft | ssShift);  // Alt is never reported
   EXPECT_EQ(w.tree->currentItem(), w.tree->topLevelItem(1));
   EXPECT_TRUE(w.tree->hasFocus());
+}
+
+TEST(MyTreeViewTest, AVetoedClickOnTheLastClickedItemNeitherClicksNorEdits) {
+  // A click on the selected item begins editing its label (after the
+  // double-click interval) unless the click is vetoed.
+  for (bool veto : {false, true}) {
+    TreeWindow w;
+    w.tree->setEditTriggers(QAbstractItemView::SelectedClicked);
+    for (int i = 0; i < 3; ++i) w.tree->topLevelItem(i)->setFlags(w.tree->topLevelItem(i)->flags() | Qt::ItemIsEditable);
+    int clicks = 0;
+    QObject::connect(w.tree, &QTreeWidget::itemClicked, [&] { ++clicks; });
+    QTest::mouseClick(w.tree->viewport(), Qt::LeftButton, {}, w.CenterOf(1));
+    ASSERT_EQ(clicks, 1);
+    Press p;
+    w.tree->_OnLButtonDown = Recorder(p, !veto);
+    QTest::mouseClick(w.tree->viewport(), Qt::LeftButton, {}, w.CenterOf(1), 1000);
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    auto* editor = w.tree->viewport()->findChild<QLineEdit*>();
+    EXPECT_EQ(p.calls, 1);
+    EXPECT_EQ(clicks, veto ? 1 : 2) << veto;
+    EXPECT_EQ(editor != nullptr && editor->isVisible(), !veto) << veto;
+  }
 }
 
 TEST(MyTreeViewTest, OnlyTheAssignedButtonEventIsRaised) {
