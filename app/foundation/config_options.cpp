@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -55,7 +54,6 @@ struct TOptionRow {
 };
 
 #define FIELD(expr) [](TConfigOptions& o) -> void* { return &o.expr; }
-#define NOFIELD nullptr
 
 TOptionRow B(const char* sec, const char* key, void* (*f)(TConfigOptions&), bool def) {
   return {sec, key, K::Bool, f, def};
@@ -76,7 +74,7 @@ TOptionRow P(const char* sec, const char* key, void* (*f)(TConfigOptions&), cons
   return {sec, key, K::DiskPath, f, 0, 0, def};
 }
 TOptionRow X(const char* sec, const char* key, K kind, long long bitOrDefault = 0) {
-  return {sec, key, kind, NOFIELD, bitOrDefault};
+  return {sec, key, kind, nullptr, bitOrDefault};
 }
 TOptionRow Guard(TOptionRow row, unsigned guard, int lo = 0, int hi = 0) {
   row.guard = guard;
@@ -286,8 +284,6 @@ std::string IndexedKey(const char* name, int index) {
   return buf;
 }
 
-void SplitInto(TMyStrList& list, const char* text, const char* separator) { list.Split(text, separator); }
-
 // What a reading carries from one row to a later one.
 struct TReadState {
   int fileCount = 0;
@@ -474,7 +470,8 @@ bool TConfigOptions::ReadOptions(TMySettings& doc) {
       case K::WebMatches: {
         TMyString text;
         doc.ReadString(sec, key, text);
-        SplitInto(BrowseInplace.DefWebFileMatches, text.c_str(), ";");
+        // Empty pieces between separators stay; an empty rest is dropped.
+        BrowseInplace.DefWebFileMatches.Split(text.c_str(), ";");
         break;
       }
       case K::ReopenCount:

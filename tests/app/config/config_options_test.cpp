@@ -139,6 +139,22 @@ TEST_F(Config, ColumnIdsStopAtTheFirstBadPiece) {
   EXPECT_STREQ(text.c_str(), "7,8");
 }
 
+TEST_F(Config, WebFileMatches) {
+  ASSERT_TRUE(LoadLines({"BrowseInplace.DefWebFileMatches\t\t=index.htm*;;*.html;"}));
+  const TMyStrList& list = options_.BrowseInplace.DefWebFileMatches;
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_STREQ(list.Text(0), "index.htm*");
+  EXPECT_STREQ(list.Text(1), "");
+  EXPECT_STREQ(list.Text(2), "*.html");
+  TMySettings doc;
+  options_.WriteOptions(doc);
+  TMyString text;
+  ASSERT_TRUE(doc.ReadString("BrowseInplace", "DefWebFileMatches", text));
+  EXPECT_STREQ(text.c_str(), "index.htm*;;*.html");
+  ASSERT_TRUE(LoadLines({"Other.key\t\t=1"}));
+  EXPECT_EQ(list.Count(), 0);  // emptied first, also when the key is missing
+}
+
 TEST_F(Config, ReopenListReading) {
   ASSERT_TRUE(LoadLines({"reopen.FileCount\t\t=3", "reopen.CountMax\t\t=2", "reopen.file[0]\t\t=A",
                          "reopen.file[1]\t\t=B", "reopen.file[2]\t\t=C", "reopen.folder[2]\t\t=\\x\\",
