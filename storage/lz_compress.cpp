@@ -1,12 +1,11 @@
 #include "storage/lz_compress.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
 #include "common/my_stream.h"
+#include "storage/lz_checksum.h"
 #include "storage/lz_format.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -97,7 +96,7 @@ int TCompressInputBuf::Refill() {
     const int want = windowSize_ - ahead;
     got = ReadRaw(source_, buf + windowSize_ + ahead, want);
     if (got < want) endOfInput_ = true;
-    checksum_ = static_cast<uint32_t>(adler32(checksum_, buf + windowSize_ + ahead, got));
+    checksum_ = lz::UpdateAdler32(checksum_, buf + windowSize_ + ahead, static_cast<size_t>(got));
   }
   available_ = ahead + got;
   cursor_ = windowSize_;

@@ -1,11 +1,10 @@
 #include "storage/lz_decompress.h"
 
-#include <zlib.h>
-
 #include <bit>
 #include <cstring>
 
 #include "common/my_stream.h"
+#include "storage/lz_checksum.h"
 #include "storage/lz_format.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -161,7 +160,7 @@ void TDecompressOutputBuf::WriteOut(int upTo) {
   const int n = upTo - written_;
   if (n <= 0) return;
   const unsigned char* p = buffer_.get() + written_;
-  checksum_ = static_cast<uint32_t>(adler32(checksum_, p, n));
+  checksum_ = lz::UpdateAdler32(checksum_, p, static_cast<size_t>(n));
   if (destination_._write(p, n) != n) lz::Fail();
   written_ = upTo;
 }
