@@ -139,9 +139,10 @@ int SettingsTextToInt(const char* value) {
   while (IsBlankOrControl(*v)) ++v;
   const std::size_t n = std::strlen(v);
   if (n > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) {
-    uint64_t x = 0;
-    const auto r = std::from_chars(v + 2, v + n, x, 16);
-    if (r.ec == std::errc()) return static_cast<int>(static_cast<uint32_t>(x));  // 0xffffffff reads -1
+    // What the C library's "%x" reads: strtoul in base 16.
+    char* end = nullptr;
+    const unsigned long x = std::strtoul(v + 2, &end, 16);
+    if (end != v + 2) return static_cast<int>(static_cast<uint32_t>(x));  // 0xffffffff reads -1
   }
   // atoi: optional sign and decimal digits; no digits read 0. strtol keeps
   // a huge value from being undefined; it is then cut to the int range.
