@@ -156,4 +156,16 @@ QString DecodeName(std::string_view bytes) {
   return Widen(bytes, gLegacyCodePage.load());
 }
 
+std::string EncodeName(const QString& name) { return name.toStdString(); }
+
+std::vector<std::string> PasswordEncodings(const QString& password) {
+  std::vector<std::string> out{password.toStdString()};
+  const int legacy = gLegacyCodePage.load();
+  std::string narrow = Narrow(password, legacy);
+  // Only an exact form is worth trying: a '?' standing for a character the
+  // page lacks would be a different password.
+  if (narrow != out.front() && Widen(narrow, legacy) == password) out.push_back(std::move(narrow));
+  return out;
+}
+
 }  // namespace ansi_cp

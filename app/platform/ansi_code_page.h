@@ -39,5 +39,11 @@ std::string Narrow(const QString& text, int codePage = CP_ACP);
 bool IsValidUtf8(std::string_view bytes);
 // A name from a document: UTF-8 when it is valid UTF-8, else the legacy page.
 QString DecodeName(std::string_view bytes);
+// New names and hints are written as UTF-8.
+std::string EncodeName(const QString& name);
+// The byte forms to try a typed password in, in order: UTF-8, then the
+// legacy page when that differs and holds every character. The caller wipes
+// the strings after use.
+std::vector<std::string> PasswordEncodings(const QString& password);
 
 }  // namespace ansi_cp

@@ -58,3 +58,17 @@ TEST(AnsiCodePageTest, NamesAreUtf8WhenValidElseLegacy) {
   EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80"));  // above U+10FFFF
   EXPECT_FALSE(IsValidUtf8("\xC3"));
 }
+
+TEST(AnsiCodePageTest, PasswordsAreTriedAsUtf8ThenInTheLegacyPage) {
+  struct Case {
+    QString password;
+    std::vector<std::string> forms;
+  } cases[] = {
+      {QStringLiteral("plain"), {"plain"}},
+      {QStringLiteral(u"grün"), {"gr\xC3\xBCn", "gr\xFCn"}},
+      {QStringLiteral(u"日本"), {"\xE6\x97\xA5\xE6\x9C\xAC"}},  // not in windows-1252
+      {QString(), {""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PasswordEncodings(c.password), c.forms) << c.password.toStdString();
+  EXPECT_EQ(EncodeName(QStringLiteral(u"été")), "\xC3\xA9t\xC3\xA9");
+}
