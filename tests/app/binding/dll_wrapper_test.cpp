@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/my_tools.h"
+#include "foundation/auto_strings.h"
 #include "foundation/config_options.h"
 #include "platform/exception.h"
 
@@ -159,6 +160,17 @@ TEST(DllWrapperTest, PackedTextFilesAreRecognisedAndUnpackedThroughTheLibrary) {
     }
   }
   EXPECT_FALSE(UnpackDocFile(nullptr, program.File("packed.txt").toUtf8(), program.File("x").toUtf8()));
+
+  // The text-file loader reads the packed file through the process-wide binding.
+  const std::string saved = ConfigOptions.programFolder;
+  ConfigOptions.programFolder = program.Folder();
+  FreeDvkLibrary();
+  TAutoStrings lines;
+  EXPECT_TRUE(lines.LoadTextFile(program.File("packed.txt").toStdString()));
+  EXPECT_EQ(lines.Count(), 2);
+  EXPECT_EQ(lines.Get(1), "leaf0=note.bmp");
+  FreeDvkLibrary();
+  ConfigOptions.programFolder = saved;
   EXPECT_EQ(TempFolderListing(), tempBefore);  // no intermediate file left
 }
 
