@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "controls/find_replace_dialogs.h"
+#include "controls/rich_edit_print.h"
 #include "controls/rich_text_properties.h"
 #include "controls/rtf_object_handler.h"
 #include "controls/url_highlighter.h"

@@ -8,6 +8,7 @@
 // paragraphs as `Lines`, loaded and saved as RTF or plain text.
 
 #include <QPoint>
+#include <QStringList>
 #include <QRect>
 #include <QTextCharFormat>
 #include <QTextBlock>
@@ -25,7 +26,12 @@
 #include "platform/color.h"
 #include "platform/shift_state.h"
 
+class QImage;
 class QMenu;
+class QMimeData;
+class QPagedPaintDevice;
+class QPainter;
+class TRichEditPrintLayout;
 class TFindDialog;
 class TReplaceDialog;
 class TUrlHighlighter;
@@ -175,6 +181,33 @@ class TMyCustomRichEdit : public QTextEdit {
   QRect PrintRect;
   int ScreenPixelsPerInch() const { return screenPixelsPerInch_; }
 
+  // ---- printing ----
+  // Formats [cpMin, cpMax) (cpMax -1: to the end) into the rectangle rcTwips
+  // of the painter's device, drawing when `render`; returns the first
+  // position that did not fit. At least one line is always placed.
+  int FormatRange(QPainter* painter, const QRect& rcTwips, const QRect& rcPageTwips, int cpMin, int cpMax,
+                  bool render);
+  void ClearFormatCache();
+  // Prints the whole text page after page; returns the number of pages.
+  int PrintTo(QPagedPaintDevice& device);
+  void Print(const std::string& caption);
+
+  // ---- pictures and objects ----
+  // Objects of other programs are shown and kept but cannot be activated:
+  // the verb menu stays empty and the object calls do nothing.
+  bool InsertPicture(const QImage& image, const QByteArray& encoded, int pictureFormat);
+  bool InsertPictureFromFile(const QString& path);
+  bool InsertObjectDialog();
+  // The formats the data can be pasted as, in the order offered.
+  QStringList PasteSpecialEntries(const QMimeData* data) const;
+  bool PasteSpecial(const QMimeData* data, const QString& entry);
+  bool PasteSpecialDialog();
+  bool ObjectPropertiesDialog();
+  QMenu* GetPopupMenu() const { return popupMenu_; }
+  void CloseObjects() {}
+  void UpdateHostNames() {}
+  static const QString kPasteRtf, kPasteRtfNoObjects, kPasteText, kPasteBitmap;
+
   // ---- find and replace ----
   int FindText(const std::string& searchStr, int startPos, int length, TRichSearchTypes options);
   int WideFindText(const QString& searchStr, int startPos, int length, TRichSearchTypes options);
@@ -267,6 +300,7 @@ class TMyCustomRichEdit : public QTextEdit {
   std::unique_ptr<TMyParaAttributes> paraAttributes_;
   std::unique_ptr<TWideRichEditStrings> lines_;
   std::unique_ptr<TUrlHighlighter> highlighter_;
+  std::unique_ptr<TRichEditPrintLayout> printLayout_;
   std::unique_ptr<TFindDialog> findDlg_;
   std::unique_ptr<TReplaceDialog> replaceDlg_;
   TFindDialog* lastFindDlg_ = nullptr;

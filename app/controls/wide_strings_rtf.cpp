@@ -5,6 +5,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "controls/rich_text_properties.h"
+#include "controls/rtf_reader.h"
+#include "controls/rtf_writer.h"
+
 namespace richedit_stream {
 
 namespace {
@@ -14,13 +18,21 @@ const QStringList& RtfMimeTypes() {
 }
 }  // namespace
 
-bool LoadRtf(QTextDocument* document, const QByteArray& bytes) { return false; }
+bool LoadRtf(QTextDocument* document, const QByteArray& bytes) { return rtf::LoadDocument(document, bytes); }
 
-bool InsertRtf(QTextCursor& cursor, const QByteArray& bytes) { return false; }
+bool InsertRtf(QTextCursor& cursor, const QByteArray& bytes) { return rtf::InsertAtCursor(cursor, bytes); }
 
 std::optional<QByteArray> SaveRtf(const QTextDocument* document, int from, int to, bool noObjects,
                                   const QTextCharFormat& defaults) {
-  return std::nullopt;
+  rtf::WriteOptions options;
+  options.objects = !noObjects;
+  // Text without a colour of its own shows the editor's default colour.
+  if (!defaults.boolProperty(richtext::kAutoColor) && defaults.hasProperty(QTextFormat::ForegroundBrush) &&
+      defaults.foreground().style() != Qt::NoBrush)
+    options.defaultColor = defaults.foreground().color();
+  const int length = document->characterCount() - 1;
+  if (from <= 0 && (to < 0 || to >= length)) return rtf::WriteDocument(*document, options);
+  return rtf::WriteRange(*document, from, to, options);
 }
 
 bool HasRtf(const QMimeData* data) {

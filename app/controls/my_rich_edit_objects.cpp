@@ -1,0 +1,139 @@
+// Pictures and objects in the editor, paste in a chosen format, and the
+// object commands. Objects of other programs cannot be activated here: they
+// are shown as their picture (or a framed name) and kept unchanged.
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QTextDocument>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include "controls/my_rich_edit.h"
+#include "controls/rich_text_properties.h"
+#include "controls/wide_strings_rtf.h"
+#include "platform/message_box.h"
+#include "platform/prompt_service.h"
+
+const QString TMyCustomRichEdit::kPasteRtf = QStringLiteral("Rich Text Format");
+const QString TMyCustomRichEdit::kPasteRtfNoObjects = QStringLiteral("Rich Text Format Without Objects");
+const QString TMyCustomRichEdit::kPasteText = QStringLiteral("Unformatted text");
+const QString TMyCustomRichEdit::kPasteBitmap = QStringLiteral("Bitmap image");
+
+bool TMyCustomRichEdit::InsertPicture(const QImage& image, const QByteArray& encoded, int pictureFormat) {
+  if (image.isNull() || isReadOnly() || !allowObjects_) return false;
+  const QTextCursor sel = textCursor();
+  if (!AllowEdit(sel.selectionStart(), sel.selectionEnd(), WM_PASTE)) return false;
+  const QString name = "picture:" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
+  QTextImageFormat f;
+  f.setName(name);
+  f.setWidth(image.width());
+  f.setHeight(image.height());
+  f.setProperty(richtext::kPictureSizePx, image.size());
+  if (!encoded.isEmpty() && pictureFormat) {
+    // Saving writes these bytes again instead of re-encoding the image.
+    f.setProperty(richtext::kPictureFormat, pictureFormat);
+    f.setProperty(richtext::kPictureData, encoded);
+  }
+  QTextCursor at = textCursor();
+  at.insertImage(f);
+  setTextCursor(at);
+  return true;
+}
+
+bool TMyCustomRichEdit::InsertPictureFromFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = file.readAll();
+  QImage image;
+  if (!image.loadFromData(bytes)) return false;
+  const QByteArray kind = QImageReader::imageFormat(path);
+  int format = 0;
+  if (kind == "png") format = richtext::kPicturePng;
+  if (kind == "jpeg" || kind == "jpg") format = richtext::kPictureJpeg;
+  return InsertPicture(image, format ? bytes : QByteArray(), format);
+}
+
+// On this system "insert object" inserts a picture from a file.
+bool TMyCustomRichEdit::InsertObjectDialog() {
+  if (!allowObjects_ || isReadOnly()) return false;
+  TFileDialogRequest request;
+  request.title = "Insert Picture";
+  request.filter = "Pictures (*.png *.jpg *.jpeg *.bmp *.gif);;All files (*)";
+  const QStringList files = Prompts().OpenFiles(request, false);
+  if (files.isEmpty()) return false;
+  if (InsertPictureFromFile(files.first())) return true;
+  Prompts().MessageBox("\"" + QFileInfo(files.first()).fileName() + "\" is not a picture this program can show.",
+                       "Insert Picture", MB_OK | MB_ICONSTOP);
+  return false;
+}
+
+QStringList TMyCustomRichEdit::PasteSpecialEntries(const QMimeData* data) const {
+  QStringList entries;
+  if (!data) return entries;
+  if (!plainText_ && richedit_stream::HasRtf(data)) entries << kPasteRtf << kPasteRtfNoObjects;
+  if (data->hasText()) entries << kPasteText;
+  if (!plainText_ && allowObjects_ && data->hasImage()) entries << kPasteBitmap;
+  return entries;
+}
+
+bool TMyCustomRichEdit::PasteSpecial(const QMimeData* data, const QString& entry) {
+  if (!data || isReadOnly() || !PasteSpecialEntries(data).contains(entry)) return false;
+  const QTextCursor sel = textCursor();
+  if (entry == kPasteText) return ReplaceRange(sel.selectionStart(), sel.selectionEnd(), data->text(), WM_PASTE);
+  if (entry == kPasteBitmap) return InsertPicture(qvariant_cast<QImage>(data->imageData()), {}, 0);
+  if (!AllowEdit(sel.selectionStart(), sel.selectionEnd(), WM_PASTE)) return false;
+  QByteArray rtf = richedit_stream::GetRtf(data);
+  if (entry == kPasteRtfNoObjects) {
+    // Read it aside and write it again with its objects as blanks.
+    QTextDocument aside;
+    if (!richedit_stream::LoadRtf(&aside, rtf)) return false;
+    const std::optional<QByteArray> plain = richedit_stream::SaveRtf(&aside, 0, -1, true, defaultFormat_);
+    if (!plain) return false;
+    rtf = *plain;
+  }
+  QTextCursor at = textCursor();
+  if (!richedit_stream::InsertRtf(at, rtf)) return false;
+  setTextCursor(at);
+  ensureCursorVisible();
+  return true;
+}
+
+bool TMyCustomRichEdit::PasteSpecialDialog() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  const QStringList entries = PasteSpecialEntries(data);
+  if (!GetCanPaste() || entries.isEmpty()) return false;
+  QDialog dialog(this);
+  dialog.setWindowTitle("Paste Special");
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel("&As:"));
+  auto* list = new QListWidget;
+  list->addItems(entries);
+  list->setCurrentRow(0);
+  layout->addWidget(list);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+  if (Prompts().ExecDialog(dialog, "pastespecial") != QDialog::Accepted || !list->currentItem()) return false;
+  return PasteSpecial(QGuiApplication::clipboard()->mimeData(), list->currentItem()->text());
+}
+
+bool TMyCustomRichEdit::ObjectPropertiesDialog() {
+  if (GetSelectionType() != TRichSelectionType{stObject}) return false;
+  Prompts().MessageBox(
+      "This object was made by another program. It is kept unchanged in the note, "
+      "but it cannot be opened, edited or converted on this system.",
+      "Object Properties", MB_OK | MB_ICONINFORMATION);
+  return false;
+}

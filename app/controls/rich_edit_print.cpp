@@ -1,0 +1,137 @@
+#include "controls/rich_edit_print.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextBlock>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <algorithm>
+
+#include "controls/my_rich_edit.h"
+#include "controls/rtf_object_handler.h"
+
+namespace {
+constexpr qreal kTwipsPerInch = 1440.0;
+constexpr qreal kDocDpi = 96.0;
+}  // namespace
+
+TRichEditPrintLayout::TRichEditPrintLayout(const QTextDocument& source, qreal widthPx)
+    : doc_(source.clone()), widthPx_(widthPx), length_(source.characterCount() - 1) {
+  richtext::EnsureObjectHandler(doc_.get());
+  // The page has its own margins; the editor's selection bar and frame
+  // margin are not printed.
+  doc_->setDocumentMargin(0);
+  QTextFrameFormat root = doc_->rootFrame()->frameFormat();
+  root.setLeftMargin(0);
+  doc_->rootFrame()->setFrameFormat(root);
+  doc_->setTextWidth(widthPx);
+  QAbstractTextDocumentLayout* layout = doc_->documentLayout();
+  for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+    const QRectF br = layout->blockBoundingRect(b);
+    QTextLayout* l = b.layout();
+    const int blockEnd = std::min(b.position() + b.length(), length_);
+    const int n = l ? l->lineCount() : 0;
+    if (n == 0) {
+      lines_.push_back({b.position(), blockEnd, br.top(), br.bottom()});
+      continue;
+    }
+    for (int i = 0; i < n; ++i) {
+      const QTextLine line = l->lineAt(i);
+      const int start = b.position() + line.textStart();
+      const int end = i + 1 < n ? b.position() + l->lineAt(i + 1).textStart() : blockEnd;
+      lines_.push_back({start, std::max(start, end), br.top() + line.y(), br.top() + line.y() + line.height()});
+    }
+  }
+}
+
+int TRichEditPrintLayout::Format(QPainter* painter, const QRectF& target, qreal heightPx, int cpMin, int cpMax) {
+  if (cpMax < 0 || cpMax > length_) cpMax = length_;
+  cpMin = std::clamp(cpMin, 0, length_);
+  if (cpMin >= cpMax && cpMin >= length_) {
+    return length_;
+  }
+  // The line that holds cpMin.
+  auto first = std::find_if(lines_.begin(), lines_.end(), [&](const Line& l) { return l.end > cpMin; });
+  if (first == lines_.end()) return length_;
+  const qreal top = first->top;
+  auto last = first;
+  for (auto it = first; it != lines_.end() && it->start < cpMax; ++it) {
+    if (it != first && it->bottom - top > heightPx) break;
+    last = it;
+  }
+  const int next = std::min(last->end, cpMax);
+  const qreal used = std::min(last->bottom - top, std::max(heightPx, last->bottom - top));
+  if (painter) {
+    painter->save();
+    painter->translate(target.topLeft());
+    const qreal sx = painter->device() ? painter->device()->logicalDpiX() / kDocDpi : 1.0;
+    const qreal sy = painter->device() ? painter->device()->logicalDpiY() / kDocDpi : 1.0;
+    painter->scale(sx, sy);
+    // Only the lines placed here are drawn: the next page starts below them.
+    const QRectF clip(0, 0, widthPx_, std::min(used, target.height() / sy));
+    painter->setClipRect(clip);
+    painter->translate(0, -top);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.clip = QRectF(0, top, widthPx_, clip.height());
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    doc_->documentLayout()->draw(painter, ctx);
+    painter->restore();
+  }
+  return next;
+}
+
+// ---- the editor's side ------------------------------------------------------------
+
+void TMyCustomRichEdit::ClearFormatCache() { printLayout_.reset(); }
+
+int TMyCustomRichEdit::FormatRange(QPainter* painter, const QRect& rcTwips, const QRect& rcPageTwips, int cpMin,
+                                   int cpMax, bool render) {
+  if (!painter || !painter->device()) {
+    // Measuring only: lay out at screen resolution.
+  }
+  const qreal widthPx = rcTwips.width() * kDocDpi / kTwipsPerInch;
+  if (!printLayout_ || printLayout_->WidthPx() != widthPx)
+    printLayout_ = std::make_unique<TRichEditPrintLayout>(*document(), widthPx);
+  const qreal heightPx = rcTwips.height() * kDocDpi / kTwipsPerInch;
+  QRectF target;
+  if (painter && painter->device()) {
+    const qreal dx = painter->device()->logicalDpiX() / kTwipsPerInch;
+    const qreal dy = painter->device()->logicalDpiY() / kTwipsPerInch;
+    target = QRectF(rcTwips.left() * dx, rcTwips.top() * dy, rcTwips.width() * dx, rcTwips.height() * dy);
+  }
+  (void)rcPageTwips;
+  return printLayout_->Format(render ? painter : nullptr, target, heightPx, cpMin, cpMax);
+}
+
+int TMyCustomRichEdit::PrintTo(QPagedPaintDevice& device) {
+  QPainter painter;
+  if (!painter.begin(&device)) return 0;
+  const qreal dpiX = device.logicalDpiX(), dpiY = device.logicalDpiY();
+  QRect rc;
+  if (PrintRect.isEmpty())
+    rc = QRect(0, 0, int(device.width() * kTwipsPerInch / dpiX), int(device.height() * kTwipsPerInch / dpiY));
+  else
+    rc = QRect(QPoint(int(PrintRect.left() * kTwipsPerInch / dpiX), int(PrintRect.top() * kTwipsPerInch / dpiY)),
+               QPoint(int(PrintRect.right() * kTwipsPerInch / dpiX), int(PrintRect.bottom() * kTwipsPerInch / dpiY)));
+  ClearFormatCache();
+  const int maxLen = GetTextLen();
+  int pages = 0;
+  int last = 0;
+  do {
+    const int next = FormatRange(&painter, rc, rc, last, -1, true);
+    ++pages;
+    if (next <= last && next < maxLen) break;  // no progress: never loop
+    last = next;
+    if (last < maxLen && last != -1) device.newPage();
+  } while (last < maxLen && last != -1);
+  painter.end();
+  ClearFormatCache();
+  return pages;
+}
+
+void TMyCustomRichEdit::Print(const std::string& caption) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(QString::fromStdString(caption));
+  PrintTo(printer);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Page-by-page layout of the editor's text on any paint device (a printer, a
+// PDF writer, an image): format a range of text into a rectangle and report
+// where it stopped, as a rich-edit control's range formatting does.
+
+#include <QRect>
+#include <QTextDocument>
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+// The editor's text laid out once at one width; the lines with their
+// positions and heights, in document pixels (96 to the inch).
+class TRichEditPrintLayout {
+ public:
+  TRichEditPrintLayout(const QTextDocument& source, qreal widthPx);
+
+  qreal WidthPx() const { return widthPx_; }
+  int Length() const { return length_; }
+  // Lays out from cpMin and draws with `painter` (null: measure only) into
+  // the device rectangle `target`, at most `heightPx` document pixels tall.
+  // Places at least one line; returns the first position not placed.
+  int Format(QPainter* painter, const QRectF& target, qreal heightPx, int cpMin, int cpMax);
+
+ private:
+  struct Line {
+    int start;  // first position of the line
+    int end;    // first position after it (its paragraph end included)
+    qreal top;
+    qreal bottom;
+  };
+  std::unique_ptr<QTextDocument> doc_;
+  std::vector<Line> lines_;
+  qreal widthPx_;
+  int length_;
+};

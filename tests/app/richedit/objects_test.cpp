@@ -1,0 +1,108 @@
+// Pictures, paste in a chosen format and the object commands.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+#include "controls/my_rich_edit.h"
+#include "platform/message_box.h"
+#include "platform/scripted_prompts.h"
+#include "rich_edit_fixture.h"
+
+namespace {
+
+QByteArray PngBytes() {
+  QImage image(12, 8, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+TEST(PasteSpecial, OffersOnlyWhatTheDataHolds) {
+  EditorFixture f;
+  QMimeData text;
+  text.setText("plain");
+  EXPECT_EQ(f->PasteSpecialEntries(&text), QStringList{TMyCustomRichEdit::kPasteText});
+
+  QMimeData rich;
+  rich.setText("x");
+  rich.setData("text/rtf", "{\\rtf1 x}");
+  EXPECT_EQ(f->PasteSpecialEntries(&rich),
+            (QStringList{TMyCustomRichEdit::kPasteRtf, TMyCustomRichEdit::kPasteRtfNoObjects,
+                         TMyCustomRichEdit::kPasteText}));
+
+  QMimeData picture;
+  picture.setImageData(QImage(4, 4, QImage::Format_RGB32));
+  EXPECT_EQ(f->PasteSpecialEntries(&picture), QStringList{TMyCustomRichEdit::kPasteBitmap});
+  f->SetAllowObjects(false);
+  EXPECT_TRUE(f->PasteSpecialEntries(&picture).isEmpty());
+
+  f->WideSetText("[]");
+  f->SetSelection(1, 1, false);
+  EXPECT_TRUE(f->PasteSpecial(&rich, TMyCustomRichEdit::kPasteText));
+  EXPECT_EQ(f->WideGetText(), "[x]");
+  EXPECT_FALSE(f->PasteSpecial(&text, TMyCustomRichEdit::kPasteRtf));
+}
+
+TEST(Pictures, InsertedFromAFileAndWrittenBackUnchanged) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("p.png");
+  const QByteArray png = PngBytes();
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(png);
+  }
+  EditorFixture f;
+  f->WideSetText("ab");
+  f->SetSelection(1, 1, false);
+  TScriptedPrompts prompts;
+  TScopedPromptService scope(prompts);
+  prompts.AnswerFiles({path});
+  ASSERT_TRUE(f->InsertObjectDialog());
+  EXPECT_EQ(f->GetTextLen(), 3);
+  f->SetSelection(1, 2, false);
+  EXPECT_EQ(f->GetSelectionType(), TRichSelectionType{stObject});
+  const std::string rtf = f->GetRTFSelText();
+  EXPECT_NE(rtf.find("\\pngblip"), std::string::npos);
+  EXPECT_NE(rtf.find(png.toHex().left(64).toStdString()), std::string::npos);
+
+  // The object commands say plainly what cannot be done here.
+  prompts.AnswerMessageBox(IDOK);
+  EXPECT_FALSE(f->ObjectPropertiesDialog());
+  ASSERT_EQ(prompts.asked.size(), 2u);
+  EXPECT_EQ(prompts.asked[1].caption, "Object Properties");
+  EXPECT_EQ(f->GetPopupMenu(), nullptr);
+
+  f->SetAllowObjects(false);
+  prompts.AnswerFiles({path});
+  EXPECT_FALSE(f->InsertObjectDialog());
+  EXPECT_EQ(prompts.Pending(), 1);
+}
+
+TEST(Objects, OpaqueObjectSurvivesLoadAndSave) {
+  const QByteArray object =
+      "{\\object\\objemb\\objw600\\objh400{\\*\\objclass Paint.Picture}{\\*\\objdata 0105000002000000}"
+      "{\\result{\\pict\\wmetafile8\\picw100\\pich100 0100090000}}}";
+  const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard before " + object + " after\\par\r\n}";
+  EditorFixture f;
+  f->SetStreamFormat(sfRichText);
+  QBuffer in;
+  in.setData(rtf);
+  in.open(QIODevice::ReadOnly);
+  f->Lines().LoadFromStream(in);
+  EXPECT_EQ(f->WideGetText().count(QChar(0xFFFC)), 1);
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  f->Lines().SaveToStream(out);
+  EXPECT_TRUE(out.data().contains(object)) << out.data().toStdString();
+}
+
+}  // namespace
