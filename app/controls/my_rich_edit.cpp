@@ -204,11 +204,20 @@ void TMyCustomRichEdit::Clear() { LoadPlainText(QString()); }
 void TMyCustomRichEdit::LoadPlainText(const QString& text) {
   QString t = ToDocumentText(text);
   if (t.size() > MaxTextLength()) t.truncate(MaxTextLength());
+  // Emptying and filling are one change for the owner.
+  const bool notify = changeNotification_;
+  changeNotification_ = false;
   document()->clear();
   QTextCursor c(document());
   c.setBlockCharFormat(QTextCharFormat());
   c.insertText(t, QTextCharFormat());
   AfterWholeLoad();
+  changeNotification_ = notify;
+  Change();
+}
+
+void TMyCustomRichEdit::Change() {
+  if (changeNotification_ && OnChange) OnChange(this);
 }
 
 void TMyCustomRichEdit::AfterWholeLoad() {
@@ -975,7 +984,7 @@ QMimeData* TMyCustomRichEdit::createMimeDataFromSelection() const {
   if (!plainText_) {
     const QTextCursor c = textCursor();
     const std::optional<QByteArray> rtf =
-        richedit_stream::SaveRtf(document(), c.selectionStart(), c.selectionEnd(), false, defaultFormat_);
+        richedit_stream::SaveRtf(document(), false, c.selectionStart(), c.selectionEnd(), false, defaultFormat_);
     if (rtf) richedit_stream::PutRtf(data, *rtf);
   }
   return data;

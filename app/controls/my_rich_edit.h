@@ -229,6 +229,8 @@ class TMyCustomRichEdit : public QTextEdit {
   virtual bool SaveClipboard(int numObjects, int numChars);
   virtual void URLClick(const std::string& urlText, TMouseButton button);
   void SetChangeNotification(bool enable) { changeNotification_ = enable; }
+  // Raises OnChange once, when change notifications are on.
+  void Change();
   bool ChangeNotification() const { return changeNotification_; }
 
   TNotifyEvent OnChange;

@@ -97,7 +97,7 @@ bool TMyCustomRichEdit::PasteSpecial(const QMimeData* data, const QString& entry
     // Read it aside and write it again with its objects as blanks.
     QTextDocument aside;
     if (!richedit_stream::LoadRtf(&aside, rtf)) return false;
-    const std::optional<QByteArray> plain = richedit_stream::SaveRtf(&aside, 0, -1, true, defaultFormat_);
+    const std::optional<QByteArray> plain = richedit_stream::SaveRtf(&aside, false, 0, -1, true, defaultFormat_);
     if (!plain) return false;
     rtf = *plain;
   }

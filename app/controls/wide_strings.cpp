@@ -360,9 +360,13 @@ bool TWideRichEditStrings::LoadBytes(const QByteArray& input, bool rich, bool un
       owner_->setTextCursor(c);
       return true;
     }
-    if (!richedit_stream::LoadRtf(owner_->document(), bytes)) return false;
-    owner_->AfterWholeLoad();
-    return true;
+    const bool notify = owner_->ChangeNotification();
+    owner_->SetChangeNotification(false);
+    const bool loaded = richedit_stream::LoadRtf(owner_->document(), bytes);
+    if (loaded) owner_->AfterWholeLoad();
+    owner_->SetChangeNotification(notify);
+    if (loaded) owner_->Change();
+    return loaded;
   }
   QString text;
   if (unicode) {
@@ -434,7 +438,7 @@ void TWideRichEditStrings::SaveToStream(QIODevice& stream) {
   QByteArray bytes;
   if (rich) {
     const std::optional<QByteArray> rtf = richedit_stream::SaveRtf(
-        owner_->document(), from, to, streamMode_.Contains(smNoObjects), owner_->DefaultCharFormat());
+        owner_->document(), !selection, from, to, streamMode_.Contains(smNoObjects), owner_->DefaultCharFormat());
     if (!rtf) throw EOutOfResources("Failed to Save Stream");
     bytes = *rtf;
   } else {

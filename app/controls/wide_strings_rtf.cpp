@@ -1,6 +1,7 @@
 #include "controls/wide_strings_rtf.h"
 
 #include <QMimeData>
+#include <algorithm>
 #include <QStringList>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -22,7 +23,7 @@ bool LoadRtf(QTextDocument* document, const QByteArray& bytes) { return rtf::Loa
 
 bool InsertRtf(QTextCursor& cursor, const QByteArray& bytes) { return rtf::InsertAtCursor(cursor, bytes); }
 
-std::optional<QByteArray> SaveRtf(const QTextDocument* document, int from, int to, bool noObjects,
+std::optional<QByteArray> SaveRtf(const QTextDocument* document, bool whole, int from, int to, bool noObjects,
                                   const QTextCharFormat& defaults) {
   rtf::WriteOptions options;
   options.objects = !noObjects;
@@ -31,8 +32,9 @@ std::optional<QByteArray> SaveRtf(const QTextDocument* document, int from, int t
       defaults.foreground().style() != Qt::NoBrush)
     options.defaultColor = defaults.foreground().color();
   const int length = document->characterCount() - 1;
-  if (from <= 0 && (to < 0 || to >= length)) return rtf::WriteDocument(*document, options);
-  return rtf::WriteRange(*document, from, to, options);
+  if (whole) return rtf::WriteDocument(*document, options);
+  return rtf::WriteRange(*document, std::clamp(from, 0, length), to < 0 ? length : std::clamp(to, 0, length),
+                         options);
 }
 
 bool HasRtf(const QMimeData* data) {

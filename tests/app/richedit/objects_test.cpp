@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
@@ -103,6 +105,35 @@ TEST(Objects, OpaqueObjectSurvivesLoadAndSave) {
   out.open(QIODevice::WriteOnly);
   f->Lines().SaveToStream(out);
   EXPECT_TRUE(out.data().contains(object)) << out.data().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Clipboard, CopyCarriesRichTextAndPasteKeepsIt) {
+  EditorFixture from, to;
+  from->WideSetText("keep bold");
+  from->SetSelection(5, 9, false);
+  from->SelAttributes().SetStyle(fsBold);
+  from->SetSelection(0, 9, false);
+  from->CopyToClipboard();
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->text(), "keep bold");
+  EXPECT_TRUE(data->hasFormat("text/rtf"));
+
+  int changes = 0;
+  to->OnChange = [&](TMyCustomRichEdit*) { ++changes; };
+  to->WideSetText("[]");
+  EXPECT_EQ(changes, 1);  // emptying and filling are one change
+  to->SetSelection(1, 1, false);
+  to->PasteFromClipboard();
+  EXPECT_EQ(to->WideGetText(), "[keep bold]");
+  to->SetSelection(6, 10, false);
+  EXPECT_EQ(to->SelAttributes().Style(), TFontStyles(fsBold));
+  to->SetSelection(1, 5, false);
+  EXPECT_EQ(to->SelAttributes().Style(), TFontStyles(0));
 }
 
 }  // namespace
