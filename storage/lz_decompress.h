@@ -12,8 +12,6 @@
 #include <memory>
 
 class TMyStream;
-class TDecompressOutputBuf;
-
 
 // Bit reader over the compressed source, fed by its raw read in pieces of
 // 32768 bytes.
