@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -97,6 +98,24 @@ TEST(Render, FormattedNoteToPng) {
   const QImage shot = e.grab().toImage();
   ASSERT_FALSE(shot.isNull());
   EXPECT_TRUE(shot.save(dir + "/richedit_note.png"));
+
+  // The same note saved as rich text and loaded into another editor looks
+  // the same.
+  e.SetStreamFormat(sfRichText);
+  QBuffer rtf;
+  rtf.open(QIODevice::WriteOnly);
+  e.Lines().SaveToStream(rtf);
+  rtf.close();
+  EditorFixture g;
+  g->resize(520, 460);
+  g->DefAttributes().SetName("DejaVu Sans");
+  g->DefAttributes().SetSize(10);
+  g->SetStreamFormat(sfRichText);
+  rtf.open(QIODevice::ReadOnly);
+  g->Lines().LoadFromStream(rtf);
+  QApplication::processEvents();
+  EXPECT_EQ(g->WideGetText(), e.WideGetText());
+  EXPECT_TRUE(g->grab().toImage().save(dir + "/richedit_note_reloaded.png"));
 }
 
 }  // namespace
