@@ -339,6 +339,36 @@ TEST_F(StructStorage, NothingOverwritesAnOpenPackage) {
   EXPECT_EQ(ReadAll(pkg), bytes);
 }
 
+TEST_F(StructStorage, OptimiseThatFailsMidwaySavesWhatMemoryHolds) {
+  const std::string pkg = Path("optimise.ozt");
+  WriteAll(pkg, "");
+  std::string expected;
+  {
+    TStructStorageDocument doc(pkg.c_str(), false, nullptr);
+    doc.SetBuffered(true);
+    doc.SetDefPackMethod(-1);
+    for (int i = 0; i < 6; ++i)
+      doc.ImportFile(("\\f" + std::to_string(i)).c_str(), Disk("d", std::string(1000 + i, char('a' + i))).c_str());
+    doc.update();
+    doc.GetFile("\\f0", false)->FreeContent();
+    doc.GetFile("\\f2", false)->FreeContent();
+    doc.update();
+    expected = Describe(doc.GetRoot());
+    auto throwAtSecond = [](int32_t, int32_t moved, int32_t, intptr_t, bool*) {
+      if (moved == 2) throw 1;
+    };
+    EXPECT_EQ(ErrorId([&] { doc.OptimizeForSize(throwAtSecond, 0); }), "TStructStorage.OptimizeForSizeErr");
+    EXPECT_EQ(Describe(doc.GetRoot()), expected);
+  }
+  EXPECT_EQ(DescribeFile(pkg), expected);
+  {
+    TStructStorageDocument doc(pkg.c_str(), false, nullptr);
+    EXPECT_GT(doc.OptimizeForSize(nullptr, 0), 0);
+    EXPECT_EQ(doc.GetLinearStorage().GetFragmentSize(), 0);
+  }
+  EXPECT_EQ(DescribeFile(pkg), expected);
+}
+
 int32_t ThrowingCallback(int32_t, const char*, const char*, int32_t, intptr_t) { throw 1; }
 
 TEST_F(StructStorage, GuardRecordsAllFiveTextsAndForeignFailures) {
@@ -363,6 +393,8 @@ TEST_F(StructStorage, GuardRecordsAllFiveTextsAndForeignFailures) {
   EXPECT_STREQ(_error_getparameters(), "");
   EXPECT_STREQ(_error_getcomments(), "");
   EXPECT_TRUE(dvk_close(doc));
+  EXPECT_EQ(dvk_open(nullptr, true, nullptr), nullptr);
+  EXPECT_STRNE(_error_getid(), "");
 }
 
 TEST_F(StructStorage, SingleFilePacking) {
