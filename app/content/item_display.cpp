@@ -1,0 +1,16 @@
+// Showing an item: the note editor or the web view.
+// Commands not built yet do nothing.
+#include "controls/my_rich_edit.h"
+#include "forms/panel.h"
+#include "mainform/main_form.h"
+
+void TMainForm::Menu_ShowRTFEditorClick(QObject* sender) {}
+void TMainForm::Menu_ShowWebBrowserClick(QObject* sender) {}
+
+void TMainForm::CreateWebBrowser() {}
+
+void TMainForm::ShowWebBrowser(bool show) {
+  if (show) CreateWebBrowser();
+  Panel_WebBrowser->setVisible(show && FWebBrowser);
+  MyRichEdit1->setVisible(!(show && FWebBrowser));
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The password prompt the storage library calls while it opens a protected
+// document (kind 1) or enters a protected folder (kind 0).
+
+#include <cstdint>
+
+// The typed password, valid until the next call; null when cancelled or
+// while another prompt of it is open.
+const char* AskPasswordCallback(const char* name, const char* caption, int32_t kind);
+// Wipes the kept password (after the library call that asked for it).
+void ForgetAskedPassword();

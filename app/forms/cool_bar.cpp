@@ -1,0 +1,98 @@
+#include "forms/cool_bar.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QToolBar>
+
+TCoolBar::TCoolBar(QMainWindow* window, int bandCount, const QString& name) : QObject(window), window_(window) {
+  setObjectName(name);
+  for (int i = 0; i < bandCount; ++i) {
+    TBand b;
+    b.bar = new QToolBar(window);
+    b.bar->setObjectName(name + ".Band" + QString::number(i));
+    b.bar->setFloatable(false);
+    b.bar->setAllowedAreas(Qt::TopToolBarArea);
+    b.bar->setContextMenuPolicy(Qt::PreventContextMenu);
+    b.bar->toggleViewAction()->setVisible(false);
+    bands_.push_back(b);
+  }
+  Relayout();
+}
+
+QToolBar* TCoolBar::Band(int index) const {
+  return index >= 0 && index < BandCount() ? bands_[size_t(index)].bar : nullptr;
+}
+
+QWidget* TCoolBar::BandControl(int index) const {
+  return index >= 0 && index < BandCount() ? bands_[size_t(index)].control : nullptr;
+}
+
+int TCoolBar::BandOf(const QWidget* control) const {
+  for (int i = 0; i < BandCount(); ++i)
+    if (control && bands_[size_t(i)].control == control) return i;
+  return -1;
+}
+
+void TCoolBar::SetBandControl(int index, QWidget* control) {
+  if (index < 0 || index >= BandCount() || !control) return;
+  const int old = BandOf(control);
+  if (old == index) return;
+  if (old >= 0) {
+    TBand& from = bands_[size_t(old)];
+    from.bar->removeAction(from.controlAction);
+    from.control = nullptr;
+    from.controlAction = nullptr;
+  }
+  TBand& to = bands_[size_t(index)];
+  if (to.control) {
+    to.bar->removeAction(to.controlAction);
+    to.control->setParent(window_);
+    to.control->hide();
+  }
+  const bool wasVisible = !control->isHidden();
+  to.control = control;
+  to.controlAction = to.bar->addWidget(control);
+  to.controlAction->setVisible(wasVisible);
+}
+
+bool TCoolBar::BandBreak(int index) const {
+  return index >= 0 && index < BandCount() && bands_[size_t(index)].lineBreak;
+}
+
+void TCoolBar::SetBandBreak(int index, bool on) {
+  if (index < 0 || index >= BandCount()) return;
+  bands_[size_t(index)].lineBreak = on;
+}
+
+void TCoolBar::SetBandWidth(int index, int width) {
+  if (QToolBar* bar = Band(index)) bar->setMinimumWidth(width > 0 ? width : 0);
+}
+
+void TCoolBar::SetVisible(bool visible) {
+  visible_ = visible;
+  for (const TBand& b : bands_) b.bar->setVisible(visible);
+}
+
+void TCoolBar::Relayout() {
+  for (const TBand& b : bands_) {
+    window_->removeToolBarBreak(b.bar);
+    window_->removeToolBar(b.bar);
+  }
+  for (size_t i = 0; i < bands_.size(); ++i) {
+    const TBand& b = bands_[i];
+    if (i > 0 && b.lineBreak) window_->addToolBarBreak(Qt::TopToolBarArea);
+    window_->addToolBar(Qt::TopToolBarArea, b.bar);
+    b.bar->setVisible(visible_);
+  }
+}
+
+void TCoolBar::SetControlVisible(QWidget* control, bool visible) {
+  const int i = BandOf(control);
+  if (i < 0) return;
+  bands_[size_t(i)].controlAction->setVisible(visible);
+}
+
+bool TCoolBar::IsControlVisible(const QWidget* control) const {
+  const int i = BandOf(control);
+  return i >= 0 && bands_[size_t(i)].controlAction->isVisible();
+}

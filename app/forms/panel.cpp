@@ -1,0 +1,83 @@
+#include "forms/panel.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+QString StripAccelerators(const QString& caption) {
+  QString out;
+  out.reserve(caption.size());
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&') {
+      if (i + 1 < caption.size() && caption[i + 1] == '&') {
+        out += '&';
+        ++i;
+      }
+      continue;
+    }
+    out += caption[i];
+  }
+  return out;
+}
+
+TPanel::TPanel(QWidget* parent, const QString& name) : QFrame(parent) {
+  if (!name.isEmpty()) setObjectName(name);
+  setFrameShape(QFrame::NoFrame);
+}
+
+void TPanel::SetCaption(const QString& caption) {
+  if (caption == caption_) return;
+  caption_ = caption;
+  update();
+}
+
+QString TPanel::DisplayedCaption() const { return StripAccelerators(caption_); }
+
+void TPanel::SetBevelOuter(TBevel bevel) {
+  bevel_ = bevel;
+  switch (bevel) {
+    case bvNone: setFrameStyle(QFrame::NoFrame); break;
+    case bvLowered: setFrameStyle(QFrame::Panel | QFrame::Sunken); break;
+    case bvRaised: setFrameStyle(QFrame::Panel | QFrame::Raised); break;
+  }
+  setLineWidth(1);
+}
+
+void TPanel::SetAlignment(Qt::Alignment alignment) {
+  alignment_ = alignment;
+  update();
+}
+
+void TPanel::SetCaptionColor(const QColor& color) {
+  QPalette p = palette();
+  if (p.color(QPalette::WindowText) == color) return;
+  p.setColor(QPalette::WindowText, color);
+  setPalette(p);
+}
+
+QColor TPanel::CaptionColor() const { return palette().color(QPalette::WindowText); }
+
+void TPanel::RepaintNow() { repaint(); }
+
+void TPanel::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);
+  const QString text = DisplayedCaption();
+  if (text.isEmpty()) return;
+  QPainter painter(this);
+  painter.setPen(palette().color(QPalette::WindowText));
+  const QRect r = contentsRect().adjusted(2, 0, -2, 0);
+  painter.drawText(r, int(alignment_ | Qt::AlignVCenter) | Qt::TextSingleLine,
+                   painter.fontMetrics().elidedText(text, Qt::ElideRight, r.width()));
+}
+
+void TPanel::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  if (OnResize) OnResize(this);
+}
+
+void TPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (OnDblClick && event->button() == Qt::LeftButton) {
+    OnDblClick(this);
+    return;
+  }
+  QFrame::mouseDoubleClickEvent(event);
+}

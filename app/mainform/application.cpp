@@ -1,0 +1,47 @@
+#include "mainform/application.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+#include "mainform/main_form.h"
+#include "platform/app_title.h"
+#include "platform/message_box.h"
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    if (MainForm)
+      MainForm->HandleException(std::current_exception());
+    else
+      std::fprintf(stderr, "orlune: an error left an event handler\n");
+    return false;
+  }
+}
+
+TMainForm* CreateMainForm() {
+  try {
+    return new TMainForm(nullptr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "orlune: %s\n", e.what());
+    ShowAppMessageBox(e.what(), MB_OK | MB_ICONERROR);
+  } catch (...) {
+    ShowAppMessageBox("The program could not start.", MB_OK | MB_ICONERROR);
+  }
+  return nullptr;
+}
+
+int RunOrlune(TApplication& app) {
+  std::srand(unsigned(std::time(nullptr)));
+  SetApplicationTitle("Orlune");
+  app.setApplicationName("Orlune");
+  std::unique_ptr<TMainForm> form(CreateMainForm());
+  if (!form) return 1;
+  const int status = app.exec();
+  form.reset();
+  return status;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// TApplication: the program's application object. Its notify is the last
+// guard against an exception leaving an event handler: whatever a handler
+// let through is shown by the main window instead of ending the program.
+
+#include <QApplication>
+
+class TApplication : public QApplication {
+  Q_OBJECT
+ public:
+  TApplication(int& argc, char** argv);
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Creates the main window and runs the program; the exit status. A start
+// that fails shows its message and returns a non-zero status.
+int RunOrlune(TApplication& app);
+// Creates the main window; null, with the message shown, when the start
+// failed.
+class TMainForm;
+TMainForm* CreateMainForm();

@@ -1,0 +1,281 @@
+// TMainForm: construction, destruction, event routing and the binding of
+// the components' events to their handlers.
+#include "mainform/main_form.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindowStateChangeEvent>
+
+#include "common/my_exception.h"
+#include "controls/my_rich_edit.h"
+#include "controls/my_tool_bar.h"
+#include "controls/my_tree_view.h"
+#include "forms/list_view.h"
+#include "forms/main_form_menus.h"
+#include "forms/panel.h"
+#include "foundation/config_options.h"
+#include "foundation/dll_wrapper.h"
+#include "foundation/file_icon_cache.h"
+#include "platform/app_title.h"
+#include "platform/exception.h"
+#include "platform/handler_guard.h"
+
+TMainForm* MainForm = nullptr;
+
+int TBtnMenuList::IndexOf(const QToolButton* button) const {
+  for (int i = 0; i < Count(); ++i)
+    if (items_[size_t(i)].button == button) return i;
+  return -1;
+}
+
+void CheckDvkVersion(int32_t version) {
+  if (version < kRequiredDvkVersion) throw Exception("A later version of 'libdvk.so' required");
+}
+
+TMainForm::TMainForm(QWidget* owner, TMainFormStartup startup) : QMainWindow(owner), startup_(std::move(startup)) {
+  MainForm = this;
+  try {
+    BuildComponents();
+    FIconCache = std::make_unique<TFileIconCache>(&ImageList_Large, &ImageList_Small);
+    FDvk = std::make_unique<TDVK_DllWrapper>(DvkLibraryPath());
+    if (startup_.libraryBound) startup_.libraryBound(*FDvk);
+    SetApplicationTitle(QString());
+    setWindowTitle(QString());
+    CheckDvkVersion(FDvk->_get_version());
+    InitMainForm();
+    // The program starts its drags itself when OLE drag is on.
+    if (ConfigOptions.TreeView.OleDrag) {
+      RegisterDropTarget(DropFileTarget3, MyTreeView1);
+      RegisterDropTarget(DropFileTarget4, ListView1);
+      MyTreeView1->setDragEnabled(false);
+      ListView1->setDragEnabled(false);
+    } else {
+      RegisterDropTarget(DropFileTarget1, MyTreeView1);
+      RegisterDropTarget(DropFileTarget2, ListView1);
+      MyTreeView1->setDragEnabled(true);
+      ListView1->setDragEnabled(true);
+    }
+    show();
+    const QStringList params = CommandLineParams();
+    if (!params.isEmpty())
+      OpenStartupDocument(params);
+    else if (ConfigOptions.startup.LaunchCount > 1)
+      OpenLastDocument();
+    else
+      AskFirstUse();
+  } catch (...) {
+    SetHandlerExceptionReporter(nullptr);
+    destroyed_ = true;
+    MainForm = nullptr;
+    throw;
+  }
+}
+
+TMainForm::~TMainForm() {
+  if (!destroyed_) FormDestroy(this);
+  SetHandlerExceptionReporter(nullptr);
+  QObject::disconnect(idleConnection_);
+  if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::RegisterDropTarget(TDropFileTarget& target, QWidget* control) {
+  target.control = control;
+  if (control) control->setAcceptDrops(true);
+}
+
+void TMainForm::UnregisterDropTarget(TDropFileTarget& target) {
+  if (target.control) target.control->setAcceptDrops(false);
+  target.control = nullptr;
+}
+
+void TMainForm::HandleException(std::exception_ptr error) noexcept {
+  try {
+    AppException(this, error);
+  } catch (...) {
+    qWarning("An error could not be shown.");
+  }
+}
+
+bool TMainForm::event(QEvent* e) {
+  if (e->type() == TMessageEvent::EventType()) {
+    auto* m = static_cast<TMessageEvent*>(e);
+    Guarded([&] { Dispatch(m->message); });
+    return true;
+  }
+  return QMainWindow::event(e);
+}
+
+void TMainForm::closeEvent(QCloseEvent* e) {
+  bool canClose = true;
+  if (!Guarded([&] { FormCloseQuery(this, canClose); })) canClose = false;
+  if (canClose)
+    e->accept();
+  else
+    e->ignore();
+}
+
+void TMainForm::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  Guarded([&] { FormShow(this); });
+}
+
+void TMainForm::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  if (e->type() != QEvent::WindowStateChange) return;
+  const auto* change = static_cast<QWindowStateChangeEvent*>(e);
+  const bool wasMinimized = change->oldState() & Qt::WindowMinimized;
+  const bool isMinimized = windowState() & Qt::WindowMinimized;
+  if (isMinimized && !wasMinimized)
+    Guarded([&] { AppMinimize(this); });
+  else if (wasMinimized && !isMinimized)
+    Guarded([&] { AppRestore(this); });
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
+  // Status tips of every widget and menu item feed the hint line, as the
+  // application's hint event does.
+  if (e->type() == QEvent::StatusTip) {
+    const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
+    Guarded([&] { AppHint(tip); });
+  }
+  return QMainWindow::eventFilter(watched, e);
+}
+
+void TMainForm::InstallApplicationHooks() {
+  qApp->installEventFilter(this);
+  if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
+    idleConnection_ = connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+      bool done = true;
+      AppIdle(this, done);
+    });
+  }
+  // Exceptions caught by the controls' own guards are shown once the event
+  // that raised them has been handled.
+  SetHandlerExceptionReporter([this](const std::string& message) {
+    QString text = QString::fromStdString(message);
+    QMetaObject::invokeMethod(
+        this, [this, text] { Guarded([&] { throw Exception(text.toStdString()); }); }, Qt::QueuedConnection);
+  });
+}
+
+void TMainForm::BindEvents() {
+  // Menu items.
+  for (const TMenuItemRow& row : MainFormMenuRows()) {
+    TMainFormHandler handler = HandlerOf(row.handler);
+    if (!handler) continue;
+    QAction* action = findChild<QAction*>(row.name);
+    if (!action) continue;
+    connect(action, &QAction::triggered, this, [this, action, handler] { Guarded([&] { (this->*handler)(action); }); });
+  }
+  // Buttons: their own handlers and the menu handlers they share.
+  struct ButtonBinding {
+    QToolButton* button;
+    const char* handler;
+  };
+  const ButtonBinding buttons[] = {
+      {Btn_HideTree, "Btn_HideTreeClick"},
+      {Btn_NavigateForward, "Btn_NavigateForwardClick"},
+      {Btn_NavigateBack, "Btn_NavigateBackClick"},
+      {Btn_HideLink, "Btn_HideLinkClick"},
+      {Btn_HideAttachments, "Btn_HideAttachmentsClick"},
+      {Btn_FontColor, "Btn_FontColorClick"},
+      {Btn_FontBold, "Btn_FontBoldClick"},
+      {Btn_FontItalic, "Btn_FontItalicClick"},
+      {Btn_FontUnderline, "Btn_FontUnderlineClick"},
+      {Btn_Bullet, "Btn_BulletClick"},
+      {Btn_Arabic, "Btn_ArabicClick"},
+      {Btn_Indent, "Btn_IndentClick"},
+      {Btn_Dedent, "Btn_DedentClick"},
+      {Btn_MainDelete, "Btn_MainDeleteClick"},
+      {Btn_GoUp, "Btn_GoUpClick"},
+      {Btn_GoDown, "Btn_GoDownClick"},
+      {Btn_CloseFoundList, "Btn_CloseFoundListClick"},
+      {Btn_MoveNodeUp, "Menu_MoveNodeClick"},
+      {Btn_MoveNodeDown, "Menu_MoveNodeClick"},
+      {Btn_MoveNodeLeft, "Menu_MoveNodeClick"},
+      {Btn_MoveNodeRight, "Menu_MoveNodeClick"},
+      {Btn_AlignLeft, "Btn_AlignmentClick"},
+      {Btn_AlignCenter, "Btn_AlignmentClick"},
+      {Btn_AlignRight, "Btn_AlignmentClick"},
+      {Btn_LineSpace1, "Btn_LineSpaceClick"},
+      {Btn_LineSpace15, "Btn_LineSpaceClick"},
+      {Btn_LineSpace2, "Btn_LineSpaceClick"},
+      {Btn_NewDoc, "Menu_NewDocClick"},
+      {Btn_OpenDoc, "Menu_OpenDocClick"},
+      {Btn_SaveDoc, "Menu_SaveDocClick"},
+      {Btn_CloseDoc, "Menu_CloseDocClick"},
+      {Btn_SaveSleep, "Menu_SaveMinimizeClick"},
+      {Btn_Find, "Menu_FindClick"},
+      {Btn_FindNext, "Menu_FindNextClick"},
+      {Btn_FindPrev, "Menu_FindPrevClick"},
+      {Btn_Print, "Menu_PrintClick"},
+      {Btn_About, "Menu_AboutClick"},
+      {Btn_ShowRTFEditor, "Menu_ShowRTFEditorClick"},
+      {Btn_ShowWebBrowser, "Menu_ShowWebBrowserClick"},
+      {Btn_NewSibling, "Menu_SiblingBelowClick"},
+      {Btn_NewChild, "Menu_NewSubClick"},
+      {Btn_AddAttachments, "Menu_AddAttachmentsClick"},
+      {Btn_OpenAttachments, "Menu_OpenAttachmentsClick"},
+      {Btn_ExportAttachments, "Menu_ExportAttachmentsClick"},
+      {Btn_NewAttachment, "Menu_NewAttachmentClick"},
+      {Btn_AddShortcuts, "Menu_AddShortcutsClick"},
+      {Btn_EditorUndo, "Menu_EditorUndoClick"},
+      {Btn_EditorRedo, "Menu_EditorRedoClick"},
+      {Btn_EditorCut, "Menu_EditorCutClick"},
+      {Btn_EditorCopy, "Menu_EditorCopyClick"},
+      {Btn_EditorPaste, "Menu_EditorPasteClick"},
+      {Btn_SeekPrevFound, "Menu_SeekPrevFoundClick"},
+      {Btn_SeekNextFound, "Menu_SeekNextFoundClick"},
+  };
+  for (const ButtonBinding& b : buttons) {
+    TMainFormHandler handler = HandlerOf(b.handler);
+    QToolButton* button = b.button;
+    if (!handler || !button) continue;
+    button->setProperty("handler", QString(b.handler));
+    connect(button, &QToolButton::clicked, this, [this, button, handler] { Guarded([&] { (this->*handler)(button); }); });
+  }
+  // The menu bar.
+  for (QToolButton* b : {ToolBtn_File, ToolBtn_Outline, ToolBtn_Text, ToolBtn_Attachments, ToolBtn_Tools, ToolBtn_Help})
+    connect(b, &QToolButton::clicked, this, [this, b] { Guarded([&] { OnMenuButtonClick(b); }); });
+  // Menus that refresh their items when they open.
+  struct MenuPopup {
+    QMenu* menu;
+    void (TMainForm::*handler)(QObject*);
+  };
+  const MenuPopup popups[] = {
+      {PopMenu_File, &TMainForm::PopMenu_FilePopup},         {PopMenu_Outline, &TMainForm::PopMenu_OutlinePopup},
+      {PopMenu_Editor, &TMainForm::PopMenu_EditorPopup},     {PopMenu_Attachments, &TMainForm::PopMenu_AttachmentsPopup},
+      {PopMenu_Tools, &TMainForm::PopMenu_ToolsPopup},       {PopMenu_Reopen, &TMainForm::PopMenu_ReopenPopup},
+  };
+  for (const MenuPopup& p : popups) {
+    QMenu* menu = p.menu;
+    auto handler = p.handler;
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, handler] { Guarded([&] { (this->*handler)(menu); }); });
+  }
+  // Timers.
+  connect(Timer1, &QTimer::timeout, this, [this] { Guarded([&] { Timer1Timer(Timer1); }); });
+  connect(Timer_AutoSave, &QTimer::timeout, this, [this] { Guarded([&] { Timer_AutoSaveTimer(Timer_AutoSave); }); });
+  // Panels.
+  auto onResize = [this](TPanel* panel, void (TMainForm::*handler)(QObject*)) {
+    panel->OnResize = [this, handler](QObject* sender) { Guarded([&] { (this->*handler)(sender); }); };
+  };
+  onResize(Panel_PathBar, &TMainForm::Panel_PathBarResize);
+  onResize(Panel_OutlineTitle, &TMainForm::Panel_OutlineTitleResize);
+  onResize(Panel_LinkTitle, &TMainForm::Panel_LinkTitleResize);
+  onResize(Panel_AttachmentTitle, &TMainForm::Panel_AttachmentTitleResize);
+  onResize(Panel_StatusBar, &TMainForm::Panel_StatusBarResize);
+  onResize(Panel_FoundListTool, &TMainForm::Panel_FoundListToolResize);
+  auto onDblClick = [this](TPanel* panel, void (TMainForm::*handler)(QObject*)) {
+    panel->OnDblClick = [this, handler](QObject* sender) { Guarded([&] { (this->*handler)(sender); }); };
+  };
+  onDblClick(Panel_ModifyFlag, &TMainForm::Panel_ModifyFlagDblClick);
+  onDblClick(Panel_AttachmentStat, &TMainForm::Panel_AttachmentStatDblClick);
+  onDblClick(Panel_TreeNodeStat, &TMainForm::Panel_TreeNodeStatDblClick);
+  onDblClick(Panel_ItemLinkStat, &TMainForm::Menu_ShowItemLinkClick);
+}

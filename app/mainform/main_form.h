@@ -1,0 +1,656 @@
+#pragma once
+// TMainForm: the program's one main window. It owns the open document and
+// the outline, its bars, panes, menus and status bar, and is the shared class
+// of the whole program: item content (app/content/) and the tools
+// (app/tools/) add their commands to it as members and use its members
+// directly. The components keep the names that language files, the
+// configuration and the tests address them by; each is also the Qt
+// objectName of its widget or action.
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/dyna_data_array.h"
+#include "common/my_str_list.h"
+#include "common/my_timer.h"
+#include "common/obj_list.h"
+#include "common/temp_file.h"
+#include "foundation/folder_links.h"
+#include "mainform/main_messages.h"
+#include "platform/image_list.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QSplitter;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeWidgetItem;
+class TCoolBar;
+class TDVK_DllWrapper;
+class TFileIconCache;
+class TListView;
+class TMyRichEdit;
+class TMyToolBar;
+class TMyTreeView;
+class TPanel;
+class TStructStorageDocument;
+class __TFindOptions;
+
+// An outline item.
+using TTreeNode = QTreeWidgetItem;
+
+// A menu-bar entry: the button and the menu it opens. Entries are equal when
+// their buttons are.
+struct _TBtnMenu {
+  QToolButton* button = nullptr;
+  QMenu* menu = nullptr;
+  bool operator==(const _TBtnMenu& other) const { return button == other.button; }
+};
+
+// The menu-bar entries in button order. Out of range gives the null entry.
+class TBtnMenuList {
+ public:
+  int Count() const { return int(items_.size()); }
+  void Add(const _TBtnMenu& entry) { items_.push_back(entry); }
+  _TBtnMenu Item(int index) const { return index >= 0 && index < Count() ? items_[size_t(index)] : _TBtnMenu{}; }
+  // Index of the entry of button; -1 when none.
+  int IndexOf(const QToolButton* button) const;
+
+ private:
+  std::vector<_TBtnMenu> items_;
+};
+
+// A found-list seek position: row and match index (-1 for none).
+struct __POINT {
+  int x = -1;
+  int y = -1;
+};
+
+// What a start of the window is given besides the configuration.
+struct TMainFormStartup {
+  // The command-line parameters without the program path; empty ones left
+  // out. Unset: the process's own arguments.
+  std::optional<QStringList> arguments;
+  // Runs right after the library is bound, before its version is checked
+  // (tests use it to replace single exports).
+  std::function<void(TDVK_DllWrapper&)> libraryBound;
+};
+
+// The handler of a menu item or button.
+class TMainForm;
+using TMainFormHandler = void (TMainForm::*)(QObject* sender);
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TMainForm(QWidget* owner = nullptr, TMainFormStartup startup = {});
+  ~TMainForm() override;
+
+  // ==== Components (made by BuildComponents, app/forms/) ====
+  // Bar area.
+  TCoolBar* CoolBar_MainTools = nullptr;
+  TMyToolBar* ToolBar_MainMenu = nullptr;
+  QToolButton *ToolBtn_File = nullptr, *ToolBtn_Outline = nullptr, *ToolBtn_Text = nullptr,
+              *ToolBtn_Attachments = nullptr, *ToolBtn_Tools = nullptr, *ToolBtn_Help = nullptr;
+  QToolBar* Dock97_MainToolbar = nullptr;
+  QToolBar* TB97_MainToolbar = nullptr;
+  QToolButton *Btn_NewDoc = nullptr, *Btn_OpenDoc = nullptr, *Btn_SaveDoc = nullptr, *Btn_Find = nullptr,
+              *Btn_FindNext = nullptr, *Btn_FindPrev = nullptr, *Btn_SaveSleep = nullptr, *Btn_About = nullptr,
+              *Btn_CloseDoc = nullptr, *Btn_MainDelete = nullptr, *Btn_ShowWebBrowser = nullptr,
+              *Btn_ShowRTFEditor = nullptr, *Btn_Print = nullptr;
+  QAction *ToolbarSep971 = nullptr, *ToolbarSep972 = nullptr, *ToolbarSep973 = nullptr, *ToolbarSep974 = nullptr,
+          *ToolbarSep975 = nullptr, *ToolbarSep976 = nullptr, *ToolbarSep977 = nullptr, *ToolbarSep978 = nullptr;
+  TPanel* Panel_PathBar = nullptr;
+  QLineEdit* Edit_NodePath = nullptr;
+
+  // Work area.
+  TPanel* Panel_WorkArea = nullptr;
+  TPanel* Panel1 = nullptr;
+  TPanel* Panel2 = nullptr;
+  TPanel* Panel_TrueWorkArea = nullptr;
+  QSplitter* Splitter1 = nullptr;  // outline | right area
+  TPanel* Panel_LeftArea = nullptr;
+  TPanel* Panel_RightArea = nullptr;
+
+  // Outline.
+  TPanel* Panel_AboveTV = nullptr;
+  TPanel* CoolBar_OutlineTools = nullptr;
+  TPanel* Panel_OutlineTitle = nullptr;
+  QToolButton *Btn_NavigateBack = nullptr, *Btn_NavigateForward = nullptr, *Btn_NewChild = nullptr,
+              *Btn_NewSibling = nullptr, *Btn_MoveNodeUp = nullptr, *Btn_MoveNodeDown = nullptr,
+              *Btn_MoveNodeLeft = nullptr, *Btn_MoveNodeRight = nullptr, *Btn_HideTree = nullptr;
+  TMyTreeView* MyTreeView1 = nullptr;
+  QSplitter* Splitter4 = nullptr;  // outline | item links
+  TImageList ImgLst_tv1{16, 16};
+
+  // Item links.
+  TPanel* Panel_LinkArea = nullptr;
+  TPanel* CoolBar_LinkTools = nullptr;
+  TPanel* Panel_LinkTitle = nullptr;
+  QToolButton* Btn_HideLink = nullptr;
+  TListView* ListView3 = nullptr;
+
+  // Attachments.
+  TPanel* Panel_AttachmentArea = nullptr;
+  TPanel* Panel_AboveLV = nullptr;
+  TPanel* CoolBar_Attachment = nullptr;
+  TPanel* Panel_AttachmentTitle = nullptr;
+  QToolButton *Btn_HideAttachments = nullptr, *Btn_AddAttachments = nullptr, *Btn_OpenAttachments = nullptr,
+              *Btn_ExportAttachments = nullptr, *Btn_NewAttachment = nullptr, *Btn_AddShortcuts = nullptr;
+  TListView* ListView1 = nullptr;
+  QSplitter* Splitter2 = nullptr;  // editor | attachments
+  TImageList ImageList_Large{32, 32};
+  TImageList ImageList_Small{16, 16};
+  TImageList ImageList_State{13, 13};
+
+  // Editor.
+  TPanel* Panel_EditorArea = nullptr;
+  TPanel* Panel_AboveRTF = nullptr;
+  TPanel* CoolBar_EditorTools = nullptr;
+  TPanel* Panel_EditorTools = nullptr;
+  QToolButton *Btn_FontColor = nullptr, *Btn_FontBold = nullptr, *Btn_FontItalic = nullptr,
+              *Btn_FontUnderline = nullptr, *Btn_AlignLeft = nullptr, *Btn_AlignCenter = nullptr,
+              *Btn_AlignRight = nullptr, *Btn_EditorUndo = nullptr, *Btn_EditorRedo = nullptr,
+              *Btn_EditorCut = nullptr, *Btn_EditorCopy = nullptr, *Btn_EditorPaste = nullptr,
+              *Btn_Bullet = nullptr, *Btn_Arabic = nullptr, *Btn_Indent = nullptr, *Btn_Dedent = nullptr,
+              *Btn_LineSpace1 = nullptr, *Btn_LineSpace15 = nullptr, *Btn_LineSpace2 = nullptr;
+  QComboBox* CBox_FontName = nullptr;
+  QComboBox* CBox_FontSize = nullptr;
+  TMyRichEdit* MyRichEdit1 = nullptr;
+  TPanel* Panel_WebBrowser = nullptr;
+
+  // Found list.
+  QSplitter* Splitter3 = nullptr;  // work area | found list
+  TPanel* Panel_FoundList = nullptr;
+  TPanel* Panel_FoundListTool = nullptr;
+  QToolButton *Btn_SeekPrevFound = nullptr, *Btn_SeekNextFound = nullptr, *Btn_CloseFoundList = nullptr;
+  TListView* ListView2 = nullptr;
+
+  // Status bar.
+  TPanel* Panel_StatusBar = nullptr;
+  QToolButton *Btn_GoUp = nullptr, *Btn_GoDown = nullptr;
+  TPanel* Panel_HintLine = nullptr;
+  TPanel* Panel_Progress = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  TPanel* Panel_TreeNodeTime = nullptr;
+  TPanel* Panel_TreeNodeStat = nullptr;
+  TPanel* Panel_ItemLinkStat = nullptr;
+  QLabel* Image_ItemLinkFlag = nullptr;
+  TPanel* Panel_EditorStat = nullptr;
+  TPanel* Panel_AttachmentStat = nullptr;
+  QLabel* Image_AttachmentFlag = nullptr;
+  TPanel* Panel_ModifyFlag = nullptr;
+  QLabel* Image_DocState = nullptr;
+
+  // Menus: the six of the menu bar, then the popups.
+  QMenu *PopMenu_File = nullptr, *PopMenu_Outline = nullptr, *PopMenu_Editor = nullptr,
+        *PopMenu_Attachments = nullptr, *PopMenu_Tools = nullptr, *PopMenu_Help = nullptr;
+  QMenu *PopMenu_Reopen = nullptr, *PopMenu_FontColor = nullptr, *PopMenu_URL = nullptr,
+        *PopMenu_DropTreeNode = nullptr, *PopMenu_DropListItem = nullptr, *PopMenu_SysTray = nullptr,
+        *PopMenu_FoundList = nullptr, *PopMenu_OleDrag = nullptr, *PopMenu_FolderLinks = nullptr,
+        *PopMenu_Back = nullptr, *PopMenu_Forward = nullptr, *PopMenu_OleProp = nullptr;
+  // Menu items (app/forms/main_form_menus.cpp); separators are actions too.
+  // PopMenu_File
+  QAction *Menu_NewDoc = nullptr, *Menu_OpenDoc = nullptr, *Menu_Reopen = nullptr, *N1 = nullptr,
+          *Menu_CloseDoc = nullptr, *N2 = nullptr, *Menu_SaveDoc = nullptr, *Menu_SaveMirror = nullptr,
+          *Menu_SaveMinimize = nullptr, *N4 = nullptr, *Menu_LockFile = nullptr, *Menu_UnlockFile = nullptr,
+          *Menu_DocPasswd = nullptr, *N5 = nullptr, *Menu_Print = nullptr, *Menu_PrinterSetup = nullptr,
+          *N23 = nullptr, *Menu_DocPackOptions = nullptr, *Menu_DocProperty = nullptr, *N6 = nullptr,
+          *Menu_Exit = nullptr;
+  // PopMenu_Outline
+  QAction *Menu_NewSub = nullptr, *Menu_NewSiblingAbove = nullptr, *Menu_NewSiblingBelow = nullptr, *N9 = nullptr,
+          *Menu_MoveNode = nullptr, *Menu_MoveNodeUp = nullptr, *Menu_MoveNodeDown = nullptr, *N25 = nullptr,
+          *Menu_MoveNodeLeft = nullptr, *Menu_MoveNodeRight = nullptr, *Menu_RenameNode = nullptr,
+          *Menu_DeleteNode = nullptr, *Menu_UndeleteNode = nullptr, *N12 = nullptr, *Menu_Find = nullptr,
+          *Menu_FindNext = nullptr, *Menu_FindPrev = nullptr, *N42 = nullptr, *Menu_MakeLink = nullptr,
+          *N33 = nullptr, *Menu_OutlineUtilities = nullptr, *Menu_OutlineImport = nullptr,
+          *Menu_ImportFromBranch = nullptr, *Menu_ImportDiskDir = nullptr, *Menu_ImportBookmarksIE = nullptr,
+          *N52 = nullptr, *Menu_ImportFromWinFolder = nullptr, *Menu_ImportCDROMIndexes = nullptr,
+          *Menu_OutlineExport = nullptr, *Menu_ExportToBranch = nullptr, *Menu_ExportToWinFolder = nullptr,
+          *N53 = nullptr, *Menu_ExportToText = nullptr, *Menu_ExportToHTML = nullptr, *N11 = nullptr,
+          *Menu_NodePasswd = nullptr, *N51 = nullptr, *Menu_ReloadChildren = nullptr, *Menu_ExpandCollapse = nullptr,
+          *N39 = nullptr, *Menu_SortOutline = nullptr, *Menu_TimestampTitle = nullptr, *Menu_NumberItems = nullptr,
+          *Menu_RemoveTitleSpace = nullptr, *Menu_RedirectShortcuts = nullptr, *N41 = nullptr;
+  // PopMenu_Editor
+  QAction *Menu_EditorFont = nullptr, *Menu_EditorParagraph = nullptr, *N13 = nullptr, *Menu_EditorUndo = nullptr,
+          *Menu_EditorRedo = nullptr, *N30 = nullptr, *Menu_EditorCut = nullptr, *Menu_EditorCopy = nullptr,
+          *Menu_EditorPaste = nullptr, *Menu_EditorPasteEspical = nullptr, *Menu_EditorClear = nullptr,
+          *Menu_EditorSelectAll = nullptr, *N36 = nullptr, *Menu_EditorInsert = nullptr,
+          *Menu_EditorInsTab = nullptr, *Menu_EditorInsDateTime = nullptr, *Menu_EditorInsHorizontalLine = nullptr,
+          *N37 = nullptr, *Menu_EditorInsFileLinks = nullptr, *Menu_EditorInsFolderLink = nullptr, *N14 = nullptr,
+          *Menu_EditorInsImageFile = nullptr, *Menu_EditorInsTextFile = nullptr, *Menu_EditorInsObject = nullptr,
+          *Menu_EditorInsQuicktext = nullptr, *Menu_EditorUtilities = nullptr, *Menu_EditorRemoveSpecial = nullptr,
+          *N32 = nullptr, *Menu_OpenAsURL = nullptr, *Menu_CopyToCaption = nullptr, *Menu_SaveTextFile = nullptr,
+          *Menu_LoadTextFile = nullptr, *N48 = nullptr, *Menu_FindText = nullptr, *Menu_ReplaceText = nullptr,
+          *Menu_EditorUnixToDos = nullptr, *Menu_EditorRemoveUnwanted = nullptr, *Revision1 = nullptr,
+          *Menu_SendEMail = nullptr, *Menu_PrintRTF = nullptr, *N20 = nullptr, *Menu_OleObjProp = nullptr;
+  // PopMenu_Attachments
+  QAction *Menu_ViewStyle = nullptr, *Menu_ByLargeIcons = nullptr, *Menu_BySmallIcons = nullptr,
+          *Menu_ByList = nullptr, *Menu_ByDetails = nullptr, *Menu_RefreshFiles = nullptr, *N15 = nullptr,
+          *Menu_NewAttachment = nullptr, *Menu_AddAttachments = nullptr, *Menu_RenameAttachment = nullptr,
+          *Menu_DeleteAttachments = nullptr, *Menu_UndeleteAttachments = nullptr, *N47 = nullptr,
+          *Menu_AddShortcuts = nullptr, *N16 = nullptr, *Menu_SelectAllFiles = nullptr,
+          *Menu_InvertFileSelection = nullptr, *N34 = nullptr, *Menu_OpenAttachmentsWith = nullptr,
+          *Menu_OpenWithDefProgram = nullptr, *N44 = nullptr, *Menu_OpenWithBrowser = nullptr,
+          *Menu_OpenWithEditor = nullptr, *Menu_ExportAttachments = nullptr, *Menu_FilenameToTitle = nullptr,
+          *N17 = nullptr, *Menu_AttachmentComment = nullptr, *N35 = nullptr, *Menu_AttachmentProperties = nullptr;
+  // PopMenu_Tools
+  QAction *Menu_ShowOutline = nullptr, *Menu_ShowItemLink = nullptr, *Menu_ShowAttachments = nullptr,
+          *Menu_ShowFoundList = nullptr, *N43 = nullptr, *Menu_ShowRTFEditor = nullptr,
+          *Menu_ShowWebBrowser = nullptr, *N22 = nullptr, *Menu_AdvancedUndoMode = nullptr, *N31 = nullptr,
+          *Menu_EmptyRecycleBin = nullptr, *Menu_OptimizeForSize = nullptr, *N40 = nullptr,
+          *Menu_ClipboardMonitor = nullptr, *N18 = nullptr, *Menu_SetWinPwd = nullptr, *N21 = nullptr,
+          *Menu_Options = nullptr, *Menu_SaveConfigFile = nullptr, *Menu_ReloadConfigFile = nullptr;
+  // PopMenu_Help
+  QAction *Menu_BrowseUsersGuide = nullptr, *Menu_LoadExample = nullptr, *N3 = nullptr,
+          *Menu_EmailToSupport = nullptr, *Menu_ProgramFeedback = nullptr, *Menu_RecommentToFriends = nullptr,
+          *N29 = nullptr, *Menu_JoinMailingList = nullptr, *Menu_VisitOurWebsite = nullptr,
+          *Menu_CheckForNewVer = nullptr, *N19 = nullptr, *Menu_About = nullptr;
+  // PopMenu_URL
+  QAction *Menu_OpenURLInplace = nullptr, *Menu_OpenURLNewWin = nullptr, *Menu_CopyURL = nullptr, *N24 = nullptr,
+          *Menu_CancelURL = nullptr;
+  // PopMenu_DropTreeNode
+  QAction *Menu_MoveSiblingAbove = nullptr, *Menu_MoveSiblingBelow = nullptr, *N27 = nullptr,
+          *Menu_MoveChildFirst = nullptr, *Menu_MoveChildLast = nullptr, *N26 = nullptr,
+          *Menu_CopySiblingAbove = nullptr, *Menu_CopySiblingBelow = nullptr, *N38 = nullptr,
+          *Menu_CopyChildFirst = nullptr, *Menu_CopyChildLast = nullptr, *N28 = nullptr, *Menu_CancelDrag1 = nullptr;
+  // PopMenu_DropListItem
+  QAction *Menu_DropMoveAttachments = nullptr, *Menu_DropCopyAttachments = nullptr, *N8 = nullptr,
+          *Menu_CancelDrag2 = nullptr;
+  // PopMenu_SysTray
+  QAction *Menu_TrayIconShowHide = nullptr, *Menu_TrayIconAbout = nullptr, *N10 = nullptr,
+          *Menu_TrayIconExit = nullptr;
+  // PopMenu_FoundList
+  QAction *Menu_FoundListGo = nullptr, *N45 = nullptr, *Menu_FoundListPrev = nullptr, *Menu_FoundListNext = nullptr,
+          *N46 = nullptr, *Menu_FoundListClear = nullptr;
+  // PopMenu_FolderLinks
+  QAction *Menu_LinkGo = nullptr, *N50 = nullptr, *Menu_LinkSelectAll = nullptr, *N49 = nullptr,
+          *Menu_LinkBreak = nullptr;
+
+  // Timers.
+  QTimer* Timer1 = nullptr;          // 20 ms: menu-bar tracking while a menu is open
+  QTimer* Timer_AutoSave = nullptr;  // auto-save, interval from the options
+  QTimer* Timer_Dragging = nullptr;  // 100 ms: scrolling while dragging over the outline
+
+  // File drop targets: registering one lets its control take dropped files.
+  struct TDropFileTarget {
+    QWidget* control = nullptr;
+    bool Registered() const { return control != nullptr; }
+  };
+  TDropFileTarget DropFileTarget1, DropFileTarget2, DropFileTarget3, DropFileTarget4;
+  void RegisterDropTarget(TDropFileTarget& target, QWidget* control);
+  void UnregisterDropTarget(TDropFileTarget& target);
+
+  // ==== Data members, in construction order ====
+  TBtnMenuList FBtnMenus;
+  int FOpenMenuIndex = -1;
+  std::unique_ptr<TDVK_DllWrapper> FDvk;  // the storage library; freed last but one
+  TStructStorageDocument* FDocument = nullptr;
+  std::string FDocFileName;
+  std::string FPopupUrl;
+  TTreeNode* FRefusedNode = nullptr;
+  std::unique_ptr<TFileIconCache> FIconCache;
+  TTreeNode* FDragSourceNode = nullptr;
+  TTreeNode* FDropTargetNode = nullptr;
+  bool FAttachSortDescending = false;
+  QWidget* FWebBrowser = nullptr;  // made on first use
+  TObjList<TAutoRemoveFile> FTempFiles{nullptr, true, 16};
+  std::string FEditorFileName = "_~_~_notes.rtf";
+  std::string FEditorExternalFile;
+  TMyTimer FDragTimer;
+  bool FBusy = false;
+  bool FEscPressed = false;
+  TDynaDataArrayBase<__POINT> FFoundSeekList{nullptr, 32};
+  int FFoundIndex = -1;
+  bool FShowingFound = false;
+  TObjList<TAutoRemoveFile> FOleDragTempFiles{nullptr, true, 32};
+  QWidget* FRestorePwdFrame = nullptr;  // the window-password overlay, made on first use
+  __TFolderLinks FFolderLinks;
+  bool FLinkMode = false;
+  std::vector<TTreeNode*> FBackHistory;     // not owning
+  std::vector<TTreeNode*> FForwardHistory;  // not owning
+  bool FClearForwardOnSelect = true;
+  TMyStrList FTreeImageKeys{true};
+  int FAttachSelCount = 0;
+  TMyRichEdit* FHiddenRichEdit = nullptr;  // made on demand
+  bool FClipboardMonitorOn = false;
+  QWidget* FNextClipViewer = nullptr;  // no viewer chain on this desktop; stays null
+
+  // ==== Start-up and shutdown (main_form_startup.cpp) ====
+  void InitMainForm();
+  bool OpenStartupDocument(QStringList params);
+  bool OpenLastDocument();
+  // The first launch offers the example document.
+  void AskFirstUse();
+  void FormCreate(QObject* sender) {}
+  // Releases the window's resources and stores the configuration. Each step
+  // runs even when an earlier one failed; a failure is reported once.
+  void FormDestroy(QObject* sender);
+  // The command-line parameters this start was given.
+  QStringList CommandLineParams() const;
+
+  // ==== Messages, application events, errors (main_form_messages.cpp) ====
+  void Dispatch(TMessage& message);
+  void WMSysCommand(TMessage& message);
+  void WMCommand(TMessage& message);
+  void WMSaveConfig(TMessage& message);
+  void AppHint(QObject* sender);
+  void AppHint(const QString& hint);
+  // Shows an exception that left a handler: an EMyLocaleException (that
+  // class exactly) translated by its identifier, any other with its text.
+  void AppException(QObject* sender, std::exception_ptr error);
+  void AppIdle(QObject* sender, bool& done);
+  QString GetHintLine() const;
+  std::string GetDvkErrorMsg() const;
+  void ReportDvkError();
+  // Runs body; an exception is handed to AppException instead of leaving.
+  // Every slot and event handler of the window goes through it.
+  template <typename Body>
+  bool Guarded(Body&& body) noexcept {
+    try {
+      body();
+      return true;
+    } catch (...) {
+      HandleException(std::current_exception());
+      return false;
+    }
+  }
+  void HandleException(std::exception_ptr error) noexcept;
+
+  // ==== Bars, menu bar, glyphs, status bar (main_form_bars.cpp) ====
+  void FormShow(QObject* sender);
+  void FormHide(QObject* sender) {}
+  void FormResize(QObject* sender) {}
+  void WMApplyBarLayout(TMessage& message);
+  void OnMenuButtonClick(QObject* sender);
+  void WMPopupMenuBar(TMessage& message);
+  void PopupMenuBarButton(int index);
+  void Timer1Timer(QObject* sender);
+  void SetWindowTitle(const std::string& text);
+  void ShowProgress(int maximum, const QString& caption);
+  void StepProgress(int position);
+  void Panel_PathBarResize(QObject* sender);
+  void Panel_OutlineTitleResize(QObject* sender);
+  void Panel_LinkTitleResize(QObject* sender);
+  void Panel_AttachmentTitleResize(QObject* sender);
+  void Panel_StatusBarResize(QObject* sender);
+  void Panel_FoundListToolResize(QObject* sender);
+  void Panel_ModifyFlagDblClick(QObject* sender);
+  void Panel_AttachmentStatDblClick(QObject* sender);
+  void Panel_TreeNodeStatDblClick(QObject* sender);
+
+  // ==== Document (main_form_document.cpp) ====
+  bool OpenDocument(const std::string& path, bool readOnly, bool addToReopen, bool backup);
+  bool OpenRecentDocument(int index);
+  void UnloadDocument();
+  // Whether the window may close (asks to save a modified document).
+  void FormCloseQuery(QObject* sender, bool& canClose);
+  void Timer_AutoSaveTimer(QObject* sender);
+  void ShowStartTips(bool show);
+
+  // ==== Command state, window texts, configuration and options ====
+  // (main_form_state.cpp, main_form_texts.cpp, main_form_options.cpp,
+  // command_state.*). Declarations of that code go in this block.
+  // --- begin command state block ---
+  void UpdateUIState();
+  void CheckReadOnly();
+  bool LoadConfig();
+  bool SaveConfig();
+  void PopMenu_FilePopup(QObject* sender);
+  void PopMenu_OutlinePopup(QObject* sender);
+  void PopMenu_EditorPopup(QObject* sender);
+  void PopMenu_AttachmentsPopup(QObject* sender);
+  void PopMenu_ToolsPopup(QObject* sender);
+  void PopMenu_ReopenPopup(QObject* sender);
+  void WMUpdateNodeStat(TMessage& message);
+  // --- end command state block ---
+
+  // ==== Tray icon and clipboard monitor ====
+  void WMTrayIcon(TMessage& message);
+  void TrayIconDelete();
+  void WMDrawClipboard(TMessage& message);
+  void WMChangeCBChain(TMessage& message);
+
+  // ==== Item content and tools reached from the window ====
+  void AppMinimize(QObject* sender);
+  void AppRestore(QObject* sender);
+  void CreateWebBrowser();
+  void ShowWebBrowser(bool show);
+  void _OnFindPrevMsg(TMessage& message);
+  void _OnFindNextMsg(TMessage& message);
+  void _OnFindMsg(TMessage& message);
+  void _OnGotoFoundMsg(TMessage& message);
+
+  // ==== Handlers of menu items and buttons, by the file that holds them ====
+  // app/mainform/main_form_document.cpp
+  void Menu_NewDocClick(QObject* sender);
+  void Menu_OpenDocClick(QObject* sender);
+  void Menu_CloseDocClick(QObject* sender);
+  void Menu_SaveDocClick(QObject* sender);
+  void Menu_SaveMinimizeClick(QObject* sender);
+  // app/mainform/main_form_outline.cpp
+  void Menu_NewSubClick(QObject* sender);
+  void Menu_SiblingAboveClick(QObject* sender);
+  void Menu_SiblingBelowClick(QObject* sender);
+  void Menu_RenameNodeClick(QObject* sender);
+  void Menu_DeleteNodeClick(QObject* sender);
+  void Menu_UndeleteNodeClick(QObject* sender);
+  void Menu_ReloadChildrenClick(QObject* sender);
+  void Menu_ExpandCollapseClick(QObject* sender);
+  // app/mainform/main_form_move.cpp
+  void Menu_MoveNodeClick(QObject* sender);
+  void Menu_MoveSiblingAboveClick(QObject* sender);
+  void Menu_MoveSiblingBelowClick(QObject* sender);
+  void Menu_MoveChildFirstClick(QObject* sender);
+  void Menu_MoveChildLastClick(QObject* sender);
+  void Menu_CopySiblingAboveClick(QObject* sender);
+  void Menu_CopySiblingBelowClick(QObject* sender);
+  void Menu_CopyChildFirstClick(QObject* sender);
+  void Menu_CopyChildLastClick(QObject* sender);
+  void Menu_DropMoveAttachmentsClick(QObject* sender);
+  void Menu_DropCopyAttachmentsClick(QObject* sender);
+  // app/mainform/main_form_tray.cpp
+  void Menu_TrayIconShowHideClick(QObject* sender);
+  // app/mainform/main_form_clipboard.cpp
+  void Menu_ClipboardMonitorClick(QObject* sender);
+  // app/mainform/main_form_keys.cpp
+  void Btn_MainDeleteClick(QObject* sender);
+  // app/mainform/main_form_state.cpp
+  void Menu_ExitClick(QObject* sender);
+  void Menu_ViewStyleClick(QObject* sender);
+  void Menu_ShowOutlineClick(QObject* sender);
+  void Menu_ShowAttachmentsClick(QObject* sender);
+  void Btn_HideTreeClick(QObject* sender);
+  void Btn_HideAttachmentsClick(QObject* sender);
+  // app/content/item_display.cpp
+  void Menu_ShowRTFEditorClick(QObject* sender);
+  void Menu_ShowWebBrowserClick(QObject* sender);
+  // app/content/attachment_list.cpp
+  void Menu_RefreshFilesClick(QObject* sender);
+  void Menu_SelectAllFilesClick(QObject* sender);
+  void Menu_InvertFileSelectionClick(QObject* sender);
+  // app/content/attachment_commands.cpp
+  void Menu_AddAttachmentsClick(QObject* sender);
+  void Menu_NewAttachmentClick(QObject* sender);
+  void Menu_RenameAttachmentClick(QObject* sender);
+  void Menu_DeleteAttachmentsClick(QObject* sender);
+  void Menu_UndeleteAttachmentsClick(QObject* sender);
+  void Menu_AttachmentCommentClick(QObject* sender);
+  void Menu_ExportAttachmentsClick(QObject* sender);
+  void Menu_OpenAttachmentsClick(QObject* sender);
+  void Menu_BrowseWebPageInplaceClick(QObject* sender);
+  void Menu_OpenWithEditorClick(QObject* sender);
+  // app/content/password_commands.cpp
+  void Menu_DocPasswdClick(QObject* sender);
+  void Menu_NodePasswdClick(QObject* sender);
+  void Menu_SetWinPwdClick(QObject* sender);
+  // app/content/editor_commands.cpp
+  void Menu_EditorFontClick(QObject* sender);
+  void Menu_EditorParagraphClick(QObject* sender);
+  void Menu_EditorUndoClick(QObject* sender);
+  void Menu_EditorRedoClick(QObject* sender);
+  void Menu_EditorCutClick(QObject* sender);
+  void Menu_EditorCopyClick(QObject* sender);
+  void Menu_EditorPasteClick(QObject* sender);
+  void Menu_EditorPasteEspicalClick(QObject* sender);
+  void Menu_EditorClearClick(QObject* sender);
+  void Menu_EditorSelectAllClick(QObject* sender);
+  void Menu_EditorInsTabClick(QObject* sender);
+  void Menu_EditorInsDateTimeClick(QObject* sender);
+  void Menu_EditorInsHorizontalLineClick(QObject* sender);
+  void Menu_EditorUnixToDosClick(QObject* sender);
+  void Menu_SendEMailClick(QObject* sender);
+  void Menu_InsObjClick(QObject* sender);
+  void Menu_CopyToCaptionClick(QObject* sender);
+  void Menu_FindTextClick(QObject* sender);
+  void Menu_ReplaceTextClick(QObject* sender);
+  void Menu_EditorRemoveSpecialClick(QObject* sender);
+  // app/content/format_toolbar.cpp
+  void Btn_FontColorClick(QObject* sender);
+  void Btn_FontBoldClick(QObject* sender);
+  void Btn_FontItalicClick(QObject* sender);
+  void Btn_FontUnderlineClick(QObject* sender);
+  void Btn_BulletClick(QObject* sender);
+  void Btn_ArabicClick(QObject* sender);
+  void Btn_IndentClick(QObject* sender);
+  void Btn_DedentClick(QObject* sender);
+  void Btn_AlignmentClick(QObject* sender);
+  void Btn_LineSpaceClick(QObject* sender);
+  // app/content/note_links.cpp
+  void Menu_EditorInsFileLinksClick(QObject* sender);
+  void Menu_EditorInsFolderLinkClick(QObject* sender);
+  void Menu_OpenAsURLClick(QObject* sender);
+  void Menu_OpenURLInplaceClick(QObject* sender);
+  void Menu_OpenURLNewWinClick(QObject* sender);
+  void Menu_CopyURLClick(QObject* sender);
+  // app/content/editor_text_files.cpp
+  void Menu_EditorInsTextFileClick(QObject* sender);
+  void Menu_SaveToTextFileClick(QObject* sender);
+  void Menu_LoadTextFileClick(QObject* sender);
+  // app/tools/find_commands.cpp
+  void Menu_FindClick(QObject* sender);
+  void Menu_FindNextClick(QObject* sender);
+  void Menu_FindPrevClick(QObject* sender);
+  // app/tools/found_list.cpp
+  void Menu_ShowFoundListClick(QObject* sender);
+  void Menu_FoundListGoClick(QObject* sender);
+  void Menu_SeekPrevFoundClick(QObject* sender);
+  void Menu_SeekNextFoundClick(QObject* sender);
+  void Menu_FoundListClearClick(QObject* sender);
+  void Btn_CloseFoundListClick(QObject* sender);
+  // app/tools/item_links.cpp
+  void Menu_MakeLinkClick(QObject* sender);
+  void Menu_ShowItemLinkClick(QObject* sender);
+  void Menu_LinkGoClick(QObject* sender);
+  void Menu_LinkSelectAllClick(QObject* sender);
+  void Menu_LinkBreakClick(QObject* sender);
+  void Btn_HideLinkClick(QObject* sender);
+  // app/tools/navigation_history.cpp
+  void Btn_NavigateBackClick(QObject* sender);
+  void Btn_NavigateForwardClick(QObject* sender);
+  // app/tools/branch_transfer.cpp
+  void Menu_SaveMirrorClick(QObject* sender);
+  void Menu_ImportTreeBranchClick(QObject* sender);
+  void Menu_ExportTreeBranchClick(QObject* sender);
+  // app/tools/import_export_commands.cpp
+  void Menu_ImportDiskDirClick(QObject* sender);
+  void Menu_ImportBookmarksIEClick(QObject* sender);
+  void Menu_ImportFromWinFolderClick(QObject* sender);
+  void Menu_ImportCDROMIndexesClick(QObject* sender);
+  void Menu_ExportToWinFolderClick(QObject* sender);
+  void Menu_ExportToTextClick(QObject* sender);
+  void Menu_ExportToHTMLClick(QObject* sender);
+  // app/tools/outline_tools.cpp
+  void Menu_SortOutlineClick(QObject* sender);
+  void Menu_TimestampTitleClick(QObject* sender);
+  void Menu_NumberItemsClick(QObject* sender);
+  void Menu_RemoveTitleSpaceClick(QObject* sender);
+  void Menu_FilenameToTitleClick(QObject* sender);
+  void Btn_GoUpClick(QObject* sender);
+  void Btn_GoDownClick(QObject* sender);
+  // app/tools/shortcut_commands.cpp
+  void Menu_AddShortcutsClick(QObject* sender);
+  void Menu_RedirectShortcutsClick(QObject* sender);
+  // app/tools/maintenance_commands.cpp
+  void Menu_LockFileClick(QObject* sender);
+  void Menu_UnlockFileClick(QObject* sender);
+  void Menu_DocPackOptionsClick(QObject* sender);
+  void Menu_DocPropertyClick(QObject* sender);
+  void Menu_EmptyRecycleBinClick(QObject* sender);
+  void Menu_OptimizeForSizeClick(QObject* sender);
+  // app/tools/config_commands.cpp
+  void Menu_AdvancedUndoModeClick(QObject* sender);
+  void Menu_OptionsClick(QObject* sender);
+  void Menu_SaveConfigFileClick(QObject* sender);
+  void Menu_ReloadConfigFileClick(QObject* sender);
+  void Menu_LoadExampleClick(QObject* sender);
+  // app/tools/printing_commands.cpp
+  void Menu_PrintClick(QObject* sender);
+  void Menu_PrinterSetupClick(QObject* sender);
+  void Menu_PrintRTFClick(QObject* sender);
+  // app/tools/help_commands.cpp
+  void Menu_BrowseUsersGuideClick(QObject* sender);
+  void Menu_EmailToSupportClick(QObject* sender);
+  void Menu_ProgramFeedbackClick(QObject* sender);
+  void Menu_RecommentToFriendsClick(QObject* sender);
+  void Menu_JoinMailingListClick(QObject* sender);
+  void Menu_VisitOurWebsiteClick(QObject* sender);
+  void Menu_CheckForNewVerClick(QObject* sender);
+  void Menu_AboutClick(QObject* sender);
+
+  // The handler bound to a menu item or button by its name; null when none.
+  static TMainFormHandler HandlerOf(const char* handlerName);
+
+ protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Makes every component (app/forms/main_form_components.cpp) and the menus
+  // (app/forms/main_form_menus.cpp).
+  void BuildComponents();
+  void BuildMenus();
+  void BindEvents();
+  void InstallApplicationHooks();
+
+  TMainFormStartup startup_;
+  bool idleRunning_ = false;
+  bool destroyed_ = false;
+  QMetaObject::Connection idleConnection_;
+};
+
+// The one main window; null while there is none.
+extern TMainForm* MainForm;
+
+// Shows the hint line's text: "&" doubled, leading blanks dropped, two
+// blanks in front; highlight uses the configured prompt colour.
+void SetHintLine(const QString& text, bool repaint, bool highlight);
+
+// The command identifier of a menu item (WM_COMMAND's low word); 0 for none.
+int MenuCommandId(const QAction* action);
+
+// Loads the user-defined glyphs of the main toolbar from the glyph folder.
+void LoadToolbarGlyphs(TMainForm* form);
+
+// The library version this program needs at least (2.4).
+constexpr int32_t kRequiredDvkVersion = 0x20004;
+// Raises when the library is too old.
+void CheckDvkVersion(int32_t version);

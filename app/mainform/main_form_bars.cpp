@@ -1,0 +1,245 @@
+// The bars of the main window: the menu bar (six buttons with the behaviour
+// of a real menu bar), the placing of the three bars from the options, the
+// user-defined toolbar glyphs, the window title, and the layout of the
+// title panels and the status bar with its progress display.
+#include <QApplication>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "common/my_tools.h"
+#include "controls/my_tool_bar.h"
+#include "forms/cool_bar.h"
+#include "forms/glyphs.h"
+#include "forms/panel.h"
+#include "foundation/config_options.h"
+#include "mainform/main_form.h"
+#include "platform/app_title.h"
+#include "platform/color.h"
+#include "platform/exception.h"
+#include "platform/message_box.h"
+#include "platform/prompt_service.h"
+#include "tools/item_links.h"
+
+void TMainForm::FormShow(QObject* sender) { SendMessage(this, WM_APPLY_BARLAYOUT, 0, 0); }
+
+void TMainForm::WMApplyBarLayout(TMessage& message) {
+  const int n = CoolBar_MainTools->BandCount();
+  auto place = [&](const TConfigOptions::TBar& bar, QWidget* control) {
+    if (bar.index >= 0 && bar.index < n) {
+      if (!CoolBar_MainTools->BandControl(bar.index)) CoolBar_MainTools->SetBandControl(bar.index, control);
+      CoolBar_MainTools->SetBandBreak(bar.index, bar.Break);
+    }
+    CoolBar_MainTools->SetControlVisible(control, bar.visible);
+    // A band's left position is the window system's to choose here.
+  };
+  place(ConfigOptions.MainMenuBar, ToolBar_MainMenu);
+  if (n > 0) CoolBar_MainTools->SetBandWidth(0, ToolBtn_Help->x() + ToolBtn_Help->width() + 20);
+  place(ConfigOptions.MainToolBar, Dock97_MainToolbar);
+  place(ConfigOptions.DvkPathBar, Panel_PathBar);
+  QPalette p = Edit_NodePath->palette();
+  p.setColor(QPalette::Base, ToQColor(ConfigOptions.DvkPathBar.bkColor));
+  Edit_NodePath->setPalette(p);
+  CoolBar_MainTools->Relayout();
+  // A band whose control is hidden takes no room.
+  for (int i = 0; i < n; ++i) {
+    QWidget* control = CoolBar_MainTools->BandControl(i);
+    CoolBar_MainTools->Band(i)->setVisible(control && CoolBar_MainTools->IsControlVisible(control));
+  }
+  const bool any = ConfigOptions.MainMenuBar.visible || ConfigOptions.MainToolBar.visible ||
+                   ConfigOptions.DvkPathBar.visible;
+  if (!any) CoolBar_MainTools->SetVisible(false);
+}
+
+void TMainForm::OnMenuButtonClick(QObject* sender) {
+  if (FLinkMode) EndLinkMode();
+  const int index = FBtnMenus.IndexOf(qobject_cast<QToolButton*>(sender));
+  // Posted, so the button's click finishes before the menu opens.
+  PostMessage(this, WM_POPUP_MENUBAR, index, intptr_t(sender));
+}
+
+void TMainForm::WMPopupMenuBar(TMessage& message) { PopupMenuBarButton(int(message.WParam)); }
+
+void TMainForm::PopupMenuBarButton(int index) {
+  const _TBtnMenu entry = FBtnMenus.Item(index);
+  if (!entry.button || !entry.menu) throw Exception("Mainmenu based on IE4/CoolBar errors.");
+  QPoint pos = entry.button->mapToGlobal(QPoint(0, entry.button->height()));
+  pos.setX(std::max(0, pos.x()));
+  pos.setY(std::max(0, pos.y()));
+  entry.button->setDown(true);
+  Timer1->start();
+  FOpenMenuIndex = index;
+  struct Release {
+    TMainForm* form;
+    QToolButton* button;
+    ~Release() {
+      button->setDown(false);
+      form->Timer1->stop();
+      form->FOpenMenuIndex = -1;
+    }
+  } release{this, entry.button};
+  Prompts().PopupMenu(*entry.menu, pos);
+}
+
+void TMainForm::Timer1Timer(QObject* sender) {
+  const QPoint mouse = ToolBar_MainMenu->mapFromGlobal(QCursor::pos());
+  for (int i = 0; i < FBtnMenus.Count(); ++i) {
+    QToolButton* button = FBtnMenus.Item(i).button;
+    if (!button || !button->geometry().contains(mouse)) continue;
+    if (button->isDown()) return;  // its menu is the open one
+    if (FOpenMenuIndex >= 0) {
+      if (QToolButton* open = FBtnMenus.Item(FOpenMenuIndex).button) open->setDown(false);
+      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    }
+    PostMessage(this, WM_POPUP_MENUBAR, i, intptr_t(button));
+    return;
+  }
+}
+
+void LoadToolbarGlyphs(TMainForm* form) {
+  struct TBtnImage {
+    const char* file;
+    QToolButton* button;
+  };
+  const TBtnImage table[] = {
+      {"new_32x16.bmp", form->Btn_NewDoc},         {"open_32x16.bmp", form->Btn_OpenDoc},
+      {"save_32x16.bmp", form->Btn_SaveDoc},       {"delete_32x16.bmp", form->Btn_MainDelete},
+      {"findprev_32x16.bmp", form->Btn_FindPrev},  {"find_32x16.bmp", form->Btn_Find},
+      {"findnext_32x16.bmp", form->Btn_FindNext},  {"savemin_32x16.bmp", form->Btn_SaveSleep},
+      {"close_32x16.bmp", form->Btn_CloseDoc},     {"about_32x16.bmp", form->Btn_About},
+  };
+  const std::string folder = GetGlyphFolder();
+  int errors = 0;
+  for (const TBtnImage& entry : table) {
+    const std::string path = MyTools::CombinePath(folder, entry.file);
+    if (!MyTools::PathExists(path.c_str())) continue;
+    QImage strip(QString::fromStdString(path));
+    if (strip.isNull()) {
+      ++errors;
+      continue;
+    }
+    int count = 0;
+    entry.button->setIcon(GlyphStripIcon(strip, &count));
+    entry.button->setProperty("glyphCount", count);
+  }
+  if (errors > 0) ShowAppMessageBox("Errors detected while loading toolbar glyphs!", MB_OK | MB_ICONINFORMATION);
+}
+
+void TMainForm::SetWindowTitle(const std::string& text) {
+  if (text.empty()) {
+    const QString title = QString::fromUtf8(ConfigOptions.application.title.c_str());
+    setWindowTitle(title);
+    SetApplicationTitle(title);
+  } else {
+    setWindowTitle(QString::fromStdString(text));
+    const size_t slash = text.find_last_of('/');
+    SetApplicationTitle(QString::fromStdString(slash == std::string::npos ? text : text.substr(slash + 1)));
+  }
+  // The tray tip follows the application title (tray icon code).
+}
+
+void TMainForm::ShowProgress(int maximum, const QString& caption) {
+  if (maximum >= 1) {
+    Panel_Progress->SetCaption(" " + caption);
+    ProgressBar1->setRange(0, maximum);
+    ProgressBar1->setValue(0);
+    Panel_HintLine->hide();
+    Panel_Progress->show();
+    Panel_Progress->RepaintNow();
+  } else {
+    Panel_HintLine->show();
+    Panel_Progress->hide();
+  }
+}
+
+void TMainForm::StepProgress(int position) { ProgressBar1->setValue(position); }
+
+namespace {
+// Places buttons right to left: each one's left is the previous one's left
+// minus its own width, after the given gap.
+int PlaceLeftOf(int right, QWidget* button, int gap = 0, int top = 2) {
+  const int left = right - gap - button->width();
+  button->move(left, top);
+  return left;
+}
+int ButtonTop(const QWidget* panel, const QWidget* button) { return std::max(0, (panel->height() - button->height()) / 2); }
+}  // namespace
+
+void TMainForm::Panel_PathBarResize(QObject* sender) {
+  const int captionWidth = QFontMetrics(Panel_PathBar->font()).horizontalAdvance(Panel_PathBar->DisplayedCaption());
+  const int left = captionWidth + 10;
+  Edit_NodePath->setGeometry(left, 1, std::max(0, Panel_PathBar->width() - left), Panel_PathBar->height() - 2);
+}
+
+void TMainForm::Panel_OutlineTitleResize(QObject* sender) {
+  const int top = ButtonTop(Panel_OutlineTitle, Btn_HideTree);
+  int x = Panel_OutlineTitle->contentsRect().right() + 1;
+  x = PlaceLeftOf(x, Btn_HideTree, 0, top);
+  x = PlaceLeftOf(x, Btn_MoveNodeRight, 2, top);
+  x = PlaceLeftOf(x, Btn_MoveNodeLeft, 0, top);
+  x = PlaceLeftOf(x, Btn_MoveNodeDown, 0, top);
+  x = PlaceLeftOf(x, Btn_MoveNodeUp, 0, top);
+  x = PlaceLeftOf(x, Btn_NewChild, 2, top);
+  x = PlaceLeftOf(x, Btn_NewSibling, 0, top);
+  x = PlaceLeftOf(x, Btn_NavigateForward, 0, top);
+  PlaceLeftOf(x, Btn_NavigateBack, 0, top);
+}
+
+void TMainForm::Panel_AttachmentTitleResize(QObject* sender) {
+  const int top = ButtonTop(Panel_AttachmentTitle, Btn_HideAttachments);
+  int x = Panel_AttachmentTitle->contentsRect().right() + 1;
+  x = PlaceLeftOf(x, Btn_HideAttachments, 0, top);
+  x = PlaceLeftOf(x, Btn_OpenAttachments, 8, top);
+  x = PlaceLeftOf(x, Btn_ExportAttachments, 0, top);
+  x = PlaceLeftOf(x, Btn_AddShortcuts, 4, top);
+  x = PlaceLeftOf(x, Btn_AddAttachments, 0, top);
+  PlaceLeftOf(x, Btn_NewAttachment, 0, top);
+}
+
+void TMainForm::Panel_LinkTitleResize(QObject* sender) {
+  PlaceLeftOf(Panel_LinkTitle->contentsRect().right() + 1, Btn_HideLink, 0, ButtonTop(Panel_LinkTitle, Btn_HideLink));
+}
+
+void TMainForm::Panel_FoundListToolResize(QObject* sender) {
+  int y = 2;
+  for (QToolButton* b : {Btn_SeekPrevFound, Btn_SeekNextFound, Btn_CloseFoundList}) {
+    b->move(2, y);
+    y += b->height() + 2;
+  }
+}
+
+void TMainForm::Panel_StatusBarResize(QObject* sender) {
+  constexpr int kTop = 2, kHeight = 19;
+  struct Fixed {
+    TPanel* panel;
+    int width;
+  };
+  // Right to left.
+  const Fixed fixed[] = {{Panel_ModifyFlag, 70},   {Panel_AttachmentStat, 70}, {Panel_EditorStat, 70},
+                         {Panel_ItemLinkStat, 50}, {Panel_TreeNodeStat, 60},   {Panel_TreeNodeTime, 120}};
+  int right = Panel_StatusBar->width() - 1;
+  for (const Fixed& f : fixed) {
+    f.panel->setGeometry(right - f.width, kTop, f.width, kHeight);
+    right -= f.width + 3;
+  }
+  Btn_GoUp->move(2, kTop);
+  Btn_GoDown->move(Btn_GoUp->x() + Btn_GoUp->width(), kTop);
+  const int left = Btn_GoDown->x() + Btn_GoDown->width() + 2;
+  const int width = std::max(0, Panel_TreeNodeTime->x() - 3 - left);
+  Panel_HintLine->setGeometry(left, kTop, width, kHeight);
+  Panel_HintLine->SetBevelOuter(TPanel::bvLowered);
+  Panel_Progress->setGeometry(left, kTop, width, kHeight);
+  Panel_Progress->SetBevelOuter(TPanel::bvNone);
+  ProgressBar1->setGeometry(140, 4, std::min(240, std::max(0, Panel_Progress->contentsRect().width() - 148)), 10);
+}
+
+void TMainForm::Panel_ModifyFlagDblClick(QObject* sender) { Btn_SaveDoc->click(); }
+
+void TMainForm::Panel_AttachmentStatDblClick(QObject* sender) { Menu_ShowAttachmentsClick(sender); }
+
+void TMainForm::Panel_TreeNodeStatDblClick(QObject* sender) { Menu_ShowOutlineClick(sender); }

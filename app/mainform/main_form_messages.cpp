@@ -1,0 +1,151 @@
+// The main window's message map, the application-wide hooks (hint,
+// exception, idle), the status-bar hint line and the reporting of storage
+// library errors.
+#include <QAction>
+#include <typeinfo>
+
+#include "common/auto_temp_state.h"
+#include "common/my_exception.h"
+#include "forms/panel.h"
+#include "foundation/config_options.h"
+#include "foundation/dll_wrapper.h"
+#include "foundation/error_dialog.h"
+#include "mainform/main_form.h"
+#include "platform/color.h"
+#include "platform/exception.h"
+#include "platform/message_box.h"
+#include "tools/help_commands.h"
+
+namespace {
+std::string Copy(const char* text) { return text ? std::string(text) : std::string(); }
+
+int LowWord(intptr_t v) { return int(uintptr_t(v) & 0xFFFF); }
+int HighWord(intptr_t v) { return int((uintptr_t(v) >> 16) & 0xFFFF); }
+}  // namespace
+
+int MenuCommandId(const QAction* action) { return action ? action->property("commandId").toInt() : 0; }
+
+void TMainForm::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case WM_COMMAND: WMCommand(message); break;
+    case WM_SYSCOMMAND: WMSysCommand(message); break;
+    case WM_DRAWCLIPBOARD: WMDrawClipboard(message); break;
+    case WM_CHANGECBCHAIN: WMChangeCBChain(message); break;
+    case WM_POPUP_MENUBAR: WMPopupMenuBar(message); break;
+    case WM_APPLY_BARLAYOUT: WMApplyBarLayout(message); break;
+    case WM_FIND_PREV: _OnFindPrevMsg(message); break;
+    case WM_FIND_NEXT: _OnFindNextMsg(message); break;
+    case WM_FIND: _OnFindMsg(message); break;
+    case WM_SAVE_CONFIG: WMSaveConfig(message); break;
+    case WM_GOTO_FOUND: _OnGotoFoundMsg(message); break;
+    case WM_UPDATE_NODESTAT: WMUpdateNodeStat(message); break;
+    case WM_TRAYICON: WMTrayIcon(message); break;
+    default: break;
+  }
+}
+
+void TMainForm::WMSysCommand(TMessage& message) {
+  const unsigned command = unsigned(message.WParam);
+  if (command == SC_ABOUT) {
+    ShowAboutBox(this, &ConfigOptions);
+  } else if ((command & 0xFFF0u) == SC_MINIMIZE) {
+    showMinimized();  // the minimise event follows (window lock, tray)
+  } else if ((command & 0xFFF0u) == SC_CLOSE) {
+    close();  // through the usual close query
+  }
+}
+
+void TMainForm::WMCommand(TMessage& message) {
+  if (HighWord(message.WParam) != 0) {
+    message.Result = -1;
+    return;
+  }
+  message.Result = 0;
+  const int id = LowWord(message.WParam);
+  struct Entry {
+    QAction* item;
+    void (TMainForm::*handler)(QObject*);
+  };
+  const Entry entries[] = {{Menu_TrayIconExit, &TMainForm::Menu_ExitClick},
+                           {Menu_TrayIconAbout, &TMainForm::Menu_AboutClick},
+                           {Menu_TrayIconShowHide, &TMainForm::Menu_TrayIconShowHideClick}};
+  for (const Entry& e : entries) {
+    if (MenuCommandId(e.item) == id) {
+      (this->*e.handler)(nullptr);
+      return;
+    }
+  }
+  message.Result = -1;
+}
+
+void TMainForm::WMSaveConfig(TMessage& message) { message.Result = SaveConfig() ? 1 : 0; }
+
+void TMainForm::AppHint(QObject* sender) {}
+
+void TMainForm::AppHint(const QString& hint) { SetHintLine(hint, false, false); }
+
+void TMainForm::AppException(QObject* sender, std::exception_ptr error) {
+  if (!error) return;
+  TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+  try {
+    std::rethrow_exception(error);
+  } catch (const EMyLocaleException& e) {
+    // Only that class exactly is translated by its identifier.
+    if (typeid(e) == typeid(EMyLocaleException))
+      ShowAppMessageBox(ConfigOptions.GetLangText(e.Identifier.c_str(), e.Message.c_str()), MB_OK | MB_ICONERROR);
+    else
+      ShowAppMessageBox(e.what(), MB_OK | MB_ICONERROR);
+  } catch (const std::exception& e) {
+    ShowAppMessageBox(e.what(), MB_OK | MB_ICONERROR);
+  } catch (int code) {
+    ShowAppMessageBox("Unknown error (" + std::to_string(code) + ").", MB_OK | MB_ICONERROR);
+  } catch (...) {
+    ShowAppMessageBox("Unknown error.", MB_OK | MB_ICONERROR);
+  }
+}
+
+void TMainForm::AppIdle(QObject* sender, bool& done) {
+  // The idle pass changes widgets, which may wake the loop again; it must
+  // not run inside itself.
+  if (idleRunning_ || destroyed_) return;
+  TAutoTempState<bool> running(&idleRunning_, true);
+  try {
+    UpdateUIState();
+  } catch (...) {
+  }
+}
+
+void SetHintLine(const QString& text, bool repaint, bool highlight) {
+  if (!MainForm || !MainForm->Panel_HintLine) return;
+  TPanel* line = MainForm->Panel_HintLine;
+  if (text.isEmpty()) {
+    line->SetCaption(QString());
+  } else {
+    QString caption = text;
+    caption.replace("&", "&&");
+    qsizetype lead = 0;
+    while (lead < caption.size() && caption[lead] == ' ') ++lead;
+    line->SetCaption("  " + caption.mid(lead));
+  }
+  line->SetCaptionColor(highlight ? ToQColor(ConfigOptions.PromptLine.txtColor) : ToQColor(clWindowText));
+  if (repaint) line->RepaintNow();
+}
+
+QString TMainForm::GetHintLine() const {
+  // The text as it was given, so that setting it again shows the same.
+  QString caption = Panel_HintLine->Caption();
+  return caption.replace("&&", "&");
+}
+
+std::string TMainForm::GetDvkErrorMsg() const { return Copy(FDvk->_error_getmsg()); }
+
+void TMainForm::ReportDvkError() {
+  TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+  const std::string message = Copy(FDvk->_error_getmsg());
+  if (message.empty()) return;  // a cancelled password prompt
+  const std::string id = Copy(FDvk->_error_getid());
+  const std::string where = Copy(FDvk->_error_getwhere());
+  const std::string parameters = Copy(FDvk->_error_getparameters());
+  const std::string comments = Copy(FDvk->_error_getcomments());
+  ShowErrorDialog(id, message, where, parameters, comments, &ConfigOptions.ErrMsgBox.details);
+}

@@ -1,0 +1,56 @@
+// The outline's item icons: "treeicons.txt" in the glyph folder names them in
+// pairs (normal image, selected image), one pair a line; each name is a
+// bitmap of the glyph folder without its ".bmp". The position of a name in
+// the window's key list is the index of its image.
+#include "tools/tree_icons.h"
+
+#include <QImage>
+#include <QPixmap>
+
+#include "common/my_tools.h"
+#include "foundation/config_options.h"
+#include "mainform/main_form.h"
+#include "platform/image_list.h"
+#include "platform/string_list.h"
+
+namespace {
+std::string Trim(const std::string& text) {
+  size_t b = 0, e = text.size();
+  while (b < e && (unsigned char)text[b] <= ' ') ++b;
+  while (e > b && (unsigned char)text[e - 1] <= ' ') --e;
+  return text.substr(b, e - b);
+}
+}  // namespace
+
+bool LoadTreeIcons(TMainForm* form, TImageList* images) {
+  if (!images || !form) return false;
+  images->Clear();
+  const std::string folder = GetGlyphFolder();
+  const std::string listPath = MyTools::CombinePath(folder, "treeicons.txt");
+  if (!MyTools::PathExists(listPath.c_str())) return false;
+  TStringList lines;
+  try {
+    lines.LoadFromFile(listPath);
+  } catch (...) {
+    return false;
+  }
+  std::vector<std::string> keys;
+  for (int i = 0; i < lines.Count(); ++i) {
+    const std::string line = Trim(lines[i]);
+    if (line.empty() || line[0] == ';' || line.rfind("//", 0) == 0) continue;
+    TMyStrList pieces(line.c_str(), ",", true);
+    if (pieces.Count() != 2) continue;
+    keys.push_back(*pieces.GetAt(0));
+    keys.push_back(*pieces.GetAt(1));
+  }
+  for (const std::string& key : keys) {
+    QImage image(QString::fromStdString(MyTools::CombinePath(folder, Trim(key) + ".bmp")));
+    if (image.isNull()) continue;  // a missing bitmap drops only its own name
+    // The bottom-left pixel's colour is transparent.
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setMask(pixmap.createMaskFromColor(image.pixelColor(0, image.height() - 1)));
+    images->AddPixmap(pixmap);
+    form->FTreeImageKeys.AddText(key.c_str());
+  }
+  return true;
+}
