@@ -951,7 +951,7 @@ void TMyCustomRichEdit::mouseMoveEvent(QMouseEvent* e) {
 
 void TMyCustomRichEdit::contextMenuEvent(QContextMenuEvent* e) {
   // Qt's own menu is never shown; the owner's menu, when there is one.
-  if (popupMenu_) Prompts().PopupMenu(*popupMenu_, e->globalPos());
+  if (QMenu* menu = GetPopupMenu()) Prompts().PopupMenu(*menu, e->globalPos());
   e->accept();
 }
 

@@ -14,10 +14,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QAction>
 #include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/my_para_attributes.h"
 #include "controls/my_rich_edit_types.h"
@@ -203,7 +205,11 @@ class TMyCustomRichEdit : public QTextEdit {
   bool PasteSpecial(const QMimeData* data, const QString& entry);
   bool PasteSpecialDialog();
   bool ObjectPropertiesDialog();
-  QMenu* GetPopupMenu() const { return popupMenu_; }
+  // The owner's menu, with "<type> Properties" added while one object is
+  // selected; objects have no verbs here.
+  QMenu* GetPopupMenu();
+  // What the selected object is: its class name, "Picture", or empty.
+  QString SelectedObjectType() const;
   void CloseObjects() {}
   void UpdateHostNames() {}
   static const QString kPasteRtf, kPasteRtfNoObjects, kPasteText, kPasteBitmap;
@@ -324,6 +330,7 @@ class TMyCustomRichEdit : public QTextEdit {
   bool wantTabs_ = false, wantReturns_ = true, wordWrap_ = true;
   TColor color_ = clWindow;
   QMenu* popupMenu_ = nullptr;
+  std::vector<QPointer<QAction>> objectMenuActions_;
   bool changeNotification_ = true;
   int lastAnchor_ = 0, lastPosition_ = 0;
   QSize lastDocSize_;

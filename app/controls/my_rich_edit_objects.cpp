@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextDocument>
 #include <QUuid>
@@ -129,11 +130,42 @@ bool TMyCustomRichEdit::PasteSpecialDialog() {
   return PasteSpecial(QGuiApplication::clipboard()->mimeData(), list->currentItem()->text());
 }
 
+QString TMyCustomRichEdit::SelectedObjectType() const {
+  if (GetSelectionType() != TRichSelectionType{stObject}) return {};
+  QTextCursor c(document());
+  c.setPosition(GetSelStart() + 1);
+  const QTextCharFormat f = c.charFormat();
+  if (richtext::IsOpaqueObject(f)) {
+    const QString name = f.stringProperty(richtext::kObjectClass);
+    return name.isEmpty() ? QStringLiteral("Object") : name;
+  }
+  return QStringLiteral("Picture");
+}
+
+QMenu* TMyCustomRichEdit::GetPopupMenu() {
+  for (const QPointer<QAction>& a : objectMenuActions_) delete a.data();
+  objectMenuActions_.clear();
+  if (!popupMenu_) return nullptr;
+  const QString type = SelectedObjectType();
+  if (autoVerbMenu_ && !type.isEmpty()) {
+    objectMenuActions_.push_back(popupMenu_->addSeparator());
+    QAction* properties = popupMenu_->addAction(type + " Properties");
+    connect(properties, &QAction::triggered, this, [this] { ObjectPropertiesDialog(); });
+    objectMenuActions_.push_back(properties);
+  }
+  return popupMenu_;
+}
+
+// Objects cannot be opened or changed here; the dialog says so plainly.
 bool TMyCustomRichEdit::ObjectPropertiesDialog() {
-  if (GetSelectionType() != TRichSelectionType{stObject}) return false;
-  Prompts().MessageBox(
-      "This object was made by another program. It is kept unchanged in the note, "
-      "but it cannot be opened, edited or converted on this system.",
-      "Object Properties", MB_OK | MB_ICONINFORMATION);
+  const QString type = SelectedObjectType();
+  if (type.isEmpty()) return false;
+  const QString text =
+      type == "Picture"
+          ? QStringLiteral("This picture is part of the note. It has no properties that can be changed here.")
+          : "This " + type +
+                " object was made by another program. It is kept unchanged in the note, but it cannot be "
+                "opened, edited or converted on this system.";
+  Prompts().MessageBox(text, type + " Properties", MB_OK | MB_ICONINFORMATION);
   return false;
 }

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
 
@@ -80,8 +81,21 @@ TEST(Pictures, InsertedFromAFileAndWrittenBackUnchanged) {
   prompts.AnswerMessageBox(IDOK);
   EXPECT_FALSE(f->ObjectPropertiesDialog());
   ASSERT_EQ(prompts.asked.size(), 2u);
-  EXPECT_EQ(prompts.asked[1].caption, "Object Properties");
+  EXPECT_EQ(prompts.asked[1].caption, "Picture Properties");
   EXPECT_EQ(f->GetPopupMenu(), nullptr);
+
+  // The owner's menu gains the properties item while the object is selected.
+  QMenu menu;
+  menu.addAction("Own item");
+  f->SetPopupMenu(&menu);
+  ASSERT_EQ(f->GetPopupMenu(), &menu);
+  ASSERT_EQ(menu.actions().size(), 3);
+  EXPECT_TRUE(menu.actions()[1]->isSeparator());
+  EXPECT_EQ(menu.actions()[2]->text(), "Picture Properties");
+  f->SetSelection(0, 1, false);
+  f->GetPopupMenu();
+  EXPECT_EQ(menu.actions().size(), 1);
+  f->SetPopupMenu(nullptr);
 
   f->SetAllowObjects(false);
   prompts.AnswerFiles({path});
