@@ -1209,15 +1209,22 @@ void Reader::Build(ReadModel& model, QTextCursor& c, bool wholeDocument) {
           c.insertText(run.text, CharFormatOf(run.chr));
           break;
         case Run::Image: {
-          const QTextImageFormat image = run.format.toImageFormat();
-          doc->addResource(QTextDocument::ImageResource, QUrl(image.name()), QVariant(run.image));
-          c.insertImage(image);
+          // The picture keeps the character format around it, so writing
+          // it needs no change of font.
+          QTextCharFormat image = CharFormatOf(run.chr);
+          image.merge(run.format);
+          const QTextImageFormat f = image.toImageFormat();
+          doc->addResource(QTextDocument::ImageResource, QUrl(f.name()), QVariant(run.image));
+          c.insertImage(f);
           break;
         }
-        case Run::Object:
+        case Run::Object: {
           objects = true;
-          c.insertText(QString(QChar::ObjectReplacementCharacter), run.format.toCharFormat());
+          QTextCharFormat object = CharFormatOf(run.chr);
+          object.merge(run.format);
+          c.insertText(QString(QChar::ObjectReplacementCharacter), object);
           break;
+        }
       }
     }
     if (pn && (i > 0 || wholeDocument)) {

@@ -39,6 +39,13 @@ struct WParaState {
 
 const char kHex[] = "0123456789abcdef";
 
+struct CachedChar {
+  bool made = false;
+  CharState state;
+  int codePage = 0;
+  bool object = false;  // a picture or an opaque object
+};
+
 class Writer {
  public:
   Writer(const QTextDocument& doc, const WriteOptions& options) : doc_(doc), options_(options) {
@@ -61,7 +68,10 @@ class Writer {
   void CharChanges(const CharState& t);
   void ParaProps(const WParaState& p);
   void Numbering(const QTextBlock& block, const WParaState& p, bool pnGroup);
-  void Text(const QString& text, int codePage, bool table);
+  void Text(const QString& text, int codePage, bool table) { Text(text.constData(), text.size(), codePage, table); }
+  void Text(const QChar* p, qsizetype n, int codePage, bool table);
+  const CachedChar& CharOf(const QTextFragment& frag);
+  const WParaState& ParaOfCached(const QTextBlock& block);
   void Literal(char c);
   void Picture(const QTextImageFormat& f);
   void Block(const QTextBlock& block, int from, int to, bool withMark);
@@ -78,6 +88,9 @@ class Writer {
   bool paraWritten_ = false;
   bool afterWord_ = false;
   CodePages& codePages_ = SharedCodePages();
+  // By the document's format index: most fragments share a few formats.
+  std::vector<CachedChar> charCache_;
+  std::vector<std::pair<bool, WParaState>> paraCache_;
 };
 
 int Writer::FontIndex(const FontKey& key) {
@@ -372,11 +385,62 @@ void Writer::Numbering(const QTextBlock& block, const WParaState& w, bool pnGrou
   afterWord_ = false;
 }
 
-void Writer::Text(const QString& text, int codePage, bool table) {
-  const QChar* p = text.constData();
-  const qsizetype n = text.size();
+const CachedChar& Writer::CharOf(const QTextFragment& frag) {
+  const int index = frag.charFormatIndex();
+  if (index < 0) {
+    static thread_local CachedChar none;
+    const QTextCharFormat f = frag.charFormat();
+    none.state = StateOf(f, &none.codePage);
+    none.object = f.isImageFormat() || IsOpaqueObject(f);
+    return none;
+  }
+  if (size_t(index) >= charCache_.size()) charCache_.resize(size_t(index) + 1);
+  CachedChar& c = charCache_[size_t(index)];
+  if (!c.made) {
+    const QTextCharFormat f = frag.charFormat();
+    c.state = StateOf(f, &c.codePage);
+    c.object = f.isImageFormat() || IsOpaqueObject(f);
+    c.made = true;
+  }
+  return c;
+}
+
+const WParaState& Writer::ParaOfCached(const QTextBlock& block) {
+  // The block format holds the list's object index, so the format index
+  // stands for the list too.
+  const int index = block.blockFormatIndex();
+  if (index < 0 || index > 1 << 20) {
+    static thread_local WParaState none;
+    none = ParaOf(block);
+    return none;
+  }
+  if (size_t(index) >= paraCache_.size()) paraCache_.resize(size_t(index) + 1);
+  auto& c = paraCache_[size_t(index)];
+  if (!c.first) {
+    c.second = ParaOf(block);
+    c.first = true;
+  }
+  return c.second;
+}
+
+inline bool PlainAscii(char16_t u) { return u >= 0x20 && u < 0x80 && u != '\\' && u != '{' && u != '}'; }
+
+void Writer::Text(const QChar* p, qsizetype n, int codePage, bool table) {
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t u = p[i].unicode();
+    if (codePage != kSymbolCodePage && PlainAscii(u)) {
+      // A run of plain characters goes out in one piece.
+      qsizetype end = i + 1;
+      while (end < n && PlainAscii(p[end].unicode())) ++end;
+      if (afterWord_) out_ += ' ';
+      afterWord_ = false;
+      const qsizetype at = out_.size();
+      out_.resize(at + (end - i));
+      char* dst = out_.data() + at;
+      for (qsizetype k = i; k < end; ++k) *dst++ = char(p[k].unicode());
+      i = end - 1;
+      continue;
+    }
     if (u < 0x80 && u >= 0x20 && codePage != kSymbolCodePage) {
       if (u == '\\' || u == '{' || u == '}') {
         out_ += '\\';
@@ -468,7 +532,7 @@ void Writer::Picture(const QTextImageFormat& f) {
 }
 
 void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
-  const WParaState w = ParaOf(block);
+  const WParaState& w = ParaOfCached(block);
   const bool newPara = !paraWritten_ || !(w == para_) || w.table || para_.table;
   if (w.table) {
     out_ += "\\trowd\\trgaph108\\trleft-108";
@@ -480,7 +544,7 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
   if (w.inList) {
     // The number's font is looked up by name: the paragraph's own fonts
     // come first, so it finds theirs rather than adding a twin.
-    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) StateOf(it.fragment().charFormat(), nullptr);
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) CharOf(it.fragment());
   }
   if (newPara) {
     Keyword("pard");
@@ -495,14 +559,16 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
   bool any = false;
   for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
     const QTextFragment frag = it.fragment();
-    const int fs = std::max(frag.position(), from);
-    const int fe = std::min(frag.position() + frag.length(), to);
+    const int position = frag.position();
+    const int fs = std::max(position, from);
+    const int fe = std::min(position + frag.length(), to);
     if (fs >= fe) continue;
     any = true;
-    const QTextCharFormat f = frag.charFormat();
-    int codePage = options_.codePage;
-    const CharState state = StateOf(f, &codePage);
-    if (f.isImageFormat() || IsOpaqueObject(f)) {
+    const CachedChar& cached = CharOf(frag);
+    const CharState state = cached.state;
+    const int codePage = cached.codePage;
+    if (cached.object) {
+      const QTextCharFormat f = frag.charFormat();
       for (int k = fs; k < fe; ++k) {
         CharChanges(state);
         if (!options_.objects) {
@@ -518,7 +584,7 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
     }
     CharChanges(state);
     const QString text = frag.text();
-    Text(text.mid(fs - frag.position(), fe - fs), codePage, w.table);
+    Text(text.constData() + (fs - position), fe - fs, codePage, w.table);
   }
   if (!any && withMark) CharChanges(StateOf(block.charFormat(), nullptr));
   if (withMark) {

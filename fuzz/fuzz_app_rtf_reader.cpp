@@ -1,0 +1,48 @@
+// Feeds arbitrary bytes to the RTF reader as a whole document and as a
+// selection insert, then writes what was read and reads that again: no
+// input may crash, hang or leak.
+#include <QGuiApplication>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "controls/rtf_reader.h"
+#include "controls/rtf_writer.h"
+
+namespace {
+
+void EnsureApplication() {
+  static QGuiApplication* app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "fuzz_app_rtf_reader";
+    static char* argv[] = {name, nullptr};
+    return new QGuiApplication(argc, argv);
+  }();
+  (void)app;
+}
+
+}  // namespace
+
+// Fontconfig keeps the patterns Qt's font database asks for in process-wide
+// caches that live until exit; they are not leaks of the reader.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  EnsureApplication();
+  QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+  // Most mutations would fail the "{\rtf" test at once; keep them inside.
+  if (!rtf::LooksLikeRtf(input)) input.prepend("{\\rtf1 ");
+  QTextDocument doc;
+  rtf::LoadDocument(&doc, input);
+  const QByteArray written = rtf::WriteDocument(doc);
+  QTextDocument again;
+  rtf::LoadDocument(&again, written);
+  QTextCursor cursor(&again);
+  cursor.movePosition(QTextCursor::NextCharacter);
+  rtf::InsertAtCursor(cursor, input);
+  rtf::WriteSelection(cursor);
+  return 0;
+}
