@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/my_memory_stream.h"
+#include "storage/doc_header.h"
 #include "tests/storage/entry_test_support.h"
 
 TEST(EntryBase, RenameRules) {
@@ -100,11 +101,14 @@ TEST(EntryBase, ChangesSetTimeAndFollowTheChangeRule) {
   TMemoryPackage pkg(/*buffered=*/false);
   TFolderEntry* f = pkg.Root().NewFolder("a");
   f->SetModifyTime(FILETIME{});
-  const int sizeBefore = pkg.Stream().GetSize();
+  pkg.Stream().SetSize(TStructStorage::kDataStart);  // forget the saves so far
   EXPECT_TRUE(f->SetHint("title"));
   EXPECT_NE(FileTimeToU64(f->GetModifyTime()), 0u);
-  EXPECT_FALSE(pkg.Storage().IsModified());  // saved at once
-  EXPECT_GT(pkg.Stream().GetSize(), sizeBefore - 1);
+  EXPECT_FALSE(pkg.Storage().IsModified());  // saved at once: header and FAT written
+  TDvkDocHeader header;
+  pkg.Stream().SetPosition(0);
+  header._LoadFromStream(pkg.Stream(), "memory");
+  EXPECT_EQ(header.fatEnd, pkg.Stream().GetSize());
   f->SetModifyTime(FILETIME{});
   f->_SetName("b");  // a rename keeps the modify time
   EXPECT_EQ(FileTimeToU64(f->GetModifyTime()), 0u);
