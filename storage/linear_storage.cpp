@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "common/check_sum.h"
@@ -26,6 +27,26 @@ void PutInt32(std::string& out, int32_t v) {
   const uint32_t u = uint32_t(v);
   const char bytes[4] = {char(u & 0xFF), char((u >> 8) & 0xFF), char((u >> 16) & 0xFF), char(u >> 24)};
   out.append(bytes, 4);
+}
+
+// Chain copies and checksums go through one reusable buffer per thread, in
+// checked pieces: no per-call buffer to allocate and clear, and no size
+// query of the source (the table already says how many bytes there are).
+constexpr int kPiece = 65536;
+
+char* Scratch() {
+  static thread_local std::unique_ptr<char[]> buffer(new char[kPiece]);
+  return buffer.get();
+}
+
+void CopyExactly(TMyStream& from, TMyStream& to, int len) {
+  char* buf = Scratch();
+  for (int done = 0; done < len;) {
+    const int k = std::min(kPiece, len - done);
+    from.read(buf, k);
+    to.write(buf, k);
+    done += k;
+  }
 }
 
 int32_t GetInt32(const unsigned char* p) {
@@ -258,7 +279,7 @@ std::vector<int> TLinearStorage::_CollectIdleBlocks_Index() const {
 void TLinearStorage::_FillIdleBlock_Index(int index, TMyStream& src, int len) {
   TBlockIndexEntry* b = blocks_[size_t(index)].get();
   stream_->SetPosition(b->start);
-  stream_->CopyFrom(src, len);
+  CopyExactly(src, *stream_, len);
   const int32_t oldEnd = b->end;
   b->end = b->start + len;
   b->idle = true;
@@ -274,10 +295,8 @@ void TLinearStorage::_FillIdleBlock_Index(int index, TMyStream& src, int len) {
 
 int TLinearStorage::_AppendStreamData_Index(TMyStream& src, int len) {
   const int32_t dataEnd = GetDataEnd();
-  const int64_t newEnd = int64_t(dataEnd) + len;
-  // The format's offsets are 32-bit: refuse instead of wrapping.
-  if (newEnd > INT32_MAX || !stream_->TryExtend(len)) {
-    throw EMyLocaleException(
+  auto outOfCapacity = [&] {
+    return EMyLocaleException(
         "TLinearStorage.AppendOutOfStorageCapacity",
         "Out of storage capacity while appending data.\nAlso maybe network connection errors, or other file I/O "
         "errors !",
@@ -287,13 +306,29 @@ int TLinearStorage::_AppendStreamData_Index(TMyStream& src, int len) {
             .c_str(),
         "To ensure your information stored stably & safely, a reliable hard disk with enough free space is very "
         "necessary.");
-  }
+  };
+  // The format's offsets are 32-bit: refuse instead of wrapping.
+  if (int64_t(dataEnd) + len > INT32_MAX) throw outOfCapacity();
+  // No separate extend-then-write: growing a file by its size does not
+  // reserve disk space here, so the write itself is the test of room, and
+  // a failing write is reported as the storage being out of capacity. The
+  // block enters the table only once all of it is written.
   stream_->SetPosition(dataEnd);
-  stream_->CopyFrom(src, len);
+  char* buf = Scratch();
+  for (int done = 0; done < len;) {
+    const int k = std::min(kPiece, len - done);
+    src.read(buf, k);
+    try {
+      stream_->write(buf, k);
+    } catch (const EMyLocaleException&) {
+      throw outOfCapacity();
+    }
+    done += k;
+  }
   auto b = std::make_unique<TBlockIndexEntry>();
   b->id = _GetUniqueID();
   b->start = dataEnd;
-  b->end = stream_->GetPosition();
+  b->end = dataEnd + len;
   const int at = int(blocks_.size());
   _Insert(at, std::move(b));
   return at;
@@ -396,7 +431,7 @@ bool TLinearStorage::ReadStream(int id, TMyStream& dest) const {
   for (int i : _CollectChainIndexes(id)) {
     const TBlockIndexEntry& b = *blocks_[size_t(i)];
     stream_->SetPosition(b.start);
-    dest.CopyFrom(*stream_, b.Size());
+    CopyExactly(*stream_, dest, b.Size());
   }
   return true;
 }
@@ -412,7 +447,13 @@ unsigned TLinearStorage::GetStreamCheckSum(int id) const {
   for (int i : _CollectChainIndexes(id)) {
     const TBlockIndexEntry& b = *blocks_[size_t(i)];
     stream_->SetPosition(b.start);
-    CalcStreamCheckSum(*stream_, b.Size(), &value);
+    char* buf = Scratch();
+    for (int done = 0; done < b.Size();) {
+      const int k = std::min(kPiece, b.Size() - done);
+      stream_->read(buf, k);
+      CalcCheckSum(buf, k, &value);
+      done += k;
+    }
   }
   return value;
 }
