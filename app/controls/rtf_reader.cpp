@@ -159,6 +159,7 @@ struct GroupState {
   bool starred = false;   // "\*" seen right after the opening brace
   bool firstToken = true;
   int uc = 1;
+  qsizetype start = 0;  // offset of the group's opening brace
 };
 
 struct FontEntry {
@@ -240,7 +241,6 @@ class Reader {
   std::vector<GroupState> stack_;
   GroupState cur_;
   bool ended_ = false;
-  qsizetype groupStart_ = 0;
 
   int docCodePage_ = 1252;
   int deff_ = 0;
@@ -325,7 +325,7 @@ void Reader::Parse(ReadModel& model) {
   while (!stack_.empty()) CloseGroup();
   FlushBytes();
   runOpen_ = false;
-  model.paras.back().props = cur_.para;
+  model.paras.back().props = model.Intern(cur_.para);
   model.paras.back().mark = cur_.chr;
   model.docCodePage = docCodePage_;
 }
@@ -340,7 +340,7 @@ void Reader::OpenGroup(qsizetype offset) {
   cur_.ownsDest = false;
   cur_.starred = false;
   cur_.firstToken = true;
-  groupStart_ = offset;
+  cur_.start = offset;
 }
 
 void Reader::SkipGroup() {
@@ -510,7 +510,7 @@ void Reader::EndParagraph(bool tableRow) {
   runOpen_ = false;
   pendingCell_ = false;
   Para& para = model_->paras.back();
-  para.props = cur_.para;
+  para.props = model_->Intern(cur_.para);
   para.mark = cur_.chr;
   if (tableRow) {
     para.tableRow = true;
@@ -733,7 +733,7 @@ void Reader::Destination(Kw kw, const Token& t) {
       pict_ = PictState{};
       pict_.active = true;
       pict_.depth = stack_.size();
-      pict_.start = groupStart_;
+      pict_.start = cur_.start;
       own(Dest::Pict);
       return;
     case Kw::Object:
@@ -746,7 +746,7 @@ void Reader::Destination(Kw kw, const Token& t) {
       obj_ = ObjectState{};
       obj_.active = true;
       obj_.depth = stack_.size();
-      obj_.start = groupStart_;
+      obj_.start = cur_.start;
       own(Dest::Object);
       return;
     case Kw::ObjClass:
@@ -1101,7 +1101,7 @@ const PnState* Reader::NumberingOf(const ParaState& p) const {
 }
 
 QTextBlockFormat Reader::BlockFormatOf(const Para& para, bool inList) const {
-  const ParaState& p = para.props;
+  const ParaState p = model_->paraStates[size_t(para.props)];
   QTextBlockFormat f;
   switch (p.align) {
     case 1: f.setAlignment(Qt::AlignHCenter); break;
@@ -1192,7 +1192,7 @@ void Reader::Build(ReadModel& model, QTextCursor& c, bool wholeDocument) {
   bool objects = false;
   for (size_t i = 0; i < paras.size(); ++i) {
     Para& para = paras[i];
-    const PnState* pn = NumberingOf(para.props);
+    const PnState* pn = NumberingOf(model.paraStates[size_t(para.props)]);
     const QTextBlockFormat block = BlockFormatOf(para, pn != nullptr);
     const QTextCharFormat mark = CharFormatOf(model.Intern(para.mark));
     if (i == 0) {

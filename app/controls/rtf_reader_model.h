@@ -71,7 +71,7 @@ struct Run {
 
 struct Para {
   std::vector<Run> runs;
-  ParaState props;
+  int props = 0;  // index into ReadModel::paraStates
   CharState mark;  // the format at the paragraph's end
   bool tableRow = false;
   QString cells;
@@ -83,8 +83,18 @@ struct CharStateHash {
   }
 };
 
+struct ParaStateHash {
+  size_t operator()(const ParaState& p) const {
+    return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(&p), sizeof p));
+  }
+};
+
+// Paragraphs share their states: a long note holds few distinct ones, and a
+// hostile one cannot make each paragraph cost a full state.
 struct ReadModel {
   std::vector<Para> paras;
+  std::vector<ParaState> paraStates;
+  std::unordered_map<ParaState, int, ParaStateHash> paraIndex;
   std::vector<CharState> chars;
   std::unordered_map<CharState, int, CharStateHash> charIndex;
   std::vector<PnState> pns;
@@ -96,6 +106,13 @@ struct ReadModel {
     chars.push_back(c);
     charIndex.emplace(c, int(chars.size() - 1));
     return int(chars.size() - 1);
+  }
+  int Intern(const ParaState& p) {
+    auto it = paraIndex.find(p);
+    if (it != paraIndex.end()) return it->second;
+    paraStates.push_back(p);
+    paraIndex.emplace(p, int(paraStates.size() - 1));
+    return int(paraStates.size() - 1);
   }
   int Intern(const PnState& p) {
     pns.push_back(p);

@@ -235,10 +235,13 @@ TEST(RtfReader, DamagedInputStillLoads) {
       {"{\\rtf1 {\\pict\\pngblip 89504e47} z}", QString(QChar::ObjectReplacementCharacter) + QStringLiteral(" z")},
       {QByteArray("{\\rtf1 ab\0cd}", 13), QStringLiteral("ab")},
       {QByteArray(100000, '{').prepend("{\\rtf1 ") + "deep", QString()},
+      {"{\\rtf1 a{{\\*\\x}\\pict\\wmetafile8 00}b}", QStringLiteral("a\uFFFCb")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rtf.left(40).toStdString());
     EXPECT_EQ(Load(c.rtf), c.text);
+    const QByteArray saved = Save(c.rtf);
+    EXPECT_EQ(Save(saved).toStdString(), saved.toStdString());
   }
 }
 
