@@ -91,10 +91,17 @@ TDVK_DllWrapper* GetDvkLibrary() {
     try {
       holder = std::make_unique<TDVK_DllWrapper>(path);
     } catch (const Exception& e) {
+      // Keep the loader's reason (the system's text, or the missing export)
+      // without repeating the first line.
+      std::string reason = e.Message();
+      if (reason.rfind("Fails to load '", 0) == 0) {
+        const size_t eol = reason.find('\n');
+        reason = eol == std::string::npos ? std::string() : reason.substr(eol + 1);
+      }
       throw Exception("Fails to load '" + path +
                       "': the storage engine this program depends on cannot be loaded. "
-                      "Reinstall the program to repair the missing component.\n" +
-                      e.Message());
+                      "Reinstall the program to repair the missing component." +
+                      (reason.empty() ? std::string() : "\n" + reason));
     }
   }
   return holder.get();

@@ -121,6 +121,7 @@ TEST(DllWrapperTest, ProcessWideBindingIsMadeOnceAndRetriedAfterAFailure) {
   const std::string message = MessageOf([] { GetDvkLibrary(); });
   EXPECT_NE(message.find("'" + program.LibraryPath().toStdString() + "'"), std::string::npos) << message;
   EXPECT_NE(message.find("Reinstall"), std::string::npos) << message;
+  EXPECT_EQ(message.find("Fails to load", 1), std::string::npos) << message;  // said once
 
   ASSERT_TRUE(QFile::copy(kBuiltLibrary, program.LibraryPath()));
   TDVK_DllWrapper* first = GetDvkLibrary();
