@@ -31,8 +31,6 @@ const DrawnGlyph kDrawn[] = {
     {"Btn_LineSpace15", "1\u00BD", QFont::Normal, false, false},
     {"Btn_LineSpace2", "2", QFont::Normal, false, false},
     {"Btn_EditorCut", "\u2702", QFont::Normal, false, false},
-    {"Btn_EditorCopy", "\u2398", QFont::Normal, false, false},
-    {"Btn_EditorPaste", "\u2399", QFont::Normal, false, false},
     {"Btn_EditorUndo", "\u21B6", QFont::Bold, false, false},
     {"Btn_EditorRedo", "\u21B7", QFont::Bold, false, false},
     {"Btn_NewChild", "+\u21B3", QFont::Bold, false, false},
@@ -98,9 +96,43 @@ QIcon DrawSymbol(const DrawnGlyph& g) {
   return icon;
 }
 
+// Glyphs drawn as shapes: paragraph alignments, copy and paste.
+QIcon DrawShape(const QString& name) {
+  QPixmap pm(32, 32);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(40, 40, 40);
+  p.setPen(QPen(ink, 2));
+  if (name.startsWith("Btn_Align")) {
+    const int widths[] = {22, 14, 22, 14, 22};
+    for (int i = 0; i < 5; ++i) {
+      const int w = widths[i];
+      int x = 5;
+      if (name == "Btn_AlignCenter") x = 16 - w / 2;
+      if (name == "Btn_AlignRight") x = 27 - w;
+      p.drawLine(x, 7 + i * 4, x + w, 7 + i * 4);
+    }
+  } else if (name == "Btn_EditorCopy") {
+    p.setBrush(Qt::white);
+    p.drawRect(5, 5, 14, 17);
+    p.drawRect(12, 11, 14, 17);
+  } else if (name == "Btn_EditorPaste") {
+    p.setBrush(QColor(230, 200, 140));
+    p.drawRoundedRect(6, 6, 20, 22, 2, 2);
+    p.setBrush(Qt::white);
+    p.drawRect(11, 3, 10, 6);
+  } else {
+    return QIcon();
+  }
+  p.end();
+  return QIcon(pm);
+}
+
 }  // namespace
 
 QIcon BuiltInGlyph(const QString& buttonName) {
+  if (QIcon shape = DrawShape(buttonName); !shape.isNull()) return shape;
   for (const StyleGlyph& g : kStyle)
     if (buttonName == g.name) return QApplication::style()->standardIcon(g.pixmap);
   for (const DrawnGlyph& g : kDrawn)

@@ -31,7 +31,7 @@
 
 namespace {
 
-QToolButton* MakeButton(QWidget* parent, const char* name, int size = 22) {
+QToolButton* MakeButton(QWidget* parent, const char* name, int size = 21) {
   auto* b = new QToolButton(parent);
   b->setObjectName(name);
   b->setAutoRaise(true);
@@ -294,9 +294,6 @@ void TMainForm::BuildComponents() {
   for (QToolButton* b : {Btn_FontBold, Btn_FontItalic, Btn_FontUnderline, Btn_AlignLeft, Btn_AlignCenter,
                          Btn_AlignRight, Btn_Bullet, Btn_Arabic, Btn_LineSpace1, Btn_LineSpace15, Btn_LineSpace2})
     b->setCheckable(true);
-  // The alignment buttons draw their paragraph shape.
-  const QStyle::StandardPixmap none = QStyle::SP_CustomBase;
-  (void)none;
   editorLay->addWidget(Panel_AboveRTF);
   MyRichEdit1 = new TMyRichEdit(Panel_EditorArea);
   MyRichEdit1->setObjectName("MyRichEdit1");
@@ -341,7 +338,7 @@ void TMainForm::BuildComponents() {
   Splitter1->addWidget(Panel_RightArea);
   Splitter1->setStretchFactor(0, 0);
   Splitter1->setStretchFactor(1, 1);
-  Splitter1->setSizes({200, 378});
+  Splitter1->setSizes({250, 328});
 
   // ---- found list (bottom, hidden) ----
   Panel_FoundList = new TPanel(Splitter3, "Panel_FoundList");

@@ -64,7 +64,14 @@ void TPanel::paintEvent(QPaintEvent* event) {
   if (text.isEmpty()) return;
   QPainter painter(this);
   painter.setPen(palette().color(QPalette::WindowText));
-  const QRect r = contentsRect().adjusted(2, 0, -2, 0);
+  QRect r = contentsRect().adjusted(2, 0, -2, 0);
+  // A left-aligned caption ends where the panel's own buttons begin.
+  if (alignment_ & Qt::AlignLeft) {
+    for (const QObject* o : children()) {
+      const auto* w = qobject_cast<const QWidget*>(o);
+      if (w && w->isVisible() && w->x() > r.left() + 8 && w->x() - 2 < r.right()) r.setRight(w->x() - 2);
+    }
+  }
   painter.drawText(r, int(alignment_ | Qt::AlignVCenter) | Qt::TextSingleLine,
                    painter.fontMetrics().elidedText(text, Qt::ElideRight, r.width()));
 }

@@ -35,7 +35,7 @@ TMainForm* CreateMainForm() {
   return nullptr;
 }
 
-int RunOrlune(TApplication& app) {
+int RunOrlune(QApplication& app) {
   std::srand(unsigned(std::time(nullptr)));
   SetApplicationTitle("Orlune");
   app.setApplicationName("Orlune");

@@ -14,7 +14,7 @@ class TApplication : public QApplication {
 
 // Creates the main window and runs the program; the exit status. A start
 // that fails shows its message and returns a non-zero status.
-int RunOrlune(TApplication& app);
+int RunOrlune(QApplication& app);
 // Creates the main window; null, with the message shown, when the start
 // failed.
 class TMainForm;

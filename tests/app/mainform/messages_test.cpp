@@ -1,0 +1,141 @@
+// Messages, the hint line, exceptions that leave handlers, and library
+// errors.
+#include <QCoreApplication>
+#include <QDialog>
+#include <QProgressBar>
+#include <QStatusTipEvent>
+#include <QFile>
+#include <QTest>
+#include <QToolButton>
+
+#include "common/my_exception.h"
+#include "forms/panel.h"
+#include "main_form_fixture.h"
+#include "platform/app_title.h"
+#include "platform/color.h"
+#include "platform/message_box.h"
+
+namespace {
+
+class MainFormMessagesTest : public MainFormTest {
+ protected:
+  void SetUp() override {
+    MainFormTest::SetUp();
+    prompts_.AnswerMessageBox(IDNO);  // first use
+    form = Start({});
+    prompts_.asked.clear();
+  }
+  void TearDown() override {
+    form.reset();
+    MainFormTest::TearDown();
+  }
+  std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(MainFormMessagesTest, HintLineDoublesAmpersandsAndDropsLeadingBlanks) {
+  struct Case {
+    QString text;
+    QString caption;
+    QString shown;
+  } cases[] = {{"a&b", "  a&&b", "  a&b"}, {"   x", "  x", "  x"}, {"", "", ""}};
+  for (const Case& c : cases) {
+    SetHintLine(c.text, false, false);
+    EXPECT_EQ(form->Panel_HintLine->Caption(), c.caption) << c.text.toStdString();
+    EXPECT_EQ(form->Panel_HintLine->DisplayedCaption(), c.shown);
+  }
+  SetHintLine("busy", true, true);
+  EXPECT_EQ(form->Panel_HintLine->CaptionColor(), QColor(128, 0, 0));
+  SetHintLine("a&b", false, false);
+  EXPECT_EQ(form->GetHintLine(), "  a&b") << "setting it again shows the same";
+  // Status tips reach the hint line like the application's hint event.
+  QStatusTipEvent tip("Saves the document");
+  QCoreApplication::sendEvent(form->Btn_SaveDoc, &tip);
+  EXPECT_EQ(form->Panel_HintLine->Caption(), "  Saves the document");
+}
+
+TEST_F(MainFormMessagesTest, MessageResults) {
+  EXPECT_EQ(SendMessage(form.get(), WM_SAVE_CONFIG, 0, 0), 1);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(ConfigFile())));
+  EXPECT_EQ(SendMessage(form.get(), WM_COMMAND, 0x10000 | MenuCommandId(form->Menu_TrayIconAbout), 0), -1);
+  EXPECT_EQ(SendMessage(form.get(), WM_COMMAND, 1, 0), -1) << "no such command";
+  prompts_.AnswerMessageBox(IDOK);
+  EXPECT_EQ(SendMessage(form.get(), WM_COMMAND, MenuCommandId(form->Menu_TrayIconAbout), 0), 0);
+  ASSERT_EQ(prompts_.asked.size(), 1u) << "the about box";
+  EXPECT_TRUE(prompts_.asked[0].text.startsWith("Orlune 4.61"));
+}
+
+TEST_F(MainFormMessagesTest, AnExceptionInAHandlerIsShownAndGoesNoFurther) {
+  // A menu-bar entry that does not exist raises inside the posted message's
+  // handler.
+  prompts_.AnswerMessageBox(IDOK);
+  ASSERT_TRUE(PostMessage(form.get(), WM_POPUP_MENUBAR, 7, 0));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text, "Mainmenu based on IE4/CoolBar errors.");
+  EXPECT_EQ(prompts_.asked[0].flags & MB_ICONMASK, MB_ICONERROR);
+  EXPECT_EQ(form->FOpenMenuIndex, -1);
+}
+
+TEST_F(MainFormMessagesTest, LocaleExceptionsAreTranslatedByIdentifierOnlyForTheExactClass) {
+  QFile lcf(dir_.filePath("test.lcf"));
+  ASSERT_TRUE(lcf.open(QIODevice::WriteOnly));
+  lcf.write(".Prompt.WriteLockedFile\t\t=Verrouill\xc3\xa9\r\n");
+  lcf.close();
+  ASSERT_TRUE(ConfigOptions.LoadLanguageFile(lcf.fileName().toUtf8().constData()));
+  struct Derived : EMyLocaleException {
+    using EMyLocaleException::EMyLocaleException;
+  };
+  prompts_.AnswerMessageBox(IDOK).AnswerMessageBox(IDOK).AnswerMessageBox(IDOK);
+  form->Guarded([] { throw EMyLocaleException("Prompt.WriteLockedFile", "The document was Locked.", "", "", ""); });
+  form->Guarded([] { throw EMyLocaleException("Prompt.Other", "Own message", "", "", ""); });
+  form->Guarded([] { throw Derived("Prompt.WriteLockedFile", "Derived message", "", "", ""); });
+  ASSERT_EQ(prompts_.asked.size(), 3u);
+  EXPECT_EQ(prompts_.asked[0].text, QString::fromUtf8("Verrouill\xc3\xa9"));
+  EXPECT_EQ(prompts_.asked[1].text, "Own message");
+  EXPECT_EQ(prompts_.asked[2].text, "Derived message");
+}
+
+TEST_F(MainFormMessagesTest, LibraryErrorsGoToTheErrorDialogUnlessTheMessageIsEmpty) {
+  // Nothing failed: the record is empty, nothing is shown.
+  form->FDvk->_get_version();
+  form->FDvk->dvk_close(nullptr);
+  form->ReportDvkError();
+  EXPECT_TRUE(prompts_.asked.empty());
+  // A damaged document fails to open with a filled record.
+  const std::string path = folder_ + "garbage.ozt";
+  QFile f(QString::fromStdString(path));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray(512, 'x'));
+  f.close();
+  QString dialogText;
+  prompts_.AnswerDialog(0, [&](QDialog& d) { dialogText = d.windowTitle(); });
+  EXPECT_FALSE(form->OpenDocument(path, false, false, false));
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].kind, TPromptKind::Dialog);
+  EXPECT_EQ(form->FDocument, nullptr);
+}
+
+TEST_F(MainFormMessagesTest, ProgressReplacesTheHintLineAndStaysNarrow) {
+  form->resize(1400, 500);
+  form->Panel_StatusBarResize(form->Panel_StatusBar);
+  form->ShowProgress(10, "Copying (Esc:Abort)");
+  EXPECT_TRUE(form->Panel_Progress->isVisible());
+  EXPECT_FALSE(form->Panel_HintLine->isVisible());
+  EXPECT_LE(form->ProgressBar1->width(), 240);
+  form->ShowProgress(0, "Working");
+  EXPECT_TRUE(form->Panel_HintLine->isVisible());
+  EXPECT_FALSE(form->Panel_Progress->isVisible());
+  // Status panels: right to left, 3 pixels apart, 1 pixel from the edge.
+  EXPECT_EQ(form->Panel_ModifyFlag->geometry().right(), form->Panel_StatusBar->width() - 2);
+  EXPECT_EQ(form->Panel_ModifyFlag->x() - form->Panel_AttachmentStat->geometry().right(), 4);
+}
+
+TEST_F(MainFormMessagesTest, WindowTitleShowsThePathAndTheFileName) {
+  form->SetWindowTitle("/tmp/x/a.ozt");
+  EXPECT_EQ(form->windowTitle(), "/tmp/x/a.ozt");
+  EXPECT_EQ(ApplicationTitle(), "a.ozt");
+  form->SetWindowTitle("");
+  EXPECT_EQ(form->windowTitle(), "Orlune");
+}
+
+}  // namespace

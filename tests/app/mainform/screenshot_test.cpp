@@ -1,0 +1,51 @@
+// The empty main window as a user first sees it, rendered for a person to
+// look at; the checks catch a pane that collapsed or went missing.
+#include <QImage>
+#include <QSplitter>
+#include <QTest>
+#include <QToolBar>
+
+#include "../widgets/widget_shots.h"
+#include "controls/my_rich_edit.h"
+#include "controls/my_tool_bar.h"
+#include "controls/my_tree_view.h"
+#include "forms/list_view.h"
+#include "forms/panel.h"
+#include "main_form_fixture.h"
+#include "platform/message_box.h"
+
+namespace {
+
+TEST_F(MainFormTest, EmptyMainWindowShowsEveryArea) {
+  prompts_.AnswerMessageBox(IDNO);
+  auto form = Start({});
+  ConfigOptions.DvkPathBar.visible = true;  // the path bar too
+  SendMessage(form.get(), WM_APPLY_BARLAYOUT, 0, 0);
+  form->Panel_FoundList->show();
+  form->Splitter3->setSizes({420, 90});
+  form->resize(900, 640);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  QTest::qWait(50);
+
+  struct Area {
+    const char* name;
+    QWidget* widget;
+    int minWidth, minHeight;
+  } areas[] = {
+      {"menu bar", form->ToolBar_MainMenu, 200, 16},   {"main toolbar", form->TB97_MainToolbar, 200, 16},
+      {"path bar", form->Panel_PathBar, 200, 16},      {"outline", form->MyTreeView1, 120, 100},
+      {"editor", form->MyRichEdit1, 300, 100},          {"attachments", form->ListView1, 300, 60},
+      {"item links", form->ListView3, 120, 30},         {"found list", form->ListView2, 300, 40},
+      {"status bar", form->Panel_StatusBar, 800, 23},   {"hint line", form->Panel_HintLine, 200, 19},
+  };
+  for (const Area& a : areas) {
+    EXPECT_TRUE(a.widget->isVisible()) << a.name;
+    EXPECT_GE(a.widget->width(), a.minWidth) << a.name;
+    EXPECT_GE(a.widget->height(), a.minHeight) << a.name;
+  }
+  const QImage shot = form->grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_TRUE(shot.save(ScreenshotPath("mainwindow-empty.png")));
+}
+
+}  // namespace
