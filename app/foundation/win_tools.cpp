@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QUrl>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -110,7 +112,17 @@ bool GetFileTypeName(const char* path, std::string& out) {
 
 TProcessPtr ShellExecuteFile(const char* program, const char* document, const char*) {
   const QString doc = QString::fromUtf8(document ? document : "");
-  if (!program || !*program) return Launcher().OpenDocument(doc);
+  if (!program || !*program) {
+    // An address goes to the desktop's browser or mail program (web and
+    // mail addresses only); a file address and a path open as a document.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    if (scheme.match(doc).hasMatch()) {
+      const QUrl url(doc);
+      if (url.isLocalFile()) return Launcher().OpenDocument(url.toLocalFile());
+      return Launcher().OpenUrl(url) ? FinishedProcess() : nullptr;
+    }
+    return Launcher().OpenDocument(doc);
+  }
   return Launcher().Start(QString::fromUtf8(program), doc.isEmpty() ? QStringList() : QStringList{doc});
 }
 

@@ -54,8 +54,10 @@ std::string GetTypeNameByName(const std::string& fileName);
 // The desktop's description of the file's type, at most 80 characters.
 bool GetFileTypeName(const char* path, std::string& out);
 // Starts program with document as its one argument, or, with no program,
-// opens the document with its default handler. Does not wait. Null when
-// nothing could be started. The verb is kept for callers; only "open" exists.
+// opens the document: a web or mail address in the user's browser or mail
+// program (other schemes are refused), a file address or a path with the
+// default handler of its type. Does not wait. Null when nothing could be
+// started. The verb is kept for callers; only "open" exists.
 TProcessPtr ShellExecuteFile(const char* program, const char* document, const char* verb);
 // The available desktop area (the screen less panels) of the primary screen.
 QRect GetWorkArea();

@@ -205,6 +205,8 @@ TLauncher* gInstalled = nullptr;
 
 }  // namespace
 
+TProcessPtr FinishedProcess() { return std::make_shared<TFinishedProcess>(); }
+
 TLauncher& Launcher() {
   if (gInstalled) return *gInstalled;
   static TDesktopLauncher desktop;

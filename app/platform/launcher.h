@@ -23,6 +23,9 @@ class TProcessHandle {
   virtual bool WaitForExit(const bool* cancel) = 0;
 };
 using TProcessPtr = std::shared_ptr<TProcessHandle>;
+// A handle with nothing to wait for: the desktop took a request (an address
+// handed to the browser) and gave no process.
+TProcessPtr FinishedProcess();
 
 struct TLaunchCommand {
   QString program;

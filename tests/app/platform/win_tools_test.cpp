@@ -71,6 +71,30 @@ TEST(WinToolsTest, RunAndWaitWaitsForTheProgramOrTheCancelFlag) {
   EXPECT_EQ(fake.requests[1].arguments, QStringList{"/docs/-n.txt"});  // one argument, never split
 }
 
+TEST(WinToolsTest, ShellExecuteFileOpensAddressesAndDocuments) {
+  TScriptedLauncher fake;
+  TScopedLauncher installed(fake);
+  struct Case {
+    const char* document;
+    TScriptedLauncher::Request::Kind kind;
+    const char* target;
+    bool started;
+  } cases[] = {
+      {"https://example.org/a b", TScriptedLauncher::Request::Url, "https://example.org/a b", true},
+      {"mailto:me@example.org", TScriptedLauncher::Request::Url, "mailto:me@example.org", true},
+      {"file:///home/u/notes.txt", TScriptedLauncher::Request::Document, "/home/u/notes.txt", true},
+      {"/home/u/a:b.txt", TScriptedLauncher::Request::Document, "/home/u/a:b.txt", true},
+      {"javascript:alert(1)", TScriptedLauncher::Request::Url, "javascript:alert(1)", false},
+  };
+  for (const Case& c : cases) {
+    fake.requests.clear();
+    EXPECT_EQ(MyTools::ShellExecuteFile("", c.document, "open") != nullptr, c.started) << c.document;
+    ASSERT_EQ(fake.requests.size(), 1u) << c.document;
+    EXPECT_EQ(fake.requests[0].kind, c.kind) << c.document;
+    EXPECT_EQ(fake.requests[0].target, c.target) << c.document;
+  }
+}
+
 TEST(WinToolsTest, BrowseForFolderStartsAtTheNormalisedFolder) {
   struct Case {
     const char* in;
