@@ -117,7 +117,6 @@ std::vector<QTextBlock> BlocksOf(const QTextCursor& cursor) {
 }
 
 void ApplyNumbering(QTextCursor& edit, const std::vector<QTextBlock>& blocks, int numbering) {
-  QTextDocument* doc = edit.document();
   if (numbering == nsNone) {
     for (const QTextBlock& b : blocks) {
       if (QTextList* list = b.textList()) {
@@ -140,7 +139,6 @@ void ApplyNumbering(QTextCursor& edit, const std::vector<QTextBlock>& blocks, in
     lf.setProperty(kNumbering, numbering);
     list->setFormat(lf);
   } else {
-    QTextBlockFormat f = blocks.front().blockFormat();
     edit.setPosition(blocks.front().position());
     list = edit.createList(NewListFormat(numbering));
   }
@@ -159,7 +157,6 @@ void ApplyNumbering(QTextCursor& edit, const std::vector<QTextBlock>& blocks, in
     edit.setPosition(b.position());
     edit.setBlockFormat(f);
   }
-  (void)doc;
 }
 
 }  // namespace

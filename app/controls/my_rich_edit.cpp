@@ -254,7 +254,7 @@ bool TMyCustomRichEdit::AllowEdit(int start, int end, unsigned message) {
   return ProtectChange(m, start, end);
 }
 
-bool TMyCustomRichEdit::ReplaceRange(int start, int end, const QString& text, unsigned message, bool undoable) {
+bool TMyCustomRichEdit::ReplaceRange(int start, int end, const QString& text, unsigned message) {
   const int len = GetTextLen();
   start = std::clamp(start, 0, len);
   end = std::clamp(end, 0, len);
@@ -270,13 +270,7 @@ bool TMyCustomRichEdit::ReplaceRange(int start, int end, const QString& text, un
   QTextCursor c = textCursor();
   c.setPosition(start);
   c.setPosition(end, QTextCursor::KeepAnchor);
-  if (undoable) {
-    c.insertText(t);
-  } else {
-    const bool was = document()->isUndoRedoEnabled();
-    c.insertText(t);
-    (void)was;
-  }
+  c.insertText(t);
   setTextCursor(c);
   return true;
 }

@@ -257,9 +257,9 @@ class TMyCustomRichEdit : public QTextEdit {
   void SetParaFormat(const TParaFormat2& format);
   const QTextCharFormat& DefaultCharFormat() const { return defaultFormat_; }
   // Replaces [start, end) with text (CR, LF or CR LF end paragraphs) in the
-  // insertion format, after the protection check for `message`. Returns false
-  // when refused.
-  bool ReplaceRange(int start, int end, const QString& text, unsigned message, bool undoable = true);
+  // insertion format, after the protection check for `message`, as one undo
+  // step (only whole loads leave no undo history). Returns false when refused.
+  bool ReplaceRange(int start, int end, const QString& text, unsigned message);
   // Replaces the whole content with plain text in the default format; not
   // undoable and not modified.
   void LoadPlainText(const QString& text);

@@ -183,7 +183,7 @@ void ApplyCharFormat(QTextCharFormat& t, const TCharFormat2& cf) {
   if (m & (CFM_UNDERLINE | CFM_UNDERLINETYPE)) {
     int kind = kUnderlineNone;
     if (cf.dwEffects & CFE_UNDERLINE)
-      kind = (m & CFM_UNDERLINETYPE) && cf.bUnderlineType ? cf.bUnderlineType : kUnderlineSingle;
+      kind = (m & CFM_UNDERLINETYPE) && cf.bUnderlineType ? int(cf.bUnderlineType) : int(kUnderlineSingle);
     SetUnderlineKind(t, kind);
     // Keep the kind whatever it is, so an earlier word or double kind cannot
     // outlive this write when formats are merged.

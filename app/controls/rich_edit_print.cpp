@@ -87,9 +87,9 @@ void TMyCustomRichEdit::ClearFormatCache() { printLayout_.reset(); }
 
 int TMyCustomRichEdit::FormatRange(QPainter* painter, const QRect& rcTwips, const QRect& rcPageTwips, int cpMin,
                                    int cpMax, bool render) {
-  if (!painter || !painter->device()) {
-    // Measuring only: lay out at screen resolution.
-  }
+  // The text is laid out in document pixels at the rectangle's width; the
+  // page rectangle adds nothing to that.
+  (void)rcPageTwips;
   const qreal widthPx = rcTwips.width() * kDocDpi / kTwipsPerInch;
   if (!printLayout_ || printLayout_->WidthPx() != widthPx)
     printLayout_ = std::make_unique<TRichEditPrintLayout>(*document(), widthPx);
@@ -100,7 +100,6 @@ int TMyCustomRichEdit::FormatRange(QPainter* painter, const QRect& rcTwips, cons
     const qreal dy = painter->device()->logicalDpiY() / kTwipsPerInch;
     target = QRectF(rcTwips.left() * dx, rcTwips.top() * dy, rcTwips.width() * dx, rcTwips.height() * dy);
   }
-  (void)rcPageTwips;
   return printLayout_->Format(render ? painter : nullptr, target, heightPx, cpMin, cpMax);
 }
 

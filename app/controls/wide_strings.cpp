@@ -408,9 +408,9 @@ void TWideRichEditStrings::LoadFromStream(QIODevice& stream) {
     own = std::make_unique<TConversion>();
     converter = own.get();
   }
-  const qint64 position = stream.isSequential() ? -1 : stream.pos();
+  // The whole stream is read first, so line ends are normalised over all of
+  // it and a retry in the other format needs no rewinding.
   const QByteArray bytes = ReadAll(*converter, stream);
-  (void)position;
   const bool rich = streamFormat_ == sfRichText || (streamFormat_ == sfDefault && !owner_->PlainText());
   const bool selection = streamMode_.Contains(smSelection);
   // Whatever is not rich text loads as plain text.

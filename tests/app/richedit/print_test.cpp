@@ -70,7 +70,9 @@ TEST(Print, LongNoteToPdfLosesAndRepeatsNothing) {
   EXPECT_EQ(ranges.back().second, f->GetTextLen());
   QString joined;
   for (size_t i = 0; i < ranges.size(); ++i) {
-    if (i > 0) EXPECT_EQ(ranges[i].first, ranges[i - 1].second);
+    if (i > 0) {
+      EXPECT_EQ(ranges[i].first, ranges[i - 1].second);
+    }
     EXPECT_LT(ranges[i].first, ranges[i].second);
     joined += f->GetTextRange(ranges[i].first, ranges[i].second);
   }
