@@ -683,11 +683,11 @@ void TMyCustomRichEdit::SetCharFormat(TMyAttributeType type, const TCharFormat2&
     m.Msg = EM_SETCHARFORMAT;
     if (!ProtectChange(m, s, e)) return;
   }
-  struct Piece {
+  struct Run {
     int from, to;
     QTextCharFormat format;
   };
-  std::vector<Piece> pieces;
+  std::vector<Run> runs;
   for (QTextBlock b = document()->findBlock(s); b.isValid() && b.position() < e; b = b.next()) {
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment f = it.fragment();
@@ -695,12 +695,12 @@ void TMyCustomRichEdit::SetCharFormat(TMyAttributeType type, const TCharFormat2&
       if (from >= to) continue;
       QTextCharFormat cf = f.charFormat();
       ApplyCharFormat(cf, format);
-      pieces.push_back({from, to, cf});
+      runs.push_back({from, to, cf});
     }
   }
   QTextCursor edit(document());
   edit.beginEditBlock();
-  for (const Piece& p : pieces) {
+  for (const Run& p : runs) {
     edit.setPosition(p.from);
     edit.setPosition(p.to, QTextCursor::KeepAnchor);
     edit.setCharFormat(p.format);

@@ -16,7 +16,7 @@ namespace richedit_stream {
 bool LoadRtf(QTextDocument* document, const QByteArray& bytes);
 // Replaces the cursor's selection; false when the bytes are not rich text.
 bool InsertRtf(QTextCursor& cursor, const QByteArray& bytes);
-// The rich text of the whole document, or of [from, to) as a piece to insert
+// The rich text of the whole document, or of [from, to) as a fragment to insert
 // elsewhere (no closing paragraph end of its own); objects as blanks when
 // `noObjects`. Nothing when it cannot be written.
 std::optional<QByteArray> SaveRtf(const QTextDocument* document, bool whole, int from, int to, bool noObjects,
