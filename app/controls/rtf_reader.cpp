@@ -1262,6 +1262,7 @@ bool LoadDocument(QTextDocument* document, QByteArrayView data) {
   QTextCursor cursor(document);
   reader.Build(model, cursor, true);
   document->setUndoRedoEnabled(undo);
+  document->setModified(false);
   return true;
 }
 

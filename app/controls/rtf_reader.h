@@ -19,7 +19,8 @@ namespace rtf {
 // True when the bytes start as rich text ("{\rtf").
 bool LooksLikeRtf(QByteArrayView data);
 
-// Replaces the whole content of the document and clears its undo history.
+// Replaces the whole content of the document, clears its undo history and
+// leaves it unmodified.
 // The input ends at its first zero byte. Returns false, leaving the document
 // untouched, when the bytes are not rich text.
 bool LoadDocument(QTextDocument* document, QByteArrayView data);

@@ -157,6 +157,21 @@ TEST(RtfReader, NumberingKindsStartsAndAffixes) {
   EXPECT_NE(rtf.indexOf("\\pnstart3\\pnlcltr{\\pntxta )}"), -1);
 }
 
+TEST(RtfReader, WordListTablesGiveTheListKind) {
+  QTextDocument doc;
+  ASSERT_TRUE(rtf::LoadDocument(&doc, ReadFixture(QStringLiteral("word_document.rtf"))));
+  EXPECT_FALSE(doc.isModified());
+  EXPECT_EQ(Text(doc).split(QChar(0x2029)).value(1), QStringLiteral("first bullet"));  // \listtext skipped
+  const QTextList* bullets = doc.findBlockByNumber(1).textList();
+  const QTextList* numbers = doc.findBlockByNumber(3).textList();
+  ASSERT_NE(bullets, nullptr);
+  ASSERT_NE(numbers, nullptr);
+  EXPECT_EQ(bullets, doc.findBlockByNumber(2).textList());
+  EXPECT_EQ(bullets->format().style(), QTextListFormat::ListDisc);
+  EXPECT_EQ(numbers->format().style(), QTextListFormat::ListDecimal);
+  EXPECT_EQ(doc.findBlockByNumber(4).textList(), nullptr);
+}
+
 TEST(RtfReader, OpaqueObjectsAndPicturesAreWrittenBackByteForByte) {
   struct Case {
     const char* file;
