@@ -9,3 +9,6 @@
 const char* AskPasswordCallback(const char* name, const char* caption, int32_t kind);
 // Wipes the kept password (after the library call that asked for it).
 void ForgetAskedPassword();
+// True while the prompt is open: the library is inside an export then and
+// must not be called again (timers skip their tick).
+bool IsPasswordPromptOpen();

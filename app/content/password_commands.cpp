@@ -45,3 +45,5 @@ void ForgetAskedPassword() {
   std::fill(p.begin(), p.end(), '\0');
   p.clear();
 }
+
+bool IsPasswordPromptOpen() { return Asking(); }

@@ -990,7 +990,9 @@ void TMyCustomRichEdit::insertFromMimeData(const QMimeData* source) {
   const int s = c.selectionStart(), e = c.selectionEnd();
   if (!AllowEdit(s, e, WM_PASTE)) return;
   if (!plainText_) {
-    const QByteArray rtf = richedit_stream::GetRtf(source);
+    QByteArray rtf = richedit_stream::GetRtf(source);
+    // Objects already in a note stay; new ones are refused when not allowed.
+    if (!rtf.isEmpty() && !allowObjects_) rtf = RtfWithoutObjects(rtf);
     if (!rtf.isEmpty()) {
       QTextCursor at = textCursor();
       if (richedit_stream::InsertRtf(at, rtf)) {

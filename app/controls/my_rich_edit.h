@@ -204,6 +204,9 @@ class TMyCustomRichEdit : public QTextEdit {
   QStringList PasteSpecialEntries(const QMimeData* data) const;
   bool PasteSpecial(const QMimeData* data, const QString& entry);
   bool PasteSpecialDialog();
+  // Rich text with its objects and pictures written as blanks; empty when it
+  // is not rich text. Used where objects are not allowed.
+  QByteArray RtfWithoutObjects(const QByteArray& rtf) const;
   bool ObjectPropertiesDialog();
   // The owner's menu, with "<type> Properties" added while one object is
   // selected; objects have no verbs here.

@@ -94,19 +94,22 @@ bool TMyCustomRichEdit::PasteSpecial(const QMimeData* data, const QString& entry
   if (entry == kPasteBitmap) return InsertPicture(qvariant_cast<QImage>(data->imageData()), {}, 0);
   if (!AllowEdit(sel.selectionStart(), sel.selectionEnd(), WM_PASTE)) return false;
   QByteArray rtf = richedit_stream::GetRtf(data);
-  if (entry == kPasteRtfNoObjects) {
-    // Read it aside and write it again with its objects as blanks.
-    QTextDocument aside;
-    if (!richedit_stream::LoadRtf(&aside, rtf)) return false;
-    const std::optional<QByteArray> plain = richedit_stream::SaveRtf(&aside, false, 0, -1, true, defaultFormat_);
-    if (!plain) return false;
-    rtf = *plain;
+  if (entry == kPasteRtfNoObjects || !allowObjects_) {
+    rtf = RtfWithoutObjects(rtf);
+    if (rtf.isEmpty()) return false;
   }
   QTextCursor at = textCursor();
   if (!richedit_stream::InsertRtf(at, rtf)) return false;
   setTextCursor(at);
   ensureCursorVisible();
   return true;
+}
+
+QByteArray TMyCustomRichEdit::RtfWithoutObjects(const QByteArray& rtf) const {
+  // Read it aside and write it again with its objects as blanks.
+  QTextDocument aside;
+  if (!richedit_stream::LoadRtf(&aside, rtf)) return {};
+  return richedit_stream::SaveRtf(&aside, false, 0, -1, true, defaultFormat_).value_or(QByteArray());
 }
 
 bool TMyCustomRichEdit::PasteSpecialDialog() {

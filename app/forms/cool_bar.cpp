@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QToolBar>
+#include <utility>
 
 TCoolBar::TCoolBar(QMainWindow* window, int bandCount, const QString& name) : QObject(window), window_(window) {
   setObjectName(name);
@@ -38,21 +39,26 @@ void TCoolBar::SetBandControl(int index, QWidget* control) {
   const int old = BandOf(control);
   if (old == index) return;
   if (old >= 0) {
-    TBand& from = bands_[size_t(old)];
-    from.bar->removeAction(from.controlAction);
-    from.control = nullptr;
-    from.controlAction = nullptr;
+    // A control stays in its own tool bar for good (the bar owns it); the
+    // two bands change places instead.
+    std::swap(bands_[size_t(old)], bands_[size_t(index)]);
+    return;
   }
-  TBand& to = bands_[size_t(index)];
-  if (to.control) {
-    to.bar->removeAction(to.controlAction);
-    to.control->setParent(window_);
-    to.control->hide();
+  TBand& b = bands_[size_t(index)];
+  if (b.control) {
+    // An empty band is needed for a control that has none yet.
+    for (size_t i = 0; i < bands_.size(); ++i) {
+      if (!bands_[i].control) {
+        std::swap(bands_[i], b);
+        break;
+      }
+    }
+    if (b.control) return;
   }
-  const bool wasVisible = !control->isHidden();
-  to.control = control;
-  to.controlAction = to.bar->addWidget(control);
-  to.controlAction->setVisible(wasVisible);
+  const bool visible = !control->isHidden();
+  b.control = control;
+  b.controlAction = b.bar->addWidget(control);
+  b.controlAction->setVisible(visible);
 }
 
 bool TCoolBar::BandBreak(int index) const {

@@ -21,7 +21,9 @@ class TCoolBar : public QObject {
   int BandCount() const { return int(bands_.size()); }
   QToolBar* Band(int index) const;
   QWidget* BandControl(int index) const;
-  // Moves control into the band (out of any other band first).
+  // Puts control into the band at index. A control that already has a band
+  // keeps it and the two bands change places, so the order of the bands is
+  // what changes.
   void SetBandControl(int index, QWidget* control);
   int BandOf(const QWidget* control) const;
   bool BandBreak(int index) const;

@@ -84,6 +84,15 @@ TMainForm::~TMainForm() {
   if (MainForm == this) MainForm = nullptr;
 }
 
+void TMainForm::ForgetNode(TTreeNode* node) {
+  if (!node) return;
+  if (FDragSourceNode == node) FDragSourceNode = nullptr;
+  if (FDropTargetNode == node) FDropTargetNode = nullptr;
+  if (FRefusedNode == node) FRefusedNode = nullptr;
+  std::erase(FBackHistory, node);
+  std::erase(FForwardHistory, node);
+}
+
 void TMainForm::RegisterDropTarget(TDropFileTarget& target, QWidget* control) {
   target.control = control;
   if (control) control->setAcceptDrops(true);

@@ -32,7 +32,8 @@ void TMainForm::WMApplyBarLayout(TMessage& message) {
   const int n = CoolBar_MainTools->BandCount();
   auto place = [&](const TConfigOptions::TBar& bar, QWidget* control) {
     if (bar.index >= 0 && bar.index < n) {
-      if (!CoolBar_MainTools->BandControl(bar.index)) CoolBar_MainTools->SetBandControl(bar.index, control);
+      // The bar goes back to the band it was stored in.
+      CoolBar_MainTools->SetBandControl(bar.index, control);
       CoolBar_MainTools->SetBandBreak(bar.index, bar.Break);
     }
     CoolBar_MainTools->SetControlVisible(control, bar.visible);
@@ -46,14 +47,16 @@ void TMainForm::WMApplyBarLayout(TMessage& message) {
   p.setColor(QPalette::Base, ToQColor(ConfigOptions.DvkPathBar.bkColor));
   Edit_NodePath->setPalette(p);
   CoolBar_MainTools->Relayout();
-  // A band whose control is hidden takes no room.
-  for (int i = 0; i < n; ++i) {
-    QWidget* control = CoolBar_MainTools->BandControl(i);
-    CoolBar_MainTools->Band(i)->setVisible(control && CoolBar_MainTools->IsControlVisible(control));
-  }
   const bool any = ConfigOptions.MainMenuBar.visible || ConfigOptions.MainToolBar.visible ||
                    ConfigOptions.DvkPathBar.visible;
-  if (!any) CoolBar_MainTools->SetVisible(false);
+  CoolBar_MainTools->SetVisible(any);
+  // A band whose control is hidden takes no room.
+  if (any) {
+    for (int i = 0; i < n; ++i) {
+      QWidget* control = CoolBar_MainTools->BandControl(i);
+      CoolBar_MainTools->Band(i)->setVisible(control && CoolBar_MainTools->IsControlVisible(control));
+    }
+  }
 }
 
 void TMainForm::OnMenuButtonClick(QObject* sender) {

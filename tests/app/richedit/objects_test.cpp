@@ -119,6 +119,16 @@ TEST(Objects, OpaqueObjectSurvivesLoadAndSave) {
   out.open(QIODevice::WriteOnly);
   f->Lines().SaveToStream(out);
   EXPECT_TRUE(out.data().contains(object)) << out.data().toStdString();
+
+  // Where objects are not allowed, pasted ones become blanks; the one in the
+  // note stays.
+  f->SetAllowObjects(false);
+  QMimeData data;
+  data.setData("text/rtf", rtf);
+  f->SetSelection(0, 0, false);
+  ASSERT_TRUE(f->PasteSpecial(&data, TMyCustomRichEdit::kPasteRtf));
+  EXPECT_EQ(f->WideGetText().count(QChar(0xFFFC)), 1);
+  EXPECT_EQ(f->WideGetText().count("before"), 2);
 }
 
 }  // namespace

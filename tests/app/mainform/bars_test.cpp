@@ -1,0 +1,164 @@
+// The bars: menu-bar switching while a menu is open, the bar layout from the
+// options, user-defined glyphs, outline icons, and the shutdown sequence.
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "controls/my_tool_bar.h"
+#include "forms/cool_bar.h"
+#include "forms/panel.h"
+#include "main_form_fixture.h"
+#include "platform/message_box.h"
+#include "platform/qt_prompt_service.h"
+
+namespace {
+
+class MainFormBarsTest : public MainFormTest {
+ protected:
+  std::unique_ptr<TMainForm> StartQuietly(TMainFormStartup startup = {}) {
+    prompts_.AnswerMessageBox(IDNO);  // first use
+    auto form = Start({}, std::move(startup));
+    prompts_.asked.clear();
+    return form;
+  }
+  QString GlyphFolder() {
+    QDir(dir_.path()).mkpath("glyphs");
+    return dir_.filePath("glyphs");
+  }
+  static void SaveBmp(const QString& path, int width, QColor color = Qt::blue) {
+    QImage image(width, 16, QImage::Format_RGB32);
+    image.fill(color);
+    image.setPixelColor(0, 15, Qt::magenta);
+    ASSERT_TRUE(image.save(path, "BMP"));
+  }
+};
+
+TEST_F(MainFormBarsTest, MovingToAnotherMenuButtonSwitchesTheOpenMenu) {
+  auto form = StartQuietly();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  TQtPromptService qtMenus;  // real menus with their own modal loop
+  TScopedPromptService useQt(qtMenus);
+  int openAtFirst = -2, openAfterMove = -2, openAfterHover = -2;
+  const QPoint overHelp = form->ToolBtn_Help->mapToGlobal(form->ToolBtn_Help->rect().center());
+  QTimer::singleShot(150, [&] {
+    openAtFirst = form->FOpenMenuIndex;
+    QCursor::setPos(overHelp);
+  });
+  QTimer::singleShot(400, [&] {
+    openAfterMove = form->FOpenMenuIndex;
+    QCursor::setPos(overHelp + QPoint(1, 0));  // hovering the open one changes nothing
+  });
+  QTimer::singleShot(600, [&] {
+    openAfterHover = form->FOpenMenuIndex;
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  QCursor::setPos(form->ToolBtn_File->mapToGlobal(form->ToolBtn_File->rect().center()));
+  form->ToolBtn_File->click();
+  QTest::qWait(900);
+  EXPECT_EQ(openAtFirst, 0);
+  EXPECT_EQ(openAfterMove, 5);
+  EXPECT_EQ(openAfterHover, 5);
+  EXPECT_EQ(form->FOpenMenuIndex, -1);
+  EXPECT_FALSE(form->Timer1->isActive());
+  EXPECT_FALSE(form->ToolBtn_Help->isDown());
+}
+
+TEST_F(MainFormBarsTest, BarLayoutFollowsTheOptions) {
+  auto form = StartQuietly();
+  struct Case {
+    bool menu, tool, path;
+    int menuIndex;
+    bool coolBarVisible;
+  } cases[] = {
+      {false, false, false, 0, false},
+      {false, false, true, 0, true},
+      {true, true, false, 0, true},
+      {true, false, false, 7, true},   // a band index out of range still applies visibility
+      {false, true, true, -1, true},
+  };
+  for (const Case& c : cases) {
+    ConfigOptions.MainMenuBar.visible = c.menu;
+    ConfigOptions.MainMenuBar.index = c.menuIndex;
+    ConfigOptions.MainToolBar.visible = c.tool;
+    ConfigOptions.DvkPathBar.visible = c.path;
+    SendMessage(form.get(), WM_APPLY_BARLAYOUT, 0, 0);
+    TCoolBar* cool = form->CoolBar_MainTools;
+    EXPECT_EQ(cool->IsVisible(), c.coolBarVisible) << c.menu << c.tool << c.path;
+    EXPECT_EQ(cool->IsControlVisible(form->ToolBar_MainMenu), c.menu);
+    EXPECT_EQ(cool->IsControlVisible(form->Panel_PathBar), c.path);
+    EXPECT_EQ(form->Panel_PathBar->isVisibleTo(form.get()), c.path && c.coolBarVisible);
+  }
+  // Stored band order comes back: the main toolbar first, then the menu bar.
+  ConfigOptions.MainMenuBar = {true, false, 1, 9};
+  ConfigOptions.MainToolBar = {true, false, 0, 9};
+  SendMessage(form.get(), WM_APPLY_BARLAYOUT, 0, 0);
+  EXPECT_EQ(form->CoolBar_MainTools->BandOf(form->Dock97_MainToolbar), 0);
+  EXPECT_EQ(form->CoolBar_MainTools->BandOf(form->ToolBar_MainMenu), 1);
+}
+
+TEST_F(MainFormBarsTest, UserGlyphStripsGiveOneGlyphPerSixteenPixels) {
+  const QString glyphs = GlyphFolder();
+  SaveBmp(glyphs + "/new_32x16.bmp", 48);
+  SaveBmp(glyphs + "/open_32x16.bmp", 32);
+  SaveBmp(glyphs + "/save_32x16.bmp", 16);
+  QFile broken(glyphs + "/about_32x16.bmp");
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("not a bitmap");
+  broken.close();
+  auto form = StartQuietly();
+  prompts_.AnswerMessageBox(IDOK);
+  LoadToolbarGlyphs(form.get());
+  EXPECT_EQ(form->Btn_NewDoc->property("glyphCount").toInt(), 3);
+  EXPECT_EQ(form->Btn_OpenDoc->property("glyphCount").toInt(), 2);
+  EXPECT_EQ(form->Btn_SaveDoc->property("glyphCount").toInt(), 1);
+  EXPECT_FALSE(form->Btn_Find->property("glyphCount").isValid()) << "a missing file is skipped";
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text, "Errors detected while loading toolbar glyphs!");
+  EXPECT_EQ(prompts_.asked[0].flags, MB_OK | MB_ICONINFORMATION);
+}
+
+TEST_F(MainFormBarsTest, OutlineIconsComeInPairsFromTheListFile) {
+  const QString glyphs = GlyphFolder();
+  for (const char* name : {"root0", "root1", "folder0", "leaf0", "leaf1", "x", "y", "z"})
+    SaveBmp(glyphs + "/" + name + ".bmp", 16);
+  QFile list(glyphs + "/treeicons.txt");
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("; outline icons\r\n  root0,root1  \r\n// x,y\r\nx,y,z\r\nfolder0,missing\r\nleaf0,leaf1\r\n");
+  list.close();
+  auto form = StartQuietly();
+  // The missing bitmap drops only its own name.
+  ASSERT_EQ(form->FTreeImageKeys.Count(), 5);
+  EXPECT_STREQ(*form->FTreeImageKeys.GetAt(2), "folder0");
+  EXPECT_STREQ(*form->FTreeImageKeys.GetAt(3), "leaf0");
+  EXPECT_EQ(form->ImgLst_tv1.Count(), 5);
+}
+
+bool CloseThatFails(TStructStorageDocument*) { throw std::runtime_error("close failed"); }
+
+TEST_F(MainFormBarsTest, AFailingShutdownStepStillStoresTheConfiguration) {
+  const std::string doc = MakeDocument("a.ozt");
+  TMainFormStartup startup;
+  startup.arguments = QStringList{QString::fromStdString(doc)};
+  startup.libraryBound = [](TDVK_DllWrapper& dvk) { dvk.dvk_close = &CloseThatFails; };
+  auto form = std::make_unique<TMainForm>(nullptr, startup);
+  ASSERT_NE(form->FDocument, nullptr);
+  prompts_.AnswerMessageBox(IDOK);
+  form.reset();
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text,
+            "Some problems occurred while closing. I appreciate you could report this bug. Thanks !");
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(ConfigFile())));
+  FreshProcess();
+  ASSERT_TRUE(ConfigOptions.LoadConfigFile(ConfigFile().c_str()));
+  EXPECT_EQ(ConfigOptions.startup.LaunchCount, 1);
+  EXPECT_EQ(ConfigOptions.GetReopenCount(), 1);
+}
+
+}  // namespace
