@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTextDocument>
 
+#include "controls/find_replace_dialogs.h"
 #include "controls/my_rich_edit.h"
 #include "rich_edit_fixture.h"
 
@@ -116,6 +117,25 @@ TEST(Render, FormattedNoteToPng) {
   QApplication::processEvents();
   EXPECT_EQ(g->WideGetText(), e.WideGetText());
   EXPECT_TRUE(g->grab().toImage().save(dir + "/richedit_note_reloaded.png"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Render, FindAndReplaceDialogsToPng) {
+  EditorFixture f;
+  f->WideSetText("text");
+  TFindDialog* find = f->FindDialog("needle");
+  TReplaceDialog* replace = f->ReplaceDialog("needle", "thread");
+  QApplication::processEvents();
+  const QString dir = QString(ORLUNE_PROGRAM_DIR) + "/test-output";
+  QDir().mkpath(dir);
+  EXPECT_TRUE(find->grab().toImage().save(dir + "/richedit_find_dialog.png"));
+  EXPECT_TRUE(replace->grab().toImage().save(dir + "/richedit_replace_dialog.png"));
+  find->CloseDialog();
+  replace->CloseDialog();
+  EXPECT_FALSE(find->isVisible());
 }
 
 }  // namespace

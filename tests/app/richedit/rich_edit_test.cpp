@@ -253,3 +253,26 @@ TEST(Lines, VisualLineQueries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Mouse, SelectionBarSelectsTheLineAndOwnerSeesThePress) {
+  EditorFixture f;
+  f->WideSetText("first line\rsecond line\rthird");
+  std::vector<std::pair<TMouseButton, QPoint>> downs;
+  f->OnMouseDown = [&](TMyCustomRichEdit*, TMouseButton b, TShiftState, int x, int y) { downs.emplace_back(b, QPoint(x, y)); };
+  const QPoint second = PointOfChar(*f, 14);
+  QTest::mouseClick(f->viewport(), Qt::LeftButton, {}, QPoint(2, second.y()));
+  EXPECT_EQ(f->WideGetSelText(), "second line\r");
+  ASSERT_EQ(downs.size(), 1u);
+  EXPECT_EQ(downs[0].first, mbLeft);
+  EXPECT_EQ(downs[0].second, QPoint(2, second.y()));
+
+  // Without the bar the same click only places the caret.
+  f->SetSelectionBar(false);
+  QTest::mouseClick(f->viewport(), Qt::LeftButton, {}, QPoint(2, second.y()));
+  EXPECT_EQ(f->GetSelLength(), 0);
+  EXPECT_EQ(f->GetSelStart(), 11);
+}
+
+}  // namespace
