@@ -6,6 +6,8 @@
 #include <QTextDocument>
 #include <QTextFormat>
 
+#include <algorithm>
+
 #include "controls/rich_text_properties.h"
 
 namespace richtext {
@@ -39,8 +41,23 @@ class ObjectHandler : public QObject, public QTextObjectInterface {
     if (label.isEmpty())
       label = format.intProperty(kObjectKind) == kObjectPicture ? QStringLiteral("Picture")
                                                                 : QStringLiteral("Object");
-    painter->setPen(Qt::darkGray);
-    painter->drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, label);
+    // The label is shortened to the box; a box too small for any of it
+    // stays a plain frame.
+    const QRectF inner = rect.adjusted(3, 2, -3, -2);
+    QFont font = painter->font();
+    qreal size = std::max(6.0, std::min(9.0, rect.height() / 3.0));
+    font.setPointSizeF(size);
+    while (size > 6.0 && QFontMetricsF(font).horizontalAdvance(label) > inner.width()) {
+      size -= 0.5;
+      font.setPointSizeF(size);
+    }
+    painter->setFont(font);
+    const QFontMetricsF metrics(font);
+    const QString shown = metrics.elidedText(label, Qt::ElideRight, inner.width());
+    if ((shown == label || shown.size() >= 4) && metrics.height() <= inner.height()) {
+      painter->setPen(Qt::darkGray);
+      painter->drawText(inner, Qt::AlignCenter, shown);
+    }
     painter->restore();
   }
 };

@@ -1121,7 +1121,14 @@ QTextBlockFormat Reader::BlockFormatOf(const Para& para, bool inList) const {
   } else if (p.sl < 0) {
     SetLineSpacing(f, kSpacingExactly, -p.sl);
   }
-  if (p.tabCount > 0) {
+  if (para.tableRow) {
+    // A flattened row lines its cells up at the cells' left edges.
+    QList<QTextOption::Tab> tabs;
+    const QStringList edges = para.cells.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i + 1 < edges.size() && i < kMaxTabs; ++i)
+      tabs.append(QTextOption::Tab(TwipsToPx(std::max(0, edges[i].toInt())), QTextOption::LeftTab));
+    f.setTabPositions(tabs);
+  } else if (p.tabCount > 0) {
     QList<QTextOption::Tab> tabs;
     for (int i = 0; i < p.tabCount; ++i) {
       QTextOption::Tab tab;

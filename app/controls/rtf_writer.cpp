@@ -234,7 +234,9 @@ WParaState Writer::ParaOf(const QTextBlock& block) {
     case kSpacingMultiple: p.sl = value * 12, p.slmult = 1; break;
     default: break;
   }
-  const QList<QTextOption::Tab> tabs = f.tabPositions();
+  w.table = f.intProperty(kTableStyle) != kTableNone;
+  // A table row's tab stops come from its cells.
+  const QList<QTextOption::Tab> tabs = w.table ? QList<QTextOption::Tab>() : f.tabPositions();
   for (const QTextOption::Tab& tab : tabs) {
     if (p.tabCount >= kMaxTabs) break;
     TabStop& t = p.tabs[size_t(p.tabCount++)];
@@ -245,7 +247,6 @@ WParaState Writer::ParaOf(const QTextBlock& block) {
                                                       : 0;
   }
   p.heading = f.intProperty(kHeadingStyle);
-  w.table = f.intProperty(kTableStyle) != kTableNone;
   if (QTextList* list = block.textList()) {
     const QTextListFormat lf = list->format();
     int numbering = lf.intProperty(kNumbering);
