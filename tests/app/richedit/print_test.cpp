@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -55,6 +56,10 @@ TEST(Print, LongNoteToPdfLosesAndRepeatsNothing) {
   pdf.setResolution(300);
   const int pages = f->PrintTo(pdf);
   out.close();
+  const QString outDir = QString(ORLUNE_PROGRAM_DIR) + "/test-output";
+  QDir().mkpath(outDir);
+  QFile saved(outDir + "/richedit_print.pdf");
+  if (saved.open(QIODevice::WriteOnly)) saved.write(out.data());
   EXPECT_GT(pages, 2);
   EXPECT_EQ(PdfPageCount(out.data()), pages);
 
