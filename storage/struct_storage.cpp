@@ -191,10 +191,17 @@ int TStructStorage::MakeMirrorStream(TMyStream& dest) {
 
 int TStructStorage::OptimizeForSize(OptimizeProgressCallback callback, intptr_t userValue) {
   int moved = -1;
+  // The file keeps its length while blocks move: the FAT the header points
+  // at lies behind the data and stays readable until the save that follows
+  // has put a new one in place. Blocks only ever move toward the start, so
+  // nothing is written over it.
+  linear_.SetKeepStreamSize(true);
   try {
     linear_.ReleaseZeroID();
     moved = linear_.OptimizeForSize(callback, userValue);
+    linear_.SetKeepStreamSize(false);
   } catch (...) {
+    linear_.SetKeepStreamSize(false);
     // Blocks moved so far are in a consistent table, but the header on disk
     // may point at bytes the moves overwrote: save what memory holds.
     if (!readOnly_) {

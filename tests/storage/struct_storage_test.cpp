@@ -362,6 +362,14 @@ TEST_F(StructStorage, OptimiseThatFailsMidwaySavesWhatMemoryHolds) {
   }
   EXPECT_EQ(DescribeFile(pkg), expected);
   {
+    // Every write fails, as on a dead disk: neither the moves nor the
+    // rescue save get through, and the file still opens as saved.
+    TStructStorageDocument doc(pkg.c_str(), false, nullptr);
+    FileFaults::TScope faults(1, FileFaults::kWrite, true, pkg.c_str());
+    EXPECT_EQ(ErrorId([&] { doc.OptimizeForSize(nullptr, 0); }), "TStructStorage.OptimizeForSizeErr");
+  }
+  EXPECT_EQ(DescribeFile(pkg), expected);
+  {
     TStructStorageDocument doc(pkg.c_str(), false, nullptr);
     EXPECT_GT(doc.OptimizeForSize(nullptr, 0), 0);
     EXPECT_EQ(doc.GetLinearStorage().GetFragmentSize(), 0);
