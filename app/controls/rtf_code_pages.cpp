@@ -88,13 +88,20 @@ CodePages::~CodePages() = default;
 CodePages::Codec& CodePages::CodecOf(int codePage) {
   auto it = codecs_.find(codePage);
   if (it != codecs_.end()) return *it->second;
-  auto codec = std::make_unique<Codec>();
+  auto codec = std::make_shared<Codec>();
   if (codePage == kSymbolCodePage) {
     for (int b = 0; b < 256; ++b) codec->table[b] = char16_t(b < 0x20 ? b : 0xF000 + b);
   } else {
-    QByteArray name = NameOfCodePage(codePage);
+    const QByteArray name = NameOfCodePage(codePage);
     QStringDecoder probe(name.constData());
-    if (!probe.isValid()) name = "windows-1252";
+    if (!probe.isValid() && codePage != 1252) {
+      std::shared_ptr<Codec> fallback = codecs_.count(1252) ? codecs_[1252] : nullptr;
+      if (!fallback) {
+        CodecOf(1252);
+        fallback = codecs_[1252];
+      }
+      return *codecs_.emplace(codePage, fallback).first->second;
+    }
     codec->singleByte = IsSingleByte(codePage);
     codec->decoder = QStringDecoder(name.constData(), QStringConverter::Flag::Stateless);
     codec->encoder = QStringEncoder(name.constData(), QStringConverter::Flag::Stateless);

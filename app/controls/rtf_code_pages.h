@@ -40,7 +40,8 @@ class CodePages {
  private:
   struct Codec;
   Codec& CodecOf(int codePage);
-  std::unordered_map<int, std::unique_ptr<Codec>> codecs_;
+  // Code pages without a converter share the one of windows-1252.
+  std::unordered_map<int, std::shared_ptr<Codec>> codecs_;
 };
 
 // The tables of this thread, kept for the life of the thread: building a

@@ -68,6 +68,7 @@ TEST(RtfReader, DecodesTextInTheFontsCodePage) {
       {"{\\rtf1\\ansi caf\\'e9 \\'80}", QStringLiteral("caf\u00e9 \u20ac")},
       {"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset2 Symbol;}}\\f0 \\'b7}", QString(QChar(0xF0B7))},
       {"{\\rtf1\\mac \\'8e}", QStringLiteral("\u00e9")},
+      {"{\\rtf1\\ansi\\ansicpg12345 caf\\'e9}", QStringLiteral("caf\u00e9")},  // unknown code page
       {"{\\rtf1\\ansi\\ansicpg936 \\'d6\\'d0}", QStringLiteral("\u4e2d")},
   };
   for (const Case& c : cases) {
@@ -232,6 +233,10 @@ TEST(RtfReader, TablesBecomeTabSeparatedRows) {
     EXPECT_EQ(doc.findBlockByNumber(i).blockFormat().stringProperty(kTableCells), QStringLiteral("1596 3192 4788"));
   }
   EXPECT_EQ(doc.findBlockByNumber(3).blockFormat().intProperty(kTableStyle), int(kTableNone));
+  const QList<QTextOption::Tab> tabs = doc.findBlockByNumber(0).blockFormat().tabPositions();
+  ASSERT_EQ(tabs.size(), 2);  // cells line up at their left edges
+  EXPECT_EQ(PxToTwips(tabs[0].position), 1596);
+  EXPECT_EQ(PxToTwips(tabs[1].position), 3192);
 }
 
 TEST(RtfReader, FieldsShowTheirResult) {
