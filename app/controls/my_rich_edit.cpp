@@ -532,12 +532,15 @@ void TMyCustomRichEdit::SetModified(bool value) { document()->setModified(value)
 void TMyCustomRichEdit::SetAutoURLDetect(bool value) {
   if (value == autoURLDetect_) return;
   autoURLDetect_ = value;
-  // Re-highlighting reports a content change that is none.
+  highlighter_->SetDetectLinks(value);
+  Rehighlight();
+}
+
+// Re-highlighting reports a content change that is none.
+void TMyCustomRichEdit::Rehighlight() {
   const bool notify = changeNotification_;
   changeNotification_ = false;
-  highlighter_->setDocument(value ? document() : nullptr);
-  // Done now rather than on Qt's queued call, which would notify.
-  if (value) highlighter_->rehighlight();
+  highlighter_->rehighlight();
   changeNotification_ = notify;
 }
 
@@ -729,6 +732,11 @@ void TMyCustomRichEdit::ApplyDefaultFormat() {
   p.setColor(QPalette::Inactive, QPalette::Text, text);
   setPalette(p);
   UpdateSelectionPalette();
+  // Text of the automatic colour keeps the window-text colour even when the
+  // default text is drawn in another one.
+  const QColor automatic = ToQColor(clWindowText);
+  highlighter_->SetAutoColor(text != automatic ? automatic : QColor());
+  Rehighlight();
 }
 
 void TMyCustomRichEdit::SetParaFormat(const TParaFormat2& format) { ApplyParaFormat(textCursor(), format); }

@@ -304,6 +304,7 @@ class TMyCustomRichEdit : public QTextEdit {
   bool AllowEdit(int start, int end, unsigned message);
   bool IsWordDelimiter(int pos) const;
   void ApplySelectionBar();
+  void Rehighlight();
   // The visual line holding a position: its block and its line in the block.
   bool FindVisualLine(int line, QTextBlock& block, int& lineInBlock) const;
 

@@ -3,6 +3,9 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QRegularExpression>
+#include <QTextBlock>
+
+#include "controls/rich_text_properties.h"
 
 namespace {
 
@@ -50,5 +53,16 @@ QList<TUrlHighlighter::Range> TUrlHighlighter::FindLinks(const QString& text) {
 }
 
 void TUrlHighlighter::highlightBlock(const QString& text) {
-  for (const Range& r : FindLinks(text)) setFormat(r.start, r.length, linkFormat_);
+  if (autoColor_.isValid()) {
+    const QTextBlock block = currentBlock();
+    QTextCharFormat automatic;
+    automatic.setForeground(autoColor_);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      if (f.charFormat().boolProperty(richtext::kAutoColor))
+        setFormat(f.position() - block.position(), f.length(), automatic);
+    }
+  }
+  if (detectLinks_)
+    for (const Range& r : FindLinks(text)) setFormat(r.start, r.length, linkFormat_);
 }

@@ -1,8 +1,11 @@
 #pragma once
-// Detects addresses in the editor's text and shows them as links. The link
-// look lives in the layout only: it never marks the note modified, never
-// makes an undo step and never reaches the saved rich text.
+// Detects addresses in the editor's text and shows them as links, and draws
+// text of the automatic colour in the system's window-text colour when the
+// editor's default colour is another one. These looks live in the layout
+// only: they never mark the note modified, never make an undo step and never
+// reach the saved rich text.
 
+#include <QColor>
 #include <QList>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
@@ -16,6 +19,10 @@ class TUrlHighlighter : public QSyntaxHighlighter {
 
   explicit TUrlHighlighter(QTextDocument* document);
 
+  void SetDetectLinks(bool on) { detectLinks_ = on; }
+  // The colour of automatic-colour text; invalid leaves it to the palette.
+  void SetAutoColor(const QColor& color) { autoColor_ = color; }
+
   // The addresses in one paragraph's text, in order.
   static QList<Range> FindLinks(const QString& text);
 
@@ -24,4 +31,6 @@ class TUrlHighlighter : public QSyntaxHighlighter {
 
  private:
   QTextCharFormat linkFormat_;
+  bool detectLinks_ = true;
+  QColor autoColor_;
 };

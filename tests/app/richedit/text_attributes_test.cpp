@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTextBlock>
+#include <QTextLayout>
 #include <functional>
 
 #include "controls/my_rich_edit.h"
@@ -209,6 +211,20 @@ TEST(DefaultText, FormatAppliesToNewTextAndReadsBack) {
   EXPECT_EQ(f->SelAttributes().Size(), 14);
   EXPECT_EQ(f->SelAttributes().Color(), clGreen);
   EXPECT_EQ(f->document()->defaultFont().pointSize(), 14);
+
+  // Text of the automatic colour is drawn in the window-text colour, not in
+  // the default green, and that look changes nothing in the note.
+  f->SetSelection(0, 2, false);
+  f->SelAttributes().SetColor(clDefault);
+  f->SetModified(false);
+  f->DefAttributes().SetColor(clGreen);
+  EXPECT_FALSE(f->Modified());
+  const QList<QTextLayout::FormatRange> looks = f->document()->firstBlock().layout()->formats();
+  ASSERT_EQ(looks.size(), 1);
+  EXPECT_EQ(looks[0].start, 0);
+  EXPECT_EQ(looks[0].length, 2);
+  EXPECT_EQ(looks[0].format.foreground().color(), ToQColor(clWindowText));
+  EXPECT_EQ(f->palette().color(QPalette::Text), ToQColor(clGreen));
 }
 
 TEST(Selection, EmptySelectionSetsTheFormatOfTypedText) {
