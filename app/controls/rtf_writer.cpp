@@ -91,6 +91,9 @@ class Writer {
   // By the document's format index: most fragments share a few formats.
   std::vector<CachedChar> charCache_;
   std::vector<std::pair<bool, WParaState>> paraCache_;
+  QTextList* lastList_ = nullptr;
+  int lastItem_ = 0;
+  int lastItemBlock_ = -1;
 };
 
 int Writer::FontIndex(const FontKey& key) {
@@ -345,7 +348,19 @@ void Writer::Numbering(const QTextBlock& block, const WParaState& w, bool pnGrou
   if (bullet) {
     out_ += "\\'B7";
   } else {
-    const int n = pn.start + (block.textList() ? block.textList()->itemNumber(block) : 0);
+    // Items come in order: counting on from the last one spares the list's
+    // linear search for every item.
+    QTextList* list = block.textList();
+    int item = 0;
+    if (list && list == lastList_ && lastItemBlock_ == block.previous().blockNumber()) {
+      item = lastItem_ + 1;
+    } else if (list) {
+      item = list->itemNumber(block);
+    }
+    lastList_ = list;
+    lastItem_ = item;
+    lastItemBlock_ = block.blockNumber();
+    const int n = pn.start + item;
     out_ += ' ';
     afterWord_ = false;
     Text(pn.before, options_.codePage, false);
