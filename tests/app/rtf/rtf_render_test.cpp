@@ -26,11 +26,17 @@ TEST(RtfRender, FormattedNoteDrawsInTheEditor) {
   const QTextDocument* doc = edit.document();
   EXPECT_EQ(doc->findBlockByNumber(2).textList()->count(), 2);
   EXPECT_EQ(doc->findBlockByNumber(4).textList()->count(), 3);
-  int inked = 0;
-  for (int y = 0; y < shot.height(); y += 2)
-    for (int x = 0; x < shot.width(); x += 2)
-      if (qGray(shot.pixel(x, y)) < 128) ++inked;
-  EXPECT_GT(inked, 200);
+  int inked = 0, picture = 0, red = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (qGray(c.rgb()) < 128) ++inked;
+      if (c.red() > 240 && c.green() > 215 && c.green() < 245 && c.blue() > 100 && c.blue() < 140) ++picture;
+      if (c.red() > 150 && c.green() < 60 && c.blue() < 60) ++red;
+    }
+  EXPECT_GT(inked, 800);
+  EXPECT_GT(picture, 1000);  // the picture's yellow ground, drawn at 96 x 64
+  EXPECT_GT(red, 20);        // the red word and the picture's disc
 }
 
 }  // namespace
