@@ -410,7 +410,7 @@ TEST_F(StructStorage, SingleFilePacking) {
   // Method 255 on an empty file: the LZ header and an end token only.
   const std::string empty = Disk("empty", "");
   EXPECT_TRUE(_pack_file(empty.c_str(), Path("e.lz").c_str(), 255, 6));
-  EXPECT_EQ(ReadAll(Path("e.lz")).substr(0, 4), std::string("KPZ\x01", 4));
+  EXPECT_EQ(ReadAll(Path("e.lz")), std::string("KPZ\x01\x04\0\0\0\0", 9));
   EXPECT_TRUE(_unpack_file(Path("e.lz").c_str(), Path("e.out").c_str(), 255));
   EXPECT_EQ(ReadAll(Path("e.out")), "");
   // Method 7 is a plain copy.
