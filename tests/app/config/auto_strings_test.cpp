@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -59,9 +60,19 @@ TEST(StrFields, Split) {
   for (const auto& c : cases) EXPECT_EQ(Lines(TStrFields(c.text, c.separator, c.caseSensitive)), c.fields) << c.text;
 }
 
+// Gives the fixture a private temporary folder of its own, so the count of
+// leftovers is not disturbed by other test programs running at the same time.
 class PackedText : public ::testing::Test {
  protected:
-  ~PackedText() override { TAutoStrings::SetPackedTextHooks({}); }
+  PackedText() {
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) oldRuntimeDir_ = old;
+    setenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit().constData(), 1);
+  }
+  ~PackedText() override {
+    TAutoStrings::SetPackedTextHooks({});
+    if (oldRuntimeDir_.empty()) unsetenv("XDG_RUNTIME_DIR");
+    else setenv("XDG_RUNTIME_DIR", oldRuntimeDir_.c_str(), 1);
+  }
   std::string Path(const char* name) const { return dir_.filePath(name).toStdString(); }
   static int TempLeftovers() {
     TMyString folder;
@@ -71,6 +82,8 @@ class PackedText : public ::testing::Test {
       if (e.path().filename().string().rfind("~zv", 0) == 0) ++n;
     return n;
   }
+  QTemporaryDir runtime_;
+  std::string oldRuntimeDir_;
   QTemporaryDir dir_;
 };
 
