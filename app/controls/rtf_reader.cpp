@@ -5,8 +5,6 @@
 #include <QImage>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextList>
-#include <QUrl>
 
 #include <algorithm>
 #include <cstring>
@@ -16,7 +14,7 @@
 
 #include "controls/rich_text_properties.h"
 #include "controls/rtf_code_pages.h"
-#include "controls/rtf_object_handler.h"
+#include "controls/rtf_document_builder.h"
 #include "controls/rtf_reader_model.h"
 #include "controls/rtf_tokenizer.h"
 
@@ -162,22 +160,6 @@ struct GroupState {
   qsizetype start = 0;  // offset of the group's opening brace
 };
 
-struct FontEntry {
-  QString name;
-  QByteArray nameBytes;
-  int charset = 0;
-  int family = 0;
-  int pitch = 0;
-  int codePage = 1252;
-};
-
-struct ListDef {
-  int id = 0;
-  int nfc = -1;
-  int start = 1;
-  int levels = 0;
-};
-
 struct PictState {
   bool active = false;
   size_t depth = 0;
@@ -204,7 +186,6 @@ class Reader {
   explicit Reader(std::string_view input) : input_(input), tok_(input) {}
 
   void Parse(ReadModel& model);
-  void Build(ReadModel& model, QTextCursor& cursor, bool wholeDocument);
 
  private:
   void OpenGroup(qsizetype offset);
@@ -228,12 +209,6 @@ class Reader {
   void FinishObject();
   QImage DecodePicture(const PictState& p) const;
   int CodePageOfFont(int font) const;
-  QTextCharFormat CharFormatOf(int index);
-  QTextBlockFormat BlockFormatOf(const Para& para, bool inList) const;
-  const PnState* NumberingOf(const ParaState& p) const;
-  std::vector<QTextCharFormat> formats_;
-  std::vector<bool> formatMade_;
-  std::vector<PnState> lsNumbering_;
 
   std::string_view input_;
   Tokenizer tok_;
@@ -243,11 +218,8 @@ class Reader {
   bool ended_ = false;
 
   int docCodePage_ = 1252;
-  int deff_ = 0;
-  QHash<int, FontEntry> fonts_;
   int fontEntry_ = -1;
   bool fontNamed_ = false;
-  std::vector<QColor> colors_;
   int red_ = 0, green_ = 0, blue_ = 0;
   bool colorSeen_ = false;
 
@@ -261,10 +233,8 @@ class Reader {
 
   PnState pn_;
   QString pnText_;
-  std::vector<ListDef> lists_;
   ListDef listCur_;
   int overrideId_ = 0, overrideLs_ = 0;
-  QHash<int, int> overrides_;  // \ls -> \listid
 
   PictState pict_;
   ObjectState obj_;
@@ -368,10 +338,10 @@ void Reader::CloseGroup() {
       case Dest::PnTextBefore: pn_.before = pnText_; break;
       case Dest::PnTextAfter: pn_.after = pnText_; break;
       case Dest::List:
-        lists_.push_back(listCur_);
+        model_->lists.push_back(listCur_);
         break;
       case Dest::ListOverride:
-        if (overrideLs_ > 0) overrides_.insert(overrideLs_, overrideId_);
+        if (overrideLs_ > 0) model_->overrides.insert(overrideLs_, overrideId_);
         break;
       default: break;
     }
@@ -410,14 +380,14 @@ void Reader::Text(std::string_view bytes) {
         if (c == ';') {
           FinishFontEntry();
         } else if (fontEntry_ >= 0 && !fontNamed_) {
-          fonts_[fontEntry_].nameBytes.append(c);
+          model_->fonts[fontEntry_].nameBytes.append(c);
         }
       }
       return;
     case Dest::ColorTable:
       for (char c : bytes) {
         if (c != ';') continue;
-        colors_.push_back(colorSeen_ ? QColor(red_, green_, blue_) : QColor());
+        model_->colors.push_back(colorSeen_ ? QColor(red_, green_, blue_) : QColor());
         red_ = green_ = blue_ = 0;
         colorSeen_ = false;
       }
@@ -499,9 +469,9 @@ void Reader::FlushBytes() {
 }
 
 int Reader::CodePageOfFont(int font) const {
-  auto it = fonts_.constFind(font);
-  if (it == fonts_.constEnd()) it = fonts_.constFind(deff_);
-  if (it == fonts_.constEnd()) return docCodePage_;
+  auto it = model_->fonts.constFind(font);
+  if (it == model_->fonts.constEnd()) it = model_->fonts.constFind(model_->deff);
+  if (it == model_->fonts.constEnd()) return docCodePage_;
   return CodePageOfCharset(it->charset, docCodePage_);
 }
 
@@ -521,7 +491,7 @@ void Reader::EndParagraph(bool tableRow) {
 
 void Reader::FinishFontEntry() {
   if (fontEntry_ < 0) return;
-  FontEntry& f = fonts_[fontEntry_];
+  FontEntry& f = model_->fonts[fontEntry_];
   if (!fontNamed_) {
     const int cp = CodePageOfCharset(f.charset, docCodePage_);
     f.codePage = cp;
@@ -576,7 +546,7 @@ void Reader::Word(const Token& t) {
     case Kw::Mac: docCodePage_ = 10000; return;
     case Kw::Pc: docCodePage_ = 437; return;
     case Kw::Pca: docCodePage_ = 850; return;
-    case Kw::Deff: deff_ = n; return;
+    case Kw::Deff: model_->deff = n; return;
     case Kw::Rtf: case Kw::Ansi: return;
     default: break;
   }
@@ -591,17 +561,17 @@ void Reader::Word(const Token& t) {
           FinishFontEntry();
           fontEntry_ = n;
           fontNamed_ = false;
-          fonts_[n] = FontEntry{};
+          model_->fonts[n] = FontEntry{};
           return;
         case Kw::FNil: case Kw::FRoman: case Kw::FSwiss: case Kw::FModern: case Kw::FScript:
         case Kw::FDecor: case Kw::FTech: case Kw::FBidi:
-          if (fontEntry_ >= 0) fonts_[fontEntry_].family = int(kw) - int(Kw::FNil);
+          if (fontEntry_ >= 0) model_->fonts[fontEntry_].family = int(kw) - int(Kw::FNil);
           return;
         case Kw::FCharset:
-          if (fontEntry_ >= 0) fonts_[fontEntry_].charset = Clamp(n, 0, 255);
+          if (fontEntry_ >= 0) model_->fonts[fontEntry_].charset = Clamp(n, 0, 255);
           return;
         case Kw::FPrq:
-          if (fontEntry_ >= 0) fonts_[fontEntry_].pitch = Clamp(n, 0, 2);
+          if (fontEntry_ >= 0) model_->fonts[fontEntry_].pitch = Clamp(n, 0, 2);
           return;
         default: return;
       }
@@ -649,8 +619,8 @@ void Reader::Word(const Token& t) {
         case Kw::PnStart: pn_.start = Clamp(n, 0, 32767); return;
         case Kw::PnIndent: pn_.indent = Clamp(n, -kMaxTwips, kMaxTwips); return;
         case Kw::PnF: {
-          auto it = fonts_.constFind(n);
-          pn_.font = it == fonts_.constEnd() ? QString() : it->name;
+          auto it = model_->fonts.constFind(n);
+          pn_.font = it == model_->fonts.constEnd() ? QString() : it->name;
           return;
         }
         default: return;
@@ -722,7 +692,7 @@ void Reader::Destination(Kw kw, const Token& t) {
       stack_.pop_back();
       return;
     case Kw::FontTable: own(Dest::FontTable); fontEntry_ = -1; return;
-    case Kw::ColorTable: own(Dest::ColorTable); colors_.clear(); colorSeen_ = false; return;
+    case Kw::ColorTable: own(Dest::ColorTable); model_->colors.clear(); colorSeen_ = false; return;
     case Kw::ShpPict: case Kw::Field: return;  // their content is read as usual
     case Kw::Pict:
       if (pict_.active || stack_.empty()) {
@@ -1007,247 +977,6 @@ void Reader::FinishObject() {
 namespace rtf {
 namespace {
 
-QTextCharFormat Reader::CharFormatOf(int index) {
-  if (size_t(index) < formatMade_.size() && formatMade_[size_t(index)]) return formats_[size_t(index)];
-  if (formats_.size() <= size_t(index)) {
-    formats_.resize(size_t(index) + 1);
-    formatMade_.resize(size_t(index) + 1);
-  }
-  const CharState& s = model_->chars[size_t(index)];
-  QTextCharFormat f;
-  auto font = fonts_.constFind(s.font);
-  if (font == fonts_.constEnd()) font = fonts_.constFind(deff_);
-  if (font != fonts_.constEnd()) {
-    if (!font->name.isEmpty()) f.setFontFamilies(QStringList{font->name});
-    if (font->charset != 0) f.setProperty(kCharset, font->charset);
-    if (font->family != 0) f.setProperty(kFontFamilyKind, font->family);
-    if (font->pitch != 0) f.setProperty(kFontPitch, font->pitch);
-    if (font->pitch == 1) f.setFontFixedPitch(true);
-  }
-  f.setFontPointSize(s.size / 2.0);
-  if (s.bold) f.setFontWeight(QFont::Bold);
-  if (s.italic) f.setFontItalic(true);
-  if (s.strike) f.setFontStrikeOut(true);
-  if (s.underline) SetUnderlineKind(f, s.underline);
-  if (s.vertical == 1) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-  if (s.vertical == 2) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-  if (s.offset) {
-    f.setProperty(kOffsetTwips, s.offset);
-    f.setBaselineOffset(100.0 * s.offset / (s.size * 10.0));
-  }
-  if (s.color > 0 && size_t(s.color) < colors_.size() && colors_[size_t(s.color)].isValid())
-    f.setForeground(colors_[size_t(s.color)]);
-  else if (s.color == 0 && !colors_.empty() && colors_[0].isValid())
-    f.setForeground(colors_[0]);  // a table without the automatic first entry
-  else
-    SetAutoColor(f);
-  if (s.back > 0 && size_t(s.back) < colors_.size() && colors_[size_t(s.back)].isValid())
-    f.setBackground(colors_[size_t(s.back)]);
-  if (s.hidden) f.setProperty(kHidden, true);
-  if (s.protect) f.setProperty(kProtected, true);
-  if (s.outline) f.setProperty(kOutline, true);
-  if (s.shadow) f.setProperty(kShadow, true);
-  if (s.emboss) f.setProperty(kEmboss, true);
-  if (s.imprint) f.setProperty(kImprint, true);
-  if (s.disabled) f.setProperty(kDisabled, true);
-  if (s.revised) f.setProperty(kRevised, true);
-  if (s.revauth) f.setProperty(kRevAuthor, s.revauth);
-  if (s.animation) f.setProperty(kAnimation, s.animation);
-  if (s.caps) f.setFontCapitalization(QFont::AllUppercase);
-  else if (s.scaps) f.setFontCapitalization(QFont::SmallCaps);
-  if (s.spacing) {
-    f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-    f.setFontLetterSpacing(TwipsToPx(s.spacing));
-  }
-  if (s.kerning) {
-    f.setProperty(kKerningTwips, s.kerning);
-    f.setFontKerning(true);
-  }
-  if (s.lang >= 0) f.setProperty(kLanguage, s.lang);
-  formats_[size_t(index)] = f;
-  formatMade_[size_t(index)] = true;
-  return f;
-}
-
-const PnState* Reader::NumberingOf(const ParaState& p) const {
-  if (p.pn >= 0 && size_t(p.pn) < model_->pns.size()) {
-    const PnState& pn = model_->pns[size_t(p.pn)];
-    return pn.numbering == kNumberingNone ? nullptr : &pn;
-  }
-  if (p.ls > 0) {
-    // Word's list tables: only the kind of the first level and its start
-    // are taken; an unknown list counts in arabic numbers.
-    static thread_local PnState fromList;
-    fromList = PnState{};
-    fromList.after = QStringLiteral(".");
-    fromList.numbering = kNumberingArabic;
-    const int id = overrides_.value(p.ls, -1);
-    for (const ListDef& l : lists_) {
-      if (l.id != id) continue;
-      fromList.start = l.start;
-      switch (l.nfc) {
-        case 1: fromList.numbering = kNumberingUpperRoman; break;
-        case 2: fromList.numbering = kNumberingLowerRoman; break;
-        case 3: fromList.numbering = kNumberingUpperLetter; break;
-        case 4: fromList.numbering = kNumberingLowerLetter; break;
-        case 23: fromList.numbering = kNumberingBullet; fromList.after.clear(); break;
-        case 255: return nullptr;
-        default: break;
-      }
-    }
-    return &fromList;
-  }
-  return nullptr;
-}
-
-QTextBlockFormat Reader::BlockFormatOf(const Para& para, bool inList) const {
-  const ParaState p = model_->paraStates[size_t(para.props)];
-  QTextBlockFormat f;
-  switch (p.align) {
-    case 1: f.setAlignment(Qt::AlignHCenter); break;
-    case 2: f.setAlignment(Qt::AlignRight); break;
-    case 3: f.setAlignment(Qt::AlignJustify); break;
-    default: break;
-  }
-  if (p.li || p.fi || p.ri || inList) SetIndentsTwips(f, p.li, p.fi, p.ri, inList);
-  if (p.sb) f.setTopMargin(TwipsToPx(p.sb));
-  if (p.sa) f.setBottomMargin(TwipsToPx(p.sa));
-  if (p.slmult) {
-    if (p.sl == 360) SetLineSpacing(f, kSpacingOneAndHalf, 0);
-    else if (p.sl == 480) SetLineSpacing(f, kSpacingDouble, 0);
-    else if (p.sl > 0) SetLineSpacing(f, kSpacingMultiple, int(std::lround(p.sl / 12.0)));
-  } else if (p.sl > 0) {
-    SetLineSpacing(f, kSpacingAtLeast, p.sl);
-  } else if (p.sl < 0) {
-    SetLineSpacing(f, kSpacingExactly, -p.sl);
-  }
-  if (para.tableRow) {
-    // A flattened row lines its cells up at the cells' left edges.
-    QList<QTextOption::Tab> tabs;
-    const QStringList edges = para.cells.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i + 1 < edges.size() && i < kMaxTabs; ++i)
-      tabs.append(QTextOption::Tab(TwipsToPx(std::max(0, edges[i].toInt())), QTextOption::LeftTab));
-    f.setTabPositions(tabs);
-  } else if (p.tabCount > 0) {
-    QList<QTextOption::Tab> tabs;
-    for (int i = 0; i < p.tabCount; ++i) {
-      QTextOption::Tab tab;
-      tab.position = TwipsToPx(p.tabs[size_t(i)].pos);
-      switch (p.tabs[size_t(i)].kind) {
-        case 1: tab.type = QTextOption::CenterTab; break;
-        case 2: tab.type = QTextOption::RightTab; break;
-        case 3: tab.type = QTextOption::DelimiterTab; tab.delimiter = QLatin1Char('.'); break;
-        default: tab.type = QTextOption::LeftTab; break;
-      }
-      tabs.append(tab);
-    }
-    f.setTabPositions(tabs);
-  }
-  if (p.heading) f.setProperty(kHeadingStyle, p.heading);
-  if (para.tableRow) {
-    f.setProperty(kTableStyle, int(kTableRow));
-    f.setProperty(kTableCells, para.cells);
-  }
-  return f;
-}
-
-QTextListFormat ListFormatOf(const PnState& pn) {
-  QTextListFormat f;
-  switch (pn.numbering) {
-    case kNumberingBullet: f.setStyle(QTextListFormat::ListDisc); break;
-    case kNumberingLowerLetter: f.setStyle(QTextListFormat::ListLowerAlpha); break;
-    case kNumberingUpperLetter: f.setStyle(QTextListFormat::ListUpperAlpha); break;
-    case kNumberingLowerRoman: f.setStyle(QTextListFormat::ListLowerRoman); break;
-    case kNumberingUpperRoman: f.setStyle(QTextListFormat::ListUpperRoman); break;
-    default: f.setStyle(QTextListFormat::ListDecimal); break;
-  }
-  // The paragraph's own indents place the marker; Qt adds none of its own.
-  f.setIndent(0);
-  f.setNumberPrefix(pn.before);
-  f.setNumberSuffix(pn.after);
-  f.setProperty(kNumbering, pn.numbering);
-  f.setProperty(kNumberingStart, pn.start);
-  int style = kNumberSimple;
-  if (pn.after == QLatin1String(".")) style = kNumberPeriod;
-  else if (pn.after == QLatin1String(")")) style = pn.before == QLatin1String("(") ? kNumberEnclosed : kNumberParenthesis;
-  f.setProperty(kNumberingStyle, style);
-  f.setProperty(kNumberingTabTwips, pn.indent);
-  if (!pn.font.isEmpty()) f.setProperty(kBulletFont, pn.font);
-  return f;
-}
-
-// Characters the document would take for structure (paragraph and frame
-// marks, object characters without a format) never come from text.
-void CleanText(QString& text) {
-  for (QChar& ch : text) {
-    const char16_t u = ch.unicode();
-    if (u >= 0x20 && u != 0x2029 && u != 0xFDD0 && u != 0xFDD1 && u != 0xFFFC && u != 0xFEFF) continue;
-    if (u == '\t') continue;
-    ch = (u == 0x0B || u == 0x2029) ? QChar(0x2028) : QChar(' ');
-  }
-}
-
-void Reader::Build(ReadModel& model, QTextCursor& c, bool wholeDocument) {
-  model_ = &model;
-  QTextDocument* doc = c.document();
-  std::vector<Para>& paras = model.paras;
-  // The stream's last paragraph mark ends the last paragraph; it opens no
-  // empty one after it.
-  if (wholeDocument && paras.size() > 1 && paras.back().runs.empty()) paras.pop_back();
-  QTextList* list = nullptr;
-  PnState listPn;
-  bool objects = false;
-  for (size_t i = 0; i < paras.size(); ++i) {
-    Para& para = paras[i];
-    const PnState* pn = NumberingOf(model.paraStates[size_t(para.props)]);
-    const QTextBlockFormat block = BlockFormatOf(para, pn != nullptr);
-    const QTextCharFormat mark = CharFormatOf(model.Intern(para.mark));
-    if (i == 0) {
-      if (wholeDocument || (c.atBlockStart() && paras.size() > 1)) c.setBlockFormat(block);
-      if (wholeDocument) c.setBlockCharFormat(mark);
-    } else {
-      c.insertBlock(block, mark);
-    }
-    for (Run& run : para.runs) {
-      switch (run.kind) {
-        case Run::Text:
-          if (run.text.isEmpty()) break;
-          CleanText(run.text);
-          c.insertText(run.text, CharFormatOf(run.chr));
-          break;
-        case Run::Image: {
-          // The picture keeps the character format around it, so writing
-          // it needs no change of font.
-          QTextCharFormat image = CharFormatOf(run.chr);
-          image.merge(run.format);
-          const QTextImageFormat f = image.toImageFormat();
-          doc->addResource(QTextDocument::ImageResource, QUrl(f.name()), QVariant(run.image));
-          c.insertImage(f);
-          break;
-        }
-        case Run::Object: {
-          objects = true;
-          QTextCharFormat object = CharFormatOf(run.chr);
-          object.merge(run.format);
-          c.insertText(QString(QChar::ObjectReplacementCharacter), object);
-          break;
-        }
-      }
-    }
-    if (pn && (i > 0 || wholeDocument)) {
-      if (list && listPn == *pn) {
-        list->add(c.block());
-      } else {
-        list = c.createList(ListFormatOf(*pn));
-        listPn = *pn;
-      }
-    } else {
-      list = nullptr;
-    }
-  }
-  if (objects) richtext::EnsureObjectHandler(doc);
-}
-
 std::string_view Input(QByteArrayView data) {
   // The stream ends at its first zero byte, as the clipboard's does.
   const qsizetype nul = data.indexOf('\0');
@@ -1267,7 +996,7 @@ bool LoadDocument(QTextDocument* document, QByteArrayView data) {
   document->setUndoRedoEnabled(false);  // a whole load is not undoable
   document->clear();
   QTextCursor cursor(document);
-  reader.Build(model, cursor, true);
+  BuildDocument(model, cursor, true);
   document->setUndoRedoEnabled(undo);
   document->setModified(false);
   return true;
@@ -1281,7 +1010,7 @@ bool InsertAtCursor(QTextCursor& cursor, QByteArrayView data) {
   reader.Parse(model);
   cursor.beginEditBlock();
   cursor.removeSelectedText();
-  reader.Build(model, cursor, false);
+  BuildDocument(model, cursor, false);
   cursor.endEditBlock();
   return true;
 }

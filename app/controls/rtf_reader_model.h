@@ -4,6 +4,8 @@
 // Building the document in one pass afterwards keeps the reading free of
 // Qt's editing costs and lets a selection insert merge its last paragraph.
 
+#include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QTextFormat>
@@ -83,6 +85,23 @@ struct CharStateHash {
   }
 };
 
+struct FontEntry {
+  QString name;
+  QByteArray nameBytes;  // while the font table is read
+  int charset = 0;
+  int family = 0;
+  int pitch = 0;
+  int codePage = 1252;
+};
+
+// The first level of a Word list: its number kind (\levelnfc) and start.
+struct ListDef {
+  int id = 0;
+  int nfc = -1;
+  int start = 1;
+  int levels = 0;
+};
+
 struct ParaStateHash {
   size_t operator()(const ParaState& p) const {
     return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(&p), sizeof p));
@@ -99,6 +118,12 @@ struct ReadModel {
   std::unordered_map<CharState, int, CharStateHash> charIndex;
   std::vector<PnState> pns;
   int docCodePage = 1252;
+  // The tables of the stream's header.
+  QHash<int, FontEntry> fonts;
+  int deff = 0;
+  std::vector<QColor> colors;  // an invalid colour is the automatic one
+  std::vector<ListDef> lists;
+  QHash<int, int> overrides;   // \ls -> \listid
 
   int Intern(const CharState& c) {
     auto it = charIndex.find(c);
