@@ -211,6 +211,18 @@ TEST(Conversion, LaterRegistrationWinsUnlessAConverterIsKept) {
   EXPECT_EQ(g->WideGetText(), "cba");
 }
 
+TEST(Conversion, OemCodePageOnTheStream) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("dos.oem");
+  WriteFile(path, "caf\x82\r\n");  // 0x82 is e-acute in code page 437
+  RegisterConversionFormat<TOEMConversion>("oem", true);
+  EditorFixture f;
+  f->Lines().LoadFromFile(path.toStdString());
+  EXPECT_EQ(f->WideGetText(), U("caf\xc3\xa9\r"));
+  f->Lines().SaveToFile(path.toStdString());
+  EXPECT_EQ(ReadFile(path), QByteArray("caf\x82\r\n"));
+}
+
 TEST(Lines, MissingFileRaises) {
   EditorFixture f;
   f->WideSetText("kept");
