@@ -25,8 +25,10 @@ constexpr int32_t kEntryAttrReadOnly = 2;
 constexpr int32_t kEntryAttrRemoved = 4;
 
 // Folders nested deeper than this are refused on load and on creation, so
-// the library never writes a package it would not open again.
-constexpr int kMaxFolderDepth = 10000;
+// the library never writes a package it would not open again. The limit
+// keeps every recursive walk of the tree (load, save, copy, purge) well
+// inside a thread's stack, also in instrumented builds.
+constexpr int kMaxFolderDepth = 2000;
 
 enum class TEntryKind : uint8_t { Folder = 1, File = 2 };
 
