@@ -17,13 +17,16 @@
 namespace {
 
 TEST_F(MainFormTest, EmptyMainWindowShowsEveryArea) {
+  // A normal window of a known size with every bar and pane shown.
+  ConfigOptions.MainForm = {40, 40, 900, 640, 0};
+  ConfigOptions.DvkPathBar.visible = true;
+  ConfigOptions.TreeView.width = 280;
+  ConfigOptions.FolderLink.visible = true;
+  ConfigOptions.FolderLink.height = 90;
   prompts_.AnswerMessageBox(IDNO);
   auto form = Start({});
-  ConfigOptions.DvkPathBar.visible = true;  // the path bar too
-  SendMessage(form.get(), WM_APPLY_BARLAYOUT, 0, 0);
   form->Panel_FoundList->show();
   form->Splitter3->setSizes({420, 90});
-  form->resize(900, 640);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   QTest::qWait(50);
 
@@ -36,7 +39,7 @@ TEST_F(MainFormTest, EmptyMainWindowShowsEveryArea) {
       {"path bar", form->Panel_PathBar, 200, 16},      {"outline", form->MyTreeView1, 120, 100},
       {"editor", form->MyRichEdit1, 300, 100},          {"attachments", form->ListView1, 300, 60},
       {"item links", form->ListView3, 120, 30},         {"found list", form->ListView2, 300, 40},
-      {"status bar", form->Panel_StatusBar, 800, 23},   {"hint line", form->Panel_HintLine, 200, 19},
+      {"status bar", form->Panel_StatusBar, 850, 23},   {"hint line", form->Panel_HintLine, 200, 19},
   };
   for (const Area& a : areas) {
     EXPECT_TRUE(a.widget->isVisible()) << a.name;
