@@ -62,13 +62,17 @@ TMainForm::TMainForm(QWidget* owner, TMainFormStartup startup) : QMainWindow(own
       ListView1->setDragEnabled(true);
     }
     show();
-    const QStringList params = CommandLineParams();
-    if (!params.isEmpty())
-      OpenStartupDocument(params);
-    else if (ConfigOptions.startup.LaunchCount > 1)
-      OpenLastDocument();
-    else
-      AskFirstUse();
+    // The window stands now: a document that fails to open is reported and
+    // the program goes on without it.
+    Guarded([&] {
+      const QStringList params = CommandLineParams();
+      if (!params.isEmpty())
+        OpenStartupDocument(params);
+      else if (ConfigOptions.startup.LaunchCount > 1)
+        OpenLastDocument();
+      else
+        AskFirstUse();
+    });
   } catch (...) {
     SetHandlerExceptionReporter(nullptr);
     destroyed_ = true;
