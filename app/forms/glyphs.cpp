@@ -159,3 +159,11 @@ QIcon GlyphStripIcon(const QImage& strip, int* count) {
   if (n >= 3) icon.addPixmap(QPixmap::fromImage(img.copy(2 * w, 0, w, img.height())), QIcon::Active);
   return icon;
 }
+
+QPixmap LoadGlyphBitmap(const QString& path) {
+  const QImage image(path);
+  if (image.isNull()) return QPixmap();
+  QPixmap pixmap = QPixmap::fromImage(image);
+  pixmap.setMask(pixmap.createMaskFromColor(image.pixelColor(0, image.height() - 1)));
+  return pixmap;
+}

@@ -4,6 +4,7 @@
 // from the glyph folder replace them (main_form_bars.cpp).
 
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 
 QIcon BuiltInGlyph(const QString& buttonName);
@@ -12,3 +13,6 @@ QIcon BuiltInGlyph(const QString& buttonName);
 // The bottom-left pixel's colour is transparent.
 QIcon GlyphStripIcon(const QImage& strip, int* count);
 int GlyphCountOfWidth(int width);
+// A bitmap of the glyph folder as shown: its bottom-left pixel's colour is
+// transparent. Null when the file is missing or cannot be read.
+QPixmap LoadGlyphBitmap(const QString& path);

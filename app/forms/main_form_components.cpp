@@ -419,6 +419,9 @@ void TMainForm::BuildComponents() {
   Timer_AutoSave = timer("Timer_AutoSave", 900000);
   Timer_Dragging = timer("Timer_Dragging", 100);
 
+  // ---- file dialogs ----
+  OpenDialog1.folder = ".";
+
   BuildMenus();
 }
 

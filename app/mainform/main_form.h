@@ -27,6 +27,7 @@
 #include "foundation/folder_links.h"
 #include "mainform/main_messages.h"
 #include "platform/image_list.h"
+#include "platform/prompt_service.h"
 
 class QAction;
 class QComboBox;
@@ -286,6 +287,11 @@ class TMainForm : public QMainWindow {
   QTimer* Timer1 = nullptr;          // 20 ms: menu-bar tracking while a menu is open
   QTimer* Timer_AutoSave = nullptr;  // auto-save, interval from the options
   QTimer* Timer_Dragging = nullptr;  // 100 ms: scrolling while dragging over the outline
+
+  // File dialogs: the settings of the open and the save dialog, shown
+  // through the prompt service.
+  TFileDialogRequest OpenDialog1;
+  TFileDialogRequest SaveDialog1;
 
   // File drop targets: registering one lets its control take dropped files.
   struct TDropFileTarget {

@@ -9,6 +9,7 @@
 #include "controls/my_tree_view.h"
 #include "forms/list_view.h"
 #include "forms/panel.h"
+#include "forms/glyphs.h"
 #include "foundation/config_options.h"
 #include "foundation/win_tools.h"
 #include "mainform/main_form.h"
@@ -82,6 +83,8 @@ void TMainForm::InitMainForm() {
   // 14.
   UpdateFindButtonHints(ConfigOptions.FindOptions);
   // 15. No system menu on this desktop: About stays in the Help menu.
+  // 16.
+  Image_DocState->move(1, Image_DocState->y());
   // 17. The title and version as the long hint only.
   const QString appHint = QString::fromStdString(std::string(ConfigOptions.application.title.c_str()) + " " +
                                                  VersionText());
@@ -93,9 +96,9 @@ void TMainForm::InitMainForm() {
   ++ConfigOptions.startup.LaunchCount;
   // 19. Missing or broken images stay empty.
   const std::string glyphs = GetGlyphFolder();
-  QPixmap linkFlag(QString::fromStdString(MyTools::CombinePath(glyphs, "itemlink.bmp")));
+  const QPixmap linkFlag = LoadGlyphBitmap(QString::fromStdString(MyTools::CombinePath(glyphs, "itemlink.bmp")));
   if (!linkFlag.isNull()) Image_ItemLinkFlag->setPixmap(linkFlag.scaled(16, 16, Qt::KeepAspectRatio));
-  QPixmap attachFlag(QString::fromStdString(MyTools::CombinePath(glyphs, "attachment.bmp")));
+  const QPixmap attachFlag = LoadGlyphBitmap(QString::fromStdString(MyTools::CombinePath(glyphs, "attachment.bmp")));
   if (!attachFlag.isNull()) Image_AttachmentFlag->setPixmap(attachFlag.scaled(16, 16, Qt::KeepAspectRatio));
   // 20.
   RefreshItemLinksView(nullptr);

@@ -8,6 +8,7 @@
 #include <QPixmap>
 
 #include "common/my_tools.h"
+#include "forms/glyphs.h"
 #include "foundation/config_options.h"
 #include "mainform/main_form.h"
 #include "platform/image_list.h"
@@ -44,11 +45,9 @@ bool LoadTreeIcons(TMainForm* form, TImageList* images) {
     keys.push_back(*pieces.GetAt(1));
   }
   for (const std::string& key : keys) {
-    QImage image(QString::fromStdString(MyTools::CombinePath(folder, Trim(key) + ".bmp")));
-    if (image.isNull()) continue;  // a missing bitmap drops only its own name
     // The bottom-left pixel's colour is transparent.
-    QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setMask(pixmap.createMaskFromColor(image.pixelColor(0, image.height() - 1)));
+    const QPixmap pixmap = LoadGlyphBitmap(QString::fromStdString(MyTools::CombinePath(folder, Trim(key) + ".bmp")));
+    if (pixmap.isNull()) continue;  // a missing bitmap drops only its own name
     images->AddPixmap(pixmap);
     form->FTreeImageKeys.AddText(key.c_str());
   }
