@@ -14,3 +14,6 @@ void TMainForm::ShowWebBrowser(bool show) {
   Panel_WebBrowser->setVisible(show && FWebBrowser);
   MyRichEdit1->setVisible(!(show && FWebBrowser));
 }
+
+// The item's note; the item's web files come with the web view.
+void TMainForm::ShowItemNotes(const std::string& folderPath) { LoadNotes(folderPath); }

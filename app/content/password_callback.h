@@ -12,3 +12,6 @@ void ForgetAskedPassword();
 // True while the prompt is open: the library is inside an export then and
 // must not be called again (timers skip their tick).
 bool IsPasswordPromptOpen();
+// Whether a prompt of the callback is open: a library call is waiting for
+// a password, and nothing else may touch the document meanwhile.
+bool IsAskingPassword();

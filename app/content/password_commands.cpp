@@ -40,6 +40,8 @@ const char* AskPasswordCallback(const char* name, const char* caption, int32_t k
   return AskedPassword().c_str();
 }
 
+bool IsAskingPassword() { return Asking(); }
+
 void ForgetAskedPassword() {
   std::string& p = AskedPassword();
   std::fill(p.begin(), p.end(), '\0');

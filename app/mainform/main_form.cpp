@@ -178,6 +178,7 @@ void TMainForm::InstallApplicationHooks() {
 }
 
 void TMainForm::BindEvents() {
+  BindOutlineEvents();
   // Menu items.
   for (const TMenuItemRow& row : MainFormMenuRows()) {
     TMainFormHandler handler = HandlerOf(row.handler);

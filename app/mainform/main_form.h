@@ -50,6 +50,9 @@ class TMyTreeView;
 class TPanel;
 class TStructStorageDocument;
 class __TFindOptions;
+class TFileEntry;
+class TFindEntries;
+struct TNodeData;
 
 // An outline item.
 using TTreeNode = QTreeWidgetItem;
@@ -407,11 +410,92 @@ class TMainForm : public QMainWindow {
   // ==== Document (main_form_document.cpp) ====
   bool OpenDocument(const std::string& path, bool readOnly, bool addToReopen, bool backup);
   bool OpenRecentDocument(int index);
-  void UnloadDocument();
+  bool UnloadDocument();
   // Whether the window may close (asks to save a modified document).
   void FormCloseQuery(QObject* sender, bool& canClose);
   void Timer_AutoSaveTimer(QObject* sender);
   void ShowStartTips(bool show);
+
+  // --- begin documents and outline block ---
+  // (main_form_document.cpp, main_form_outline.cpp, main_form_selection.cpp,
+  // app/content/notes_store.cpp, app/content/file_link_shortcut.cpp)
+  bool QuerySaveModified();
+  bool SaveIfWritable();
+  bool SaveDocument(bool purge);
+  bool OpenDocumentQuery(const std::string& path, bool& readOnly, bool addToReopen);
+  bool LoadDocument(const std::string& path, bool readOnly, bool addToReopen);
+  bool OpenDocumentFile(const std::string& path, bool readOnly);
+  bool CreateBackup(const std::string& path);
+  bool CloseDocument();
+  bool SetViewOnlyMode(bool on);
+  bool RemovePurgedNodes();
+  void ReopenItemClick(QObject* sender);
+  void SetEditorDefaultFont();
+  // The document's state as commands see it.
+  bool DocIsReadOnly() const;
+  bool DocIsLocked() const;
+  bool DocIsViewOnly() const { return !FDocument || FBusy; }
+  bool DocIsWritable() const { return FDocument && !DocIsReadOnly() && !DocIsLocked() && !FBusy; }
+  bool DocIsModified() const;
+  // Raises the view-only message while a long operation runs.
+  void CheckNotBusy();
+
+  // Outline items and their storage paths.
+  std::string GetNodePath(TTreeNode* item) const;
+  bool ReloadChildren(TTreeNode* item);
+  bool LoadChildren(TTreeNode* parent, const std::string& path);
+  int EnumEntries(const std::string& path, TFindEntries* out, bool withRemoved);
+  TNodeData* GetNodeData(TTreeNode* item) const;
+  TNodeData* GetSelectedNodeData() const;
+  TTreeNode* GetFirstNode() const;
+  TTreeNode* SelectedNode() const;
+  // Makes the item the selection through the outline's changing and change
+  // events; false when the changing event refused it.
+  bool SelectNode(TTreeNode* item);
+  // A new outline item for the record, its text set from it.
+  TTreeNode* MakeTreeItem(TNodeData data);
+  QString NodeText(const TNodeData& data) const;
+  void MyTreeView1Deletion(TTreeNode* item);
+  std::string NewFolderPath(const std::string& parentPath);
+  std::string NewEntryName(const std::string& parentPath);
+  TTreeNode* NewSiblingItem(TTreeNode* item, bool below);
+  TTreeNode* NewChildItem(TTreeNode* parent);
+  bool RenameItem(TTreeNode* item, QString& text, bool asTitle);
+  bool DeleteBranch(TTreeNode* item, bool ask);
+  // Selection, mouse and in-place editing of the outline.
+  void BindOutlineEvents();
+  void MyTreeView1Changing(TTreeNode* item, bool& allow);
+  void MyTreeView1Change(TTreeNode* item);
+  void MyTreeView1MouseDown(Qt::MouseButton button, int x, int y);
+  void MyTreeView1_OnLButtonDown(int x, int y, bool& allow);
+  void MyTreeView1_OnRButtonDown(int x, int y, bool& allow);
+  void MyTreeView1ContextPopup(const QPoint& pos, bool& handled);
+  void MyTreeView1Editing(TTreeNode* item, bool& allow);
+  void MyTreeView1Edited(TTreeNode* item, QString& text);
+  bool CheckNodeAccess(TTreeNode* item);
+  void ClearItemViews();
+  void ShowNodePath(const std::string& path);
+  void UpdateEditorHint();
+  // Notes.
+  bool SaveNotes(TTreeNode* item);
+  bool CommitNotes();
+  bool LoadNotes(const std::string& folderPath);
+  void ShowItemNotes(const std::string& folderPath);
+  // File-link shortcuts.
+  bool IsShortcutEntry(TFileEntry* entry) const;
+  bool IsShortcutFile(const std::string& path) const;
+  std::string GetShortcutTarget(TFileEntry* entry) const;
+  bool ReadFileLinkShortcut(TFileEntry* entry, uint32_t fileInfo[9], std::string* target) const;
+  bool RedirectShortcut(const std::string& path, const std::string& fromPrefix, const std::string& toPrefix);
+  static bool WriteFileLinkShortcut(const std::string& shortcutFile, const std::string& target, bool withFileInfo);
+
+  int FTreeUpdateDepth = 0;       // open TBeginUpdate_TreeNodes guards
+  bool FSelectionRouting = false;  // the changing and change events are running
+  bool FUnloading = false;        // no selection events while the outline is emptied
+  // The disk file a shortcut note was loaded from; the only file a store of
+  // that note may write.
+  std::string FNoteShortcutFile;
+  // --- end documents and outline block ---
 
   // ==== Command state, window texts, configuration and options ====
   // (main_form_state.cpp, main_form_texts.cpp, main_form_options.cpp,

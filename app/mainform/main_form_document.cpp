@@ -1,25 +1,268 @@
-// Document commands of the main window. Opening, closing and the reopen list
-// are here in the form start-up needs; the commands themselves do nothing
-// until the document lifecycle is in.
+// The open document as a whole: new, open (with the read-only fallback and
+// the backup on open), save, the question before a modified document is
+// closed, close and unload, and the reopen list.
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QTreeWidget>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include "common/auto_temp_state.h"
+#include "common/my_tools.h"
+#include "common/temp_file.h"
 #include "content/password_callback.h"
+#include "controls/my_rich_edit.h"
+#include "controls/my_text_attributes.h"
+#include "controls/my_tree_view.h"
+#include "forms/list_view.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
 #include "mainform/main_form.h"
+#include "mainform/node_data.h"
+#include "platform/ansi_code_page.h"
+#include "platform/exception.h"
+#include "platform/font.h"
+#include "platform/message_box.h"
+#include "platform/prompt_service.h"
+#include "tools/item_links.h"
+#include "tools/locate_path.h"
+
+namespace {
+int NewDocumentCounter = 0;  // for this run only
+int OpenFilterIndex = 1;
+
+// Shows a step of a long document operation in the status bar.
+class TStatusText {
+ public:
+  explicit TStatusText(const char* text) {
+    SetHintLine(text, true, false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~TStatusText() {
+    QApplication::restoreOverrideCursor();
+    SetHintLine("", false, false);
+  }
+};
+
+std::string FolderOf(const char* path) {
+  const std::string p = path ? path : "";
+  const size_t slash = p.find_last_of('/');
+  return slash == std::string::npos ? std::string() : p.substr(0, slash);
+}
+
+std::string FileNameOf(const char* path) {
+  const std::string p = path ? path : "";
+  const size_t slash = p.find_last_of('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+// Whether another program holds the file's lock (a running copy has it open).
+bool IsLockedElsewhere(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return locked;
+}
+
+QString DocumentFilter() {
+  return QStringLiteral("Documents (*.ozt);;All files (*)");
+}
+}  // namespace
+
+bool TMainForm::DocIsReadOnly() const { return !FDocument || FDvk->dvk_isreadonly(FDocument); }
+bool TMainForm::DocIsLocked() const { return !FDocument || FDvk->dvk_islocked(FDocument); }
+
+bool TMainForm::DocIsModified() const {
+  return FDocument && (FDvk->dvk_ismodified(FDocument) || MyRichEdit1->Modified() || FFolderLinks.IsModified());
+}
+
+bool TMainForm::SetViewOnlyMode(bool on) {
+  const bool previous = FBusy;
+  FBusy = on;
+  return previous;
+}
+
+void TMainForm::CheckNotBusy() {
+  if (FBusy || IsAskingPassword())
+    throw Exception(ConfigOptions.GetLangText(
+        "Prompt.BusyRefused", "The document is busy with a long operation. Please try again when it has finished."));
+}
+
+void TMainForm::SetEditorDefaultFont() {
+  TMyTextAttributes& def = MyRichEdit1->DefAttributes();
+  def.SetName(ConfigOptions.editor.DefFontName.c_str());
+  def.SetSize(ConfigOptions.editor.DefFontSize);
+  def.SetColor(TColor(ConfigOptions.editor.DefFontColor));
+  TFontStyles styles = 0;
+  if (ConfigOptions.editor.DefFontBold) styles |= fsBold;
+  if (ConfigOptions.editor.DefFontUnderline) styles |= fsUnderline;
+  def.SetStyle(styles);
+  def.SetCharset(1);
+}
+
+void TMainForm::ShowStartTips(bool show) {
+  MyRichEdit1->Clear();
+  SetEditorDefaultFont();
+  if (show) {
+    const std::string tips =
+        ConfigOptions.GetLangText("MainForm.StartTips", "Please click 'New' or 'Open' button to start ...\n");
+    MyRichEdit1->WideSetText(QStringLiteral("\r\n\r\n\r\n\t") + QString::fromStdString(tips));
+  }
+  MyRichEdit1->SetModified(false);
+}
+
+// ---- new and open ----
+
+void TMainForm::Menu_NewDocClick(QObject* sender) {
+  TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+  CheckNotBusy();
+  TMyString name((std::string(ConfigOptions.application.title.c_str()) + "_" + std::to_string(NewDocumentCounter++)).c_str());
+  MyTools::MakeValidFileName(name, "_");
+  TFileDialogRequest request;
+  request.title = "Create a new document";
+  request.folder = QString::fromStdString(FolderOf(ConfigOptions.PathHistory.Branch.c_str()));
+  request.fileName = QString::fromStdString(name.c_str());
+  request.filter = DocumentFilter();
+  request.defaultSuffix = "ozt";
+  const QString chosen = Prompts().SaveFile(request);
+  if (chosen.isEmpty()) return;
+  const std::string path = chosen.toStdString();
+  ConfigOptions.PathHistory.Branch = path.c_str();
+  // Emptying the file must never hit a document that is open, here or in
+  // another running copy.
+  if (FDocument && MyTools::IsSameFile(path.c_str(), FDocFileName.c_str())) {
+    ShowAppMessageBox(ConfigOptions.GetLangText("Prompt.NewOverOpenDoc",
+                                                "This document is open. Please choose another file name."),
+                      MB_OK | MB_ICONSTOP);
+    return;
+  }
+  if (IsLockedElsewhere(path)) {
+    ShowAppMessageBox(ConfigOptions.GetLangText("Prompt.NewOverLockedDoc",
+                                                "This document is open in another window. Please choose another "
+                                                "file name."),
+                      MB_OK | MB_ICONSTOP);
+    return;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    ShowAppMessageBox("Fails to create the file '" + path + "'", MB_OK | MB_ICONSTOP);
+    return;
+  }
+  ::close(fd);
+  if (!OpenDocument(path, false, true, false)) return;
+  Menu_SiblingAboveClick(sender);
+  SaveIfWritable();
+}
+
+void TMainForm::Menu_OpenDocClick(QObject* sender) {
+  TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+  CheckNotBusy();
+  TFileDialogRequest request;
+  request.title = "Open an existing document";
+  request.folder = QString::fromStdString(FolderOf(ConfigOptions.PathHistory.AppFile.c_str()));
+  request.fileName = QString::fromStdString(FileNameOf(ConfigOptions.PathHistory.AppFile.c_str()));
+  request.filter = DocumentFilter();
+  request.defaultSuffix = "ozt";
+  const QStringList chosen = Prompts().OpenFiles(request, false);
+  if (chosen.isEmpty()) return;
+  const std::string path = chosen.front().toStdString();
+  ConfigOptions.PathHistory.AppFile = path.c_str();
+  // The dialog has no read-only box on this desktop: a file that cannot be
+  // written is offered read-only by the question that follows.
+  OpenDocument(path, false, true, true);
+}
 
 bool TMainForm::OpenDocument(const std::string& path, bool readOnly, bool addToReopen, bool backup) {
-  UnloadDocument();
-  TStructStorageDocument* doc = FDvk->dvk_open(path.c_str(), readOnly, &AskPasswordCallback);
-  ForgetAskedPassword();
-  if (!doc) {
-    ReportDvkError();
+  if (!OpenDocumentQuery(path, readOnly, addToReopen)) return false;
+  if (ConfigOptions.DataSafe.BackupOnOpen && DocIsWritable() && backup) CreateBackup(path);
+  return true;
+}
+
+bool TMainForm::OpenDocumentQuery(const std::string& path, bool& readOnly, bool addToReopen) {
+  if (FBusy || IsAskingPassword()) {
+    ShowAppMessageBox(ConfigOptions.GetLangText("Prompt.BusyRefused",
+                                                "The document is busy with a long operation. Please try again "
+                                                "when it has finished."),
+                      MB_OK | MB_ICONSTOP);
     return false;
   }
-  FDocument = doc;
+  if (!MyTools::PathExists(path.c_str()) || MyTools::IsDirectory(path.c_str())) {
+    std::string format = ConfigOptions.GetLangFormat("Prompt.FileNotExist", "The file does not exist ' %s '");
+    const size_t at = format.find("%s");
+    if (at != std::string::npos) format.replace(at, 2, path);
+    ShowAppMessageBox(format, MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  if (!readOnly && !MyTools::CanWriteFile(path.c_str())) {
+    if (ShowAppMessageBox("The document will not open in READ/WRITE mode. Do you want to open it in READONLY "
+                          "mode to view? ",
+                          MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
+      return false;
+    readOnly = true;
+  }
+  return LoadDocument(path, readOnly, addToReopen);
+}
+
+bool TMainForm::LoadDocument(const std::string& path, bool readOnly, bool addToReopen) {
+  TStatusText status("Loading file ...");
+  if (!OpenDocumentFile(path, readOnly)) return false;
+  ShowStartTips(false);
   FDocFileName = path;
+  ReloadChildren(nullptr);
+  MyRichEdit1->setReadOnly(!DocIsWritable());
+  MyRichEdit1->setEnabled(true);
+  if (MyTreeView1->isVisible() && isVisible()) MyTreeView1->setFocus();
   if (addToReopen) ConfigOptions.AddReopenFile(path.c_str(), "", readOnly, true);
-  SetWindowTitle(path);
+  UpdateEditorHint();
+  UpdateUIState();
+  return true;
+}
+
+bool TMainForm::OpenDocumentFile(const std::string& path, bool readOnly) {
+  if (!CloseDocument()) return false;
+  FDocument = FDvk->dvk_open(path.c_str(), readOnly, &AskPasswordCallback);
+  ForgetAskedPassword();
+  SetWindowTitle(FDocument ? path : std::string());
+  if (!FDocument) {
+    ReportDvkError();  // nothing shown after a cancelled password prompt
+    return false;
+  }
+  FDvk->dvk_set_integritycheck(FDocument, ConfigOptions.DataSafe.IntegrityCheck);
+  SetViewOnlyMode(false);
+  return true;
+}
+
+bool TMainForm::CreateBackup(const std::string& path) {
+  TStatusText status("Creating backup ...");
+  if (!FDocument) return false;
+  // A backup that would name the document itself would replace it.
+  const QFileInfo info(QString::fromStdString(path));
+  const std::string backup = (info.dir().filePath(info.completeBaseName()) + ".bak").toStdString();
+  if (backup == path || MyTools::IsSameFile(backup.c_str(), path.c_str())) return false;
+  std::string temp;
+  try {
+    TTempFile maker(FolderOf(path.c_str()).c_str(), "~zv", true);
+    temp = maker.GetFileName();
+  } catch (...) {
+    return false;
+  }
+  if (FDvk->dvk_make_mirror(FDocument, temp.c_str()) < 0) {
+    ReportDvkError();
+    std::remove(temp.c_str());
+    return false;
+  }
+  // The new copy replaces the old backup in one step, so there is always one.
+  if (std::rename(temp.c_str(), backup.c_str()) != 0) {
+    ShowAppMessageBox("Fails to rename the backup file '" + temp + "'", MB_OK | MB_ICONINFORMATION);
+    std::remove(temp.c_str());
+    return false;
+  }
   return true;
 }
 
@@ -27,27 +270,149 @@ bool TMainForm::OpenRecentDocument(int index) {
   const TReopenEntry* entry = ConfigOptions.GetReopenEntry(index);
   if (!entry) return false;
   const std::string path = entry->path.c_str();
-  return OpenDocument(path, entry->readonly, true, false);
+  const std::string folder = entry->folder.c_str();
+  const bool readOnly = entry->readonly;
+  const bool opened = OpenDocument(path, readOnly, true, true);
+  if (opened && ConfigOptions.reopen.LocateLast && !folder.empty()) {
+    // The deepest item along the remembered path.
+    TTreeNode* found = nullptr;
+    std::string rest = folder.substr(std::min(folder.size(), GetNodePath(nullptr).size()));
+    TTreeNode* parent = nullptr;
+    while (!rest.empty()) {
+      const size_t slash = rest.find('\\');
+      const std::string name = rest.substr(0, slash);
+      TTreeNode* match = nullptr;
+      const int count = parent ? parent->childCount() : MyTreeView1->topLevelItemCount();
+      for (int i = 0; i < count && !match; ++i) {
+        TTreeNode* c = parent ? parent->child(i) : MyTreeView1->topLevelItem(i);
+        if (TNodeData* d = GetNodeData(c); d && d->Name == name) match = c;
+      }
+      if (!match) break;
+      found = parent = match;
+      rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+    }
+    if (found) SelectNode(found);
+  }
+  return opened;
 }
 
-void TMainForm::UnloadDocument() {
-  if (!FDocument) return;
-  TStructStorageDocument* doc = FDocument;
-  FDocument = nullptr;
+void TMainForm::ReopenItemClick(QObject* sender) {
+  auto* action = qobject_cast<QAction*>(sender);
+  const int tag = action ? action->data().toInt() : -1;
+  if (tag >= 0) OpenRecentDocument(tag);
+}
+
+// ---- save ----
+
+bool TMainForm::SaveIfWritable() {
+  if (!DocIsWritable()) return false;
+  return SaveDocument(ConfigOptions.DataSafe.PurgeOnSave);
+}
+
+bool TMainForm::SaveDocument(bool purge) {
+  TStatusText status("Saving file ...");
+  CommitNotes();
+  if (purge) {
+    SetHintLine("Emptying recycle bin ...", true, false);
+    if (!FDvk->dvk_purge(FDocument, true)) ReportDvkError();
+    SetHintLine("Saving file ...", true, false);
+  }
+  if (!FDvk->dvk_save(FDocument)) {
+    ReportDvkError();
+    return false;
+  }
+  if (purge) RemovePurgedNodes();
+  if (ConfigOptions.DataSafe.ForceFlush && !FDvk->dvk_flush(FDocument)) {
+    ReportDvkError();
+    return false;
+  }
+  return true;
+}
+
+void TMainForm::Menu_SaveDocClick(QObject* sender) {
+  if (FBusy || IsAskingPassword()) return;
+  SaveIfWritable();
+}
+
+void TMainForm::Menu_SaveMinimizeClick(QObject* sender) {
+  showMinimized();
+  Menu_SaveDocClick(sender);
+}
+
+void TMainForm::Timer_AutoSaveTimer(QObject* sender) {
+  // Never while a library call waits for a password or a long operation runs.
+  if (FBusy || IsAskingPassword()) return;
+  Menu_SaveDocClick(sender);
+}
+
+// ---- close ----
+
+bool TMainForm::QuerySaveModified() {
+  if (!DocIsModified()) return true;
+  TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+  const std::string text = ConfigOptions.GetLangText(
+      "Prompt.SaveModificationOrNot", "The document was modified. Do you want to save the modifications before close?");
+  switch (ShowAppMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDNO: return true;
+    case IDYES: return SaveIfWritable();
+    default: return false;
+  }
+}
+
+void TMainForm::FormCloseQuery(QObject* sender, bool& canClose) {
+  if (FBusy || IsAskingPassword()) {
+    canClose = false;
+    return;
+  }
+  canClose = QuerySaveModified();
+}
+
+bool TMainForm::CloseDocument() {
+  if (FBusy || IsAskingPassword()) {
+    ShowAppMessageBox(ConfigOptions.GetLangText("Prompt.BusyRefused",
+                                                "The document is busy with a long operation. Please try again "
+                                                "when it has finished."),
+                      MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  if (FLinkMode) EndLinkMode();
+  if (!QuerySaveModified()) return false;
+  const bool result = UnloadDocument();
+  if (MyTreeView1->isVisible() && isVisible()) MyTreeView1->setFocus();
+  ShowStartTips(true);
+  UpdateEditorHint();
+  RefreshItemLinksView(nullptr);
+  UpdateUIState();
+  return result;
+}
+
+void TMainForm::Menu_CloseDocClick(QObject* sender) { CloseDocument(); }
+
+bool TMainForm::UnloadDocument() {
+  TStatusText status("Unloading file ...");
+  FClipboardMonitorOn = false;
+  // The note being edited belongs to the document going away: it is dropped
+  // before anything can try to store it.
+  MyRichEdit1->SetModified(false);
+  const bool result = !FDocument || FDvk->dvk_close(FDocument);
   FDocFileName.clear();
-  FDvk->dvk_close(doc);
+  FDocument = nullptr;
   Edit_NodePath->clear();
+  FBackHistory.clear();
+  FForwardHistory.clear();
+  {
+    TAutoTempState<bool> structural(&FUnloading, true);
+    MyTreeView1->clear();
+  }
+  ListView1->clear();
+  ListView3->clear();
+  MyRichEdit1->Clear();
+  MyRichEdit1->SetModified(false);
+  MyRichEdit1->setReadOnly(true);
+  FNoteShortcutFile.clear();
+  SetViewOnlyMode(false);
+  if (!result) ReportDvkError();
   SetWindowTitle("");
+  ShowWebBrowser(false);
+  return result;
 }
-
-void TMainForm::ShowStartTips(bool show) {}
-
-void TMainForm::FormCloseQuery(QObject* sender, bool& canClose) { canClose = true; }
-
-void TMainForm::Timer_AutoSaveTimer(QObject* sender) { Menu_SaveDocClick(sender); }
-
-void TMainForm::Menu_NewDocClick(QObject* sender) {}
-void TMainForm::Menu_OpenDocClick(QObject* sender) {}
-void TMainForm::Menu_CloseDocClick(QObject* sender) { UnloadDocument(); }
-void TMainForm::Menu_SaveDocClick(QObject* sender) {}
-void TMainForm::Menu_SaveMinimizeClick(QObject* sender) {}

@@ -1,12 +1,432 @@
-// Outline item commands: new, rename, delete, undelete, reload, expand.
-// Commands not built yet do nothing.
-#include "mainform/main_form.h"
+// The outline: what an item carries, its storage path, loading the outline
+// from the document, and the item commands (new, rename, delete, undelete,
+// reload, expand). The commands change the document through the library and
+// then the tree themselves, so nothing is reloaded.
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
-void TMainForm::Menu_NewSubClick(QObject* sender) {}
-void TMainForm::Menu_SiblingAboveClick(QObject* sender) {}
-void TMainForm::Menu_SiblingBelowClick(QObject* sender) {}
-void TMainForm::Menu_RenameNodeClick(QObject* sender) {}
-void TMainForm::Menu_DeleteNodeClick(QObject* sender) {}
-void TMainForm::Menu_UndeleteNodeClick(QObject* sender) {}
-void TMainForm::Menu_ReloadChildrenClick(QObject* sender) {}
-void TMainForm::Menu_ExpandCollapseClick(QObject* sender) {}
+#include "common/auto_temp_state.h"
+#include "common/my_tools.h"
+#include "controls/my_rich_edit.h"
+#include "controls/my_tree_view.h"
+#include "foundation/config_options.h"
+#include "foundation/dll_wrapper.h"
+#include "mainform/main_form.h"
+#include "mainform/node_data.h"
+#include "mainform/tree_update_guard.h"
+#include "platform/ansi_code_page.h"
+#include "platform/message_box.h"
+#include "tools/item_links.h"
+
+namespace {
+std::string Copy(const char* text) { return text ? text : ""; }
+
+// Leading and trailing blanks and control characters removed.
+QString TrimTitle(const QString& text) {
+  qsizetype b = 0, e = text.size();
+  while (b < e && text[b].unicode() <= 32) ++b;
+  while (e > b && text[e - 1].unicode() <= 32) --e;
+  return text.mid(b, e - b);
+}
+}  // namespace
+
+TOutlineItem::~TOutlineItem() {
+  if (MainForm) MainForm->MyTreeView1Deletion(this);
+}
+
+TBeginUpdate_TreeNodes::TBeginUpdate_TreeNodes(TMainForm* form) : form_(form) {
+  if (form_ && form_->FTreeUpdateDepth++ == 0) form_->MyTreeView1->setUpdatesEnabled(false);
+}
+
+TBeginUpdate_TreeNodes::~TBeginUpdate_TreeNodes() {
+  if (form_ && --form_->FTreeUpdateDepth == 0) form_->MyTreeView1->setUpdatesEnabled(true);
+}
+
+void TMainForm::MyTreeView1Deletion(TTreeNode* item) {
+  // Nothing may keep pointing at an item that is going away.
+  auto drop = [item](std::vector<TTreeNode*>& list) { list.erase(std::remove(list.begin(), list.end(), item), list.end()); };
+  drop(FBackHistory);
+  drop(FForwardHistory);
+  if (FRefusedNode == item) FRefusedNode = nullptr;
+  if (FDragSourceNode == item) FDragSourceNode = nullptr;
+  if (FDropTargetNode == item) FDropTargetNode = nullptr;
+}
+
+std::string TMainForm::GetNodePath(TTreeNode* item) const {
+  std::string root = ConfigOptions.Yoq4DvkStart.RootFolder.c_str();
+  std::vector<const std::string*> names;
+  for (TTreeNode* n = item; n; n = n->parent())
+    if (TNodeData* data = GetNodeData(n)) names.push_back(&data->Name);
+  std::string path = root;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    path += **it;
+    path += '\\';
+  }
+  return path;
+}
+
+TNodeData* TMainForm::GetNodeData(TTreeNode* item) const {
+  auto* outlineItem = dynamic_cast<TOutlineItem*>(item);
+  return outlineItem ? &outlineItem->Data : nullptr;
+}
+
+TNodeData* TMainForm::GetSelectedNodeData() const { return GetNodeData(SelectedNode()); }
+
+TTreeNode* TMainForm::GetFirstNode() const {
+  return MyTreeView1->topLevelItemCount() > 0 ? MyTreeView1->topLevelItem(0) : nullptr;
+}
+
+QString TMainForm::NodeText(const TNodeData& data) const {
+  if (ConfigOptions.TreeView.ShowDvkPath) return ansi_cp::DecodeName(data.Name);
+  return data.Hint.empty() ? QStringLiteral("new item") : ansi_cp::DecodeName(data.Hint);
+}
+
+TTreeNode* TMainForm::MakeTreeItem(TNodeData data) {
+  auto* item = new TOutlineItem(std::move(data));
+  item->setText(0, NodeText(item->Data));
+  item->setFlags(item->flags() | Qt::ItemIsEditable);
+  return item;
+}
+
+int GetTreeImageIndex(TMainForm* form, TTreeNode* item) {
+  if (!item) return -1;
+  const char* key = !item->parent() ? "root0" : item->childCount() > 0 ? "folder0" : "leaf0";
+  return form->FTreeImageKeys.IndexOfText(key);
+}
+
+int TMainForm::EnumEntries(const std::string& path, TFindEntries* out, bool withRemoved) {
+  out->attrMask = withRemoved ? -1 : -5;
+  out->kinds = 2;
+  if (!FDvk->dvk_enum_entries(FDocument, path.c_str(), &CollectEntryNames, false, intptr_t(out))) {
+    ReportDvkError();
+    return -1;
+  }
+  return out->folderNames.Count();
+}
+
+bool TMainForm::ReloadChildren(TTreeNode* item) {
+  if (!FDocument) return false;
+  TBeginUpdate_TreeNodes update(this);
+  if (item) {
+    item->setExpanded(false);
+    TAutoTempState<bool> structural(&FUnloading, true);
+    qDeleteAll(item->takeChildren());
+  } else {
+    SelectNode(nullptr);
+    TAutoTempState<bool> structural(&FUnloading, true);
+    MyTreeView1->clear();
+  }
+  const std::string path = GetNodePath(item);
+  if (!FDvk->dvk_get_folder(FDocument, path.c_str(), false)) return false;
+  return LoadChildren(item, path);
+}
+
+bool TMainForm::LoadChildren(TTreeNode* parent, const std::string& path) {
+  // Level by level from a work list, not by recursion: a document may be
+  // nested deeper than the stack would allow.
+  struct Pending {
+    TTreeNode* parent;
+    std::string path;
+  };
+  TBeginUpdate_TreeNodes update(this);
+  std::vector<Pending> work;
+  work.push_back({parent, path});
+  const bool withRemoved = ConfigOptions.DataSafe.DisplayRemoved;
+  TFindEntries found;
+  QList<QTreeWidgetItem*> made;
+  while (!work.empty()) {
+    Pending next = std::move(work.back());
+    work.pop_back();
+    found.Clear();
+    const int count = EnumEntries(next.path, &found, withRemoved);
+    if (count < 0) return false;
+    made.clear();
+    made.reserve(count);
+    for (int i = 0; i < count; ++i)
+      made.append(MakeTreeItem(TNodeData(found.folderNames[i], found.folderHints[i],
+                                         int(found.folderNames.Objects(i)))));
+    if (next.parent)
+      next.parent->addChildren(made);
+    else
+      MyTreeView1->addTopLevelItems(made);
+    for (int i = count - 1; i >= 0; --i)
+      work.push_back({made[i], next.path + found.folderNames[i] + '\\'});
+  }
+  return true;
+}
+
+bool TMainForm::RemovePurgedNodes() {
+  CheckReadOnly();
+  TBeginUpdate_TreeNodes update(this);
+  std::vector<TTreeNode*> work;
+  for (int i = MyTreeView1->topLevelItemCount() - 1; i >= 0; --i) work.push_back(MyTreeView1->topLevelItem(i));
+  std::vector<TTreeNode*> doomed;
+  while (!work.empty()) {
+    TTreeNode* n = work.back();
+    work.pop_back();
+    TNodeData* data = GetNodeData(n);
+    if (data && (data->Attributes & DVK_ATTR_REMOVED)) {
+      doomed.push_back(n);
+      continue;
+    }
+    for (int i = n->childCount() - 1; i >= 0; --i) work.push_back(n->child(i));
+  }
+  for (TTreeNode* n : doomed) {
+    if (n == SelectedNode()) SelectNode(nullptr);
+    TAutoTempState<bool> structural(&FUnloading, true);
+    delete n;
+  }
+  return true;
+}
+
+// ---- new items ----
+
+std::string TMainForm::NewEntryName(const std::string& parentPath) {
+  if (!FDvk->dvk_get_folder(FDocument, parentPath.c_str(), false)) return "";
+  for (unsigned n = 0;; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%x", n);
+    const std::string candidate = MyTools::CombinePackagePath(parentPath, name);
+    if (!FDvk->dvk_path_exists(FDocument, candidate.c_str())) return name;
+  }
+}
+
+std::string TMainForm::NewFolderPath(const std::string& parentPath) {
+  const std::string name = NewEntryName(parentPath);
+  return name.empty() ? "" : MyTools::CombinePackagePath(parentPath, name);
+}
+
+namespace {
+std::string LastComponent(const std::string& path) {
+  const size_t p = path.find_last_of('\\');
+  return p == std::string::npos ? path : path.substr(p + 1);
+}
+}  // namespace
+
+TTreeNode* TMainForm::NewSiblingItem(TTreeNode* item, bool below) {
+  if (FLinkMode) EndLinkMode();
+  if (!item) return nullptr;
+  TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, GetNodePath(item).c_str(), false);
+  if (!folder) return nullptr;
+  const int index = FDvk->dvk_entry_getindex(reinterpret_cast<_TEntryBase*>(folder));
+  const std::string path = NewFolderPath(GetNodePath(item->parent()));
+  TFolderEntry* made = path.empty() ? nullptr : FDvk->dvk_get_folder(FDocument, path.c_str(), true);
+  if (!made) {
+    ReportDvkError();
+    return nullptr;
+  }
+  FDvk->dvk_entry_moveto(reinterpret_cast<_TEntryBase*>(made), below ? index + 1 : index);
+  TTreeNode* node = MakeTreeItem(TNodeData(LastComponent(path), "new item", 0));
+  {
+    TBeginUpdate_TreeNodes update(this);
+    TTreeNode* parent = item->parent();
+    const int at = parent ? parent->indexOfChild(item) : MyTreeView1->indexOfTopLevelItem(item);
+    if (parent)
+      parent->insertChild(below ? at + 1 : at, node);
+    else
+      MyTreeView1->insertTopLevelItem(below ? at + 1 : at, node);
+  }
+  SelectNode(node);
+  if (ConfigOptions.TreeView.AutoEditing) MyTreeView1->editItem(node, 0);
+  return node;
+}
+
+TTreeNode* TMainForm::NewChildItem(TTreeNode* parent) {
+  if (FLinkMode) EndLinkMode();
+  const std::string parentPath = GetNodePath(parent);
+  // The root folder is made when a new document gets its first item.
+  if (!FDvk->dvk_get_folder(FDocument, parentPath.c_str(), parent == nullptr)) return nullptr;
+  const std::string path = NewFolderPath(parentPath);
+  TFolderEntry* made = path.empty() ? nullptr : FDvk->dvk_get_folder(FDocument, path.c_str(), true);
+  if (!made) {
+    ReportDvkError();
+    return nullptr;
+  }
+  TTreeNode* node = MakeTreeItem(TNodeData(LastComponent(path), "new item", 0));
+  {
+    TBeginUpdate_TreeNodes update(this);
+    if (parent)
+      parent->addChild(node);
+    else
+      MyTreeView1->addTopLevelItem(node);
+  }
+  SelectNode(node);
+  if (ConfigOptions.TreeView.AutoEditing) MyTreeView1->editItem(node, 0);
+  return node;
+}
+
+// ---- rename, delete, undelete ----
+
+bool TMainForm::RenameItem(TTreeNode* item, QString& text, bool asTitle) {
+  TNodeData* data = GetNodeData(item);
+  if (!data) return false;
+  TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, GetNodePath(item).c_str(), false);
+  if (!folder) return false;
+  auto* entry = reinterpret_cast<_TEntryBase*>(folder);
+  text = TrimTitle(text);
+  if (asTitle) {
+    const std::string hint = text.toStdString();
+    if (hint == data->Hint) return true;
+    if (!FDvk->dvk_entry_sethint(entry, hint.c_str())) {
+      ReportDvkError();
+      text = ansi_cp::DecodeName(data->Hint);
+      return false;
+    }
+    data->Hint = hint;
+    return true;
+  }
+  TMyString name(ansi_cp::EncodeName(text).c_str());
+  MyTools::MakeValidFileName(name, "_");
+  if (FDvk->dvk_entry_setname(entry, name.c_str()) < 0) {
+    ReportDvkError();
+    text = ansi_cp::DecodeName(data->Name);
+    return false;
+  }
+  data->Name = name.c_str();
+  text = ansi_cp::DecodeName(data->Name);
+  return true;
+}
+
+bool TMainForm::DeleteBranch(TTreeNode* item, bool ask) {
+  if (FLinkMode) EndLinkMode();
+  CheckReadOnly();
+  if (!item) return false;
+  if (ask) {
+    TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+    const std::string text =
+        ConfigOptions.GetLangText("Prompt.BeforeDeleteBranch", "Do you really want to delete current branch?");
+    if (ShowAppMessageBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return false;
+  }
+  // The last edit of the item's note goes into the recycle bin with it.
+  if (item == SelectedNode()) CommitNotes();
+  const std::string path = GetNodePath(item);
+  TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, path.c_str(), false);
+  if (!folder || FDvk->dvk_mark_removed(FDocument, path.c_str()) < 0) {
+    ReportDvkError();
+    return false;
+  }
+  // Only now that the branch is in the recycle bin do its links go.
+  FFolderLinks.RemoveLinksUnder(path);
+  TNodeData* data = GetNodeData(item);
+  if (ConfigOptions.DataSafe.DisplayRemoved) {
+    auto* entry = reinterpret_cast<_TEntryBase*>(folder);
+    data->Name = Copy(FDvk->dvk_entry_getname(entry));
+    data->Attributes = FDvk->dvk_entry_getattr(entry);
+    if (ConfigOptions.TreeView.ShowDvkPath) item->setText(0, NodeText(*data));
+    // The views of the item now show a path that no longer exists.
+    if (item == SelectedNode()) {
+      SelectNode(nullptr);
+      SelectNode(item);
+    }
+  } else {
+    TTreeNode* next = nullptr;
+    if (item == SelectedNode()) {
+      TTreeNode* parent = item->parent();
+      const int at = parent ? parent->indexOfChild(item) : MyTreeView1->indexOfTopLevelItem(item);
+      const int count = parent ? parent->childCount() : MyTreeView1->topLevelItemCount();
+      auto sibling = [&](int i) { return parent ? parent->child(i) : MyTreeView1->topLevelItem(i); };
+      next = at + 1 < count ? sibling(at + 1) : at > 0 ? sibling(at - 1) : parent;
+      // The note was stored above; leaving the item must not store it again
+      // under the path that is gone.
+      MyRichEdit1->SetModified(false);
+      SelectNode(nullptr);
+    }
+    {
+      TAutoTempState<bool> structural(&FUnloading, true);
+      delete item;
+    }
+    if (next) SelectNode(next);
+  }
+  if (!GetFirstNode() || !SelectedNode()) ClearItemViews();
+  return true;
+}
+
+// ---- handlers ----
+
+void TMainForm::Menu_SiblingAboveClick(QObject* sender) {
+  TTreeNode* selected = SelectedNode();
+  CheckReadOnly();
+  if (!selected)
+    NewChildItem(nullptr);
+  else
+    NewSiblingItem(selected, false);
+}
+
+void TMainForm::Menu_SiblingBelowClick(QObject* sender) {
+  TTreeNode* selected = SelectedNode();
+  CheckReadOnly();
+  if (!selected)
+    NewChildItem(nullptr);
+  else
+    NewSiblingItem(selected, true);
+}
+
+void TMainForm::Menu_NewSubClick(QObject* sender) {
+  CheckReadOnly();
+  NewChildItem(SelectedNode());
+}
+
+void TMainForm::Menu_RenameNodeClick(QObject* sender) {
+  TTreeNode* selected = SelectedNode();
+  if (!selected) return;
+  CheckReadOnly();
+  MyTreeView1->editItem(selected, 0);
+}
+
+void TMainForm::MyTreeView1Edited(TTreeNode* item, QString& text) {
+  CheckReadOnly();
+  RenameItem(item, text, !ConfigOptions.TreeView.ShowDvkPath);
+}
+
+void TMainForm::Menu_DeleteNodeClick(QObject* sender) {
+  CheckReadOnly();
+  if (TTreeNode* selected = SelectedNode()) DeleteBranch(selected, true);
+}
+
+void TMainForm::Menu_UndeleteNodeClick(QObject* sender) {
+  TTreeNode* selected = SelectedNode();
+  TNodeData* data = GetNodeData(selected);
+  if (!data) return;
+  CheckReadOnly();
+  TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, GetNodePath(selected).c_str(), false);
+  auto* entry = reinterpret_cast<_TEntryBase*>(folder);
+  if (!folder || !FDvk->dvk_entry_unremove(entry)) {
+    ReportDvkError();
+    return;
+  }
+  data->Name = Copy(FDvk->dvk_entry_getname(entry));
+  data->Attributes = FDvk->dvk_entry_getattr(entry);
+  if (ConfigOptions.TreeView.ShowDvkPath) selected->setText(0, NodeText(*data));
+  // The views follow the item's path back to its old name.
+  SelectNode(nullptr);
+  SelectNode(selected);
+}
+
+void TMainForm::Menu_ExpandCollapseClick(QObject* sender) {
+  TTreeNode* selected = SelectedNode();
+  if (!selected) return;
+  TBeginUpdate_TreeNodes update(this);
+  if (selected->isExpanded()) {
+    std::vector<TTreeNode*> work{selected};
+    while (!work.empty()) {
+      TTreeNode* n = work.back();
+      work.pop_back();
+      n->setExpanded(false);
+      for (int i = 0; i < n->childCount(); ++i) work.push_back(n->child(i));
+    }
+  } else {
+    MyTreeView1->expandRecursively(MyTreeView1->indexFromItem(selected));
+  }
+}
+
+void TMainForm::Menu_ReloadChildrenClick(QObject* sender) {
+  TTreeNode* selected = SelectedNode();
+  if (!selected) return;
+  const bool expanded = selected->isExpanded();
+  ReloadChildren(selected);
+  if (expanded) selected->setExpanded(true);
+  SelectNode(nullptr);
+  SelectNode(selected);
+}

@@ -1,0 +1,255 @@
+// Storing and loading an item's note. A store writes the new version into
+// the document first; only once it is there does the earlier version move to
+// the recycle bin, so a failure at any step keeps the old note, and the
+// editor keeps its text and stays modified.
+#include "content/notes_store.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "common/my_tools.h"
+#include "content/password_callback.h"
+#include "controls/my_rich_edit.h"
+#include "foundation/config_options.h"
+#include "foundation/dll_wrapper.h"
+#include "mainform/main_form.h"
+#include "platform/message_box.h"
+
+bool IsBlankNoteText(const QString& text) {
+  if (text.isEmpty()) return true;
+  if (text.size() >= 256) return false;
+  for (QChar c : text)
+    if (c.unicode() > 32) return false;
+  return true;
+}
+
+_TTempChangePackOptions::_TTempChangePackOptions(TDVK_DllWrapper* dvk, TStructStorageDocument* const* document,
+                                                 int32_t method)
+    : dvk_(dvk), document_(document), saved_(dvk->dvk_get_defpackmethod(*document)) {
+  dvk_->dvk_set_defpackmethod(*document_, method);
+}
+
+_TTempChangePackOptions::~_TTempChangePackOptions() { dvk_->dvk_set_defpackmethod(*document_, saved_); }
+
+namespace {
+std::string Copy(const char* text) { return text ? text : ""; }
+
+bool HasRtfExtension(const std::string& name) {
+  return name.size() >= 4 && QString::fromStdString(name.substr(name.size() - 4)).compare(".rtf", Qt::CaseInsensitive) == 0;
+}
+
+// A fresh private folder for one operation, removed with all it holds.
+class TScopedTempFolder {
+ public:
+  TScopedTempFolder() { ok_ = MyTools::MakeTempSubfolder(path_); }
+  ~TScopedTempFolder() {
+    if (ok_) MyTools::RemoveTree(path_.c_str());
+  }
+  bool ok() const { return ok_; }
+  std::string File(const std::string& name) const { return MyTools::CombinePath(path_.c_str(), name); }
+
+ private:
+  TMyString path_;
+  bool ok_ = false;
+};
+
+// Writes bytes into a new file of its own (never an existing one or a link).
+bool WriteNewFile(const std::string& path, const QByteArray& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  QFile file;
+  if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return false;
+  }
+  return file.write(bytes) == bytes.size() && file.flush();
+}
+
+// Rewrites an existing regular file in place; never creates one.
+bool RewriteRegularFile(const std::string& path, const QByteArray& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return false;
+  }
+  QFile file;
+  if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return false;
+  }
+  return file.write(bytes) == bytes.size() && file.flush();
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The editor's content in the stream format asked for.
+QByteArray RenderEditor(TMyRichEdit* editor, bool rich) {
+  const TRichStreamFormat saved = editor->StreamFormat();
+  editor->SetStreamFormat(rich ? sfRichText : sfPlainText);
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  try {
+    editor->Lines().SaveToStream(buffer);
+  } catch (...) {
+    editor->SetStreamFormat(saved);
+    throw;
+  }
+  editor->SetStreamFormat(saved);
+  return buffer.data();
+}
+
+// A name the file may have on disk: the entry's own when it is a valid disk
+// name, else one of ours with the same kind of content.
+std::string DiskNameFor(const std::string& entryName) {
+  if (MyTools::IsValidDiskName(entryName.c_str())) return entryName;
+  return HasRtfExtension(entryName) ? "note.rtf" : "note.txt";
+}
+}  // namespace
+
+bool TMainForm::CommitNotes() {
+  TTreeNode* selected = SelectedNode();
+  return selected ? SaveNotes(selected) : false;
+}
+
+bool TMainForm::SaveNotes(TTreeNode* item) {
+  if (!MyRichEdit1->Modified() || !FDocument || !item) return false;
+  const std::string folderPath = GetNodePath(item);
+  const std::string file = folderPath + FEditorFileName;
+  const bool plainNotes = FEditorFileName == kNotesFileName && ConfigOptions.editor.PlainText;
+
+  if (IsShortcutFile(file)) {
+    // The note lives in a file outside the document: it is written back only
+    // into the existing regular file it was loaded from.
+    TFileEntry* entry = FDvk->dvk_get_file(FDocument, file.c_str(), false);
+    const std::string target = GetShortcutTarget(entry);
+    if (target.empty() || target != FNoteShortcutFile || !IsRegularFile(target)) {
+      ShowAppMessageBox(ConfigOptions.GetLangText("Prompt.ShortcutNoteNotWritten",
+                                                  "The note links to a file that is not there any more; "
+                                                  "it was not written.") +
+                            std::string("\n") + target,
+                        MB_OK | MB_ICONERROR);
+      return false;
+    }
+    const QByteArray bytes = RenderEditor(MyRichEdit1, HasRtfExtension(target) && !plainNotes);
+    if (!RewriteRegularFile(target, bytes)) {
+      ShowAppMessageBox("Fails to write the file '" + target + "'", MB_OK | MB_ICONERROR);
+      return false;
+    }
+    MyRichEdit1->SetModified(false);
+    return true;
+  }
+
+  const bool exists = FDvk->dvk_path_exists(FDocument, file.c_str());
+  if (IsBlankNoteText(MyRichEdit1->WideGetText())) {
+    // Nothing is stored; an earlier version goes to the recycle bin.
+    if (exists && FDvk->dvk_mark_removed(FDocument, file.c_str()) < 0) {
+      ReportDvkError();
+      return false;
+    }
+    MyRichEdit1->SetModified(false);
+    return true;
+  }
+
+  TScopedTempFolder temp;
+  const std::string diskFile = temp.File(DiskNameFor(FEditorFileName));
+  const QByteArray bytes = RenderEditor(MyRichEdit1, HasRtfExtension(FEditorFileName) && !plainNotes);
+  if (!temp.ok() || !WriteNewFile(diskFile, bytes)) {
+    ShowAppMessageBox("Fails to write the temporary file '" + diskFile + "'", MB_OK | MB_ICONERROR);
+    return false;
+  }
+
+  // 1. The new version, under a staging name of its own.
+  std::string staged;
+  for (int n = 1;; ++n) {
+    staged = file + ".~new" + std::to_string(n);
+    if (!FDvk->dvk_path_exists(FDocument, staged.c_str())) break;
+  }
+  {
+    std::unique_ptr<_TTempChangePackOptions> stored;
+    if (bytes.size() <= ConfigOptions.application.MinZipSize)
+      stored = std::make_unique<_TTempChangePackOptions>(FDvk.get(), &FDocument, DVK_PACK_STORED);
+    if (FDvk->dvk_import_file(FDocument, staged.c_str(), diskFile.c_str()) < 0) {
+      ReportDvkError();
+      return false;
+    }
+  }
+  auto* newEntry = reinterpret_cast<_TEntryBase*>(FDvk->dvk_get_file(FDocument, staged.c_str(), false));
+  // 2. The earlier version to the recycle bin.
+  _TEntryBase* oldEntry = exists ? reinterpret_cast<_TEntryBase*>(FDvk->dvk_get_file(FDocument, file.c_str(), false))
+                                 : nullptr;
+  if (exists && FDvk->dvk_mark_removed(FDocument, file.c_str()) < 0) {
+    ReportDvkError();
+    FDvk->dvk_mark_removed(FDocument, staged.c_str());
+    return false;
+  }
+  // 3. The new version takes the name.
+  if (!newEntry || FDvk->dvk_entry_setname(newEntry, FEditorFileName.c_str()) < 0) {
+    ReportDvkError();
+    if (oldEntry) FDvk->dvk_entry_unremove(oldEntry);
+    FDvk->dvk_mark_removed(FDocument, staged.c_str());
+    return false;
+  }
+  MyRichEdit1->SetModified(false);
+  return true;
+}
+
+bool TMainForm::LoadNotes(const std::string& folderPath) {
+  MyRichEdit1->Clear();
+  SetEditorDefaultFont();
+  MyRichEdit1->SetModified(false);
+  FNoteShortcutFile.clear();
+  UpdateEditorHint();
+  if (folderPath.empty() || !FDocument) return false;
+  TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, folderPath.c_str(), false);
+  ForgetAskedPassword();
+  TFileEntry* entry = folder ? FDvk->dvk_folder_getfile(folder, FEditorFileName.c_str(), false) : nullptr;
+  if (!entry) return false;
+
+  SetHintLine("Retrieving text ...", true, false);
+  TScopedTempFolder temp;
+  std::string source;
+  if (IsShortcutEntry(entry)) {
+    const std::string target = GetShortcutTarget(entry);
+    if (IsRegularFile(target)) {
+      source = target;
+      FNoteShortcutFile = target;
+    }
+  } else {
+    const std::string diskFile = temp.File("note");
+    if (temp.ok() && FDvk->dvk_file_exportto(entry, diskFile.c_str()) >= 0)
+      source = diskFile;
+    else
+      ReportDvkError();
+  }
+  if (!source.empty()) {
+    QFile in(QString::fromStdString(source));
+    if (in.open(QIODevice::ReadOnly)) {
+      const bool plain = MyRichEdit1->PlainText();
+      MyRichEdit1->SetPlainText(false);
+      const TRichStreamFormat saved = MyRichEdit1->StreamFormat();
+      // Rich text when the content is; anything else loads as plain text.
+      MyRichEdit1->SetStreamFormat(sfRichText);
+      try {
+        MyRichEdit1->Lines().LoadFromStream(in);
+      } catch (...) {
+        ShowAppMessageBox("Errors detected while loading RTF text.", MB_OK | MB_ICONERROR);
+      }
+      MyRichEdit1->SetStreamFormat(saved);
+      MyRichEdit1->SetPlainText(plain);
+    }
+  }
+  MyRichEdit1->SetModified(false);
+  SetHintLine("", false, false);
+  UpdateEditorHint();
+  return true;
+}

@@ -1,0 +1,276 @@
+// Selection, mouse and in-place editing of the outline. Every way the
+// selection can move (a click, a key, typing a title's first letters, a
+// command) goes through one gate: the changing event may refuse the new
+// item, and only an allowed change runs the change event.
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+
+#include "common/auto_temp_state.h"
+#include "content/password_callback.h"
+#include "controls/my_rich_edit.h"
+#include "controls/my_tree_view.h"
+#include "forms/panel.h"
+#include "foundation/config_options.h"
+#include "foundation/dll_wrapper.h"
+#include "mainform/main_form.h"
+#include "mainform/node_data.h"
+#include "platform/ansi_code_page.h"
+#include "platform/prompt_service.h"
+#include "tools/item_links.h"
+
+namespace {
+// The point of the last press on the selected item, from which a drag of the
+// window's own may start; (-1, -1) when none.
+struct {
+  int X = -1, Y = -1;
+  void Reset() { X = Y = -1; }
+  bool Pending() const { return X >= 0 && Y >= 0; }
+} TreeDragStart;
+
+TTreeNode* ItemOf(const QModelIndex& index) {
+  // The tree widget's model keeps the item in the index.
+  return index.isValid() ? static_cast<TTreeNode*>(index.internalPointer()) : nullptr;
+}
+
+class TOutlineSelectionGate : public QItemSelectionModel {
+ public:
+  TOutlineSelectionGate(QAbstractItemModel* model, TMainForm* form) : QItemSelectionModel(model), form_(form) {}
+
+  void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override {
+    if (Structural() || index == currentIndex()) {
+      QItemSelectionModel::setCurrentIndex(index, command);
+      return;
+    }
+    TTreeNode* item = ItemOf(index);
+    bool allow = true;
+    {
+      TAutoTempState<bool> routing(&form_->FSelectionRouting, true);
+      if (!form_->Guarded([&] { form_->MyTreeView1Changing(item, allow); })) allow = false;
+    }
+    if (!allow) return;
+    {
+      TAutoTempState<bool> routing(&form_->FSelectionRouting, true);
+      QItemSelectionModel::setCurrentIndex(index, index.isValid() ? ClearAndSelect : Clear);
+    }
+    form_->Guarded([&] { form_->MyTreeView1Change(item); });
+  }
+
+  void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override {
+    // Only the item that became current may be highlighted: a refused item
+    // stays unselected whatever the view asks.
+    if (!Structural() && (command & Select) && !selection.isEmpty() && !selection.contains(currentIndex())) return;
+    QItemSelectionModel::select(selection, command);
+  }
+  void select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override {
+    select(QItemSelection(index, index), command);
+  }
+
+ private:
+  bool Structural() const { return form_->FUnloading || form_->FSelectionRouting; }
+  TMainForm* form_;
+};
+
+// The in-place editor of item titles: the window may refuse to open it, and
+// decides what text the item keeps after an edit.
+class TOutlineItemDelegate : public QStyledItemDelegate {
+ public:
+  TOutlineItemDelegate(QObject* parent, TMainForm* form) : QStyledItemDelegate(parent), form_(form) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    bool allow = false;
+    form_->Guarded([&] { form_->MyTreeView1Editing(ItemOf(index), allow); });
+    return allow ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
+  }
+
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    TTreeNode* item = ItemOf(index);
+    if (!line || !item) return;
+    QString text = line->text();
+    const QString before = item->text(0);
+    if (!form_->Guarded([&] { form_->MyTreeView1Edited(item, text); })) text = before;
+    model->setData(index, text, Qt::EditRole);
+  }
+
+ private:
+  TMainForm* form_;
+};
+}  // namespace
+
+TTreeNode* TMainForm::SelectedNode() const { return MyTreeView1->currentItem(); }
+
+bool TMainForm::SelectNode(TTreeNode* item) {
+  if (item == SelectedNode()) return true;
+  MyTreeView1->setCurrentItem(item);
+  return SelectedNode() == item;
+}
+
+void TMainForm::BindOutlineEvents() {
+  MyTreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
+  QItemSelectionModel* old = MyTreeView1->selectionModel();
+  MyTreeView1->setSelectionModel(new TOutlineSelectionGate(MyTreeView1->model(), this));
+  delete old;
+  MyTreeView1->setItemDelegate(new TOutlineItemDelegate(MyTreeView1, this));
+  MyTreeView1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+  MyTreeView1->_OnLButtonDown = [this](QObject*, TShiftState, int x, int y, bool& allow) {
+    MyTreeView1MouseDown(Qt::LeftButton, x, y);
+    MyTreeView1_OnLButtonDown(x, y, allow);
+  };
+  MyTreeView1->_OnRButtonDown = [this](QObject*, TShiftState, int x, int y, bool& allow) {
+    MyTreeView1MouseDown(Qt::RightButton, x, y);
+    MyTreeView1_OnRButtonDown(x, y, allow);
+  };
+  connect(MyTreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    bool handled = false;
+    Guarded([&] { MyTreeView1ContextPopup(pos, handled); });
+  });
+}
+
+bool TMainForm::CheckNodeAccess(TTreeNode* item) {
+  if (!item || !FDocument) return true;
+  TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, GetNodePath(item).c_str(), false);
+  ForgetAskedPassword();
+  if (!folder) {
+    ReportDvkError();  // nothing shown for a cancelled prompt
+    return false;
+  }
+  return true;
+}
+
+void TMainForm::MyTreeView1Changing(TTreeNode* item, bool& allow) {
+  EndLinkMode();
+  CommitNotes();
+  allow = CheckNodeAccess(item);
+  FRefusedNode = nullptr;
+  if (!allow) {
+    TreeDragStart.Reset();
+    FRefusedNode = item;
+  } else if (TTreeNode* current = SelectedNode()) {
+    if (FBackHistory.empty() || FBackHistory.back() != current) FBackHistory.push_back(current);
+    if (FClearForwardOnSelect) FForwardHistory.clear();
+  }
+  FClearForwardOnSelect = true;
+}
+
+void TMainForm::MyTreeView1Change(TTreeNode* item) {
+  if (FLinkMode) EndLinkMode();
+  FEditorFileName = "_~_~_notes.rtf";
+  FEditorExternalFile.clear();
+  const std::string path = item ? GetNodePath(item) : std::string();
+  ClearItemViews();
+  if (item) ShowItemNotes(path);
+  if (Panel_PathBar->isVisible()) ShowNodePath(path);
+  if (item && FDocument) ConfigOptions.SetReopenFolder(FDocFileName.c_str(), path.c_str());
+  RefreshItemLinksView(item);
+  UpdateEditorHint();
+}
+
+void TMainForm::ClearItemViews() {
+  LoadNotes("");
+  ShowNodePath("");
+}
+
+void TMainForm::ShowNodePath(const std::string& path) {
+  if (path.empty() || !FDocument) {
+    Edit_NodePath->clear();
+    return;
+  }
+  if (!ConfigOptions.TreeView.ShowDvkPath) {
+    Edit_NodePath->setText(ansi_cp::DecodeName(path));
+    return;
+  }
+  TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, path.c_str(), false);
+  const char* hint = folder ? FDvk->dvk_entry_gethint(reinterpret_cast<_TEntryBase*>(folder)) : nullptr;
+  Edit_NodePath->setText(hint && *hint ? ansi_cp::DecodeName(hint) : QStringLiteral("new item"));
+}
+
+void TMainForm::UpdateEditorHint() {
+  QString hint;
+  if (FDocument) {
+    if (!FNoteShortcutFile.empty()) {
+      // A note kept in a file outside the document says which file it is.
+      const std::string format = ConfigOptions.GetLangFormat("MainForm.MyRichEdit1.Hint3", "|Editor -- ' %s '");
+      hint = QString::fromStdString(format).replace("%s", QString::fromStdString(FNoteShortcutFile));
+    } else if (FEditorFileName == "_~_~_notes.rtf") {
+      hint = DocIsWritable() ? QString::fromStdString(ConfigOptions.GetLangText(
+                                   "MainForm.MyRichEdit1.Hint2", "|The default notes you're editing"))
+                             : QString::fromStdString(ConfigOptions.GetLangText(
+                                   "MainForm.MyRichEdit1.Hint1", "|The default notes you're viewing"));
+    } else {
+      const std::string format = ConfigOptions.GetLangFormat("MainForm.MyRichEdit1.Hint3", "|Editor -- ' %s '");
+      const std::string name = FEditorExternalFile.empty() ? FEditorFileName : FEditorExternalFile;
+      // The name comes from the document: it is put in, never used as a format.
+      hint = QString::fromStdString(format).replace("%s", ansi_cp::DecodeName(name));
+    }
+  }
+  const qsizetype bar = hint.indexOf('|');
+  MyRichEdit1->setToolTip(bar >= 0 ? hint.left(bar) : hint);
+  MyRichEdit1->setStatusTip(bar >= 0 ? hint.mid(bar + 1) : hint);
+}
+
+void TMainForm::MyTreeView1MouseDown(Qt::MouseButton button, int x, int y) {
+  TreeDragStart.Reset();
+  if (!ConfigOptions.TreeView.OleDrag) return;
+  TTreeNode* item = MyTreeView1->itemAt(x, y);
+  if (item && item == SelectedNode()) {
+    TreeDragStart.X = x;
+    TreeDragStart.Y = y;
+  }
+}
+
+void TMainForm::MyTreeView1_OnLButtonDown(int x, int y, bool& allow) {
+  allow = true;
+  TTreeNode* item = MyTreeView1->itemAt(x, y);
+  if (item) {
+    if (FLinkMode) {
+      EndLinkMode();
+      return;
+    }
+    allow = CheckNodeAccess(item);
+    if (!allow) TreeDragStart.Reset();
+  } else if (FLinkMode) {
+    EndLinkMode();
+  }
+}
+
+void TMainForm::MyTreeView1_OnRButtonDown(int x, int y, bool& allow) {
+  if (FLinkMode) {
+    EndLinkMode();
+    allow = false;
+    return;
+  }
+  TTreeNode* item = MyTreeView1->itemAt(x, y);
+  if (!item) return;
+  allow = CheckNodeAccess(item);
+  if (allow) SelectNode(item);
+}
+
+void TMainForm::MyTreeView1ContextPopup(const QPoint& pos, bool& handled) {
+  handled = true;
+  TreeDragStart.Reset();
+  if (FLinkMode) {
+    EndLinkMode();
+    return;
+  }
+  const QPoint at(pos.x(), pos.y() - 1);
+  const QPoint global = MyTreeView1->viewport()->mapToGlobal(at);
+  if (!FDocument) {
+    Prompts().PopupMenu(*PopMenu_File, global);
+    return;
+  }
+  TTreeNode* item = MyTreeView1->itemAt(at);
+  if (!item) item = SelectedNode();
+  if (item) {
+    if (!CheckNodeAccess(item)) return;
+    SelectNode(item);
+  }
+  Prompts().PopupMenu(*PopMenu_Outline, global);
+}
+
+void TMainForm::MyTreeView1Editing(TTreeNode* item, bool& allow) {
+  // The outline's drag starts only once the pointer moves, so a press on
+  // the selected item does not keep its title from being edited.
+  allow = FDocument && item && DocIsWritable();
+}

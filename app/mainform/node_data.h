@@ -1,0 +1,23 @@
+#pragma once
+// What an outline item carries: the entry name of its folder (the original
+// bytes, as the document holds them), its title and its attribute bits.
+// Every outline item is a TOutlineItem; its record lives exactly as long as
+// the item, and deleting the item tells the window first.
+
+#include <QTreeWidgetItem>
+#include <string>
+
+struct TNodeData {
+  TNodeData(std::string name, std::string hint, int attributes)
+      : Name(std::move(name)), Hint(std::move(hint)), Attributes(attributes) {}
+  std::string Name;  // entry name inside the parent folder, bytes unchanged
+  std::string Hint;  // the folder's title
+  int Attributes;    // EntryAttr bits; 4 = in the recycle bin
+};
+
+class TOutlineItem : public QTreeWidgetItem {
+ public:
+  explicit TOutlineItem(TNodeData data) : QTreeWidgetItem(), Data(std::move(data)) {}
+  ~TOutlineItem() override;
+  TNodeData Data;
+};

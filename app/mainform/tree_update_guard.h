@@ -1,0 +1,22 @@
+#pragma once
+// TBeginUpdate_TreeNodes: a bulk change of the outline. The tree repaints
+// once, when the outermost guard ends, and Qt's own moves of the current
+// item inside the change raise no selection events.
+
+class TMainForm;
+
+class TBeginUpdate_TreeNodes {
+ public:
+  explicit TBeginUpdate_TreeNodes(TMainForm* form);
+  TBeginUpdate_TreeNodes(const TBeginUpdate_TreeNodes&) = delete;
+  TBeginUpdate_TreeNodes& operator=(const TBeginUpdate_TreeNodes&) = delete;
+  virtual ~TBeginUpdate_TreeNodes();
+
+ private:
+  TMainForm* form_;
+};
+
+class QTreeWidgetItem;
+// Index of the item's image key ("root0", "folder0", "leaf0") in the
+// window's key list; -1 when absent.
+int GetTreeImageIndex(TMainForm* form, QTreeWidgetItem* item);
