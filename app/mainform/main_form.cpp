@@ -85,6 +85,14 @@ TMainForm::~TMainForm() {
   if (!destroyed_) FormDestroy(this);
   SetHandlerExceptionReporter(nullptr);
   QObject::disconnect(idleConnection_);
+  // The child widgets outlive this destructor (Qt deletes them afterwards)
+  // and raise signals while they go; none of them may reach the window's
+  // handlers once its members are gone.
+  for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+  for (TPanel* panel : findChildren<TPanel*>()) {
+    panel->OnResize = nullptr;
+    panel->OnDblClick = nullptr;
+  }
   if (MainForm == this) MainForm = nullptr;
 }
 
@@ -178,7 +186,6 @@ void TMainForm::InstallApplicationHooks() {
 }
 
 void TMainForm::BindEvents() {
-  BindOutlineEvents();
   // Menu items.
   for (const TMenuItemRow& row : MainFormMenuRows()) {
     TMainFormHandler handler = HandlerOf(row.handler);
