@@ -215,7 +215,7 @@ bool TMainForm::LoadNotes(const std::string& folderPath) {
   TFileEntry* entry = folder ? FDvk->dvk_folder_getfile(folder, FEditorFileName.c_str(), false) : nullptr;
   if (!entry) return false;
 
-  SetHintLine("Retrieving text ...", true, false);
+  SetHintLine("Retrieving text ...", false, false);
   TScopedTempFolder temp;
   std::string source;
   if (IsShortcutEntry(entry)) {
