@@ -4,11 +4,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+# The code under test gets coverage and sanitizers too, not only the targets.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DORLUNE_FUZZ=ON -DORLUNE_BUILD_BENCH=OFF \
+      -DORLUNE_SANITIZE=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target all
+names=()
+for src in fuzz/*.cpp; do names+=("$(basename "$src" .cpp)"); done
+[ ${#names[@]} -gt 0 ] || { echo "no fuzz targets"; exit 0; }
+cmake --build build-fuzz -j"$(nproc)" --target "${names[@]}"
 shopt -s nullglob
-targets=(build-fuzz/fuzz/*)
+targets=()
+for n in "${names[@]}"; do targets+=("build-fuzz/fuzz/$n"); done
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets"; exit 0; }
 pids=()
 for t in "${targets[@]}"; do
