@@ -156,7 +156,7 @@ bool TMainForm::RedirectShortcut(const std::string& path, const std::string& fro
         out.write(text.data(), qint64(text.size())) != qint64(text.size()))
       return false;
     out.close();
-    if (FDvk->dvk_mark_removed(FDocument, path.c_str()) < 0) return false;
+    if (FDvk->dvk_mark_removed(FDocument, path.c_str()) == 0) return false;
     if (FDvk->dvk_import_file(FDocument, path.c_str(), disk.c_str()) < 0) return false;
     TFileEntry* entry = FDvk->dvk_get_file(FDocument, path.c_str(), false);
     if (!entry) return false;

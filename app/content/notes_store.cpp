@@ -152,7 +152,7 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
   const bool exists = FDvk->dvk_path_exists(FDocument, file.c_str());
   if (IsBlankNoteText(MyRichEdit1->WideGetText())) {
     // Nothing is stored; an earlier version goes to the recycle bin.
-    if (exists && FDvk->dvk_mark_removed(FDocument, file.c_str()) < 0) {
+    if (exists && FDvk->dvk_mark_removed(FDocument, file.c_str()) == 0) {
       ReportDvkError();
       return false;
     }
@@ -187,13 +187,13 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
   // 2. The earlier version to the recycle bin.
   _TEntryBase* oldEntry = exists ? reinterpret_cast<_TEntryBase*>(FDvk->dvk_get_file(FDocument, file.c_str(), false))
                                  : nullptr;
-  if (exists && FDvk->dvk_mark_removed(FDocument, file.c_str()) < 0) {
+  if (exists && FDvk->dvk_mark_removed(FDocument, file.c_str()) == 0) {
     ReportDvkError();
     FDvk->dvk_mark_removed(FDocument, staged.c_str());
     return false;
   }
   // 3. The new version takes the name.
-  if (!newEntry || FDvk->dvk_entry_setname(newEntry, FEditorFileName.c_str()) < 0) {
+  if (!newEntry || FDvk->dvk_entry_setname(newEntry, FEditorFileName.c_str()) == 0) {
     ReportDvkError();
     if (oldEntry) FDvk->dvk_entry_unremove(oldEntry);
     FDvk->dvk_mark_removed(FDocument, staged.c_str());

@@ -279,7 +279,7 @@ bool TMainForm::RenameItem(TTreeNode* item, QString& text, bool asTitle) {
   }
   TMyString name(ansi_cp::EncodeName(text).c_str());
   MyTools::MakeValidFileName(name, "_");
-  if (FDvk->dvk_entry_setname(entry, name.c_str()) < 0) {
+  if (FDvk->dvk_entry_setname(entry, name.c_str()) == 0) {
     ReportDvkError();
     text = ansi_cp::DecodeName(data->Name);
     return false;
@@ -303,7 +303,7 @@ bool TMainForm::DeleteBranch(TTreeNode* item, bool ask) {
   if (item == SelectedNode()) CommitNotes();
   const std::string path = GetNodePath(item);
   TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, path.c_str(), false);
-  if (!folder || FDvk->dvk_mark_removed(FDocument, path.c_str()) < 0) {
+  if (!folder || FDvk->dvk_mark_removed(FDocument, path.c_str()) == 0) {
     ReportDvkError();
     return false;
   }

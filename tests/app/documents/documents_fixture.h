@@ -4,6 +4,7 @@
 // prompt service, and helpers that look at a document with the library alone.
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <functional>

@@ -1,0 +1,141 @@
+// Outline items: entry names of new items, sibling order, renames, deep
+// documents and items in the recycle bin.
+#include "documents_fixture.h"
+#include "mainform/tree_update_guard.h"
+
+namespace {
+
+class OutlineItemsTest : public DocumentsTest {
+ protected:
+  // The sub-folder names of a folder, as the document orders them.
+  std::vector<std::string> Names(TMainForm& form, const std::string& path) {
+    TFindEntries found;
+    form.EnumEntries(path, &found, true);
+    std::vector<std::string> out;
+    for (int i = 0; i < found.folderNames.Count(); ++i) out.push_back(found.folderNames[i]);
+    return out;
+  }
+};
+
+TEST_F(OutlineItemsTest, NewNamesAndSiblingOrder) {
+  ConfigOptions.TreeView.AutoEditing = false;
+  const std::string path = MakeDocument("names.ozt", {});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  for (int i = 0; i < 11; ++i) form.Menu_SiblingBelowClick(nullptr);
+  const std::string root = "\\Ventrel\\data\\";
+  EXPECT_EQ(Names(form, root), (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "a"}));
+  // An item in the recycle bin frees its name.
+  ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
+  prompts_.AnswerMessageBox(IDYES);
+  form.Menu_DeleteNodeClick(nullptr);
+  EXPECT_EQ(form.NewEntryName(root), "0");
+  // Above and below the selected item, in the tree and in the document.
+  TTreeNode* middle = form.MyTreeView1->topLevelItem(4);
+  const std::string middleName = form.GetNodeData(middle)->Name;
+  ASSERT_TRUE(form.SelectNode(middle));
+  TTreeNode* above = form.NewSiblingItem(middle, false);
+  TTreeNode* below = form.NewSiblingItem(middle, true);
+  EXPECT_EQ(form.MyTreeView1->indexOfTopLevelItem(above) + 1, form.MyTreeView1->indexOfTopLevelItem(middle));
+  EXPECT_EQ(form.MyTreeView1->indexOfTopLevelItem(middle) + 1, form.MyTreeView1->indexOfTopLevelItem(below));
+  std::vector<std::string> inTree;
+  for (int i = 0; i < form.MyTreeView1->topLevelItemCount(); ++i)
+    inTree.push_back(form.GetNodeData(form.MyTreeView1->topLevelItem(i))->Name);
+  std::vector<std::string> inDocument;
+  for (const std::string& n : Names(form, root))
+    if (n.find(".~.") == std::string::npos) inDocument.push_back(n);
+  EXPECT_EQ(inTree, inDocument);
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+TEST_F(OutlineItemsTest, Renames) {
+  const std::string path = MakeDocument("rename.ozt", {{"0\\", "Title", ""}, {"1\\", "Other", ""}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  TTreeNode* item = form.GetFirstNode();
+  struct Case {
+    bool asTitle;
+    QString typed;
+    bool ok;
+    QString shown;      // the text the tree keeps
+    std::string data;   // the stored title or name
+    int errorDialogs;
+  } cases[] = {
+      {true, "Title", true, "Title", "Title", 0},
+      {true, "  TITLE \t", true, "TITLE", "TITLE", 0},
+      {true, "", true, "", "", 0},
+      {false, "a:b", true, "a_b", "a_b", 0},
+      {false, "1", false, "a_b", "a_b", 1},  // the sibling's name
+  };
+  for (const Case& c : cases) {
+    if (c.errorDialogs) prompts_.AnswerDialog(QDialog::Accepted);
+    QString text = c.typed;
+    EXPECT_EQ(form.RenameItem(item, text, c.asTitle), c.ok) << c.typed.toStdString();
+    EXPECT_EQ(text, c.shown) << c.typed.toStdString();
+    TNodeData* data = form.GetNodeData(item);
+    EXPECT_EQ(c.asTitle ? data->Hint : data->Name, c.data) << c.typed.toStdString();
+  }
+  // The same title again calls nothing in the library.
+  static int calls = 0;
+  form.FDvk->dvk_entry_sethint = [](_TEntryBase*, const char*) {
+    ++calls;
+    return false;
+  };
+  QString same = "";
+  EXPECT_TRUE(form.RenameItem(item, same, true));
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+TEST_F(OutlineItemsTest, DeepDocumentLoadsWithoutRecursion) {
+  constexpr int kDepth = 1500;
+  const std::string path = folder_ + "deep.ozt";
+  {
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  TStructStorageDocument* doc = Dvk().dvk_open(path.c_str(), false, nullptr);
+  ASSERT_NE(doc, nullptr);
+  std::string folder = "\\Ventrel\\data\\";
+  for (int i = 0; i < kDepth; ++i) {
+    folder += "0\\";
+    ASSERT_NE(Dvk().dvk_get_folder(doc, folder.c_str(), true), nullptr) << i;
+  }
+  ASSERT_TRUE(Dvk().dvk_save(doc));
+  Dvk().dvk_close(doc);
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  int depth = 0;
+  for (TTreeNode* n = form.GetFirstNode(); n; n = n->childCount() ? n->child(0) : nullptr) ++depth;
+  EXPECT_EQ(depth, kDepth);
+}
+
+TEST_F(OutlineItemsTest, RemovedItemsShownOrNot) {
+  const std::string path = MakeDocument("bin.ozt", {{"0\\", "Kept", ""}, {"1\\", "Binned", ""}});
+  {
+    TStructStorageDocument* doc = Dvk().dvk_open(path.c_str(), false, nullptr);
+    ASSERT_EQ(Dvk().dvk_mark_removed(doc, "\\Ventrel\\data\\1\\"), 1);
+    ASSERT_TRUE(Dvk().dvk_save(doc));
+    Dvk().dvk_close(doc);
+  }
+  TMainForm& form = Start();
+  for (bool shown : {false, true}) {
+    ConfigOptions.DataSafe.DisplayRemoved = shown;
+    ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+    EXPECT_EQ(DocumentsTest::Outline(form.MyTreeView1), shown ? "Kept\nBinned\n" : "Kept\n");
+    if (shown) {
+      TNodeData* data = form.GetNodeData(form.MyTreeView1->topLevelItem(1));
+      EXPECT_EQ(data->Name, "1.~.1");
+      EXPECT_TRUE(data->Attributes & DVK_ATTR_REMOVED);
+      // Emptying the recycle bin on save takes it out of the outline.
+      ConfigOptions.DataSafe.PurgeOnSave = true;
+      EXPECT_TRUE(form.SaveIfWritable());
+      EXPECT_EQ(DocumentsTest::Outline(form.MyTreeView1), "Kept\n");
+    }
+  }
+  // Paths of items, and of no item.
+  EXPECT_EQ(form.GetNodePath(nullptr), "\\Ventrel\\data\\");
+  EXPECT_EQ(form.GetNodePath(form.GetFirstNode()), "\\Ventrel\\data\\0\\");
+}
+
+}  // namespace
