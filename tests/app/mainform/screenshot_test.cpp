@@ -25,6 +25,11 @@ TEST_F(MainFormTest, EmptyMainWindowShowsEveryArea) {
   ConfigOptions.FolderLink.height = 90;
   prompts_.AnswerMessageBox(IDNO);
   auto form = Start({});
+  // The same sizes again, whoever applied them first.
+  form->showNormal();
+  form->resize(900, 640);
+  form->Splitter1->setSizes({280, 620});
+  form->Splitter4->setSizes({330, 90});
   form->Panel_FoundList->show();
   form->Splitter3->setSizes({420, 90});
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
