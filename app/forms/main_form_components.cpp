@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -246,11 +247,16 @@ void TMainForm::BuildComponents() {
   QVBoxLayout* aboveRtfLay = VBox(Panel_AboveRTF);
   CoolBar_EditorTools = new TPanel(Panel_AboveRTF, "CoolBar_EditorTools");
   CoolBar_EditorTools->SetBevelOuter(TPanel::bvRaised);
-  QVBoxLayout* coolEdLay = VBox(CoolBar_EditorTools);
-  coolEdLay->setContentsMargins(1, 1, 1, 1);
   Panel_EditorTools = new TPanel(CoolBar_EditorTools, "Panel_EditorTools");
-  coolEdLay->addWidget(Panel_EditorTools);
   aboveRtfLay->addWidget(CoolBar_EditorTools);
+  // The formatting bar is cut off at the right when the editor is narrow;
+  // it never keeps the outline from being widened.
+  CoolBar_EditorTools->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  CoolBar_EditorTools->OnResize = [this](QObject*) {
+    const int needed = Panel_EditorTools->minimumSizeHint().width();
+    Panel_EditorTools->setGeometry(1, 1, std::max(CoolBar_EditorTools->width() - 2, needed),
+                                   CoolBar_EditorTools->height() - 2);
+  };
   auto* toolsLay = new QHBoxLayout(Panel_EditorTools);
   toolsLay->setContentsMargins(2, 1, 2, 1);
   toolsLay->setSpacing(0);
@@ -289,6 +295,7 @@ void TMainForm::BuildComponents() {
     if (e.gapAfter) toolsLay->addSpacing(4);
   }
   toolsLay->addStretch(1);
+  CoolBar_EditorTools->setFixedHeight(Panel_EditorTools->sizeHint().height() + 2);
   Btn_FontColor->setPopupMode(QToolButton::MenuButtonPopup);
   Btn_FontColor->setFixedWidth(34);
   for (QToolButton* b : {Btn_FontBold, Btn_FontItalic, Btn_FontUnderline, Btn_AlignLeft, Btn_AlignCenter,
