@@ -2,12 +2,14 @@
 // showing its outline, and selecting items that carry 2 KB notes, each
 // beside the library's own work on the same folders (the floor).
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
 
 #include "common/my_tools.h"
+#include "controls/my_rich_edit.h"
 #include "controls/my_tree_view.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
@@ -123,6 +125,33 @@ void BM_LibraryNoteExport(benchmark::State& state) {
   MyTools::RemoveTree(folder.c_str());
 }
 BENCHMARK(BM_LibraryNoteExport)->Unit(benchmark::kMicrosecond);
+
+// What showing the note costs in the editor alone: the same 2 KB of rich
+// text loaded from memory, laid out by the visible editor.
+void BM_EditorLoadOnly(benchmark::State& state) {
+  TMainForm& form = Form();
+  const std::string& path = Document();
+  TStructStorageDocument* doc = dvk_open(path.c_str(), true, nullptr);
+  TMyString folder;
+  MyTools::MakeTempSubfolder(folder);
+  const std::string disk = MyTools::CombinePath(folder.c_str(), "note");
+  dvk_export_file(doc, (NotePath(0) + "_~_~_notes.rtf").c_str(), disk.c_str());
+  dvk_close(doc);
+  QFile in(QString::fromStdString(disk));
+  in.open(QIODevice::ReadOnly);
+  const QByteArray rtf = in.readAll();
+  MyTools::RemoveTree(folder.c_str());
+  form.MyRichEdit1->SetStreamFormat(sfRichText);
+  for (auto _ : state) {
+    QBuffer buffer;
+    buffer.setData(rtf);
+    buffer.open(QIODevice::ReadOnly);
+    form.MyRichEdit1->Clear();
+    form.MyRichEdit1->Lines().LoadFromStream(buffer);
+  }
+  form.MyRichEdit1->SetStreamFormat(sfDefault);
+}
+BENCHMARK(BM_EditorLoadOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_SelectNoteItem(benchmark::State& state) {
   TMainForm& form = Form();
