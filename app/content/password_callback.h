@@ -7,6 +7,10 @@
 // The typed password, valid until the next call; null when cancelled or
 // while another prompt of it is open.
 const char* AskPasswordCallback(const char* name, const char* caption, int32_t kind);
+// After a library call failed with a typed password: true when the password
+// has another byte form (the legacy code page); the library's next request
+// then gets it without a prompt.
+bool RetryAskedPasswordInNextForm();
 // Wipes the kept password (after the library call that asked for it).
 void ForgetAskedPassword();
 // True while the prompt is open: the library is inside an export then and

@@ -3,8 +3,11 @@
 #include "content/password_callback.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "common/auto_temp_state.h"
+#include "platform/ansi_code_page.h"
 #include "platform/app_title.h"
 #include "platform/prompt_service.h"
 #include "mainform/main_form.h"
@@ -18,9 +21,16 @@ void TMainForm::AppMinimize(QObject* sender) {}
 void TMainForm::AppRestore(QObject* sender) {}
 
 namespace {
-std::string& AskedPassword() {
-  static std::string password;
-  return password;
+// The byte forms of the password typed last (UTF-8, then the legacy code
+// page when it differs), and which of them the library was given.
+struct TAskedPassword {
+  std::vector<std::string> forms;
+  size_t current = 0;
+  bool replay = false;  // the next request takes the next form without asking
+};
+TAskedPassword& Asked() {
+  static TAskedPassword asked;
+  return asked;
 }
 bool& Asking() {
   static bool asking = false;
@@ -29,23 +39,38 @@ bool& Asking() {
 }  // namespace
 
 const char* AskPasswordCallback(const char* name, const char* caption, int32_t kind) {
+  TAskedPassword& asked = Asked();
+  if (asked.replay && asked.current + 1 < asked.forms.size()) {
+    asked.replay = false;
+    return asked.forms[++asked.current].c_str();
+  }
   if (Asking()) return nullptr;
   TAutoTempState<bool> asking(&Asking(), true);
-  QString object = QString::fromUtf8(kind == 1 ? (name ? name : "") : (caption && *caption ? caption : "new item"));
+  const QString object = kind == 1 ? QString::fromUtf8(name ? name : "intertnal errors")
+                                   : (caption && *caption ? ansi_cp::DecodeName(caption) : QStringLiteral("new item"));
   QString password;
-  if (!Prompts().AskPassword(ApplicationTitle(), object, password)) return nullptr;
+  const bool ok = Prompts().AskPassword(ApplicationTitle(), object, password);
   ForgetAskedPassword();
-  AskedPassword() = password.toStdString();
+  if (!ok) return nullptr;
+  asked.forms = ansi_cp::PasswordEncodings(password);
   password.fill(QChar(0));
-  return AskedPassword().c_str();
+  if (asked.forms.empty()) asked.forms.push_back("");
+  return asked.forms.front().c_str();
+}
+
+bool RetryAskedPasswordInNextForm() {
+  TAskedPassword& asked = Asked();
+  if (asked.current + 1 >= asked.forms.size()) return false;
+  asked.replay = true;
+  return true;
 }
 
 bool IsAskingPassword() { return Asking(); }
 
 void ForgetAskedPassword() {
-  std::string& p = AskedPassword();
-  std::fill(p.begin(), p.end(), '\0');
-  p.clear();
+  TAskedPassword& asked = Asked();
+  for (std::string& form : asked.forms) std::fill(form.begin(), form.end(), '\0');
+  asked.forms.clear();
+  asked.current = 0;
+  asked.replay = false;
 }
-
-bool IsPasswordPromptOpen() { return Asking(); }

@@ -227,6 +227,10 @@ bool TMainForm::LoadDocument(const std::string& path, bool readOnly, bool addToR
 bool TMainForm::OpenDocumentFile(const std::string& path, bool readOnly) {
   if (!CloseDocument()) return false;
   FDocument = FDvk->dvk_open(path.c_str(), readOnly, &AskPasswordCallback);
+  // A password typed in letters beyond ASCII may have been set by a
+  // program that used the legacy code page.
+  while (!FDocument && RetryAskedPasswordInNextForm())
+    FDocument = FDvk->dvk_open(path.c_str(), readOnly, &AskPasswordCallback);
   ForgetAskedPassword();
   SetWindowTitle(FDocument ? path : std::string());
   if (!FDocument) {

@@ -130,7 +130,9 @@ void TMainForm::BindOutlineEvents() {
 
 bool TMainForm::CheckNodeAccess(TTreeNode* item) {
   if (!item || !FDocument) return true;
-  TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, GetNodePath(item).c_str(), false);
+  const std::string path = GetNodePath(item);
+  TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, path.c_str(), false);
+  while (!folder && RetryAskedPasswordInNextForm()) folder = FDvk->dvk_get_folder(FDocument, path.c_str(), false);
   ForgetAskedPassword();
   if (!folder) {
     ReportDvkError();  // nothing shown for a cancelled prompt

@@ -47,6 +47,16 @@ TEST_F(DocumentSafetyTest, DocumentPasswordRightWrongAndCancel) {
   EXPECT_TRUE(prompts_.failures.empty());
 }
 
+TEST_F(DocumentSafetyTest, PasswordSetInTheLegacyCodePageOpens) {
+  // Set by a program that wrote the password in windows-1252.
+  const std::string path = MakeDocument("legacy.ozt", {{"0\\", "Inside", ""}}, "p\xe4ssw\xf6rd");
+  TMainForm& form = Start();
+  prompts_.AnswerPassword(QString::fromUtf8("p\u00e4ssw\u00f6rd"));
+  EXPECT_TRUE(form.OpenDocument(path, false, false, false));
+  EXPECT_EQ(Count(TPromptKind::Password), 1) << "the second form is tried without asking again";
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
 TEST_F(DocumentSafetyTest, ProtectedBranchCancelKeepsTheSelection) {
   const std::string path = MakeDocument("branch.ozt", {{"0\\", "Open", "open note"}, {"1\\", "", "hidden note"}});
   {
