@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolBar>
@@ -68,6 +70,42 @@ void TMainForm::OnMenuButtonClick(QObject* sender) {
 
 void TMainForm::WMPopupMenuBar(TMessage& message) { PopupMenuBarButton(int(message.WParam)); }
 
+namespace {
+// Left and Right in an open menu-bar menu go to the neighbouring menu, as in
+// a real menu bar (Right only where no submenu would open).
+class TMenuBarKeys : public QObject {
+ public:
+  TMenuBarKeys(TMainForm* form, QMenu* menu, int index) : form_(form), menu_(menu), index_(index) {
+    menu->installEventFilter(this);
+  }
+  ~TMenuBarKeys() override {
+    if (menu_) menu_->removeEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != menu_ || event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const QAction* active = menu_->activeAction();
+    const bool opensSubmenu = active && active->menu() && active->isEnabled();
+    int step = 0;
+    if (key == Qt::Key_Left) step = -1;
+    if (key == Qt::Key_Right && !opensSubmenu) step = 1;
+    if (step == 0) return false;
+    const int count = form_->FBtnMenus.Count();
+    const int next = (index_ + step + count) % count;
+    PostMessage(form_, WM_POPUP_MENUBAR, next, intptr_t(form_->FBtnMenus.Item(next).button));
+    menu_->close();
+    return true;
+  }
+
+ private:
+  TMainForm* form_;
+  QPointer<QMenu> menu_;
+  int index_;
+};
+}  // namespace
+
 void TMainForm::PopupMenuBarButton(int index) {
   const _TBtnMenu entry = FBtnMenus.Item(index);
   if (!entry.button || !entry.menu) throw Exception("Mainmenu based on IE4/CoolBar errors.");
@@ -86,6 +124,7 @@ void TMainForm::PopupMenuBarButton(int index) {
       form->FOpenMenuIndex = -1;
     }
   } release{this, entry.button};
+  TMenuBarKeys keys(this, entry.menu, index);
   Prompts().PopupMenu(*entry.menu, pos);
 }
 

@@ -70,6 +70,30 @@ TEST_F(MainFormBarsTest, MovingToAnotherMenuButtonSwitchesTheOpenMenu) {
   EXPECT_FALSE(form->ToolBtn_Help->isDown());
 }
 
+TEST_F(MainFormBarsTest, LeftAndRightKeysGoToTheNeighbouringMenu) {
+  auto form = StartQuietly();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  TQtPromptService qtMenus;
+  TScopedPromptService useQt(qtMenus);
+  QCursor::setPos(form->mapToGlobal(QPoint(form->width() / 2, form->height() / 2)));  // away from the bar
+  std::vector<int> seen;
+  auto press = [&](int key) {
+    seen.push_back(form->FOpenMenuIndex);
+    if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, Qt::Key(key));
+  };
+  QTimer::singleShot(150, [&] { press(Qt::Key_Left); });   // File -> Help (wraps)
+  QTimer::singleShot(350, [&] { press(Qt::Key_Right); });  // Help -> File
+  QTimer::singleShot(550, [&] { press(Qt::Key_Right); });  // File -> Outline
+  QTimer::singleShot(750, [&] {
+    seen.push_back(form->FOpenMenuIndex);
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  form->ToolBtn_File->click();
+  QTest::qWait(1000);
+  EXPECT_EQ(seen, (std::vector<int>{0, 5, 0, 1}));
+  EXPECT_EQ(form->FOpenMenuIndex, -1);
+}
+
 TEST_F(MainFormBarsTest, BarLayoutFollowsTheOptions) {
   auto form = StartQuietly();
   struct Case {
