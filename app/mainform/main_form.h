@@ -26,6 +26,7 @@
 #include "common/temp_file.h"
 #include "foundation/folder_links.h"
 #include "mainform/main_messages.h"
+#include "mainform/command_state.h"
 #include "platform/image_list.h"
 #include "platform/prompt_service.h"
 
@@ -501,17 +502,94 @@ class TMainForm : public QMainWindow {
   // (main_form_state.cpp, main_form_texts.cpp, main_form_options.cpp,
   // command_state.*). Declarations of that code go in this block.
   // --- begin command state block ---
-  void UpdateUIState();
+  // The document's state, always computed; FBusy is its only stored part
+  // (SetViewOnlyMode, with the documents).
+  bool IsDocReadOnly() const;
+  bool IsDocLocked() const;
+  bool IsDocViewOnly() const;
+  bool IsDocNotWritable() const;
+  bool IsDocModified() const;
+  // Raises the localized refusal when the document cannot be changed.
   void CheckReadOnly();
-  bool LoadConfig();
-  bool SaveConfig();
+  // The idle pass: document-state panel, toolbar states, attachment title.
+  void UpdateUIState();
+  void SetDocStateImage(int state);
+  // The state the command rules of one pass are evaluated against.
+  TCommandSnapshot CommandSnapshot(TCommandPass pass);
+  // Sets the controls of one pass from the rules.
+  void ApplyCommandRules(TCommandPass pass);
+  // Runs a menu item as a click would, its rule evaluated first, so a state
+  // computed when its menu last opened cannot block or allow it wrongly.
+  // False when the item is disabled.
+  bool TriggerCommand(QAction* item);
+  // The main Delete command has something to delete.
+  bool CanMainDelete() const;
+  // View tests.
+  TTreeNode* GetSelectedNode() const;
+  int GetNodeCount() const;
+  bool NodeHasChildren(TTreeNode* item) const;
+  bool IsWorkAreaVisible() const;
+  bool IsOutlinePaneVisible() const;
+  bool IsAttachmentPaneVisible() const;
+  bool IsLinkPaneVisible() const;
+  bool IsFoundListVisible() const;
+  // The view style of the attachment list: 0 large icons, 1 small icons,
+  // 2 list, 3 report.
+  int AttachmentViewStyle() const;
+  // Menus that set their items when they open.
   void PopMenu_FilePopup(QObject* sender);
   void PopMenu_OutlinePopup(QObject* sender);
   void PopMenu_EditorPopup(QObject* sender);
   void PopMenu_AttachmentsPopup(QObject* sender);
   void PopMenu_ToolsPopup(QObject* sender);
   void PopMenu_ReopenPopup(QObject* sender);
+  void CheckReopenList(QMenu* parent);
+  // Status panels of the selected item.
+  void UpdateNodeStat(TTreeNode* item);
   void WMUpdateNodeStat(TMessage& message);
+  // True while a sub-item count is asked for or running.
+  bool NodeStatCounting() const { return nodeStat_.running || nodeStat_.handled != nodeStat_.request; }
+  void UpdateNodeTime(TTreeNode* item);
+  void UpdateItemLinkStat(TTreeNode* item);
+  int UpdateAttachmentTitle();
+  int64_t SumSelectedAttachmentSizes(bool stored);
+  void ListView1SelectItem(QObject* sender, QTreeWidgetItem* item, bool selected);
+  // Panes.
+  void ShowOutlinePane(bool show);
+  void ShowAttachmentPane(bool show);
+  void ShowItemLinkPane(bool show);
+  // Configuration, texts, layout and options (main_form_texts.cpp,
+  // main_form_options.cpp).
+  bool LoadConfig();
+  bool SaveConfig();
+  bool ReadConfigFile(const std::string& path);
+  bool WriteConfigFile(const std::string& path);
+  void ApplyLanguageTexts();
+  void GatherLayoutOptions();
+  void ApplyWindowLayout();
+  void ApplyOptions();
+
+ private:
+  void BindCommandState();
+  void RunNodeStatSlice();
+  // The running sub-item count: the item it counts is compared by its
+  // request number, never followed after the outline changed.
+  struct TNodeStatCount {
+    bool running = false;
+    uint64_t request = 0;      // number of the latest request
+    uint64_t handled = 0;      // number of the latest request begun
+    uint64_t treeVersion = 0;  // the outline's version when the count began
+    TTreeNode* target = nullptr;
+    int children = 0;
+    int counter = 0;
+    std::vector<std::pair<TTreeNode*, int>> stack;  // item and its next child
+  } nodeStat_;
+  uint64_t treeVersion_ = 0;  // changes whenever items are added or removed
+  bool commandStateBound_ = false;
+  // The control of each command rule, in table order; null when absent.
+  std::vector<QObject*> commandControls_;
+
+ public:
   // --- end command state block ---
 
   // ==== Tray icon and clipboard monitor ====

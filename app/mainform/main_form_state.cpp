@@ -1,34 +1,737 @@
-// Command state, the status panels and the configuration of the window:
-// placeholders that keep the window working until that code is in.
+// The document's state and what follows from it: the refusal of editing
+// commands, the enabled and checked states of every command (from the rule
+// table of command_state.cpp), the document-state panel, the status panels
+// of the selected item, the reopen menu, the panes, and the scope guards of
+// long operations.
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "common/auto_temp_state.h"
+#include "common/my_exception.h"
+#include "common/my_tools.h"
+#include "controls/my_rich_edit.h"
+#include "controls/my_tree_view.h"
+#include "forms/list_view.h"
+#include "forms/panel.h"
 #include "foundation/config_options.h"
+#include "foundation/dll_wrapper.h"
 #include "mainform/main_form.h"
+#include "mainform/main_form_state.h"
+#include "mainform/version_text.h"
 
-void TMainForm::UpdateUIState() {}
+namespace {
 
-void TMainForm::CheckReadOnly() {}
+constexpr int kRemovedAttr = 4;
+constexpr const char* kNoteFileName = "_~_~_notes.rtf";
 
-bool TMainForm::LoadConfig() {
-  const std::string path = GetConfigFilePath(ConfigOptions.programFolder, false);
-  ConfigOptions.LoadConfigFile(path.c_str());
+QString LangText(const char* key, const char* english) {
+  return QString::fromStdString(ConfigOptions.GetLangText(key, english));
+}
+
+[[noreturn]] void RaiseRefusal(const char* identifier, const char* key, const char* english) {
+  const std::string message = ConfigOptions.GetLangText(key, english);
+  throw EMyLocaleException(identifier, message.c_str(), "TMainForm::CheckReadOnly()", "", "");
+}
+
+// The level of an item: 0 at the top of the outline.
+int NodeLevel(const TTreeNode* item) {
+  int level = 0;
+  for (const TTreeNode* p = item->parent(); p; p = p->parent()) ++level;
+  return level;
+}
+
+TTreeNode* PrevSibling(TTreeNode* item) {
+  QTreeWidgetItem* parent = item->parent();
+  if (parent) {
+    const int i = parent->indexOfChild(item);
+    return i > 0 ? parent->child(i - 1) : nullptr;
+  }
+  QTreeWidget* tree = item->treeWidget();
+  const int i = tree ? tree->indexOfTopLevelItem(item) : -1;
+  return i > 0 ? tree->topLevelItem(i - 1) : nullptr;
+}
+
+TTreeNode* NextSibling(TTreeNode* item) {
+  QTreeWidgetItem* parent = item->parent();
+  if (parent) {
+    const int i = parent->indexOfChild(item);
+    return i >= 0 && i + 1 < parent->childCount() ? parent->child(i + 1) : nullptr;
+  }
+  QTreeWidget* tree = item->treeWidget();
+  const int i = tree ? tree->indexOfTopLevelItem(item) : -1;
+  return i >= 0 && i + 1 < tree->topLevelItemCount() ? tree->topLevelItem(i + 1) : nullptr;
+}
+
+// The number of attachments of a folder: its files, the note file left out
+// unless the list shows it; removed ones only when asked. -1 when the
+// folder cannot be listed.
+int CountAttachmentFiles(TDVK_DllWrapper* dvk, TStructStorageDocument* doc, const std::string& path,
+                         bool withRemoved) {
+  TFindEntries found;
+  found.attrMask = withRemoved ? -1 : -5;
+  found.kinds = 1;
+  if (!dvk->dvk_enum_entries(doc, path.c_str(), &CollectEntryNames, false, intptr_t(&found))) return -1;
+  int count = 0;
+  for (int i = 0; i < found.fileNames.Count(); ++i)
+    if (ConfigOptions.ListView.ShowNoteFile || found.fileNames[i] != kNoteFileName) ++count;
+  return count;
+}
+
+// Sets a property of a control only when it changes, so the idle pass does
+// not keep waking the loop.
+void SetControlState(QObject* control, TCommandProperty property, bool value) {
+  if (auto* action = qobject_cast<QAction*>(control)) {
+    if (property == TCommandProperty::Enabled) {
+      if (action->isEnabled() != value) action->setEnabled(value);
+    } else {
+      if (!action->isCheckable()) action->setCheckable(true);
+      if (action->isChecked() != value) action->setChecked(value);
+    }
+  } else if (auto* widget = qobject_cast<QWidget*>(control)) {
+    if (property == TCommandProperty::Enabled) {
+      if (widget->isEnabled() != value) widget->setEnabled(value);
+    } else if (auto* button = qobject_cast<QToolButton*>(widget)) {
+      if (!button->isCheckable()) button->setCheckable(true);
+      if (button->isChecked() != value) button->setChecked(value);
+    }
+  }
+}
+
+// The atoms each pass needs beyond the common ones cost library calls, so
+// they are computed only for their own menu.
+bool NeedsRemovedNode(TCommandPass pass) { return pass == TCommandPass::Outline; }
+bool NeedsRemovedAttachment(TCommandPass pass) { return pass == TCommandPass::Attachments; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Document state
+
+bool TMainForm::IsDocReadOnly() const { return !FDocument || FDvk->dvk_isreadonly(FDocument); }
+
+bool TMainForm::IsDocLocked() const { return !FDocument || FDvk->dvk_islocked(FDocument); }
+
+bool TMainForm::IsDocViewOnly() const { return !FDocument || FBusy; }
+
+bool TMainForm::IsDocNotWritable() const { return IsDocReadOnly() || IsDocLocked() || IsDocViewOnly(); }
+
+bool TMainForm::IsDocModified() const {
+  if (!FDocument) return false;
+  return FDvk->dvk_ismodified(FDocument) || (MyRichEdit1 && MyRichEdit1->Modified()) || FFolderLinks.IsModified();
+}
+
+void TMainForm::CheckReadOnly() {
+  if (!FDocument) return;
+  if (IsDocReadOnly())
+    RaiseRefusal("TMainForm.CheckReadOnly", "Prompt.WriteReadOnlyFile",
+                 "The document is in READONLY mode.\n\nTo edit, please reopen the document without Readonly attribute.");
+  if (IsDocLocked())
+    RaiseRefusal("TMainForm.CheckLocked", "Prompt.WriteLockedFile",
+                 "The document was Locked.\nTo edit, please Unlock the document first.");
+  if (IsDocViewOnly())
+    RaiseRefusal("TMainForm.CheckViewOnly", "Prompt.WriteViewOnlyFile",
+                 "The document is now in VIEWONLY mode.\nTo edit, please wait for the work finishing.");
+}
+
+// ---------------------------------------------------------------------------
+// View tests
+
+TTreeNode* TMainForm::GetSelectedNode() const { return MyTreeView1 ? MyTreeView1->currentItem() : nullptr; }
+
+int TMainForm::GetNodeCount() const {
+  if (!MyTreeView1) return 0;
+  int count = 0;
+  for (int i = 0; i < MyTreeView1->topLevelItemCount(); ++i) count += 1 + CountSubNodes(MyTreeView1->topLevelItem(i));
+  return count;
+}
+
+bool TMainForm::NodeHasChildren(TTreeNode* item) const { return item && item->childCount() > 0; }
+
+bool TMainForm::IsWorkAreaVisible() const { return Panel_TrueWorkArea && !Panel_TrueWorkArea->isHidden(); }
+bool TMainForm::IsOutlinePaneVisible() const { return Panel_LeftArea && !Panel_LeftArea->isHidden(); }
+bool TMainForm::IsAttachmentPaneVisible() const { return Panel_AttachmentArea && !Panel_AttachmentArea->isHidden(); }
+bool TMainForm::IsLinkPaneVisible() const { return Panel_LinkArea && !Panel_LinkArea->isHidden(); }
+bool TMainForm::IsFoundListVisible() const { return Panel_FoundList && !Panel_FoundList->isHidden(); }
+
+int TMainForm::AttachmentViewStyle() const {
+  const QVariant style = ListView1 ? ListView1->property("ViewStyle") : QVariant();
+  return style.isValid() ? style.toInt() : 3;
+}
+
+bool TMainForm::CanMainDelete() const {
+  if (!FDocument || IsDocNotWritable()) return false;
+  const QWidget* active = focusWidget();
+  if (!active) return false;
+  if (active == MyTreeView1 || active == ListView1 || active == ListView3) return true;
+  if (MyRichEdit1 && (active == MyRichEdit1 || MyRichEdit1->isAncestorOf(active))) return !MyRichEdit1->ReadOnly();
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Command states
+
+TCommandSnapshot TMainForm::CommandSnapshot(TCommandPass pass) {
+  using A = TCommandAtom;
+  TCommandSnapshot s;
+  const bool doc = FDocument != nullptr;
+  const bool writable = !IsDocNotWritable();
+  TTreeNode* item = GetSelectedNode();
+  s.Set(A::D, doc)
+      .Set(A::W, writable)
+      .Set(A::K, !IsDocLocked())
+      .Set(A::S, item != nullptr)
+      .Set(A::V, IsWorkAreaVisible())
+      .Set(A::N, MyTreeView1 && MyTreeView1->topLevelItemCount() > 0)
+      .Set(A::F, !ConfigOptions.FindOptions.FindText.IsEmpty())
+      .Set(A::A, IsAttachmentPaneVisible())
+      .Set(A::readOnly, IsDocReadOnly())
+      .Set(A::locked, IsDocLocked())
+      .Set(A::viewOnly, IsDocViewOnly())
+      .Set(A::backHist, !FBackHistory.empty())
+      .Set(A::fwdHist, !FForwardHistory.empty())
+      .Set(A::canMainDelete, CanMainDelete())
+      .Set(A::outlineShown, IsOutlinePaneVisible())
+      .Set(A::linkShown, IsLinkPaneVisible())
+      .Set(A::foundShown, IsFoundListVisible())
+      .Set(A::displayRemoved, ConfigOptions.DataSafe.DisplayRemoved)
+      .Set(A::clipMonOn, FClipboardMonitorOn);
+  if (item) {
+    s.Set(A::prev, PrevSibling(item) != nullptr)
+        .Set(A::next, NextSibling(item) != nullptr)
+        .Set(A::parent, item->parent() != nullptr)
+        .Set(A::level2, NodeLevel(item) >= 2)
+        .Set(A::kids, NodeHasChildren(item));
+  }
+  if (MyRichEdit1) {
+    s.Set(A::sel, MyRichEdit1->GetSelLength() > 0)
+        .Set(A::text, MyRichEdit1->GetSelectionType().Contains(stText))
+        .Set(A::RO, !writable || MyRichEdit1->ReadOnly())
+        .Set(A::objects, MyRichEdit1->AllowObjects())
+        .Set(A::canUndo, MyRichEdit1->GetCanUndo())
+        .Set(A::canRedo, MyRichEdit1->GetCanRedo())
+        .Set(A::canPaste, MyRichEdit1->GetCanPaste());
+  } else {
+    s.Set(A::RO, true);
+  }
+  s.Set(A::E, !Panel_WebBrowser || Panel_WebBrowser->isHidden());
+  if (ListView1) {
+    s.Set(A::attSel, !ListView1->selectedItems().isEmpty()).Set(A::attAny, ListView1->RowCount() > 0);
+    const int style = AttachmentViewStyle();
+    s.Set(A::view0, style == 0).Set(A::view1, style == 1).Set(A::view2, style == 2).Set(A::view3, style == 3);
+  }
+  if (NeedsRemovedNode(pass)) {
+    // An item whose folder cannot be found counts as removed.
+    bool removed = true;
+    if (doc && item) {
+      if (TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, GetNodePath(item).c_str(), false))
+        removed = FDvk->dvk_entry_getattr(reinterpret_cast<_TEntryBase*>(folder)) & kRemovedAttr;
+    }
+    s.Set(A::removedNode, removed);
+  }
+  if (NeedsRemovedAttachment(pass)) {
+    // With several rows selected it stays true, so Undelete is offered.
+    bool removed = true;
+    const QList<QTreeWidgetItem*> rows = ListView1 ? ListView1->selectedItems() : QList<QTreeWidgetItem*>();
+    QTreeWidgetItem* current = ListView1 ? ListView1->currentItem() : nullptr;
+    if (doc && item && rows.size() == 1 && current) {
+      const std::string path = GetNodePath(item) + current->text(0).toStdString();
+      if (TFileEntry* file = FDvk->dvk_get_file(FDocument, path.c_str(), false))
+        removed = FDvk->dvk_entry_getattr(reinterpret_cast<_TEntryBase*>(file)) & kRemovedAttr;
+    }
+    s.Set(A::removedAtt, removed);
+  }
+  return s;
+}
+
+void TMainForm::ApplyCommandRules(TCommandPass pass) {
+  const TCommandTable& table = TCommandTable::Instance();
+  const TCommandSnapshot state = CommandSnapshot(pass);
+  const auto& rules = table.Rules();
+  for (size_t i = 0; i < rules.size(); ++i) {
+    const TCompiledCommandRule& rule = rules[i];
+    if (rule.row->pass != pass || i >= commandControls_.size() || !commandControls_[i]) continue;
+    if (!TCommandTable::Applies(rule, state)) continue;
+    SetControlState(commandControls_[i], rule.row->property, TCommandTable::Evaluate(rule, state));
+  }
+}
+
+bool TMainForm::TriggerCommand(QAction* item) {
+  if (!item) return false;
+  const TCommandTable& table = TCommandTable::Instance();
+  const auto rules = table.RulesOf(item->objectName().toStdString());
+  if (!rules.empty()) {
+    const TCommandSnapshot state = CommandSnapshot(rules.front()->row->pass);
+    for (const TCompiledCommandRule* rule : rules)
+      if (TCommandTable::Applies(*rule, state))
+        SetControlState(item, rule->row->property, TCommandTable::Evaluate(*rule, state));
+  }
+  if (!item->isEnabled()) return false;
+  item->trigger();
   return true;
 }
 
-bool TMainForm::SaveConfig() {
-  const std::string path = GetConfigFilePath(ConfigOptions.programFolder, true);
-  return ConfigOptions.SaveConfigFile(path.c_str());
+void TMainForm::BindCommandState() {
+  if (commandStateBound_) return;
+  commandStateBound_ = true;
+  // Controls are looked up once; a rule naming no control is a fault of the
+  // table that the tests catch.
+  const auto& rules = TCommandTable::Instance().Rules();
+  commandControls_.assign(rules.size(), nullptr);
+  for (size_t i = 0; i < rules.size(); ++i)
+    commandControls_[i] = findChild<QObject*>(QString::fromLatin1(rules[i].row->control));
+  const std::pair<QAction*, int> styles[] = {
+      {Menu_ByLargeIcons, 0}, {Menu_BySmallIcons, 1}, {Menu_ByList, 2}, {Menu_ByDetails, 3}};
+  for (const auto& [action, tag] : styles)
+    if (action) action->setData(tag);
+  for (QAction* a : {Menu_ShowAttachments, Menu_ShowOutline, Menu_ShowFoundList, Menu_ShowItemLink,
+                     Menu_ShowRTFEditor, Menu_ShowWebBrowser, Menu_AdvancedUndoMode, Menu_ClipboardMonitor,
+                     Menu_ByLargeIcons, Menu_BySmallIcons, Menu_ByList, Menu_ByDetails})
+    if (a) a->setCheckable(true);
+  if (ListView1) {
+    connect(ListView1, &QTreeWidget::itemSelectionChanged, this,
+            [this] { Guarded([&] { ListView1SelectItem(ListView1, ListView1->currentItem(), true); }); });
+  }
+  if (ListView2) {
+    connect(ListView2, &QTreeWidget::itemSelectionChanged, this,
+            [this] { Guarded([&] { ListView1SelectItem(ListView2, ListView2->currentItem(), true); }); });
+  }
+  if (MyTreeView1) {
+    // Any change of the outline's items ends a running sub-item count.
+    QAbstractItemModel* model = MyTreeView1->model();
+    auto bump = [this] { ++treeVersion_; };
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, bump);
+    connect(model, &QAbstractItemModel::rowsInserted, this, bump);
+    connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, bump);
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, bump);
+    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, bump);
+  }
 }
 
-void TMainForm::PopMenu_FilePopup(QObject* sender) {}
-void TMainForm::PopMenu_OutlinePopup(QObject* sender) {}
-void TMainForm::PopMenu_EditorPopup(QObject* sender) {}
-void TMainForm::PopMenu_AttachmentsPopup(QObject* sender) {}
-void TMainForm::PopMenu_ToolsPopup(QObject* sender) {}
-void TMainForm::PopMenu_ReopenPopup(QObject* sender) {}
-void TMainForm::WMUpdateNodeStat(TMessage& message) {}
+void TMainForm::UpdateUIState() {
+  if (!commandStateBound_) BindCommandState();
+  // 1.
+  const bool notWritable = IsDocNotWritable();
+  const bool docModified = IsDocModified();
+  // 2.
+  if (Panel_HintLine && Panel_HintLine->Caption().isEmpty())
+    SetHintLine(QString::fromStdString(std::string(ConfigOptions.application.title.c_str()) + " " + VersionText()),
+                false, false);
+  // 3.
+  const bool editorModified = MyRichEdit1 && MyRichEdit1->Modified();
+  const bool modified = docModified || editorModified;
+  // 4. Edits that cannot be saved do not count as pending.
+  if (notWritable && !IsDocViewOnly() && editorModified) MyRichEdit1->SetModified(false);
+  // 5.
+  struct Row {
+    const char* captionKey;
+    const char* caption;
+    const char* hintKey;
+    const char* hint;
+    int image;
+  };
+  static const Row kNone{nullptr, "", nullptr, "", 0};
+  static const Row kLocked{"MainForm.Panel_ModifyFlag.Caption1", "Locked  ", "MainForm.Panel_ModifyFlag.Hint1",
+                           "Locked|The file was locked", 2};
+  static const Row kReadOnly{"MainForm.Panel_ModifyFlag.Caption2", "ReadOnly  ", "MainForm.Panel_ModifyFlag.Hint2",
+                             "ReadOnly|The file is in READONLY mode", 0};
+  static const Row kBusy{"MainForm.Panel_ModifyFlag.Caption3", "Working!  ", "MainForm.Panel_ModifyFlag.Hint3",
+                         "View Only|The document is now in VIEWONLY mode", 0};
+  static const Row kModified{"MainForm.Panel_ModifyFlag.Caption4", "Modified  ", "MainForm.Panel_ModifyFlag.Hint4",
+                             "Dirty|The file was modified", 1};
+  static const Row kClean{"MainForm.Panel_ModifyFlag.Caption5", "Clean  ", "MainForm.Panel_ModifyFlag.Hint5",
+                          "Clean|The file was saved or unmodified", 3};
+  const Row& row = !FDocument        ? kNone
+                   : IsDocLocked()   ? kLocked
+                   : IsDocReadOnly() ? kReadOnly
+                   : FBusy           ? kBusy
+                   : modified        ? kModified
+                                     : kClean;
+  if (Panel_ModifyFlag) {
+    const QString caption = row.captionKey ? LangText(row.captionKey, row.caption) : QString();
+    const QString hint = row.hintKey ? LangText(row.hintKey, row.hint) : QString();
+    if (Panel_ModifyFlag->Caption() != caption) Panel_ModifyFlag->SetCaption(caption);
+    if (ControlHint(Panel_ModifyFlag) != hint) SetControlHint(Panel_ModifyFlag, hint);
+  }
+  SetDocStateImage(row.image);
+  // 6.
+  ApplyCommandRules(TCommandPass::Toolbar);
+  // 7.
+  const int selected = ListView1 ? int(ListView1->selectedItems().size()) : 0;
+  if (selected != FAttachSelCount) UpdateAttachmentTitle();
+  FAttachSelCount = selected;
+}
 
-void TMainForm::Menu_ExitClick(QObject* sender) { close(); }
-void TMainForm::Menu_ViewStyleClick(QObject* sender) {}
-void TMainForm::Menu_ShowOutlineClick(QObject* sender) {}
-void TMainForm::Menu_ShowAttachmentsClick(QObject* sender) {}
-void TMainForm::Btn_HideTreeClick(QObject* sender) {}
-void TMainForm::Btn_HideAttachmentsClick(QObject* sender) {}
+void TMainForm::SetDocStateImage(int state) {
+  static const char* const kNames[] = {"readonly", "modified", "locked"};
+  const QString name = state >= 0 && state <= 2 ? QString::fromLatin1(kNames[state]) : QString();
+  // The name last shown stays with the image for the window's life: the
+  // bitmap is loaded only when it changes.
+  if (!Image_DocState) return;
+  const QVariant last = Image_DocState->property("imageName");
+  if (last.isValid() && last.toString() == name) return;
+  Image_DocState->setProperty("imageName", name);
+  Image_DocState->hide();
+  const std::string file = MyTools::CombinePath(GetGlyphFolder(), (name + ".bmp").toStdString());
+  if (!QFileInfo(QString::fromStdString(file)).isFile()) return;
+  QPixmap image(QString::fromStdString(file));
+  if (image.isNull()) return;
+  Image_DocState->setPixmap(image);
+  Image_DocState->show();
+}
+
+// ---------------------------------------------------------------------------
+// Menus that set their items when they open
+
+void TMainForm::PopMenu_FilePopup(QObject* sender) {
+  ApplyCommandRules(TCommandPass::File);
+  CheckReopenList(PopMenu_Reopen);
+}
+
+void TMainForm::PopMenu_OutlinePopup(QObject* sender) { ApplyCommandRules(TCommandPass::Outline); }
+void TMainForm::PopMenu_EditorPopup(QObject* sender) { ApplyCommandRules(TCommandPass::Editor); }
+void TMainForm::PopMenu_AttachmentsPopup(QObject* sender) { ApplyCommandRules(TCommandPass::Attachments); }
+void TMainForm::PopMenu_ToolsPopup(QObject* sender) { ApplyCommandRules(TCommandPass::Tools); }
+void TMainForm::PopMenu_ReopenPopup(QObject* sender) { CheckReopenList(PopMenu_Reopen); }
+
+void TMainForm::CheckReopenList(QMenu* parent) {
+  if (!parent) return;
+  TAutoHintLine hint("Checking repoen ...", true, false);
+  parent->clear();
+  for (int i = 0; i < ConfigOptions.GetReopenCount(); ++i) {
+    const TReopenEntry* entry = ConfigOptions.GetReopenEntry(i);
+    if (!entry) continue;
+    const QString name = QString::fromUtf8(entry->path.c_str()).trimmed();
+    if (name.isEmpty()) continue;
+    hint.SetHint("Checking: " + name);
+    QAction* item = parent->addAction(QString("&%1. ").arg(i, 0, 16).toUpper() + name);
+    item->setObjectName(QString("ReopenItem%1").arg(i));
+    item->setEnabled(QFileInfo::exists(name));
+    item->setData(i);
+    SetControlHint(item, "Reopen: '" + name + "'" + (entry->readonly ? " [ReadOnly]" : ""));
+    connect(item, &QAction::triggered, this, [this, item] {
+      Guarded([&] {
+        CheckNotBusy();
+        ReopenItemClick(item);
+      });
+    });
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Status panels of the selected item
+
+void TMainForm::UpdateNodeStat(TTreeNode* item) {
+  // The count runs from the event loop, after the new selection is shown.
+  // The message carries a request number, never the item: the item may be
+  // gone by the time the message is handled.
+  ++nodeStat_.request;
+  PostMessage(this, WM_UPDATE_NODESTAT, 0, intptr_t(nodeStat_.request));
+  UpdateNodeTime(item);
+}
+
+void TMainForm::WMUpdateNodeStat(TMessage& message) {
+  if (uint64_t(message.LParam) != nodeStat_.request) return;  // a newer request follows
+  nodeStat_.handled = nodeStat_.request;
+  TTreeNode* item = GetSelectedNode();
+  nodeStat_.running = false;
+  nodeStat_.stack.clear();
+  if (!item) {
+    Panel_TreeNodeStat->SetCaption(QString());
+    return;
+  }
+  nodeStat_.target = item;
+  nodeStat_.treeVersion = treeVersion_;
+  nodeStat_.children = item->childCount();
+  nodeStat_.counter = 0;
+  if (nodeStat_.children == 0) {
+    Panel_TreeNodeStat->SetCaption("No Sub");
+    return;
+  }
+  nodeStat_.stack.push_back({item, 0});
+  nodeStat_.running = true;
+  RunNodeStatSlice();
+}
+
+void TMainForm::RunNodeStatSlice() {
+  if (!nodeStat_.running) return;
+  // The outline changed or the selection moved on: the count is worthless
+  // and its items may be gone. A changed outline with the same selection
+  // counts again.
+  const bool sameTree = nodeStat_.treeVersion == treeVersion_;
+  if (!sameTree || GetSelectedNode() != nodeStat_.target) {
+    nodeStat_.running = false;
+    nodeStat_.stack.clear();
+    if (!sameTree) UpdateNodeStat(GetSelectedNode());
+    return;
+  }
+  // A slice counts a bounded number of items, then lets the loop run.
+  constexpr int kSliceItems = 256;
+  for (int done = 0; done < kSliceItems && !nodeStat_.stack.empty(); ++done) {
+    auto& [node, next] = nodeStat_.stack.back();
+    if (next >= node->childCount()) {
+      nodeStat_.stack.pop_back();
+      continue;
+    }
+    TTreeNode* child = node->child(next++);
+    ++nodeStat_.counter;
+    if (nodeStat_.counter % 32 == 0) Panel_TreeNodeStat->SetCaption(QString::number(nodeStat_.counter));
+    if (child->childCount() > 0) nodeStat_.stack.push_back({child, 0});
+  }
+  if (!nodeStat_.stack.empty()) {
+    QTimer::singleShot(0, this, [this] { Guarded([&] { RunNodeStatSlice(); }); });
+    return;
+  }
+  nodeStat_.running = false;
+  const int total = nodeStat_.counter;
+  const int children = nodeStat_.children;
+  Panel_TreeNodeStat->SetCaption(total == children ? QString::number(children)
+                                                   : QString("%1 / %2").arg(children).arg(total));
+}
+
+void TMainForm::UpdateNodeTime(TTreeNode* item) {
+  if (!Panel_TreeNodeTime) return;
+  if (!item || !FDocument) {
+    Panel_TreeNodeTime->SetCaption(QString());
+    return;
+  }
+  try {
+    QString text;
+    if (TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, GetNodePath(item).c_str(), false)) {
+      const TEntryTime t = FDvk->dvk_entry_gettime(reinterpret_cast<_TEntryBase*>(folder), 0);
+      const QDate date(t.year, t.month, t.day);
+      const QTime time(t.hour, t.minute, t.second);
+      const QLocale locale = QLocale::system();
+      QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+      // The long format may name the time zone; the stored time has none.
+      timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+      text = locale.toString(date, QLocale::ShortFormat) + " " + locale.toString(time, timeFormat.trimmed());
+    }
+    Panel_TreeNodeTime->SetCaption(text);
+  } catch (...) {
+    Panel_TreeNodeTime->SetCaption("err!");
+  }
+}
+
+void TMainForm::UpdateItemLinkStat(TTreeNode* item) {
+  if (!Panel_ItemLinkStat) return;
+  int count = 0;
+  if (!item) {
+    Panel_ItemLinkStat->SetCaption(QString());
+  } else {
+    if (IsLinkPaneVisible() && ListView3) {
+      count = ListView3->RowCount();
+    } else {
+      TDynaDataArrayBase<int> links(nullptr, 32);
+      count = FFolderLinks.FindLinks(GetNodePath(item), &links);
+    }
+    Panel_ItemLinkStat->SetCaption(count == 0 ? QString("No Link") : QString::number(count) + "  ");
+  }
+  if (Image_ItemLinkFlag) Image_ItemLinkFlag->setVisible(count >= 1);
+  Panel_ItemLinkStat->SetAlignment(count >= 1 ? Qt::AlignRight : Qt::AlignHCenter);
+}
+
+int TMainForm::UpdateAttachmentTitle() {
+  TTreeNode* item = GetSelectedNode();
+  int count = 0;
+  if (item && FDocument)
+    count = std::max(0, CountAttachmentFiles(FDvk.get(), FDocument, GetNodePath(item),
+                                             ConfigOptions.DataSafe.DisplayRemoved));
+  const int selected = IsAttachmentPaneVisible() && ListView1 ? int(ListView1->selectedItems().size()) : 0;
+  const int64_t size = SumSelectedAttachmentSizes(false);
+  const int64_t stored = SumSelectedAttachmentSizes(true);
+  QString title;
+  QString stat;
+  if (count > 0 && selected > 0) {
+    stat = QString("%1 / %2").arg(selected).arg(count);
+    title = QString("Selected = %1, Size = %2, Packed = %3 (bytes)").arg(selected).arg(size).arg(stored);
+  } else if (count > 0) {
+    const std::string format =
+        ConfigOptions.GetLangFormat("MainForm.Panel_AttachmentTitle.Caption1", "%d attachment%s");
+    title = QString::fromStdString(MyFormatText(format.c_str(), count, count > 1 ? "s" : "").c_str());
+    stat = QString::number(count);
+  } else {
+    title = LangText("MainForm.Panel_AttachmentTitle.Caption2", "Attachment");
+  }
+  if (count > 0) stat += "  ";
+  title = "  " + title;
+  if (Panel_AttachmentTitle) Panel_AttachmentTitle->SetCaption(title);
+  if (Panel_AttachmentStat) Panel_AttachmentStat->SetCaption(stat);
+  if (Image_AttachmentFlag) Image_AttachmentFlag->setVisible(count > 0);
+  return count;
+}
+
+int64_t TMainForm::SumSelectedAttachmentSizes(bool stored) {
+  TTreeNode* item = GetSelectedNode();
+  if (!IsAttachmentPaneVisible() || !item || !FDocument || !ListView1) return 0;
+  const std::string folder = GetNodePath(item);
+  int64_t sum = 0;
+  for (QTreeWidgetItem* row : ListView1->selectedItems()) {
+    const std::string path = folder + row->text(0).toStdString();
+    if (TFileEntry* file = FDvk->dvk_get_file(FDocument, path.c_str(), false))
+      sum += std::max<int32_t>(0, FDvk->dvk_file_getsize(file, stored));
+  }
+  return sum;
+}
+
+void TMainForm::ListView1SelectItem(QObject* sender, QTreeWidgetItem* item, bool selected) { FAttachSelCount = -1; }
+
+// ---------------------------------------------------------------------------
+// Panes
+
+namespace {
+// Gives the pane at index of splitter the extent, the other panes the rest.
+void SetPaneExtent(QSplitter* splitter, QWidget* pane, int extent) {
+  if (!splitter || !pane) return;
+  const int index = splitter->indexOf(pane);
+  if (index < 0) return;
+  QList<int> sizes = splitter->sizes();
+  int total = 0;
+  for (int s : sizes) total += s;
+  if (total <= 0) total = splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height();
+  const int others = int(sizes.size()) - 1;
+  const int rest = std::max(0, total - extent);
+  for (int i = 0; i < sizes.size(); ++i) sizes[i] = i == index ? extent : (others > 0 ? rest / others : 0);
+  splitter->setSizes(sizes);
+  // Before the splitter is laid out the sizes are only ratios; the pane
+  // keeps the extent as its own size hint until then.
+  if (splitter->orientation() == Qt::Horizontal)
+    pane->resize(extent, pane->height());
+  else
+    pane->resize(pane->width(), extent);
+}
+int PaneExtent(QSplitter* splitter, QWidget* pane) {
+  if (!splitter || !pane) return 0;
+  const int index = splitter->indexOf(pane);
+  const QList<int> sizes = splitter->sizes();
+  if (index >= 0 && index < sizes.size() && sizes[index] > 0) return sizes[index];
+  return splitter->orientation() == Qt::Horizontal ? pane->width() : pane->height();
+}
+}  // namespace
+
+void TMainForm::ShowOutlinePane(bool show) {
+  if (show) {
+    const int width = ConfigOptions.TreeView.width < 4 ? 200 : ConfigOptions.TreeView.width;
+    Panel_LeftArea->show();
+    SetPaneExtent(Splitter1, Panel_LeftArea, width);
+  } else {
+    if (IsOutlinePaneVisible()) ConfigOptions.TreeView.width = PaneExtent(Splitter1, Panel_LeftArea);
+    Panel_LeftArea->hide();
+  }
+  ConfigOptions.TreeView.visible = show;
+}
+
+void TMainForm::ShowAttachmentPane(bool show) {
+  if (show) {
+    const int height = ConfigOptions.ListView.height > 0 ? ConfigOptions.ListView.height : 90;
+    Panel_AttachmentArea->show();
+    SetPaneExtent(Splitter2, Panel_AttachmentArea, height);
+    UpdateAttachmentTitle();
+  } else {
+    if (IsAttachmentPaneVisible()) ConfigOptions.ListView.height = PaneExtent(Splitter2, Panel_AttachmentArea);
+    Panel_AttachmentArea->hide();
+    ListView1->clear();
+  }
+  ConfigOptions.ListView.visible = show;
+}
+
+void TMainForm::ShowItemLinkPane(bool show) {
+  if (show) {
+    const int height = ConfigOptions.FolderLink.height > 0 ? ConfigOptions.FolderLink.height : 120;
+    Panel_LinkArea->show();
+    SetPaneExtent(Splitter4, Panel_LinkArea, height);
+  } else {
+    if (IsLinkPaneVisible()) ConfigOptions.FolderLink.height = PaneExtent(Splitter4, Panel_LinkArea);
+    Panel_LinkArea->hide();
+  }
+}
+
+void TMainForm::Menu_ViewStyleClick(QObject* sender) {
+  auto* action = qobject_cast<QAction*>(sender);
+  if (!action) return;
+  const int style = std::clamp(action->data().toInt(), 0, 3);
+  ListView1->setProperty("ViewStyle", style);
+  ConfigOptions.ListView.ViewStyle = style;
+}
+
+void TMainForm::Menu_ShowOutlineClick(QObject* sender) { ShowOutlinePane(!IsOutlinePaneVisible()); }
+
+void TMainForm::Menu_ShowAttachmentsClick(QObject* sender) {
+  TWaitCursor wait;
+  ShowAttachmentPane(!IsAttachmentPaneVisible());
+}
+
+void TMainForm::Btn_HideTreeClick(QObject* sender) { ShowOutlinePane(false); }
+void TMainForm::Btn_HideAttachmentsClick(QObject* sender) { ShowAttachmentPane(false); }
+
+void TMainForm::Menu_ExitClick(QObject* sender) {
+  CheckNotBusy();
+  close();
+}
+
+// ---------------------------------------------------------------------------
+// Scope guards and helpers
+
+TWaitCursor::TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+TWaitCursor::~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+
+TAutoHintLine::TAutoHintLine(const QString& text, bool waitCursor, bool busy) : busy_(busy) {
+  if (busy_ && MainForm) {
+    previousBusy_ = MainForm->SetViewOnlyMode(true);
+    // Every editing button is disabled before the work starts.
+    try {
+      MainForm->UpdateUIState();
+    } catch (...) {
+    }
+  }
+  if (waitCursor && !busy_) waitCursor_ = std::make_unique<TWaitCursor>();
+  SetHint(text);
+}
+
+TAutoHintLine::~TAutoHintLine() {
+  if (busy_ && MainForm) MainForm->SetViewOnlyMode(previousBusy_);
+  waitCursor_.reset();
+  try {
+    SetHint(QString());
+    if (MainForm) MainForm->ShowProgress(-1, "Working");
+  } catch (...) {
+  }
+}
+
+void TAutoHintLine::SetHint(const QString& text) {
+  SetHintLine(text, true, true);
+  if (busy_) QCoreApplication::processEvents();
+}
+
+void TAutoHintLine::ShowProgress(int maximum, const QString& caption) {
+  if (MainForm) MainForm->ShowProgress(maximum, caption);
+}
+
+void TAutoHintLine::SetProgress(int position) {
+  if (MainForm) MainForm->StepProgress(position);
+}
+
+int CountSubNodes(QTreeWidgetItem* item) {
+  if (!item) return 0;
+  int count = 0;
+  std::vector<QTreeWidgetItem*> pending{item};
+  while (!pending.empty()) {
+    QTreeWidgetItem* node = pending.back();
+    pending.pop_back();
+    count += node->childCount();
+    for (int i = 0; i < node->childCount(); ++i) pending.push_back(node->child(i));
+  }
+  return count;
+}

@@ -1,0 +1,242 @@
+// The window's layout (size, position, panes) to and from the options, and
+// the option values applied to the controls.
+#include <QComboBox>
+#include <QHeaderView>
+#include <QScreen>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <climits>
+#include <cmath>
+
+#include "controls/my_rich_edit.h"
+#include "controls/my_tool_bar.h"
+#include "controls/my_tree_view.h"
+#include "forms/cool_bar.h"
+#include "forms/list_view.h"
+#include "forms/panel.h"
+#include "foundation/config_options.h"
+#include "foundation/dll_wrapper.h"
+#include "mainform/main_form.h"
+#include "mainform/main_form_state.h"
+#include "platform/color.h"
+
+namespace {
+
+constexpr int kMinWidth = 400;
+constexpr int kMinHeight = 300;
+constexpr int kOutlineMin = 4;      // Splitter1
+constexpr int kAttachmentMin = 24;  // Splitter2
+constexpr int kFoundListMin = 30;   // Splitter3
+constexpr int kLinkMin = 24;        // Splitter4
+
+void SetPaneExtent(QSplitter* splitter, QWidget* pane, int extent) {
+  const int index = splitter ? splitter->indexOf(pane) : -1;
+  if (index < 0) return;
+  QList<int> sizes = splitter->sizes();
+  int total = 0;
+  for (int s : sizes) total += s;
+  if (total <= 0) total = splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height();
+  const int others = int(sizes.size()) - 1;
+  for (int i = 0; i < sizes.size(); ++i)
+    sizes[i] = i == index ? extent : (others > 0 ? std::max(0, total - extent) / others : 0);
+  splitter->setSizes(sizes);
+  if (splitter->orientation() == Qt::Horizontal)
+    pane->resize(extent, pane->height());
+  else
+    pane->resize(pane->width(), extent);
+}
+
+int PaneExtent(QSplitter* splitter, QWidget* pane) {
+  const int index = splitter ? splitter->indexOf(pane) : -1;
+  const QList<int> sizes = splitter ? splitter->sizes() : QList<int>();
+  if (index >= 0 && index < sizes.size() && sizes[index] > 0) return sizes[index];
+  return splitter && splitter->orientation() == Qt::Vertical ? pane->height() : pane->width();
+}
+
+// Background colour of a view.
+void SetBackground(QWidget* widget, int color) {
+  if (!widget) return;
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Base, ToQColor(TColor(color)));
+  widget->setPalette(palette);
+}
+
+// The font of a view: the name only when one is configured.
+void SetViewFont(QWidget* widget, const TMyString& name, int size, int color, bool bold, bool underline) {
+  if (!widget || name.IsEmpty()) return;
+  QFont font = widget->font();
+  font.setFamily(QString::fromUtf8(name.c_str()));
+  if (size > 0) font.setPointSize(size);
+  font.setBold(bold);
+  font.setUnderline(underline);
+  widget->setFont(font);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Text, ToQColor(TColor(color)));
+  widget->setPalette(palette);
+}
+
+}  // namespace
+
+int AutoSaveIntervalMs(double minutes) {
+  // A hand-edited value may be huge or not a number: off when it is not
+  // above 0, else at least 1 ms and at most what the timer takes.
+  if (!(minutes > 0)) return 0;
+  const double ms = std::trunc(minutes * 60.0 * 1000.0);
+  if (ms >= double(INT_MAX)) return INT_MAX;
+  return std::max(1, int(ms));
+}
+
+void TMainForm::GatherLayoutOptions() {
+  auto& f = ConfigOptions.MainForm;
+  // The bounds of the window in its normal state, also while it is
+  // maximised or minimised (to the tray): the next start restores those.
+  const bool maximized = windowState() & Qt::WindowMaximized;
+  const bool minimized = windowState() & Qt::WindowMinimized;
+  QRect bounds = geometry();
+  if (maximized || minimized) bounds = normalGeometry();
+  f.state = maximized ? 2 : 0;
+  if (bounds.isValid()) {
+    f.left = bounds.left();
+    f.top = bounds.top();
+    f.width = bounds.width();
+    f.height = bounds.height();
+  }
+  // Panes.
+  if (IsOutlinePaneVisible()) ConfigOptions.TreeView.width = PaneExtent(Splitter1, Panel_LeftArea);
+  ConfigOptions.TreeView.visible = IsOutlinePaneVisible();
+  if (IsAttachmentPaneVisible()) ConfigOptions.ListView.height = PaneExtent(Splitter2, Panel_AttachmentArea);
+  ConfigOptions.ListView.visible = IsAttachmentPaneVisible();
+  ConfigOptions.ListView.ViewStyle = AttachmentViewStyle();
+  ConfigOptions.FolderLink.visible = IsLinkPaneVisible();
+  if (IsLinkPaneVisible()) ConfigOptions.FolderLink.height = PaneExtent(Splitter4, Panel_LinkArea);
+  // The three bars: a bar whose control is in no band keeps its values.
+  if (CoolBar_MainTools) {
+    auto gather = [&](TConfigOptions::TBar& bar, QWidget* control) {
+      if (!control) return;
+      bar.visible = CoolBar_MainTools->IsControlVisible(control);
+      const int band = CoolBar_MainTools->BandOf(control);
+      if (band < 0) return;
+      bar.index = band;
+      bar.Break = CoolBar_MainTools->BandBreak(band);
+      if (QToolBar* b = CoolBar_MainTools->Band(band)) bar.left = b->x();
+    };
+    gather(ConfigOptions.MainMenuBar, ToolBar_MainMenu);
+    gather(ConfigOptions.MainToolBar, Dock97_MainToolbar);
+    gather(ConfigOptions.DvkPathBar, Panel_PathBar);
+  }
+}
+
+void TMainForm::ApplyWindowLayout() {
+  const auto& f = ConfigOptions.MainForm;
+  // 1.
+  move(std::max(f.left, 0), std::max(f.top, 0));
+  resize(std::max(f.width, kMinWidth), std::max(f.height, kMinHeight));
+  // 2. A stored minimised state is not restored.
+  if (f.state != 1) {
+    Qt::WindowStates state = windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized);
+    if (f.state == 2) state |= Qt::WindowMaximized;
+    setWindowState(state);
+  }
+  // 3.
+  if (Panel_LeftArea) Panel_LeftArea->setMinimumWidth(kOutlineMin);
+  if (Panel_AttachmentArea) Panel_AttachmentArea->setMinimumHeight(kAttachmentMin);
+  if (Panel_FoundList) Panel_FoundList->setMinimumHeight(kFoundListMin);
+  if (Panel_LinkArea) Panel_LinkArea->setMinimumHeight(kLinkMin);
+  // 4. - 6.
+  if (ConfigOptions.TreeView.width >= kOutlineMin) SetPaneExtent(Splitter1, Panel_LeftArea, ConfigOptions.TreeView.width);
+  if (ConfigOptions.ListView.height >= kAttachmentMin)
+    SetPaneExtent(Splitter2, Panel_AttachmentArea, ConfigOptions.ListView.height);
+  if (ConfigOptions.FolderLink.height >= kLinkMin)
+    SetPaneExtent(Splitter4, Panel_LinkArea, ConfigOptions.FolderLink.height);
+  else
+    SetPaneExtent(Splitter4, Panel_LinkArea, PaneExtent(Splitter2, Panel_AttachmentArea));
+  // 7.
+  if (!ConfigOptions.TreeView.visible) ShowOutlinePane(false);
+  if (!ConfigOptions.ListView.visible) ShowAttachmentPane(false);
+  if (!ConfigOptions.FolderLink.visible) ShowItemLinkPane(false);
+}
+
+void TMainForm::ApplyOptions() {
+  // 1. The outline. Lines, hot tracking and tool tips follow the style of
+  // the desktop; they are kept as properties for the tree's painting.
+  const auto& tv = ConfigOptions.TreeView;
+  if (MyTreeView1) {
+    MyTreeView1->setProperty("ShowLines", tv.ShowLines);
+    MyTreeView1->setProperty("HotTrack", tv.HotTrack);
+    MyTreeView1->setProperty("ToolTips", tv.ToolTips);
+    MyTreeView1->setProperty("AutoExpand", tv.AutoExpand);
+    MyTreeView1->setMouseTracking(tv.HotTrack);
+    MyTreeView1->setAllColumnsShowFocus(tv.RowSelect);
+    MyTreeView1->setIconSize(tv.icons ? QSize(16, 16) : QSize(0, 0));
+    SetBackground(MyTreeView1, tv.bkColor);
+    SetViewFont(MyTreeView1, tv.TextFontName, tv.TextFontSize, tv.TextFontColor, tv.TextFontBold,
+                tv.TextFontUnderline);
+  }
+  // 2. The attachment list.
+  auto& lv = ConfigOptions.ListView;
+  lv.ViewStyle = std::clamp(lv.ViewStyle, 0, 3);
+  if (ListView1) {
+    ListView1->setIconSize(ConfigOptions.FileIcon.visible ? QSize(16, 16) : QSize(0, 0));
+    ListView1->setProperty("ViewStyle", lv.ViewStyle);
+    ListView1->setProperty("GridLines", lv.GridLines);
+    ListView1->setMouseTracking(lv.HotTrack);
+    ListView1->SetRowSelect(lv.RowSelect);
+    SetBackground(ListView1, lv.bkColor);
+    SetViewFont(ListView1, lv.TextFontName, lv.TextFontSize, lv.TextFontColor, lv.TextFontBold, lv.TextFontUnderline);
+    // 3. The columns in the configured order; the list is empty afterwards.
+    QHeaderView* header = ListView1->header();
+    for (int position = 0; position < lv.ColumnIDs.Count() && position < ListView1->ColumnCount(); ++position) {
+      const int* stored = lv.ColumnIDs.GetAt(position);
+      const int id = stored ? *stored : -1;
+      if (id < 0 || id >= ListView1->ColumnCount()) continue;
+      const int from = header->visualIndex(id);
+      if (from != position) header->moveSection(from, position);
+    }
+    ListView1->clear();
+  }
+  // 4. The editor.
+  const auto& ed = ConfigOptions.editor;
+  if (MyRichEdit1) {
+    MyRichEdit1->SetAutoURLDetect(ed.URLDetect);
+    MyRichEdit1->SetAllowInPlace(ed.AllowInplace);
+    MyRichEdit1->SetAllowObjects(ed.AllowObjects);
+    MyRichEdit1->SetPlainText(ed.PlainText);
+    MyRichEdit1->SetUndoLimit(ed.UndoLimit);
+    MyRichEdit1->SetWantReturns(ed.WantReturns);
+    MyRichEdit1->SetWantTabs(ed.WantTabs);
+    MyRichEdit1->SetWordSelection(ed.WordSelection);
+    MyRichEdit1->SetWordWrap(ed.WordWrap);
+    MyRichEdit1->SetColor(TColor(ed.bkColor));
+  }
+  SetBackground(CBox_FontName, ed.bkColor);
+  SetBackground(CBox_FontSize, ed.bkColor);
+  // 5. With entry names in the outline the path bar shows titles.
+  if (Panel_PathBar) {
+    const QString label = tv.ShowDvkPath ? QStringLiteral("Caption") : QStringLiteral("Path");
+    if (Panel_PathBar->Caption() != label) {
+      Panel_PathBar->SetCaption(label);
+      Panel_PathBarResize(Panel_PathBar);
+    }
+  }
+  // 6.
+  if (FDocument) FDvk->dvk_set_integritycheck(FDocument, ConfigOptions.DataSafe.IntegrityCheck);
+  // 7. The web view fetches nothing itself: offline and silent always hold.
+  // 8. Enabled state first, then the interval.
+  if (Timer_AutoSave) {
+    const int interval = AutoSaveIntervalMs(ConfigOptions.DataSafe.IntervalAutoSave);
+    if (interval > 0 && ConfigOptions.DataSafe.AutoSave) {
+      Timer_AutoSave->start(interval);
+    } else {
+      Timer_AutoSave->stop();
+      if (interval > 0) Timer_AutoSave->setInterval(interval);
+    }
+  }
+  // 9.
+  SetBackground(ListView2, ConfigOptions.FoundList.bkColor);
+  // 10. The tray icon is shown by the tray code when the window is
+  // minimised; switching the option off removes it at once.
+  if (!ConfigOptions.trayicon.enabled) TrayIconDelete();
+  // 11.
+  SetBackground(ListView3, ConfigOptions.FolderLink.bkColor);
+}
