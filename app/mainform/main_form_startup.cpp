@@ -69,6 +69,9 @@ void TMainForm::InitMainForm() {
   // 8.
   FillCombo(CBox_FontName, &FillFontNames);
   FillCombo(CBox_FontSize, &FillFontSizes);
+  // Until a note is shown the boxes name the editor's own font.
+  CBox_FontName->setCurrentText(MyRichEdit1->font().family());
+  CBox_FontSize->setCurrentText(QString::number(MyRichEdit1->font().pointSize()));
   // 9. Outline icons.
   ImgLst_tv1.Clear();
   LoadTreeIcons(this, &ImgLst_tv1);
