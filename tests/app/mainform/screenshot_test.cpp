@@ -1,9 +1,11 @@
 // The empty main window as a user first sees it, rendered for a person to
 // look at; the checks catch a pane that collapsed or went missing.
 #include <QImage>
+#include <QMenu>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "../widgets/widget_shots.h"
 #include "controls/my_rich_edit.h"
@@ -54,6 +56,17 @@ TEST_F(MainFormTest, EmptyMainWindowShowsEveryArea) {
   const QImage shot = form->grab().toImage();
   ASSERT_FALSE(shot.isNull());
   EXPECT_TRUE(shot.save(ScreenshotPath("mainwindow-empty.png")));
+
+  // The Outline menu with its Utilities submenu open, as a user opens it.
+  form->PopMenu_Outline->popup(form->ToolBtn_Outline->mapToGlobal(QPoint(0, form->ToolBtn_Outline->height())));
+  form->PopMenu_Outline->setActiveAction(form->Menu_OutlineUtilities);
+  QMenu* utilities = form->Menu_OutlineUtilities->menu();
+  utilities->popup(form->PopMenu_Outline->geometry().topRight());
+  QTest::qWait(50);
+  EXPECT_TRUE(form->PopMenu_Outline->grab().save(ScreenshotPath("menu-outline.png")));
+  EXPECT_TRUE(utilities->grab().save(ScreenshotPath("menu-outline-utilities.png")));
+  utilities->close();
+  form->PopMenu_Outline->close();
 }
 
 }  // namespace
