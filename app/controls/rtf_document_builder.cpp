@@ -16,6 +16,8 @@ namespace {
 
 using namespace richtext;
 
+constexpr int kMaxListItems = 1000;
+
 class DocumentBuilder {
  public:
   explicit DocumentBuilder(ReadModel& model) : model_(&model) {}
@@ -42,7 +44,12 @@ QTextCharFormat DocumentBuilder::CharFormatOf(int index) {
   auto font = model_->fonts.constFind(s.font);
   if (font == model_->fonts.constEnd()) font = model_->fonts.constFind(model_->deff);
   if (font != model_->fonts.constEnd()) {
-    if (!font->name.isEmpty()) f.setFontFamilies(QStringList{font->name});
+    if (!font->name.isEmpty()) {
+      f.setFontFamilies(QStringList{font->name});
+      // Qt hashes a family list by its length only; the single name in the
+      // old family property lets formats of many fonts hash apart.
+      f.setProperty(QTextFormat::OldFontFamily, font->name);
+    }
     if (font->charset != 0) f.setProperty(kCharset, font->charset);
     if (font->family != 0) f.setProperty(kFontFamilyKind, font->family);
     if (font->pitch != 0) f.setProperty(kFontPitch, font->pitch);
@@ -259,7 +266,10 @@ void DocumentBuilder::Build(QTextCursor& c, bool wholeDocument) {
       }
     }
     if (pn && (i > 0 || wholeDocument)) {
-      if (list && listPn == *pn) {
+      // Qt touches every item of a list when one is added, so a list is
+      // cut into parts of bounded length (only numbering beyond the first
+      // part starts over).
+      if (list && listPn == *pn && list->count() < kMaxListItems) {
         list->add(c.block());
       } else {
         list = c.createList(ListFormatOf(*pn));

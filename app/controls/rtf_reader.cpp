@@ -996,7 +996,11 @@ bool LoadDocument(QTextDocument* document, QByteArrayView data) {
   document->setUndoRedoEnabled(false);  // a whole load is not undoable
   document->clear();
   QTextCursor cursor(document);
+  // Inside an edit block the cursor does not lay out the paragraph after
+  // every insert, which would make long paragraphs quadratic.
+  cursor.beginEditBlock();
   BuildDocument(model, cursor, true);
+  cursor.endEditBlock();
   document->setUndoRedoEnabled(undo);
   document->setModified(false);
   return true;

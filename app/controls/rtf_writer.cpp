@@ -1,6 +1,7 @@
 #include "controls/rtf_writer.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -82,7 +83,9 @@ class Writer {
   int defaultHalfPoints_ = 24;
   QByteArray out_;
   std::vector<FontKey> fonts_;
+  QHash<QString, int> fontIndex_;
   std::vector<QColor> colors_;
+  QHash<QRgb, int> colorIndex_;
   CharState cur_;
   WParaState para_;
   bool paraWritten_ = false;
@@ -97,17 +100,21 @@ class Writer {
 };
 
 int Writer::FontIndex(const FontKey& key) {
-  for (size_t i = 0; i < fonts_.size(); ++i)
-    if (fonts_[i] == key) return int(i);
+  const QString id = key.name + QChar(1) + QString::number(key.charset) + QChar(1) +
+                     QString::number(key.family) + QChar(1) + QString::number(key.pitch);
+  auto it = fontIndex_.constFind(id);
+  if (it != fontIndex_.constEnd()) return *it;
   fonts_.push_back(key);
+  fontIndex_.insert(id, int(fonts_.size() - 1));
   return int(fonts_.size() - 1);
 }
 
 int Writer::ColorIndex(const QColor& color) {
-  const QRgb rgb = color.rgb();
-  for (size_t i = 0; i < colors_.size(); ++i)
-    if (colors_[i].rgb() == rgb) return int(i) + 1;
+  const QRgb rgb = color.rgb() | 0xFF000000u;
+  auto it = colorIndex_.constFind(rgb);
+  if (it != colorIndex_.constEnd()) return *it;
   colors_.push_back(QColor(rgb));
+  colorIndex_.insert(rgb, int(colors_.size()));
   return int(colors_.size());
 }
 
@@ -336,7 +343,7 @@ void Writer::Numbering(const QTextBlock& block, const WParaState& w, bool pnGrou
   const bool bullet = pn.numbering == kNumberingBullet;
   auto fontOf = [&](const QString& name) {
     if (name.isEmpty()) return 0;
-    for (size_t i = 0; i < fonts_.size(); ++i)
+    for (size_t i = 0; i < fonts_.size() && i < 256; ++i)
       if (fonts_[i].name == name) return int(i);
     return FontIndex(FontKey{name, name == QLatin1String("Symbol") ? 2 : 0, 0, 0});
   };
