@@ -96,15 +96,6 @@ TMainForm::~TMainForm() {
   if (MainForm == this) MainForm = nullptr;
 }
 
-void TMainForm::ForgetNode(TTreeNode* node) {
-  if (!node) return;
-  if (FDragSourceNode == node) FDragSourceNode = nullptr;
-  if (FDropTargetNode == node) FDropTargetNode = nullptr;
-  if (FRefusedNode == node) FRefusedNode = nullptr;
-  std::erase(FBackHistory, node);
-  std::erase(FForwardHistory, node);
-}
-
 void TMainForm::RegisterDropTarget(TDropFileTarget& target, QWidget* control) {
   target.control = control;
   if (control) control->setAcceptDrops(true);
@@ -186,6 +177,7 @@ void TMainForm::InstallApplicationHooks() {
 }
 
 void TMainForm::BindEvents() {
+  BindOutlineEvents();
   // Menu items.
   for (const TMenuItemRow& row : MainFormMenuRows()) {
     TMainFormHandler handler = HandlerOf(row.handler);

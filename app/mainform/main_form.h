@@ -404,10 +404,6 @@ class TMainForm : public QMainWindow {
   void Panel_AttachmentStatDblClick(QObject* sender);
   void Panel_TreeNodeStatDblClick(QObject* sender);
 
-  // An outline item is going away: every pointer the window keeps to it is
-  // dropped (drag source, drop target, refused item, the histories).
-  void ForgetNode(TTreeNode* node);
-
   // ==== Document (main_form_document.cpp) ====
   bool OpenDocument(const std::string& path, bool readOnly, bool addToReopen, bool backup);
   bool OpenRecentDocument(int index);
