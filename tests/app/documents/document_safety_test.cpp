@@ -176,6 +176,18 @@ TEST_F(DocumentSafetyTest, DangerousCasesAreRefused) {
   EXPECT_EQ(DocumentsTest::Outline(form.MyTreeView1), "Keep me\n");
   EXPECT_TRUE(prompts_.asked.back().text.contains("open")) << prompts_.asked.back().text.toStdString();
 
+  // New over a document another program has open.
+  const std::string other = MakeDocument("other.ozt", {{"0\\", "Elsewhere", ""}});
+  TStructStorageDocument* held = Dvk().dvk_open(other.c_str(), false, nullptr);
+  ASSERT_NE(held, nullptr);
+  const auto otherSize = QFileInfo(QString::fromStdString(other)).size();
+  prompts_.AnswerSaveFile(QString::fromStdString(other));
+  prompts_.AnswerMessageBox(IDOK);
+  form.Menu_NewDocClick(nullptr);
+  EXPECT_EQ(QFileInfo(QString::fromStdString(other)).size(), otherSize);
+  EXPECT_EQ(form.FDocFileName, path);
+  Dvk().dvk_close(held);
+
   // Close, Open and the window's close while a long operation runs.
   form.SetViewOnlyMode(true);
   prompts_.AnswerMessageBox(IDOK).AnswerMessageBox(IDOK);
