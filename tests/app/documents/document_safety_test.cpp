@@ -84,6 +84,17 @@ TEST_F(DocumentSafetyTest, ProtectedBranchCancelKeepsTheSelection) {
   EXPECT_EQ(prompts_.asked.front().text, "new item") << "an untitled branch";
   EXPECT_EQ(Count(TPromptKind::Dialog), 0) << "a cancel shows no error";
 
+  // Neither a click nor a key gets past a cancelled prompt.
+  prompts_.AnswerPassword("", false).AnswerPassword("", false);
+  QTest::mouseClick(form.MyTreeView1->viewport(), Qt::LeftButton, {},
+                    form.MyTreeView1->visualItemRect(locked).center());
+  EXPECT_EQ(form.SelectedNode(), open);
+  QTest::keyClick(form.MyTreeView1, Qt::Key_Down);
+  EXPECT_EQ(form.SelectedNode(), open);
+  EXPECT_FALSE(locked->isSelected());
+  EXPECT_EQ(prompts_.Pending(), 0);
+  EXPECT_EQ(form.MyRichEdit1->WideGetText(), "open note");
+
   prompts_.AnswerPassword("pw");
   EXPECT_TRUE(form.SelectNode(locked));
   EXPECT_EQ(form.MyRichEdit1->WideGetText(), "hidden note");
