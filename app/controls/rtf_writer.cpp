@@ -131,8 +131,14 @@ void Writer::Keyword(const char* word, int value) {
   afterWord_ = true;
 }
 
+// A control word ends at the first character that cannot continue it: a
+// letter, a digit, a hyphen or a blank after it needs the blank delimiter.
+inline bool NeedsDelimiter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-';
+}
+
 void Writer::Literal(char c) {
-  if (afterWord_) out_ += ' ';
+  if (afterWord_ && NeedsDelimiter(c)) out_ += ' ';
   afterWord_ = false;
   out_ += c;
 }
@@ -393,14 +399,14 @@ void Writer::Numbering(const QTextBlock& block, const WParaState& w, bool pnGrou
     default: out_ += "\\pndec"; break;
   }
   if (!pn.before.isEmpty()) {
-    out_ += "{\\pntxtb ";
-    afterWord_ = false;
+    out_ += "{\\pntxtb";
+    afterWord_ = true;
     Text(pn.before, options_.codePage, false);
     out_ += '}';
   }
   if (!pn.after.isEmpty()) {
-    out_ += "{\\pntxta ";
-    afterWord_ = false;
+    out_ += "{\\pntxta";
+    afterWord_ = true;
     Text(pn.after, options_.codePage, false);
     out_ += '}';
   }
@@ -455,7 +461,7 @@ void Writer::Text(const QChar* p, qsizetype n, int codePage, bool table) {
       // A run of plain characters goes out in one piece.
       qsizetype end = i + 1;
       while (end < n && PlainAscii(p[end].unicode())) ++end;
-      if (afterWord_) out_ += ' ';
+      if (afterWord_ && NeedsDelimiter(char(u))) out_ += ' ';
       afterWord_ = false;
       const qsizetype at = out_.size();
       out_.resize(at + (end - i));

@@ -155,7 +155,8 @@ TEST(RtfReader, NumberingKindsStartsAndAffixes) {
   const QByteArray rtf = rtf::WriteDocument(doc);
   EXPECT_NE(rtf.indexOf(" d)\\tab}"), -1) << rtf.toStdString();
   EXPECT_EQ(rtf.count("Arial;}"), 1);
-  EXPECT_NE(rtf.indexOf("\\pnstart3\\pnlcltr{\\pntxta )}"), -1);
+  EXPECT_NE(rtf.indexOf("\\pnstart3\\pnlcltr{\\pntxta)}"), -1);
+  EXPECT_NE(rtf.indexOf("{\\pntext\\f1 1.\\tab}{\\*\\pn\\pnlvlbody\\pnf1\\pnindent0\\pnstart1\\pndec{\\pntxta.}}"), -1);
 }
 
 TEST(RtfReader, WordListTablesGiveTheListKind) {
