@@ -428,12 +428,6 @@ class TMainForm : public QMainWindow {
   bool RemovePurgedNodes();
   void ReopenItemClick(QObject* sender);
   void SetEditorDefaultFont();
-  // The document's state as commands see it.
-  bool DocIsReadOnly() const;
-  bool DocIsLocked() const;
-  bool DocIsViewOnly() const { return !FDocument || FBusy; }
-  bool DocIsWritable() const { return FDocument && !DocIsReadOnly() && !DocIsLocked() && !FBusy; }
-  bool DocIsModified() const;
   // Raises the view-only message while a long operation runs.
   void CheckNotBusy();
 

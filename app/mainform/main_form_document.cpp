@@ -23,6 +23,7 @@
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
 #include "mainform/main_form.h"
+#include "mainform/main_form_state.h"
 #include "mainform/node_data.h"
 #include "platform/ansi_code_page.h"
 #include "platform/exception.h"
@@ -70,17 +71,23 @@ bool IsLockedElsewhere(const std::string& path) {
   return locked;
 }
 
+// The view-only refusal of a command that would close or replace the
+// document while a long operation works on it.
+std::string BusyText() {
+  return ConfigOptions.GetLangText("Prompt.WriteViewOnlyFile",
+                                   "The document is now in VIEWONLY mode.\nTo edit, please wait for the work finishing.");
+}
+
+// The window's document filter ("label|patterns|..." pairs) in the form of
+// the file dialogs: "label (patterns);;...".
 QString DocumentFilter() {
-  return QStringLiteral("Documents (*.ozt);;All files (*)");
+  const QStringList parts = QString::fromStdString(GetDocumentFileFilter()).split('|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+    filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ').replace("*.*", "*") + ")";
+  return filters.isEmpty() ? QStringLiteral("Documents (*.ozt);;All files (*)") : filters.join(";;");
 }
 }  // namespace
-
-bool TMainForm::DocIsReadOnly() const { return !FDocument || FDvk->dvk_isreadonly(FDocument); }
-bool TMainForm::DocIsLocked() const { return !FDocument || FDvk->dvk_islocked(FDocument); }
-
-bool TMainForm::DocIsModified() const {
-  return FDocument && (FDvk->dvk_ismodified(FDocument) || MyRichEdit1->Modified() || FFolderLinks.IsModified());
-}
 
 bool TMainForm::SetViewOnlyMode(bool on) {
   const bool previous = FBusy;
@@ -90,8 +97,7 @@ bool TMainForm::SetViewOnlyMode(bool on) {
 
 void TMainForm::CheckNotBusy() {
   if (FBusy || IsAskingPassword())
-    throw Exception(ConfigOptions.GetLangText(
-        "Prompt.BusyRefused", "The document is busy with a long operation. Please try again when it has finished."));
+    throw Exception(BusyText());
 }
 
 void TMainForm::SetEditorDefaultFont() {
@@ -180,15 +186,13 @@ void TMainForm::Menu_OpenDocClick(QObject* sender) {
 
 bool TMainForm::OpenDocument(const std::string& path, bool readOnly, bool addToReopen, bool backup) {
   if (!OpenDocumentQuery(path, readOnly, addToReopen)) return false;
-  if (ConfigOptions.DataSafe.BackupOnOpen && DocIsWritable() && backup) CreateBackup(path);
+  if (ConfigOptions.DataSafe.BackupOnOpen && !IsDocNotWritable() && backup) CreateBackup(path);
   return true;
 }
 
 bool TMainForm::OpenDocumentQuery(const std::string& path, bool& readOnly, bool addToReopen) {
   if (FBusy || IsAskingPassword()) {
-    ShowAppMessageBox(ConfigOptions.GetLangText("Prompt.BusyRefused",
-                                                "The document is busy with a long operation. Please try again "
-                                                "when it has finished."),
+    ShowAppMessageBox(BusyText(),
                       MB_OK | MB_ICONSTOP);
     return false;
   }
@@ -215,9 +219,9 @@ bool TMainForm::LoadDocument(const std::string& path, bool readOnly, bool addToR
   ShowStartTips(false);
   FDocFileName = path;
   ReloadChildren(nullptr);
-  MyRichEdit1->setReadOnly(!DocIsWritable());
+  MyRichEdit1->setReadOnly(IsDocNotWritable());
   MyRichEdit1->setEnabled(true);
-  if (MyTreeView1->isVisible() && isVisible()) MyTreeView1->setFocus();
+  if (IsOutlinePaneVisible() && isVisible()) MyTreeView1->setFocus();
   if (addToReopen) ConfigOptions.AddReopenFile(path.c_str(), "", readOnly, true);
   UpdateEditorHint();
   UpdateUIState();
@@ -309,7 +313,7 @@ void TMainForm::ReopenItemClick(QObject* sender) {
 // ---- save ----
 
 bool TMainForm::SaveIfWritable() {
-  if (!DocIsWritable()) return false;
+  if (IsDocNotWritable()) return false;
   return SaveDocument(ConfigOptions.DataSafe.PurgeOnSave);
 }
 
@@ -352,7 +356,7 @@ void TMainForm::Timer_AutoSaveTimer(QObject* sender) {
 // ---- close ----
 
 bool TMainForm::QuerySaveModified() {
-  if (!DocIsModified()) return true;
+  if (!IsDocModified()) return true;
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
   const std::string text = ConfigOptions.GetLangText(
       "Prompt.SaveModificationOrNot", "The document was modified. Do you want to save the modifications before close?");
@@ -373,18 +377,19 @@ void TMainForm::FormCloseQuery(QObject* sender, bool& canClose) {
 
 bool TMainForm::CloseDocument() {
   if (FBusy || IsAskingPassword()) {
-    ShowAppMessageBox(ConfigOptions.GetLangText("Prompt.BusyRefused",
-                                                "The document is busy with a long operation. Please try again "
-                                                "when it has finished."),
+    ShowAppMessageBox(BusyText(),
                       MB_OK | MB_ICONSTOP);
     return false;
   }
   if (FLinkMode) EndLinkMode();
   if (!QuerySaveModified()) return false;
   const bool result = UnloadDocument();
-  if (MyTreeView1->isVisible() && isVisible()) MyTreeView1->setFocus();
+  if (IsOutlinePaneVisible() && isVisible()) MyTreeView1->setFocus();
   ShowStartTips(true);
   UpdateEditorHint();
+  UpdateAttachmentTitle();
+  UpdateNodeStat(nullptr);
+  UpdateItemLinkStat(nullptr);
   RefreshItemLinksView(nullptr);
   UpdateUIState();
   return result;

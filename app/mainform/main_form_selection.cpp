@@ -166,6 +166,9 @@ void TMainForm::MyTreeView1Change(TTreeNode* item) {
   if (Panel_PathBar->isVisible()) ShowNodePath(path);
   if (item && FDocument) ConfigOptions.SetReopenFolder(FDocFileName.c_str(), path.c_str());
   RefreshItemLinksView(item);
+  UpdateAttachmentTitle();
+  UpdateItemLinkStat(item);
+  UpdateNodeStat(item);
   UpdateEditorHint();
 }
 
@@ -196,7 +199,7 @@ void TMainForm::UpdateEditorHint() {
       const std::string format = ConfigOptions.GetLangFormat("MainForm.MyRichEdit1.Hint3", "|Editor -- ' %s '");
       hint = QString::fromStdString(format).replace("%s", QString::fromStdString(FNoteShortcutFile));
     } else if (FEditorFileName == "_~_~_notes.rtf") {
-      hint = DocIsWritable() ? QString::fromStdString(ConfigOptions.GetLangText(
+      hint = !IsDocNotWritable() ? QString::fromStdString(ConfigOptions.GetLangText(
                                    "MainForm.MyRichEdit1.Hint2", "|The default notes you're editing"))
                              : QString::fromStdString(ConfigOptions.GetLangText(
                                    "MainForm.MyRichEdit1.Hint1", "|The default notes you're viewing"));
@@ -274,5 +277,5 @@ void TMainForm::MyTreeView1ContextPopup(const QPoint& pos, bool& handled) {
 void TMainForm::MyTreeView1Editing(TTreeNode* item, bool& allow) {
   // The outline's drag starts only once the pointer moves, so a press on
   // the selected item does not keep its title from being edited.
-  allow = FDocument && item && DocIsWritable();
+  allow = FDocument && item && !IsDocNotWritable();
 }

@@ -27,7 +27,7 @@ TEST_F(DocumentLifecycleTest, OpenRefusalsKeepTheOpenDocument) {
   ConfigOptions.DataSafe.BackupOnOpen = true;
   prompts_.AnswerMessageBox(IDYES);
   EXPECT_TRUE(form.OpenDocument(locked, false, false, true));
-  EXPECT_TRUE(form.DocIsReadOnly());
+  EXPECT_TRUE(form.IsDocReadOnly());
   EXPECT_TRUE(form.MyRichEdit1->ReadOnly());
   EXPECT_FALSE(QFile::exists(QString::fromStdString(folder_ + "locked.bak")));
   EXPECT_TRUE(prompts_.failures.empty());

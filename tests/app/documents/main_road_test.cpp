@@ -71,7 +71,7 @@ TEST_F(MainRoadTest, NewTypeSaveCloseReopenFindsEverything) {
 
   // Save and close: nothing is asked, the window is empty.
   form.Menu_SaveDocClick(nullptr);
-  EXPECT_FALSE(form.DocIsModified());
+  EXPECT_FALSE(form.IsDocModified());
   form.Menu_CloseDocClick(nullptr);
   EXPECT_EQ(form.FDocument, nullptr);
   EXPECT_EQ(form.MyTreeView1->topLevelItemCount(), 0);

@@ -38,7 +38,7 @@ TEST_F(DocumentScreenshotTest, ReadOnlyDocument) {
                                                          {"0\\0\\", "Child", ""}});
   TMainForm& form = Start();
   ASSERT_TRUE(form.OpenDocument(path, true, true, true));
-  EXPECT_TRUE(form.DocIsReadOnly());
+  EXPECT_TRUE(form.IsDocReadOnly());
   ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
   EXPECT_TRUE(form.MyRichEdit1->ReadOnly());
   EXPECT_EQ(form.MyRichEdit1->statusTip(), "The default notes you're viewing");
