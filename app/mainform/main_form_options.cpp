@@ -30,30 +30,6 @@ constexpr int kAttachmentMin = 24;  // Splitter2
 constexpr int kFoundListMin = 30;   // Splitter3
 constexpr int kLinkMin = 24;        // Splitter4
 
-void SetPaneExtent(QSplitter* splitter, QWidget* pane, int extent) {
-  const int index = splitter ? splitter->indexOf(pane) : -1;
-  if (index < 0) return;
-  QList<int> sizes = splitter->sizes();
-  int total = 0;
-  for (int s : sizes) total += s;
-  if (total <= 0) total = splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height();
-  const int others = int(sizes.size()) - 1;
-  for (int i = 0; i < sizes.size(); ++i)
-    sizes[i] = i == index ? extent : (others > 0 ? std::max(0, total - extent) / others : 0);
-  splitter->setSizes(sizes);
-  if (splitter->orientation() == Qt::Horizontal)
-    pane->resize(extent, pane->height());
-  else
-    pane->resize(pane->width(), extent);
-}
-
-int PaneExtent(QSplitter* splitter, QWidget* pane) {
-  const int index = splitter ? splitter->indexOf(pane) : -1;
-  const QList<int> sizes = splitter ? splitter->sizes() : QList<int>();
-  if (index >= 0 && index < sizes.size() && sizes[index] > 0) return sizes[index];
-  return splitter && splitter->orientation() == Qt::Vertical ? pane->height() : pane->width();
-}
-
 // Background colour of a view.
 void SetBackground(QWidget* widget, int color) {
   if (!widget) return;
@@ -147,10 +123,15 @@ void TMainForm::ApplyWindowLayout() {
   if (ConfigOptions.TreeView.width >= kOutlineMin) SetPaneExtent(Splitter1, Panel_LeftArea, ConfigOptions.TreeView.width);
   if (ConfigOptions.ListView.height >= kAttachmentMin)
     SetPaneExtent(Splitter2, Panel_AttachmentArea, ConfigOptions.ListView.height);
-  if (ConfigOptions.FolderLink.height >= kLinkMin)
+  if (ConfigOptions.FolderLink.height >= kLinkMin) {
     SetPaneExtent(Splitter4, Panel_LinkArea, ConfigOptions.FolderLink.height);
-  else
-    SetPaneExtent(Splitter4, Panel_LinkArea, PaneExtent(Splitter2, Panel_AttachmentArea));
+  } else {
+    // The attachment pane's height as stored, or as it is once laid out.
+    const int attachments = ConfigOptions.ListView.height >= kAttachmentMin
+                                ? ConfigOptions.ListView.height
+                                : PaneExtent(Splitter2, Panel_AttachmentArea);
+    if (attachments >= kLinkMin) SetPaneExtent(Splitter4, Panel_LinkArea, attachments);
+  }
   // 7.
   if (!ConfigOptions.TreeView.visible) ShowOutlinePane(false);
   if (!ConfigOptions.ListView.visible) ShowAttachmentPane(false);

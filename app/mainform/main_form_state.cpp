@@ -592,34 +592,77 @@ void TMainForm::ListView1SelectItem(QObject* sender, QTreeWidgetItem* item, bool
 // Panes
 
 namespace {
-// Gives the pane at index of splitter the extent, the other panes the rest.
-void SetPaneExtent(QSplitter* splitter, QWidget* pane, int extent) {
-  if (!splitter || !pane) return;
-  const int index = splitter->indexOf(pane);
-  if (index < 0) return;
-  QList<int> sizes = splitter->sizes();
-  int total = 0;
-  for (int s : sizes) total += s;
-  if (total <= 0) total = splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height();
-  const int others = int(sizes.size()) - 1;
-  const int rest = std::max(0, total - extent);
-  for (int i = 0; i < sizes.size(); ++i) sizes[i] = i == index ? extent : (others > 0 ? rest / others : 0);
-  splitter->setSizes(sizes);
-  // Before the splitter is laid out the sizes are only ratios; the pane
-  // keeps the extent as its own size hint until then.
-  if (splitter->orientation() == Qt::Horizontal)
-    pane->resize(extent, pane->height());
-  else
-    pane->resize(pane->width(), extent);
+// Holds an extent for a pane until its splitter has a size of its own: the
+// sizes of a splitter that was never laid out are only ratios.
+class TPendingExtent : public QObject {
+ public:
+  TPendingExtent(QSplitter* splitter, QWidget* pane, int extent)
+      : QObject(splitter), splitter_(splitter), pane_(pane), extent_(extent) {
+    splitter->installEventFilter(this);
+  }
+  void SetExtent(int extent) { extent_ = extent; }
+  QWidget* Pane() const { return pane_; }
+  int Extent() const { return extent_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // A splitter shown with the window has its size when its show event
+    // comes; one that was visible already gets it with a resize.
+    const bool sized = event->type() == QEvent::Show || (event->type() == QEvent::Resize && splitter_->isVisible());
+    if (watched == splitter_ && sized && splitter_->width() > 0 && splitter_->height() > 0) {
+      splitter_->removeEventFilter(this);
+      SetPaneExtent(splitter_, pane_, extent_);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QSplitter* splitter_;
+  QWidget* pane_;
+  int extent_;
+};
+
+TPendingExtent* PendingExtentOf(QSplitter* splitter, QWidget* pane) {
+  for (TPendingExtent* p : splitter->findChildren<TPendingExtent*>(QString(), Qt::FindDirectChildrenOnly))
+    if (p->Pane() == pane) return p;
+  return nullptr;
 }
+}  // namespace
+
+void SetPaneExtent(QSplitter* splitter, QWidget* pane, int extent) {
+  const int index = splitter && pane ? splitter->indexOf(pane) : -1;
+  if (index < 0) return;
+  const bool laidOut = splitter->isVisible() && splitter->width() > 0 && splitter->height() > 0;
+  TPendingExtent* pending = PendingExtentOf(splitter, pane);
+  if (!laidOut) {
+    if (pending)
+      pending->SetExtent(extent);
+    else
+      new TPendingExtent(splitter, pane, extent);
+    return;
+  }
+  if (pending) pending->SetExtent(extent);
+  QList<int> sizes = splitter->sizes();
+  const int total = splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height();
+  int others = 0;
+  for (int i = 0; i < sizes.size(); ++i)
+    if (i != index && sizes[i] > 0) ++others;
+  const int rest = std::max(0, total - extent - splitter->handleWidth() * others);
+  for (int i = 0; i < sizes.size(); ++i)
+    if (i != index && sizes[i] > 0) sizes[i] = others > 0 ? rest / others : 0;
+  sizes[index] = extent;
+  splitter->setSizes(sizes);
+}
+
 int PaneExtent(QSplitter* splitter, QWidget* pane) {
   if (!splitter || !pane) return 0;
+  if (TPendingExtent* pending = PendingExtentOf(splitter, pane)) return pending->Extent();
   const int index = splitter->indexOf(pane);
   const QList<int> sizes = splitter->sizes();
   if (index >= 0 && index < sizes.size() && sizes[index] > 0) return sizes[index];
   return splitter->orientation() == Qt::Horizontal ? pane->width() : pane->height();
 }
-}  // namespace
 
 void TMainForm::ShowOutlinePane(bool show) {
   if (show) {

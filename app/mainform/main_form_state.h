@@ -8,6 +8,8 @@
 
 class QAction;
 class QMenu;
+class QSplitter;
+class QWidget;
 class QTreeWidgetItem;
 
 // Shows the wait cursor for its lifetime. Guards nest.
@@ -68,3 +70,9 @@ QString ControlHint(const QObject* control);
 // it is not above 0 or not a number, else whole milliseconds in
 // [1, INT_MAX].
 int AutoSaveIntervalMs(double minutes);
+
+// The extent (width or height along the splitter) of a pane: set now when
+// the splitter has its size, else as soon as it gets one; the other panes
+// share the rest.
+void SetPaneExtent(QSplitter* splitter, QWidget* pane, int extent);
+int PaneExtent(QSplitter* splitter, QWidget* pane);

@@ -278,8 +278,19 @@ TEST_F(CommandStateTest, TriggerEvaluatesTheItemsRuleFirst) {
 
 TEST_F(CommandStateTest, RefusesToReplaceTheDocumentWhileBusy) {
   Enter(Doc::Busy);
+  TStructStorageDocument* open = form->FDocument;
   EXPECT_ANY_THROW(form->Menu_ExitClick(nullptr));
   EXPECT_TRUE(form->isVisible());
+  // A reopen entry clicked while a long operation runs is refused and shown.
+  const std::string other = MakeDocument("other.ozt");
+  ConfigOptions.AddReopenFile(other.c_str(), "", false, true);
+  form->PopMenu_ReopenPopup(nullptr);
+  ASSERT_FALSE(form->PopMenu_Reopen->actions().isEmpty());
+  prompts_.AnswerMessageBox(IDOK);
+  form->PopMenu_Reopen->actions().front()->trigger();
+  EXPECT_EQ(form->FDocument, open);
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].flags & MB_ICONMASK, MB_ICONERROR);
 }
 
 }  // namespace

@@ -91,7 +91,8 @@ TEST_F(TextsOptionsTest, ViewStyleIsClampedAndStoredClamped) {
     SCOPED_TRACE(stored);
     form.reset();
     FreshProcess();
-    Write("ventrel.ini", QByteArray("ListView.ViewStyle\t\t=") + QByteArray::number(stored) + "\r\n");
+    Write("ventrel.ini", QByteArray("ListView.ViewStyle\t\t=") + QByteArray::number(stored) +
+                             "\r\nCustom.kept\t\t=yes\r\n");
     StartWindow();
     EXPECT_EQ(ConfigOptions.ListView.ViewStyle, applied);
     EXPECT_EQ(form->AttachmentViewStyle(), applied);
@@ -103,6 +104,9 @@ TEST_F(TextsOptionsTest, ViewStyleIsClampedAndStoredClamped) {
     FreshProcess();
     ASSERT_TRUE(ConfigOptions.LoadConfigFile(ConfigFile().c_str()));
     EXPECT_EQ(ConfigOptions.ListView.ViewStyle, applied);
+    QFile file(QString::fromStdString(ConfigFile()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("Custom.kept\t\t=yes")) << "lines the program does not know survive";
   }
 }
 
@@ -156,10 +160,13 @@ TEST_F(TextsOptionsTest, NoConfigurationStartsSmallAtTheCorner) {
 }
 
 TEST_F(TextsOptionsTest, PanesComeBackWithTheirSizeOrTheDefaults) {
-  Write("ventrel.ini", "MainForm.state\t\t=0\r\nMainForm.width\t\t=900\r\nMainForm.height\t\t=700\r\n");
+  Write("ventrel.ini",
+        "MainForm.state\t\t=0\r\nMainForm.width\t\t=900\r\nMainForm.height\t\t=700\r\nListView.height\t\t=150\r\n");
   StartWindow();
   QCoreApplication::processEvents();
   const auto extent = [](QSplitter* s, QWidget* pane) { return s->sizes().value(s->indexOf(pane)); };
+  // No height of its own: the link pane takes the attachment pane's.
+  EXPECT_EQ(extent(form->Splitter4, form->Panel_LinkArea), extent(form->Splitter2, form->Panel_AttachmentArea));
   // Nothing stored: 200, 90 and 120.
   form->ShowOutlinePane(false);
   ConfigOptions.TreeView.width = -1;
