@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <mutex>
+#include <random>
 
 #include "common/my_exception.h"
 #include "common/my_stream.h"
 #include "common/my_tools.h"
 #include "storage/folder_entry.h"
+#include "storage/memory_reader.h"
+#include "storage/record_writer.h"
 #include "storage/struct_storage.h"
 
 namespace {
@@ -14,10 +17,11 @@ namespace {
 // Live entries, so the exported interface can refuse a stale or foreign
 // handle instead of following it.
 std::mutex g_liveMutex;
-std::unordered_set<const void*>& LiveEntries() {
-  static std::unordered_set<const void*> live;
+TFlatSet& LiveEntries() {
+  static TFlatSet live;
   return live;
 }
+uint64_t LiveKey(const void* p) { return uint64_t(reinterpret_cast<uintptr_t>(p)); }
 
 constexpr const char* kRemovedMark = ".~.";
 
@@ -33,16 +37,52 @@ int RemovedSuffixPos(const char* name) {
   return pos;
 }
 
-void WriteFileTime(TMyStream& to, FILETIME t) {
-  WriteInt32(to, int(t.dwLowDateTime));
-  WriteInt32(to, int(t.dwHighDateTime));
+void WriteFileTime(TRecordWriter& to, FILETIME t) {
+  to.Int32(int32_t(t.dwLowDateTime));
+  to.Int32(int32_t(t.dwHighDateTime));
 }
 
-FILETIME ReadFileTime(TMyStream& from) {
+FILETIME ReadFileTime(TMemoryReader& from) {
   FILETIME t;
-  t.dwLowDateTime = uint32_t(ReadInt32(from));
-  t.dwHighDateTime = uint32_t(ReadInt32(from));
+  t.dwLowDateTime = uint32_t(from.Int32());
+  t.dwHighDateTime = uint32_t(from.Int32());
   return t;
+}
+
+// A stored text: key byte, int32 length, the bytes XORed with the key
+// (a key of 0 leaves them as they are); a length of 0 or less is empty.
+void ReadText(TMemoryReader& from, TMyString& text) {
+  const unsigned char key = from.Byte();
+  const int32_t n = from.Int32();
+  if (n <= 0) {
+    text.Clear();
+    return;
+  }
+  from.Need(n);  // the length comes from the file: checked before allocating
+  char* buffer = TMyString::_AllocBuffer(n + 1);
+  const unsigned char* p = from.Take(n);
+  for (int32_t i = 0; i < n; ++i) buffer[i] = char(p[i] ^ key);
+  text.Clear();
+  text._SetBuffer(buffer);
+}
+
+// Scramble keys only need to vary (the key is stored with the text): 1..126
+// or 255, never 0.
+unsigned char NextTextKey() {
+  thread_local std::minstd_rand gen{std::random_device{}()};
+  const unsigned char key = static_cast<unsigned char>(gen() % 127);
+  return key == 0 ? 255 : key;
+}
+
+void WriteText(TRecordWriter& to, const char* text, int n) {
+  const unsigned char key = NextTextKey();
+  char* out = to.Grow(size_t(5 + n));
+  out[0] = char(key);
+  out[1] = char(n);
+  out[2] = char(n >> 8);
+  out[3] = char(n >> 16);
+  out[4] = char(n >> 24);
+  for (int i = 0; i < n; ++i) out[5 + i] = char(uint8_t(text[i]) ^ key);
 }
 
 }  // namespace
@@ -62,12 +102,27 @@ void ThrowDamagedPackage(const char* where, const char* reason) {
                            "The file has probably been corrupted. Nothing was changed; please open a backup copy.");
 }
 
-int32_t ReadRecordCount(TMyStream& from, int minRecordSize, const char* where) {
-  int32_t n = ReadInt32(from);
+int32_t ReadRecordCount(TMemoryReader& from, int minRecordSize, const char* where) {
+  int32_t n = from.Int32();
   if (n < 0) ThrowDamagedPackage(where, MyFormatText("negative record count %d", n).c_str());
-  const int remaining = from.GetRemaining();
+  const int remaining = from.Remaining();
   if (int64_t(n) * minRecordSize > remaining) from.ThrowReadErr(int(std::min<int64_t>(int64_t(n) * minRecordSize, INT32_MAX)));
   return n;
+}
+
+void ReadFromMemoryOf(TMyStream& from, const std::function<void(TMemoryReader&)>& read) {
+  const int start = from.GetPosition();
+  const int rest = std::max(0, from.GetSize() - start);
+  std::vector<unsigned char> bytes(static_cast<size_t>(rest));
+  if (rest > 0) from.read(bytes.data(), rest);
+  TMemoryReader reader(bytes.data(), rest, start, from.GetName());
+  try {
+    read(reader);
+  } catch (...) {
+    from.SetPosition(start + reader.Offset());
+    throw;
+  }
+  from.SetPosition(start + reader.Offset());
 }
 
 _TEntryBase::_TEntryBase(TEntryKind kind, TStructStorage* storage, TFolderEntry* owner, const char* name)
@@ -75,17 +130,43 @@ _TEntryBase::_TEntryBase(TEntryKind kind, TStructStorage* storage, TFolderEntry*
   createTime_ = MyTools::GetSystemFileTime();
   modifyTime_ = createTime_;
   std::lock_guard<std::mutex> lock(g_liveMutex);
-  LiveEntries().insert(this);
+  LiveEntries().Insert(LiveKey(this));
+  live_ = true;
 }
 
+_TEntryBase::_TEntryBase(TEntryKind kind, TStructStorage* storage, TEntryLoadTag)
+    : storage_(storage), owner_(nullptr), kind_(kind) {}
+
 _TEntryBase::~_TEntryBase() {
+  if (!live_) return;
   std::lock_guard<std::mutex> lock(g_liveMutex);
-  LiveEntries().erase(this);
+  LiveEntries().Erase(LiveKey(this));
 }
 
 bool _TEntryBase::IsLiveEntry(const void* handle) {
   std::lock_guard<std::mutex> lock(g_liveMutex);
-  return LiveEntries().count(handle) != 0;
+  return handle && LiveEntries().Contains(LiveKey(handle));
+}
+
+void _TEntryBase::_RegisterLive(const std::vector<_TEntryBase*>& entries) {
+  std::lock_guard<std::mutex> lock(g_liveMutex);
+  TFlatSet& live = LiveEntries();
+  live.Reserve(live.Size() + entries.size());
+  for (_TEntryBase* e : entries) {
+    live.Insert(LiveKey(e));
+    e->live_ = true;
+  }
+}
+
+void _TEntryBase::_UnregisterLive(const std::vector<_TEntryBase*>& entries) {
+  std::lock_guard<std::mutex> lock(g_liveMutex);
+  TFlatSet& live = LiveEntries();
+  for (_TEntryBase* e : entries) {
+    if (!e->live_) continue;
+    live.Erase(LiveKey(e));
+    e->live_ = false;
+  }
+  live.ShrinkIfSparse();
 }
 
 // ---- storage access -------------------------------------------------------
@@ -258,34 +339,56 @@ void _TEntryBase::CopyPropertiesFrom(const _TEntryBase* other) {
 
 // ---- record -------------------------------------------------------------------
 
-void _TEntryBase::SaveToStream(TMyStream& to) const {
-  const unsigned char version = 1;
-  to.write(&version, 1);
-  // The root is always written as "_root", whatever name was loaded.
-  TMyString rootName("_root");
-  (owner_ || kind_ != TEntryKind::Folder ? name_ : rootName).WriteToStream(to, true);
-  hint_.WriteToStream(to, true);
-  WriteInt32(to, attr_);
-  WriteInt32(to, appAttr_);
-  WriteFileTime(to, createTime_);
-  WriteFileTime(to, modifyTime_);
-  WriteInt32(to, int(extras_.size()));
-  for (int32_t x : extras_) WriteInt32(to, x);
+size_t _TEntryBase::_RecordSize() const {
+  const bool root = !owner_ && kind_ == TEntryKind::Folder;
+  return 1 + 5 + size_t(root ? 5 : name_.Length()) + 5 + size_t(hint_.Length()) + 4 + 4 + 8 + 8 + 4 +
+         4 * extras_.size();
 }
 
-void _TEntryBase::LoadFromStream(TMyStream& from) {
-  unsigned char version = 0;
-  from.read(&version, 1);
-  CheckStructRecordVersion(version);
-  TMyString name;
-  name.ReadFromStream(from);
-  _AssignName(name.c_str());
-  hint_.ReadFromStream(from);
-  attr_ = ReadInt32(from);
-  appAttr_ = ReadInt32(from);
+void _TEntryBase::_WriteRecord(TRecordWriter& to) const {
+  to.Byte(1);  // version
+  // The root is always written as "_root", whatever name was loaded.
+  if (!owner_ && kind_ == TEntryKind::Folder)
+    WriteText(to, "_root", 5);
+  else
+    WriteText(to, name_.c_str(), name_.Length());
+  WriteText(to, hint_.c_str(), hint_.Length());
+  to.Int32(attr_);
+  to.Int32(appAttr_);
+  WriteFileTime(to, createTime_);
+  WriteFileTime(to, modifyTime_);
+  to.Int32(int32_t(extras_.size()));
+  for (int32_t x : extras_) to.Int32(x);
+}
+
+void _TEntryBase::_ReadRecord(TMemoryReader& from) {
+  CheckStructRecordVersion(from.Byte());
+  if (owner_) {
+    TMyString name;
+    ReadText(from, name);
+    _AssignName(name.c_str());
+  } else {
+    ReadText(from, name_);
+  }
+  ReadText(from, hint_);
+  attr_ = from.Int32();
+  appAttr_ = from.Int32();
   createTime_ = ReadFileTime(from);
   modifyTime_ = ReadFileTime(from);
   const int32_t n = ReadRecordCount(from, 4, "_TEntryBase::LoadFromStream()");
-  extras_.reserve(extras_.size() + size_t(n));
-  for (int32_t i = 0; i < n; ++i) extras_.push_back(ReadInt32(from));
+  if (n > 0) {
+    const size_t old = extras_.size();
+    extras_.resize(old + size_t(n));
+    for (int32_t i = 0; i < n; ++i) extras_[old + size_t(i)] = from.Int32();
+  }
+}
+
+void _TEntryBase::SaveToStream(TMyStream& to) const {
+  TRecordWriter w;
+  _WriteRecord(w);
+  to.write(w.Data(), w.Size());
+}
+
+void _TEntryBase::LoadFromStream(TMyStream& from) {
+  ReadFromMemoryOf(from, [this](TMemoryReader& r) { _ReadRecord(r); });
 }

@@ -9,14 +9,17 @@
 // save is the change's failure while the change stays in memory.
 
 #include <cstdint>
-#include <unordered_set>
+#include <functional>
 #include <vector>
 
 #include "common/file_time.h"
 #include "common/my_string.h"
 #include "storage/dvk_api.h"
+#include "storage/flat_set.h"
 
 class TMyStream;
+class TMemoryReader;
+class TRecordWriter;
 class TStructStorage;
 class TLinearStorage;
 
@@ -37,9 +40,13 @@ enum class TEntryKind : uint8_t { Folder = 1, File = 2 };
 // (a chain belongs to one file only) and the nesting depth.
 struct TEntryLoadContext {
   const TLinearStorage* linear = nullptr;  // null: identifiers are not checked
-  std::unordered_set<int32_t> streamIds;
+  TFlatSet streamIds;
   int depth = 0;
 };
+
+// Selects the constructors a load uses: no name, no clock reading and no
+// entry in the live set yet; the loaded tree is registered in one step.
+struct TEntryLoadTag {};
 
 class _TEntryBase {
  public:
@@ -99,9 +106,20 @@ class _TEntryBase {
   // attribute, create and modify time, extras.
   void SaveToStream(TMyStream& to) const;
   void LoadFromStream(TMyStream& from);
+  void _WriteRecord(TRecordWriter& to) const;
+  void _ReadRecord(TMemoryReader& from);
+  // Bytes _WriteRecord appends.
+  size_t _RecordSize() const;
 
  protected:
   _TEntryBase(TEntryKind kind, TStructStorage* storage, TFolderEntry* owner, const char* name);
+  _TEntryBase(TEntryKind kind, TStructStorage* storage, TEntryLoadTag);
+
+  // The live set, for entries made by a load (see TEntryLoadTag): all of
+  // entries are added, or removed, under one lock.
+  static void _RegisterLive(const std::vector<_TEntryBase*>& entries);
+  static void _UnregisterLive(const std::vector<_TEntryBase*>& entries);
+  bool IsRegisteredLive() const { return live_; }
 
   // The change rule.
   void _ApplyChange();
@@ -123,12 +141,13 @@ class _TEntryBase {
   friend class TFolderEntry;
 
   TEntryKind kind_;
+  bool live_ = false;  // in the live set
   TMyString name_;
   TMyString hint_;
   int32_t attr_ = 0;
   int32_t appAttr_ = 0;
-  FILETIME createTime_;
-  FILETIME modifyTime_;
+  FILETIME createTime_{};
+  FILETIME modifyTime_{};
   std::vector<int32_t> extras_;
 };
 
@@ -141,4 +160,8 @@ void CheckStructRecordVersion(unsigned version);
 
 // Reads an int32 count of records of at least minRecordSize bytes each and
 // checks it against the bytes left in the stream.
-int32_t ReadRecordCount(TMyStream& from, int minRecordSize, const char* where);
+int32_t ReadRecordCount(TMemoryReader& from, int minRecordSize, const char* where);
+
+// Runs read over a memory copy of the rest of from, then moves from's
+// position behind what read consumed (also when it fails).
+void ReadFromMemoryOf(TMyStream& from, const std::function<void(TMemoryReader&)>& read);

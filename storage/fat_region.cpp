@@ -4,22 +4,28 @@
 #include "storage/entry_base.h"
 #include "storage/folder_entry.h"
 #include "storage/linear_storage.h"
+#include "storage/memory_reader.h"
+#include "storage/record_writer.h"
 
 void WriteFatRegion(TMyStream& to, const TLinearStorage& linear, const TFolderEntry& root) {
-  WriteInt32(to, kFatMarker);
-  linear._SaveToStream(to);
-  WriteInt32(to, kFatMarker);
-  root.SaveToStream(to);
-  WriteInt32(to, kFatMarker);
+  TRecordWriter w;
+  w.Reserve(size_t(4 + 9 + size_t(linear.GetBlockCount()) * TLinearStorage::kRecordSize + 4) + root._TreeSize() + 4);
+  w.Int32(kFatMarker);
+  linear._SaveToStream(w);
+  w.Int32(kFatMarker);
+  root._WriteTree(w);
+  w.Int32(kFatMarker);
+  to.write(w.Data(), w.Size());
 }
 
-void ReadFatRegion(TMyStream& from, TLinearStorage& linear, TFolderEntry& root, int32_t fatOffset) {
-  ReadInt32(from);  // marker
+void ReadFatRegion(TMemoryReader& from, TLinearStorage& linear, TFolderEntry& root, int32_t fatOffset) {
+  from.Int32();  // marker
   linear._LoadFromStream(from);
   linear.CheckLayout(fatOffset);
-  ReadInt32(from);  // marker
+  from.Int32();  // marker
   TEntryLoadContext context;
   context.linear = &linear;
-  root.LoadFromStream(from, context);
-  ReadInt32(from);  // marker
+  context.streamIds.Reserve(size_t(linear.GetBlockCount()));
+  root._ReadTree(from, context);
+  from.Int32();  // marker
 }

@@ -7,17 +7,19 @@
 #include <cstdint>
 
 class TMyStream;
+class TMemoryReader;
 class TLinearStorage;
 class TFolderEntry;
 
 constexpr int32_t kFatMarker = 20010208;
 
+// Serialises the region into one buffer and writes it to `to` in one piece.
 void WriteFatRegion(TMyStream& to, const TLinearStorage& linear, const TFolderEntry& root);
 
 // Reads the block index into the empty linear storage and the tree into the
-// empty root. The stream should end where the region ends (a memory copy of
-// it), since every count and length is checked against the bytes left. The
-// block table is checked against its invariants with blocks ending at or
-// before fatOffset, and every file's stream identifier must start a chain of
-// its own. Damage fails with a library error; nothing is repaired.
-void ReadFatRegion(TMyStream& from, TLinearStorage& linear, TFolderEntry& root, int32_t fatOffset);
+// empty root. The reader holds exactly the region, since every count and
+// length is checked against the bytes left. The block table is checked
+// against its invariants with blocks ending at or before fatOffset, and
+// every file's stream identifier must start a chain of its own. Damage
+// fails with a library error; nothing is repaired.
+void ReadFatRegion(TMemoryReader& from, TLinearStorage& linear, TFolderEntry& root, int32_t fatOffset);

@@ -18,6 +18,8 @@
 #include "storage/linear_storage.h"
 #include "storage/lz_compress.h"
 #include "storage/lz_decompress.h"
+#include "storage/memory_reader.h"
+#include "storage/record_writer.h"
 #include "storage/my_zlib.h"
 #include "storage/struct_storage.h"
 
@@ -84,6 +86,8 @@ TMyString CreateSiblingTemp(const TFileEntry* e, const char* path) {
 TFileEntry::TFileEntry(TStructStorage* storage, TFolderEntry* owner, const char* name, int32_t packMethod,
                        int32_t packLevel)
     : _TEntryBase(TEntryKind::File, storage, owner, name), packMethod_(packMethod), packLevel_(packLevel) {}
+
+TFileEntry::TFileEntry(TStructStorage* storage, TEntryLoadTag tag) : _TEntryBase(TEntryKind::File, storage, tag) {}
 
 TFileEntry::~TFileEntry() = default;
 
@@ -237,27 +241,34 @@ int TFileEntry::CopyContentFrom(const TFileEntry* other) {
 
 // ---- record ----------------------------------------------------------------------
 
+void TFileEntry::_WriteFileRecord(TRecordWriter& to) const {
+  to.Byte(1);  // version
+  _WriteRecord(to);
+  to.Int32(streamId_);
+  to.Int32(originalSize_);
+  to.Int32(packMethod_);
+  to.Int32(packLevel_);
+  to.Int32(int32_t(checksum_));
+}
+
 void TFileEntry::SaveToStream(TMyStream& to) const {
-  const unsigned char version = 1;
-  to.write(&version, 1);
-  _TEntryBase::SaveToStream(to);
-  WriteInt32(to, streamId_);
-  WriteInt32(to, originalSize_);
-  WriteInt32(to, packMethod_);
-  WriteInt32(to, packLevel_);
-  WriteInt32(to, int(checksum_));
+  TRecordWriter w;
+  _WriteFileRecord(w);
+  to.write(w.Data(), w.Size());
 }
 
 void TFileEntry::LoadFromStream(TMyStream& from, TEntryLoadContext& context) {
-  unsigned char version = 0;
-  from.read(&version, 1);
-  CheckStructRecordVersion(version);
-  _TEntryBase::LoadFromStream(from);
-  streamId_ = ReadInt32(from);
-  originalSize_ = ReadInt32(from);
-  packMethod_ = ReadInt32(from);
-  packLevel_ = ReadInt32(from);
-  checksum_ = uint32_t(ReadInt32(from));
+  ReadFromMemoryOf(from, [&](TMemoryReader& r) { _ReadFileRecord(r, context); });
+}
+
+void TFileEntry::_ReadFileRecord(TMemoryReader& from, TEntryLoadContext& context) {
+  CheckStructRecordVersion(from.Byte());
+  _ReadRecord(from);
+  streamId_ = from.Int32();
+  originalSize_ = from.Int32();
+  packMethod_ = from.Int32();
+  packLevel_ = from.Int32();
+  checksum_ = uint32_t(from.Int32());
   if (streamId_ == -1 || !context.linear) return;
   // The content must be a whole chain of its own: freeing a chain that
   // another entry also names would corrupt that entry later.
@@ -265,7 +276,7 @@ void TFileEntry::LoadFromStream(TMyStream& from, TEntryLoadContext& context) {
   const TBlockIndexEntry* head = context.linear->FindBlock(streamId_);
   if (!head || head->idle || head->prev != -1)
     ThrowDamagedPackage(where, MyFormatText("file %s names %d, which starts no chain", GetName(), streamId_).c_str());
-  if (!context.streamIds.insert(streamId_).second)
+  if (!context.streamIds.Insert(uint64_t(uint32_t(streamId_))))
     ThrowDamagedPackage(where, MyFormatText("the chain %d belongs to two files", streamId_).c_str());
 }
 

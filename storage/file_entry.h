@@ -55,11 +55,17 @@ class TFileEntry : public _TEntryBase {
   // method, level, checksum.
   void SaveToStream(TMyStream& to) const;
   void LoadFromStream(TMyStream& from, TEntryLoadContext& context);
+  void _WriteFileRecord(TRecordWriter& to) const;
+  size_t _FileRecordSize() const { return 1 + _RecordSize() + 5 * 4; }
+  void _ReadFileRecord(TMemoryReader& from, TEntryLoadContext& context);
 
  private:
+  friend class TFolderEntry;
+  TFileEntry(TStructStorage* storage, TEntryLoadTag tag);
+
   int32_t streamId_ = -1;
-  int32_t packMethod_;
-  int32_t packLevel_;
+  int32_t packMethod_ = 0;
+  int32_t packLevel_ = 7;
   int32_t originalSize_ = 0;
   uint32_t checksum_ = 0;
 };

@@ -10,6 +10,8 @@
 #include "common/my_tools.h"
 #include "storage/calc_pwd_hash.h"
 #include "storage/linear_storage.h"
+#include "storage/memory_reader.h"
+#include "storage/record_writer.h"
 #include "storage/struct_storage.h"
 
 namespace {
@@ -64,42 +66,31 @@ TFolderEntry::TFolderEntry(TStructStorage* storage, TFolderEntry* owner, const c
   }
 }
 
-TFolderEntry::~TFolderEntry() = default;
+TFolderEntry::TFolderEntry(TStructStorage* storage, TEntryLoadTag tag)
+    : _TEntryBase(TEntryKind::Folder, storage, tag) {}
+
+TFolderEntry::~TFolderEntry() {
+  // The whole tree leaves the live set under one lock; the entries' own
+  // destructors then find nothing left to do.
+  if (!IsRegisteredLive() || (folders_.empty() && files_.empty())) return;
+  std::vector<_TEntryBase*> tree;
+  _CollectTree(tree, true);
+  _UnregisterLive(tree);
+}
+
+void TFolderEntry::_CollectTree(std::vector<_TEntryBase*>& out, bool withSelf) {
+  if (withSelf) out.push_back(this);
+  for (auto& f : files_) out.push_back(f.get());
+  for (auto& f : folders_) f->_CollectTree(out, true);
+}
 
 // ---- name index -------------------------------------------------------------
 
-std::string TFolderEntry::_Fold(const char* name) {
-  std::string s(name ? name : "");
-  for (char& c : s) c = ascii::ToLower(c);
-  return s;
-}
+void TFolderEntry::_IndexAdd(_TEntryBase* entry) { names_.Add(entry); }
 
-void TFolderEntry::_IndexAdd(_TEntryBase* entry) {
-  TNameSlot& slot = names_[_Fold(entry->GetName())];
-  if (++slot.count == 1) slot.first = entry;
-}
+void TFolderEntry::_IndexRemove(_TEntryBase* entry) { names_.Remove(entry); }
 
-void TFolderEntry::_IndexRemove(_TEntryBase* entry) {
-  auto it = names_.find(_Fold(entry->GetName()));
-  if (it == names_.end()) return;
-  if (--it->second.count <= 0) {
-    names_.erase(it);
-    return;
-  }
-  it->second.first = nullptr;  // several left: found by a scan
-  if (it->second.count == 1) {
-    for (auto& f : files_)
-      if (f.get() != entry && ascii::EqualNoCase(f->GetName(), it->first)) it->second.first = f.get();
-    for (auto& f : folders_)
-      if (f.get() != entry && ascii::EqualNoCase(f->GetName(), it->first)) it->second.first = f.get();
-  }
-}
-
-_TEntryBase* TFolderEntry::_FindAny(const char* name) const {
-  auto it = names_.find(_Fold(name));
-  if (it == names_.end()) return nullptr;
-  return it->second.count == 1 ? it->second.first : reinterpret_cast<_TEntryBase*>(1);
-}
+_TEntryBase* TFolderEntry::_FindAny(const char* name) const { return names_.Find(name); }
 
 TFileEntry* TFolderEntry::FindFile(const char* name) const {
   _TEntryBase* e = _FindAny(name);
@@ -611,7 +602,7 @@ void TFolderEntry::_DeleteAllContent() {
   for (auto& f : folders_) f->_DeleteAllContent();
   files_.clear();
   folders_.clear();
-  names_.clear();
+  names_.Clear();
 }
 
 void TFolderEntry::Purge(bool recursive) {
@@ -639,46 +630,95 @@ void TFolderEntry::Purge(bool recursive) {
 
 // ---- record ----------------------------------------------------------------------
 
+size_t TFolderEntry::_TreeSize() const {
+  size_t n = 1 + _RecordSize() + 4 + 4 + 4;
+  for (auto& f : folders_) n += f->_TreeSize();
+  for (auto& f : files_) n += f->_FileRecordSize();
+  return n;
+}
+
+void TFolderEntry::_WriteTree(TRecordWriter& to) const {
+  to.Byte(1);  // version
+  _WriteRecord(to);
+  to.Int32(pwdHash_);
+  to.Int32(int32_t(folders_.size()));
+  for (auto& f : folders_) f->_WriteTree(to);
+  to.Int32(int32_t(files_.size()));
+  for (auto& f : files_) f->_WriteFileRecord(to);
+}
+
 void TFolderEntry::SaveToStream(TMyStream& to) const {
-  const unsigned char version = 1;
-  to.write(&version, 1);
-  _TEntryBase::SaveToStream(to);
-  WriteInt32(to, pwdHash_);
-  WriteInt32(to, int(folders_.size()));
-  for (auto& f : folders_) f->SaveToStream(to);
-  WriteInt32(to, int(files_.size()));
-  for (auto& f : files_) f->SaveToStream(to);
+  TRecordWriter w;
+  w.Reserve(_TreeSize());
+  _WriteTree(w);
+  to.write(w.Data(), w.Size());
 }
 
 void TFolderEntry::LoadFromStream(TMyStream& from, TEntryLoadContext& context) {
+  ReadFromMemoryOf(from, [&](TMemoryReader& r) { _ReadTree(r, context); });
+}
+
+void TFolderEntry::_ReadTree(TMemoryReader& from, TEntryLoadContext& context) {
+  // What was read becomes live also when a record fails, like entries made
+  // one by one.
+  auto registerLoaded = [this] {
+    std::vector<_TEntryBase*> loaded;
+    _CollectTree(loaded, false);
+    _RegisterLive(loaded);
+  };
+  try {
+    _ReadTreeRecords(from, context);
+  } catch (...) {
+    registerLoaded();
+    throw;
+  }
+  registerLoaded();
+}
+
+void TFolderEntry::_ReadTreeRecords(TMemoryReader& from, TEntryLoadContext& context) {
   const char* where = "TFolderEntry::LoadFromStream()";
   if (context.depth > kMaxFolderDepth)
     ThrowDamagedPackage(where, MyFormatText("folders nested deeper than %d", kMaxFolderDepth).c_str());
-  unsigned char version = 0;
-  from.read(&version, 1);
-  CheckStructRecordVersion(version);
-  _TEntryBase::LoadFromStream(from);
-  pwdHash_ = ReadInt32(from);
+  CheckStructRecordVersion(from.Byte());
+  _ReadRecord(from);
+  pwdHash_ = from.Int32();
   unlocked_ = false;
-  const int32_t n = ReadRecordCount(from, kMinFolderRecordSize, where);
-  folders_.reserve(size_t(n));
-  ++context.depth;
-  for (int32_t i = 0; i < n; ++i) {
-    // Built without owner, so reading its name does not touch our index.
-    auto f = std::make_unique<TFolderEntry>(storage_, nullptr, "");
-    f->LoadFromStream(from, context);
-    f->owner_ = this;
-    _IndexAdd(f.get());
-    folders_.push_back(std::move(f));
+  // Children are read without owner, so reading their names does not touch
+  // the index, which is built once both lists are complete (or, when a
+  // record fails, from the children read until then).
+  auto adopt = [this] {
+    names_.Reserve(folders_.size() + files_.size());
+    for (auto& f : folders_) {
+      if (f->owner_) continue;  // indexed before this load
+      f->owner_ = this;
+      _IndexAdd(f.get());
+    }
+    for (auto& f : files_) {
+      if (f->owner_) continue;
+      f->owner_ = this;
+      _IndexAdd(f.get());
+    }
+  };
+  try {
+    const int32_t n = ReadRecordCount(from, kMinFolderRecordSize, where);
+    folders_.reserve(folders_.size() + size_t(n));
+    ++context.depth;
+    for (int32_t i = 0; i < n; ++i) {
+      std::unique_ptr<TFolderEntry> f(new TFolderEntry(storage_, TEntryLoadTag{}));
+      f->_ReadTreeRecords(from, context);
+      folders_.push_back(std::move(f));
+    }
+    --context.depth;
+    const int32_t m = ReadRecordCount(from, kMinFileRecordSize, where);
+    files_.reserve(files_.size() + size_t(m));
+    for (int32_t i = 0; i < m; ++i) {
+      std::unique_ptr<TFileEntry> f(new TFileEntry(storage_, TEntryLoadTag{}));
+      f->_ReadFileRecord(from, context);
+      files_.push_back(std::move(f));
+    }
+  } catch (...) {
+    adopt();
+    throw;
   }
-  --context.depth;
-  const int32_t m = ReadRecordCount(from, kMinFileRecordSize, where);
-  files_.reserve(size_t(m));
-  for (int32_t i = 0; i < m; ++i) {
-    auto f = std::make_unique<TFileEntry>(storage_, nullptr, "", 0, 7);
-    f->LoadFromStream(from, context);
-    f->owner_ = this;
-    _IndexAdd(f.get());
-    files_.push_back(std::move(f));
-  }
+  adopt();
 }

@@ -11,12 +11,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "storage/entry_base.h"
 #include "storage/file_entry.h"
+#include "storage/name_index.h"
 
 class TFolderEntry : public _TEntryBase {
  public:
@@ -88,19 +87,23 @@ class TFolderEntry : public _TEntryBase {
   // Deletes removed entries (a removed folder with all it holds).
   void Purge(bool recursive);
 
-  // The folder record, recursively.
+  // The folder record, recursively. Loading fills an empty folder; the
+  // entries it makes become live handles once the whole tree is read.
   void SaveToStream(TMyStream& to) const;
   void LoadFromStream(TMyStream& from, TEntryLoadContext& context);
+  void _WriteTree(TRecordWriter& to) const;
+  // Bytes _WriteTree appends.
+  size_t _TreeSize() const;
+  void _ReadTree(TMemoryReader& from, TEntryLoadContext& context);
 
  private:
   friend class _TEntryBase;
 
-  struct TNameSlot {
-    _TEntryBase* first = nullptr;  // the entry when count is 1
-    int count = 0;
-  };
+  TFolderEntry(TStructStorage* storage, TEntryLoadTag);
+  void _ReadTreeRecords(TMemoryReader& from, TEntryLoadContext& context);
+  // Every entry below this folder, and the folder itself when withSelf.
+  void _CollectTree(std::vector<_TEntryBase*>& out, bool withSelf);
 
-  static std::string _Fold(const char* name);
   void _IndexAdd(_TEntryBase* entry);
   void _IndexRemove(_TEntryBase* entry);
   _TEntryBase* _FindAny(const char* name) const;
@@ -130,5 +133,5 @@ class TFolderEntry : public _TEntryBase {
   int32_t pwdHash_ = 0;
   std::vector<std::unique_ptr<TFolderEntry>> folders_;
   std::vector<std::unique_ptr<TFileEntry>> files_;
-  std::unordered_map<std::string, TNameSlot> names_;
+  TNameIndex names_;
 };

@@ -14,6 +14,7 @@
 #include "storage/doc_header.h"
 #include "storage/fat_region.h"
 #include "storage/folder_entry.h"
+#include "storage/memory_reader.h"
 #include "storage/struct_storage.h"
 
 namespace {
@@ -137,11 +138,13 @@ void TStructStorage::_Load(int32_t fileSize) {
     }
     // The region is read into memory in one piece and parsed from there:
     // every count and length is checked against what the region holds.
-    TMyMemoryStream fat(header.fatEnd - header.fatOffset);
+    const int32_t fatSize = header.fatEnd - header.fatOffset;
+    std::unique_ptr<unsigned char[]> fat(new unsigned char[size_t(fatSize)]);
     stream_->SetPosition(header.fatOffset);
-    fat.CopyFrom(*stream_, header.fatEnd - header.fatOffset);
-    fat.SetPosition(0);
-    ReadFatRegion(fat, linear_, *root_, header.fatOffset);
+    stream_->read(fat.get(), fatSize);
+    // Named as the memory copy it stands for in error messages.
+    TMemoryReader reader(fat.get(), fatSize, 0, "TMyMemoryStream Instance");
+    ReadFatRegion(reader, linear_, *root_, header.fatOffset);
     // Block 0 covers the FAT region; after an interrupted save the FAT may
     // lie past the data end, and the gap is covered too.
     linear_.AddZeroID(linear_.GetDataEnd(), header.fatEnd);
