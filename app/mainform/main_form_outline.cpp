@@ -96,6 +96,26 @@ int GetTreeImageIndex(TMainForm* form, TTreeNode* item) {
   return form->FTreeImageKeys.IndexOfText(key);
 }
 
+namespace {
+// The icon of an image key: its image, with the image after it for the
+// selected state. Null when the list lacks the key.
+QIcon KeyIcon(TMainForm* form, const char* key) {
+  const int index = form->FTreeImageKeys.IndexOfText(key);
+  if (index < 0 || index >= form->ImgLst_tv1.Count()) return QIcon();
+  QIcon icon = form->ImgLst_tv1.Icon(index);
+  if (index + 1 < form->ImgLst_tv1.Count()) icon.addPixmap(form->ImgLst_tv1.Pixmap(index + 1), QIcon::Selected);
+  return icon;
+}
+}  // namespace
+
+void SetTreeItemIcons(TMainForm* form, const std::vector<TTreeNode*>& items) {
+  const QIcon icons[3] = {KeyIcon(form, "root0"), KeyIcon(form, "folder0"), KeyIcon(form, "leaf0")};
+  for (TTreeNode* item : items) {
+    if (!item) continue;
+    item->setIcon(0, icons[!item->parent() ? 0 : item->childCount() > 0 ? 1 : 2]);
+  }
+}
+
 int TMainForm::EnumEntries(const std::string& path, TFindEntries* out, bool withRemoved) {
   out->attrMask = withRemoved ? -1 : -5;
   out->kinds = 2;
@@ -136,6 +156,8 @@ bool TMainForm::LoadChildren(TTreeNode* parent, const std::string& path) {
   const bool withRemoved = ConfigOptions.DataSafe.DisplayRemoved;
   TFindEntries found;
   QList<QTreeWidgetItem*> made;
+  std::vector<TTreeNode*> loaded;
+  if (parent) loaded.push_back(parent);
   while (!work.empty()) {
     Pending next = std::move(work.back());
     work.pop_back();
@@ -153,7 +175,9 @@ bool TMainForm::LoadChildren(TTreeNode* parent, const std::string& path) {
       MyTreeView1->addTopLevelItems(made);
     for (int i = count - 1; i >= 0; --i)
       work.push_back({made[i], next.path + found.folderNames[i] + '\\'});
+    loaded.insert(loaded.end(), made.begin(), made.end());
   }
+  SetTreeItemIcons(this, loaded);
   return true;
 }
 
@@ -228,6 +252,7 @@ TTreeNode* TMainForm::NewSiblingItem(TTreeNode* item, bool below) {
     else
       MyTreeView1->insertTopLevelItem(below ? at + 1 : at, node);
   }
+  SetTreeItemIcons(this, {node});
   SelectNode(node);
   if (ConfigOptions.TreeView.AutoEditing) MyTreeView1->editItem(node, 0);
   return node;
@@ -252,6 +277,7 @@ TTreeNode* TMainForm::NewChildItem(TTreeNode* parent) {
     else
       MyTreeView1->addTopLevelItem(node);
   }
+  SetTreeItemIcons(this, {node, parent});
   SelectNode(node);
   if (ConfigOptions.TreeView.AutoEditing) MyTreeView1->editItem(node, 0);
   return node;
@@ -333,10 +359,12 @@ bool TMainForm::DeleteBranch(TTreeNode* item, bool ask) {
       MyRichEdit1->SetModified(false);
       SelectNode(nullptr);
     }
+    TTreeNode* parent = item->parent();
     {
       TAutoTempState<bool> structural(&FUnloading, true);
       delete item;
     }
+    SetTreeItemIcons(this, {parent});
     if (next) SelectNode(next);
   }
   if (!GetFirstNode() || !SelectedNode()) ClearItemViews();

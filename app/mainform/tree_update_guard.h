@@ -16,7 +16,12 @@ class TBeginUpdate_TreeNodes {
   TMainForm* form_;
 };
 
+#include <vector>
+
 class QTreeWidgetItem;
+// Gives each item the icon of its image key (an item's key changes as its
+// sub-items come and go).
+void SetTreeItemIcons(TMainForm* form, const std::vector<QTreeWidgetItem*>& items);
 // Index of the item's image key ("root0", "folder0", "leaf0") in the
 // window's key list; -1 when absent.
 int GetTreeImageIndex(TMainForm* form, QTreeWidgetItem* item);

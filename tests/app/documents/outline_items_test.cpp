@@ -139,3 +139,24 @@ TEST_F(OutlineItemsTest, RemovedItemsShownOrNot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OutlineItemsTest, ImageKeysFollowTheItemsPlace) {
+  ConfigOptions.TreeView.AutoEditing = false;
+  const std::string path = MakeDocument("icons.ozt", {{"0\\", "Top", ""}, {"0\\0\\", "Child", ""}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  auto key = [&](const char* k) { return form.FTreeImageKeys.IndexOfText(k); };
+  TTreeNode* top = form.GetFirstNode();
+  TTreeNode* child = top->child(0);
+  EXPECT_EQ(GetTreeImageIndex(&form, top), key("root0"));
+  EXPECT_EQ(GetTreeImageIndex(&form, child), key("leaf0"));
+  ASSERT_TRUE(form.SelectNode(child));
+  form.Menu_NewSubClick(nullptr);
+  EXPECT_EQ(GetTreeImageIndex(&form, child), key("folder0"));
+  EXPECT_EQ(GetTreeImageIndex(&form, top), key("root0")) << "a top-level item keeps its image";
+  EXPECT_EQ(GetTreeImageIndex(&form, nullptr), -1);
+}
+
+}  // namespace
