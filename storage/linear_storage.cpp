@@ -209,6 +209,7 @@ void TLinearStorage::_LoadFromStream(TMyStream& from) {
   } else {
     nextID_ = 100;
   }
+  MarkSaved();
 }
 
 void TLinearStorage::CheckLayout(int32_t limit) const {
@@ -276,7 +277,7 @@ std::vector<int> TLinearStorage::_CollectIdleBlocks_Index() const {
   return out;
 }
 
-void TLinearStorage::_FillIdleBlock_Index(int index, TMyStream& src, int len) {
+TBlockIndexEntry* TLinearStorage::_FillIdleBlock_Index(int index, TMyStream& src, int len) {
   TBlockIndexEntry* b = blocks_[size_t(index)].get();
   stream_->SetPosition(b->start);
   CopyExactly(src, *stream_, len);
@@ -284,12 +285,52 @@ void TLinearStorage::_FillIdleBlock_Index(int index, TMyStream& src, int len) {
   b->end = b->start + len;
   b->idle = true;
   b->prev = b->next = -1;
-  if (oldEnd > b->end) {
-    auto rest = std::make_unique<TBlockIndexEntry>();
-    rest->id = _GetUniqueID();
-    rest->start = b->end;
-    rest->end = oldEnd;
-    _Insert(index + 1, std::move(rest));
+  if (oldEnd <= b->end) return nullptr;
+  auto rest = std::make_unique<TBlockIndexEntry>();
+  rest->id = _GetUniqueID();
+  rest->start = b->end;
+  rest->end = oldEnd;
+  TBlockIndexEntry* raw = rest.get();
+  _Insert(index + 1, std::move(rest));
+  return raw;
+}
+
+bool TLinearStorage::_FirstWritable(int32_t from, int32_t to, int32_t* s, int32_t* e) const {
+  // The first saved run that ends behind from.
+  auto it = std::upper_bound(saved_.begin(), saved_.end(), from,
+                             [](int32_t v, const std::pair<int32_t, int32_t>& r) { return v < r.second; });
+  int32_t at = from;
+  for (; it != saved_.end() && it->first <= at; ++it) at = std::max(at, it->second);
+  if (at >= to) return false;
+  *s = at;
+  *e = it == saved_.end() ? to : std::min(to, it->first);
+  return true;
+}
+
+TBlockIndexEntry* TLinearStorage::_SplitIdle(TBlockIndexEntry* b, int32_t offset) {
+  auto right = std::make_unique<TBlockIndexEntry>();
+  right->id = _GetUniqueID();
+  right->start = offset;
+  right->end = b->end;
+  b->end = offset;
+  TBlockIndexEntry* raw = right.get();
+  _Insert(b->index_ + 1, std::move(right));
+  return raw;
+}
+
+bool TLinearStorage::IsWritable(int32_t offset) const {
+  int32_t s = 0, e = 0;
+  return offset < INT32_MAX && _FirstWritable(offset, offset + 1, &s, &e);
+}
+
+void TLinearStorage::MarkSaved() {
+  saved_.clear();
+  for (const auto& b : blocks_) {
+    if (b->idle) continue;
+    if (!saved_.empty() && saved_.back().second >= b->start)
+      saved_.back().second = std::max(saved_.back().second, b->end);
+    else
+      saved_.emplace_back(b->start, b->end);
   }
 }
 
@@ -307,13 +348,16 @@ int TLinearStorage::_AppendStreamData_Index(TMyStream& src, int len) {
         "To ensure your information stored stably & safely, a reliable hard disk with enough free space is very "
         "necessary.");
   };
+  // Bytes behind the data end that the table on disk still holds are
+  // skipped: they become an idle block in front of the new one.
+  const int32_t at = std::max(dataEnd, _SavedEnd());
   // The format's offsets are 32-bit: refuse instead of wrapping.
-  if (int64_t(dataEnd) + len > INT32_MAX) throw outOfCapacity();
+  if (int64_t(at) + len > INT32_MAX) throw outOfCapacity();
   // No separate extend-then-write: growing a file by its size does not
   // reserve disk space here, so the write itself is the test of room, and
   // a failing write is reported as the storage being out of capacity. The
   // block enters the table only once all of it is written.
-  stream_->SetPosition(dataEnd);
+  stream_->SetPosition(at);
   char* buf = Scratch();
   for (int done = 0; done < len;) {
     const int k = std::min(kPiece, len - done);
@@ -325,13 +369,20 @@ int TLinearStorage::_AppendStreamData_Index(TMyStream& src, int len) {
     }
     done += k;
   }
+  if (at > dataEnd) {
+    auto gap = std::make_unique<TBlockIndexEntry>();
+    gap->id = _GetUniqueID();
+    gap->start = dataEnd;
+    gap->end = at;
+    _Insert(int(blocks_.size()), std::move(gap));
+  }
   auto b = std::make_unique<TBlockIndexEntry>();
   b->id = _GetUniqueID();
-  b->start = dataEnd;
-  b->end = dataEnd + len;
-  const int at = int(blocks_.size());
-  _Insert(at, std::move(b));
-  return at;
+  b->start = at;
+  b->end = at + len;
+  const int index = int(blocks_.size());
+  _Insert(index, std::move(b));
+  return index;
 }
 
 void TLinearStorage::_LinkChain_Index(const std::vector<int>& indexes) {
@@ -360,15 +411,23 @@ int TLinearStorage::_AppendStream_Index(TMyStream& src, int count) {
   std::vector<TBlockIndexEntry*> noted;
   try {
     // First fit in file order: the stream spreads over every idle block from
-    // the start of the file until it fits.
+    // the start of the file until it fits. Bytes the table on disk still
+    // holds are skipped: the block is split around them and only its other
+    // runs are filled.
     std::vector<TBlockIndexEntry*> idle;
     for (int i : _CollectIdleBlocks_Index()) idle.push_back(blocks_[size_t(i)].get());
     for (TBlockIndexEntry* b : idle) {
+      while (b && remaining > 0) {
+        int32_t s = 0, e = 0;
+        if (!_FirstWritable(b->start, b->end, &s, &e)) break;
+        if (s > b->start) b = _SplitIdle(b, s);
+        const int len = std::min(int(e - s), remaining);
+        TBlockIndexEntry* rest = _FillIdleBlock_Index(b->index_, src, len);
+        noted.push_back(b);
+        remaining -= len;
+        b = rest;
+      }
       if (remaining == 0) break;
-      const int len = std::min(b->Size(), remaining);
-      _FillIdleBlock_Index(b->index_, src, len);
-      noted.push_back(b);
-      remaining -= len;
     }
     if (remaining > 0) noted.push_back(blocks_[size_t(_AppendStreamData_Index(src, remaining))].get());
   } catch (...) {
@@ -505,9 +564,14 @@ int TLinearStorage::_MergeIdleBlock_Index(int index) {
     // Cut the file at the block's start rather than "size minus the block's
     // size": the same when the file ends at the data end, and still right
     // when something (a block table) lies behind it.
+    // Nor below what the table on disk holds: without the FAT's block behind
+    // the data (a bare storage), the last saved chain may be the one freed.
     const int32_t start = b->start;
     _Erase(i);
-    if (!keepStreamSize_) stream_->SetSize(start);
+    if (!keepStreamSize_) {
+      const int32_t savedEnd = _SavedEnd();
+      stream_->SetSize(savedEnd > start ? std::max(start, std::min(savedEnd, stream_->GetSize())) : start);
+    }
     r |= 4;
   }
   return r;

@@ -14,10 +14,15 @@
 //  - used blocks form chains linked both ways by prev and next, each chain
 //    starting at a block whose prev is -1, with no cycles;
 //  - the stream is never shorter than the data end.
+//
+// Bytes the table on disk still gives to chains (or to itself) stay
+// untouched until a save replaces that table: once freed they are idle in
+// memory like any other free space, but stores skip them (see MarkSaved).
 
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "storage/dvk_api.h"
@@ -85,6 +90,14 @@ class TLinearStorage {
   // until the new one is durable.
   void SetKeepStreamSize(bool keep) { keepStreamSize_ = keep; }
 
+  // The table in memory is now the one on disk: the bytes of its used
+  // blocks (the FAT region's block 0 among them) are kept from stores until
+  // the next call, however often they are freed in between. A loaded table
+  // is marked at once. Compaction moves blocks regardless.
+  void MarkSaved();
+  // Whether a store may write the byte at offset.
+  bool IsWritable(int32_t offset) const;
+
   // A copy of the table, to put back when a multi-step change fails.
   struct Snapshot {
     std::vector<TBlockIndexEntry> blocks;
@@ -108,7 +121,14 @@ class TLinearStorage {
   std::vector<int> _CollectChainIDs(int id) const;
   std::vector<int> _CollectChainIndexes(int id) const;
   std::vector<int> _CollectIdleBlocks_Index() const;
-  void _FillIdleBlock_Index(int index, TMyStream& src, int len);
+  // Fills the first len bytes of the idle block; returns the idle remainder
+  // inserted behind it, or null when it was filled whole.
+  TBlockIndexEntry* _FillIdleBlock_Index(int index, TMyStream& src, int len);
+  // The first run of [from, to) that no saved block holds, into *s and *e;
+  // false when there is none.
+  bool _FirstWritable(int32_t from, int32_t to, int32_t* s, int32_t* e) const;
+  // Splits an idle block at offset; returns the new idle block from offset.
+  TBlockIndexEntry* _SplitIdle(TBlockIndexEntry* b, int32_t offset);
   int _AppendStreamData_Index(TMyStream& src, int len);
   void _LinkChain_Index(const std::vector<int>& indexes);
   void _FreeBlock_Index(int index);
@@ -135,4 +155,8 @@ class TLinearStorage {
   // skips the search for idle blocks.
   int idleCount_ = 0;
   void _RecountIdle();
+  // Sorted, disjoint, non-touching [start, end) runs of the used blocks of
+  // the table on disk (see MarkSaved).
+  std::vector<std::pair<int32_t, int32_t>> saved_;
+  int32_t _SavedEnd() const { return saved_.empty() ? 0 : saved_.back().second; }
 };

@@ -17,6 +17,10 @@
 // When a step fails, memory is brought back in line with whatever header is
 // on disk (read back to know), so that later appends never overwrite the
 // FAT it points at.
+// Between saves, space freed since the last one is idle in memory but still
+// held by the table on disk: the linear storage keeps stores off it until
+// MarkSaved, which runs only once the header points at the new table. Until
+// then a crash, or a save that fails, leaves the last saved state whole.
 #include <algorithm>
 #include <climits>
 
@@ -160,9 +164,11 @@ void TStructStorage::update() {
     diskFatEnd_ = int32_t(newEnd);
     stream_->SetSize(int32_t(newEnd));
     linear_.AddZeroID(dataEnd, int32_t(newEnd));
+    linear_.MarkSaved();
   } catch (...) {
     linear_.SetKeepStreamSize(false);
     const bool backToOld = !headerWritten || !_RecoverAfterFailedSave(dataEnd, oldOffset, oldEnd, oldFatTouched);
+    if (!backToOld) linear_.MarkSaved();
     if (backToOld) {
       linear_.RestoreSnapshot(before);
       // Best effort: give the file back its old size, so it keeps exactly
