@@ -2,6 +2,7 @@
 // panel, the bellwether controls of each pass, the refusal of editing
 // commands, the busy guard, and a menu item triggered with a stale state.
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -274,6 +275,39 @@ TEST_F(CommandStateTest, TriggerEvaluatesTheItemsRuleFirst) {
   ASSERT_TRUE(form->Menu_EmptyRecycleBin->isEnabled());
   TAutoHintLine working("Working", false, true);
   EXPECT_FALSE(form->TriggerCommand(form->Menu_EmptyRecycleBin));
+}
+
+TEST_F(CommandStateTest, AnIdlePassOverAnUnchangedStateChangesNothing) {
+  Select();
+  Enter(Doc::Clean);
+  QCoreApplication::processEvents();  // the window settles (focus, layout)
+  AllPasses();
+  // Every change of a control's state or text is an event; none may come
+  // from a pass that finds everything right, or the loop never rests.
+  struct Counter : QObject {
+    int changes = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      switch (e->type()) {
+        case QEvent::EnabledChange:
+        case QEvent::ActionChanged:
+        case QEvent::ToolTipChange:
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+          ++changes;
+          break;
+        default:
+          break;
+      }
+      return false;
+    }
+  } counter;
+  qApp->installEventFilter(&counter);
+  QCoreApplication::processEvents();
+  counter.changes = 0;
+  AllPasses();
+  QCoreApplication::processEvents();
+  qApp->removeEventFilter(&counter);
+  EXPECT_EQ(counter.changes, 0);
 }
 
 TEST_F(CommandStateTest, RefusesToReplaceTheDocumentWhileBusy) {

@@ -3,6 +3,7 @@
 // item links, and the reopen menu.
 #include <QAction>
 #include <QCoreApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -121,6 +122,13 @@ TEST_F(StatusPanelsTest, AttachmentTitleAndCount) {
   form->FDocument = form->FDvk->dvk_open(path.c_str(), false, nullptr);
   ASSERT_NE(form->FDocument, nullptr);
   form->ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{"a.txt"}));
+
+  // The folder's creation time, in the system's formats.
+  form->UpdateNodeTime(item);
+  EXPECT_TRUE(form->Panel_TreeNodeTime->Caption().contains(QString::number(QDate::currentDate().year() % 100)))
+      << form->Panel_TreeNodeTime->Caption().toStdString();
+  form->UpdateNodeTime(nullptr);
+  EXPECT_EQ(form->Panel_TreeNodeTime->Caption(), "");
 
   EXPECT_EQ(form->UpdateAttachmentTitle(), 1);
   EXPECT_EQ(form->Panel_AttachmentTitle->Caption(), "  1 attachment");

@@ -97,9 +97,16 @@ TEST_F(TextsOptionsTest, ViewStyleIsClampedAndStoredClamped) {
     EXPECT_EQ(ConfigOptions.ListView.ViewStyle, applied);
     EXPECT_EQ(form->AttachmentViewStyle(), applied);
     form->PopMenu_AttachmentsPopup(nullptr);
-    const QAction* items[] = {form->Menu_ByLargeIcons, form->Menu_BySmallIcons, form->Menu_ByList,
+    QAction* items[] = {form->Menu_ByLargeIcons, form->Menu_BySmallIcons, form->Menu_ByList,
                               form->Menu_ByDetails};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(items[i]->isChecked(), i == applied);
+    // Choosing a style from the menu sets the list and the option.
+    form->Menu_ByList->trigger();
+    EXPECT_EQ(form->AttachmentViewStyle(), 2);
+    EXPECT_EQ(ConfigOptions.ListView.ViewStyle, 2);
+    form->Menu_ViewStyleClick(form->Menu_ByLargeIcons);
+    EXPECT_EQ(ConfigOptions.ListView.ViewStyle, 0);
+    form->Menu_ViewStyleClick(items[applied]);
     form.reset();  // stores the configuration
     FreshProcess();
     ASSERT_TRUE(ConfigOptions.LoadConfigFile(ConfigFile().c_str()));
