@@ -64,6 +64,19 @@ TEST_F(MainFormMessagesTest, MessageResults) {
   EXPECT_TRUE(prompts_.asked[0].text.startsWith("Orlune 4.61"));
 }
 
+TEST_F(MainFormMessagesTest, SystemCommands) {
+  prompts_.AnswerMessageBox(IDOK);
+  SendMessage(form.get(), WM_SYSCOMMAND, SC_ABOUT, 0);
+  ASSERT_EQ(prompts_.asked.size(), 1u) << "the about box";
+  SendMessage(form.get(), WM_SYSCOMMAND, SC_MINIMIZE | 1, 0);
+  EXPECT_TRUE(form->isMinimized());
+  form->showNormal();
+  // The tray menu's Exit closes the window through the usual close query.
+  EXPECT_EQ(SendMessage(form.get(), WM_COMMAND, MenuCommandId(form->Menu_TrayIconExit), 0), 0);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
 TEST_F(MainFormMessagesTest, AnExceptionInAHandlerIsShownAndGoesNoFurther) {
   // A menu-bar entry that does not exist raises inside the posted message's
   // handler.
