@@ -13,9 +13,6 @@ const char* AskPasswordCallback(const char* name, const char* caption, int32_t k
 bool RetryAskedPasswordInNextForm();
 // Wipes the kept password (after the library call that asked for it).
 void ForgetAskedPassword();
-// True while the prompt is open: the library is inside an export then and
-// must not be called again (timers skip their tick).
-bool IsPasswordPromptOpen();
 // Whether a prompt of the callback is open: a library call is waiting for
 // a password, and nothing else may touch the document meanwhile.
 bool IsAskingPassword();
