@@ -277,6 +277,16 @@ TEST_F(CommandStateTest, TriggerEvaluatesTheItemsRuleFirst) {
   EXPECT_FALSE(form->TriggerCommand(form->Menu_EmptyRecycleBin));
 }
 
+TEST_F(CommandStateTest, EveryRuleNamesAControlOfTheWindow) {
+  for (const TCommandRule& row : TCommandTable::Rows())
+    EXPECT_NE(form->findChild<QObject*>(row.control), nullptr) << row.control;
+  // Items no rule names keep their state across a popup.
+  form->Menu_NewDoc->setEnabled(false);
+  form->PopMenu_FilePopup(nullptr);
+  EXPECT_FALSE(form->Menu_NewDoc->isEnabled());
+  form->Menu_NewDoc->setEnabled(true);
+}
+
 TEST_F(CommandStateTest, AnIdlePassOverAnUnchangedStateChangesNothing) {
   Select();
   Enter(Doc::Clean);
