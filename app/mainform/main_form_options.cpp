@@ -105,9 +105,9 @@ void TMainForm::GatherLayoutOptions() {
 
 void TMainForm::ApplyWindowLayout() {
   const auto& f = ConfigOptions.MainForm;
-  // 1.
-  move(std::max(f.left, 0), std::max(f.top, 0));
-  resize(std::max(f.width, kMinWidth), std::max(f.height, kMinHeight));
+  // 1. The bounds are those of the window's inside, as they are gathered,
+  // so a start after a start does not drift by the frame.
+  setGeometry(std::max(f.left, 0), std::max(f.top, 0), std::max(f.width, kMinWidth), std::max(f.height, kMinHeight));
   // 2. A stored minimised state is not restored.
   if (f.state != 1) {
     Qt::WindowStates state = windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized);

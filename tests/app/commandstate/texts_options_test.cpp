@@ -159,6 +159,22 @@ TEST_F(TextsOptionsTest, MaximisedOrMinimisedWindowStoresItsNormalBounds) {
   EXPECT_EQ(ConfigOptions.MainForm.height, 480);
 }
 
+TEST_F(TextsOptionsTest, NormalBoundsRoundTrip) {
+  Write("ventrel.ini",
+        "MainForm.left\t\t=30\r\nMainForm.top\t\t=40\r\nMainForm.width\t\t=700\r\nMainForm.height\t\t=500\r\n"
+        "MainForm.state\t\t=0\r\n");
+  StartWindow();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->geometry(), QRect(30, 40, 700, 500));
+  ConfigOptions.MainForm = {0, 0, 0, 0, 1};
+  form->GatherLayoutOptions();
+  EXPECT_EQ(ConfigOptions.MainForm.left, 30);
+  EXPECT_EQ(ConfigOptions.MainForm.top, 40);
+  EXPECT_EQ(ConfigOptions.MainForm.width, 700);
+  EXPECT_EQ(ConfigOptions.MainForm.height, 500);
+  EXPECT_EQ(ConfigOptions.MainForm.state, 0);
+}
+
 TEST_F(TextsOptionsTest, NoConfigurationStartsSmallAtTheCorner) {
   StartWindow();
   EXPECT_EQ(ConfigOptions.MainForm.state, 2);
