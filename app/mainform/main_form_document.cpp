@@ -2,7 +2,10 @@
 // the backup on open), save, the question before a modified document is
 // closed, close and unload, and the reopen list.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -83,8 +86,12 @@ std::string BusyText() {
 QString DocumentFilter() {
   const QStringList parts = QString::fromStdString(GetDocumentFileFilter()).split('|');
   QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-    filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ').replace("*.*", "*") + ")";
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString patterns = QString(parts[i + 1]).replace(';', ' ').replace("*.*", "*");
+    // A label that shows its patterns already keeps them as it shows them.
+    filters << (parts[i].endsWith(')') ? QString(parts[i]).replace(';', ' ').replace("*.*", "*")
+                                       : parts[i] + " (" + patterns + ")");
+  }
   return filters.isEmpty() ? QStringLiteral("Documents (*.ozt);;All files (*)") : filters.join(";;");
 }
 }  // namespace
@@ -169,19 +176,27 @@ void TMainForm::Menu_NewDocClick(QObject* sender) {
 void TMainForm::Menu_OpenDocClick(QObject* sender) {
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
   CheckNotBusy();
-  TFileDialogRequest request;
-  request.title = "Open an existing document";
-  request.folder = QString::fromStdString(FolderOf(ConfigOptions.PathHistory.AppFile.c_str()));
-  request.fileName = QString::fromStdString(FileNameOf(ConfigOptions.PathHistory.AppFile.c_str()));
-  request.filter = DocumentFilter();
-  request.defaultSuffix = "ozt";
-  const QStringList chosen = Prompts().OpenFiles(request, false);
-  if (chosen.isEmpty()) return;
-  const std::string path = chosen.front().toStdString();
+  // The dialog of this desktop has no read-only box: the window adds its own.
+  QFileDialog dialog(this, "Open an existing document",
+                     QString::fromStdString(FolderOf(ConfigOptions.PathHistory.AppFile.c_str())), DocumentFilter());
+  dialog.setObjectName("OpenDialog1");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix("ozt");
+  const QStringList filters = dialog.nameFilters();
+  if (OpenFilterIndex >= 1 && OpenFilterIndex <= filters.size()) dialog.selectNameFilter(filters[OpenFilterIndex - 1]);
+  dialog.selectFile(QString::fromStdString(FileNameOf(ConfigOptions.PathHistory.AppFile.c_str())));
+  auto* readOnlyBox = new QCheckBox(QStringLiteral("Open as read-only"), &dialog);
+  readOnlyBox->setObjectName("ReadOnlyBox");
+  readOnlyBox->setChecked(false);
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) grid->addWidget(readOnlyBox, grid->rowCount(), 0, 1, -1);
+  if (Prompts().ExecDialog(dialog, "open document") != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const std::string path = dialog.selectedFiles().front().toStdString();
   ConfigOptions.PathHistory.AppFile = path.c_str();
-  // The dialog has no read-only box on this desktop: a file that cannot be
-  // written is offered read-only by the question that follows.
-  OpenDocument(path, false, true, true);
+  OpenFilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  if (OpenFilterIndex < 1) OpenFilterIndex = 1;
+  OpenDocument(path, readOnlyBox->isChecked(), true, true);
 }
 
 bool TMainForm::OpenDocument(const std::string& path, bool readOnly, bool addToReopen, bool backup) {

@@ -1,4 +1,6 @@
 // Opening, the close question, the backup on open and the first launch.
+#include <QCheckBox>
+#include <QFileDialog>
 #include <sys/stat.h>
 
 #include "documents_fixture.h"
@@ -122,6 +124,37 @@ TEST_F(DocumentLifecycleTest, FirstLaunchOpensTheExample) {
   ASSERT_NE(form_->FDocument, nullptr);
   EXPECT_EQ(form_->FDocFileName, folder_ + "example.ozt");
   EXPECT_EQ(form_->MyTreeView1->topLevelItemCount(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentLifecycleTest, OpenDialogReadOnlyBox) {
+  const std::string path = MakeDocument("dialog.ozt", {{"0\\", "Chosen", ""}});
+  TMainForm& form = Start();
+  for (bool readOnly : {true, false}) {
+    prompts_.AnswerDialog(QDialog::Accepted, [&](QDialog& d) {
+      auto& files = static_cast<QFileDialog&>(d);
+      files.selectFile(QString::fromStdString(path));
+      auto* box = d.findChild<QCheckBox*>("ReadOnlyBox");
+      ASSERT_NE(box, nullptr);
+      EXPECT_FALSE(box->isChecked()) << "the box starts cleared";
+      box->setChecked(readOnly);
+      if (readOnly) {
+        QDir().mkpath(QStringLiteral(ORLUNE_PROGRAM_DIR "/artifacts"));
+        d.resize(640, 420);
+        EXPECT_TRUE(d.grab().save(QStringLiteral(ORLUNE_PROGRAM_DIR "/artifacts/documents_open_dialog.png")));
+      }
+    });
+    form.Menu_OpenDocClick(nullptr);
+    ASSERT_NE(form.FDocument, nullptr);
+    EXPECT_EQ(form.IsDocReadOnly(), readOnly);
+    EXPECT_EQ(std::string(ConfigOptions.PathHistory.AppFile.c_str()), path);
+    EXPECT_EQ(std::string(ConfigOptions.GetReopenEntry(0)->path.c_str()), path);
+    EXPECT_EQ(ConfigOptions.GetReopenEntry(0)->readonly, readOnly);
+  }
+  EXPECT_TRUE(prompts_.failures.empty());
 }
 
 }  // namespace
