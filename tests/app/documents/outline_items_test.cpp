@@ -160,3 +160,40 @@ TEST_F(OutlineItemsTest, ImageKeysFollowTheItemsPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OutlineItemsTest, DeletingTheSelectedItemKeepsItsLastEditAndSelectsANeighbour) {
+  const std::string path = MakeDocument("delete.ozt", {{"0\\", "A", ""}, {"1\\", "B", ""}, {"2\\", "C", ""},
+                                                        {"2\\0\\", "C child", ""}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  auto top = [&](int i) { return form.MyTreeView1->topLevelItem(i); };
+  struct Case {
+    std::function<TTreeNode*()> victim;
+    std::string selectedAfter;  // title of the item selected afterwards
+  } cases[] = {
+      {[&] { return top(1); }, "C"},                  // the next sibling
+      {[&] { return top(1)->child(0); }, "C"},        // an only child: its parent
+      {[&] { return top(1); }, "A"},                  // the last one: the one before
+  };
+  for (const Case& c : cases) {
+    TTreeNode* victim = c.victim();
+    const std::string victimPath = form.GetNodePath(victim);
+    ASSERT_TRUE(form.SelectNode(victim));
+    form.MyRichEdit1->WideSetText("last words");
+    form.MyRichEdit1->SetModified(true);
+    prompts_.AnswerMessageBox(IDYES);
+    form.Menu_DeleteNodeClick(nullptr);
+    ASSERT_NE(form.SelectedNode(), nullptr);
+    EXPECT_EQ(form.GetNodeData(form.SelectedNode())->Hint, c.selectedAfter);
+    EXPECT_FALSE(form.MyRichEdit1->Modified());
+    // The edit went into the recycle bin with its item.
+    std::string binned = victimPath.substr(0, victimPath.size() - 1) + ".~.1\\_~_~_notes.rtf";
+    EXPECT_TRUE(form.FDvk->dvk_path_exists(form.FDocument, binned.c_str())) << binned;
+    EXPECT_FALSE(form.FDvk->dvk_path_exists(form.FDocument, (victimPath + "_~_~_notes.rtf").c_str()));
+  }
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+}  // namespace
