@@ -24,6 +24,7 @@
 #include "common/my_tools.h"
 #include "controls/my_rich_edit.h"
 #include "controls/my_tree_view.h"
+#include "forms/glyphs.h"
 #include "forms/list_view.h"
 #include "forms/panel.h"
 #include "foundation/config_options.h"
@@ -386,7 +387,7 @@ void TMainForm::SetDocStateImage(int state) {
   Image_DocState->hide();
   const std::string file = MyTools::CombinePath(GetGlyphFolder(), (name + ".bmp").toStdString());
   if (!QFileInfo(QString::fromStdString(file)).isFile()) return;
-  QPixmap image(QString::fromStdString(file));
+  const QPixmap image = LoadGlyphBitmap(QString::fromStdString(file));
   if (image.isNull()) return;
   Image_DocState->setPixmap(image);
   Image_DocState->show();

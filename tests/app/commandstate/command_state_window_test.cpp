@@ -36,6 +36,7 @@ class CommandStateTest : public MainFormTest {
     for (const auto& [name, color] : glyphs) {
       QImage image(8, 8, QImage::Format_RGB32);
       image.fill(color);
+      image.setPixel(0, 7, qRgb(255, 0, 255));  // the key colour, shown transparent
       ASSERT_TRUE(image.save(dir_.filePath(QString("glyphs/%1.bmp").arg(name))));
     }
     Restart();
