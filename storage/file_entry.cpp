@@ -4,15 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <random>
 #include <string>
 
 #include "common/my_exception.h"
 #include "common/my_file_stream.h"
+#include "common/my_memory_stream.h"
 #include "common/my_tools.h"
 #include "common/temp_file.h"
 #include "storage/linear_storage.h"
@@ -44,6 +47,26 @@ class TScratchFile {
   TMyString name_;
   TAutoRemoveFile remove_;  // declared before the stream: the file closes first
   TMyFileStream stream_;
+};
+
+// Scratch room for compressed bytes on their way in or out: memory for
+// contents up to kMemoryScratchLimit bytes, a private temporary file beyond,
+// so that large files never take their size twice in memory.
+constexpr int64_t kMemoryScratchLimit = 32 << 20;
+
+class TScratch {
+ public:
+  explicit TScratch(int64_t expectedSize) {
+    if (expectedSize <= kMemoryScratchLimit)
+      memory_ = std::make_unique<TMyMemoryStream>(int(std::max<int64_t>(expectedSize, 4096)));
+    else
+      file_ = std::make_unique<TScratchFile>();
+  }
+  TMyStream& Stream() { return memory_ ? static_cast<TMyStream&>(*memory_) : file_->Stream(); }
+
+ private:
+  std::unique_ptr<TMyMemoryStream> memory_;
+  std::unique_ptr<TScratchFile> file_;
 };
 
 [[noreturn]] void ThrowExportErr(const TFileEntry* e, const char* path, const char* what, int err) {
@@ -131,7 +154,7 @@ int TFileEntry::ImportStream(TMyStream& source) {
   const int original = source.GetRemaining();
   int stored;
   if (packMethod_ == 0 || packMethod_ == 255) {
-    TScratchFile scratch;
+    TScratch scratch(original);
     if (packMethod_ == 0) {
       TMyZlib zlib;
       zlib.Compress(source, scratch.Stream(), packLevel_);
@@ -189,7 +212,7 @@ int TFileEntry::DecompressTo(TMyStream& dest) const {
                              "Maybe the latest version required to decompress the file. And it's also possible that "
                              "the package file has been corrupted.");
   const int before = dest.GetPosition();
-  TScratchFile scratch;
+  TScratch scratch(StoredSize());
   if (CopyTo(scratch.Stream()) > 0) {
     scratch.Stream().SetPosition(0);
     if (packMethod_ == 0) {
