@@ -134,6 +134,9 @@ void TMainForm::closeEvent(QCloseEvent* e) {
 
 void TMainForm::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
+  // Only the window being made visible, not the desktop restoring it, is a
+  // show: the bars keep what the user did with them meanwhile.
+  if (e->spontaneous()) return;
   Guarded([&] { FormShow(this); });
 }
 
