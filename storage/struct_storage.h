@@ -90,6 +90,11 @@ class TStructStorage {
   void _SetPasswdFunc(GetPasswdCallback getpwd) { getpwd_ = getpwd; }
   // Cuts the stream at its data start when the file is a new package.
   void _InitNew();
+  // On a close with unsaved changes: cuts what stores wrote behind the FAT
+  // region the header on disk points at (behind the zero header of a
+  // package never saved), so the file is again as last saved. Never
+  // throws; leaves the file alone when the header cannot be read.
+  void _DiscardUnsavedTail() noexcept;
 
  private:
   void _WriteFatAt(TMyStream& fat, int32_t offset);

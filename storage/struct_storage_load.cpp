@@ -71,6 +71,7 @@ TStructStorageDocument::TStructStorageDocument(std::unique_ptr<TMyFileStream> fi
 }
 
 TStructStorageDocument::~TStructStorageDocument() {
+  _DiscardUnsavedTail();
   std::lock_guard<std::mutex> g(RegistryMutex());
   Registry().erase(this);
 }

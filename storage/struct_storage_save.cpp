@@ -120,6 +120,31 @@ bool TStructStorage::_RecoverAfterFailedSave(int32_t dataEnd, int32_t oldOffset,
   return false;
 }
 
+void TStructStorage::_DiscardUnsavedTail() noexcept {
+  if (readOnly_) return;
+  try {
+    int32_t offset = -1, end = -1;
+    int32_t keep = -1;
+    if (_ReadDiskFatPointer(&offset, &end)) {
+      // Unchanged since the last save or the open: whatever follows the
+      // FAT region was there before, and is left as found.
+      if (!modified_) return;
+      keep = end;
+    } else {
+      // A package never saved keeps its all-zero header until the first
+      // save: with the data behind it cut, it opens as new again.
+      char header[kDataStart] = {};
+      stream_->SetPosition(0);
+      if (stream_->GetSize() < kDataStart || stream_->read(header, kDataStart) != kDataStart) return;
+      for (char c : header)
+        if (c != 0) return;
+      keep = kDataStart;
+    }
+    if (keep >= kDataStart && stream_->GetSize() > keep) stream_->SetSize(keep);
+  } catch (...) {
+  }
+}
+
 void TStructStorage::update() {
   if (readOnly_) {
     modified_ = false;

@@ -212,7 +212,7 @@ QTextListFormat ListFormatOf(const PnState& pn) {
 void CleanText(QString& text) {
   for (QChar& ch : text) {
     const char16_t u = ch.unicode();
-    if (u >= 0x20 && u != 0x2029 && u != 0xFDD0 && u != 0xFDD1 && u != 0xFFFC && u != 0xFEFF) continue;
+    if (u >= 0x20 && u != 0x7F && u != 0x2029 && u != 0xFDD0 && u != 0xFDD1 && u != 0xFFFC && u != 0xFEFF) continue;
     if (u == '\t') continue;
     ch = (u == 0x0B || u == 0x2029) ? QChar(0x2028) : QChar(' ');
   }

@@ -190,7 +190,8 @@ class Reader {
  private:
   void OpenGroup(qsizetype offset);
   void CloseGroup();
-  void SkipGroup();
+  bool SkipGroup();
+  void SkipRestOfGroup();
   void Word(const Token& t);
   void Destination(Kw kw, const Token& t);
   void CharWord(Kw kw, const Token& t);
@@ -205,6 +206,7 @@ class Reader {
   void FlushBytes();
   void EndParagraph(bool tableRow);
   void FinishFontEntry();
+  void DecodeFontName(FontEntry& f);
   void FinishPicture();
   void FinishObject();
   QImage DecodePicture(const PictState& p) const;
@@ -216,6 +218,7 @@ class Reader {
   std::vector<GroupState> stack_;
   GroupState cur_;
   bool ended_ = false;
+  bool wordIsFirst_ = false;  // the word opens its group (after any "\*")
 
   int docCodePage_ = 1252;
   int fontEntry_ = -1;
@@ -228,7 +231,7 @@ class Reader {
   CharState runChr_;
   QByteArray bytes_;
   int skipChars_ = 0;
-  bool pendingCell_ = false;
+  bool cellTabLast_ = false;  // the paragraph ends in the tab of a \cell
   QString rowCells_;
 
   PnState pn_;
@@ -258,6 +261,7 @@ void Reader::Parse(ReadModel& model) {
         if (stack_.empty()) ended_ = true;  // the outermost group is closed: the document ends
         break;
       case TokenKind::Word:
+        wordIsFirst_ = cur_.firstToken;
         cur_.firstToken = false;
         Word(t);
         break;
@@ -313,17 +317,30 @@ void Reader::OpenGroup(qsizetype offset) {
   cur_.start = offset;
 }
 
-void Reader::SkipGroup() {
+// Skips the rest of the current group and closes it as its brace would,
+// so a picture or object it holds is finished, not left open.
+void Reader::SkipRestOfGroup() {
+  if (stack_.empty()) return;
+  if (!SkipGroup()) {
+    ended_ = true;  // cut off: the end of input closes everything
+    return;
+  }
+  CloseGroup();
+  if (stack_.empty()) ended_ = true;
+}
+
+bool Reader::SkipGroup() {
   // Counts braces to the end of the group without keeping state; binary
   // data may hold braces and is stepped over.
   int depth = 1;
   while (depth > 0) {
     Token t = tok_.Next();
-    if (t.kind == TokenKind::End) return;
+    if (t.kind == TokenKind::End) return false;
     if (t.kind == TokenKind::GroupOpen) ++depth;
     else if (t.kind == TokenKind::GroupClose) --depth;
     else if (t.kind == TokenKind::Word && t.hasParam && t.word == "bin") tok_.TakeBinary(t.param);
   }
+  return true;
 }
 
 void Reader::CloseGroup() {
@@ -364,14 +381,15 @@ bool Reader::Skipping() {
 }
 
 void Reader::Text(std::string_view bytes) {
+  if (skipChars_ > 0) {
+    // The fallback of a \u, wherever text is read.
+    const size_t n = std::min<size_t>(size_t(skipChars_), bytes.size());
+    skipChars_ -= int(n);
+    bytes.remove_prefix(n);
+    if (bytes.empty()) return;
+  }
   switch (cur_.dest) {
     case Dest::Text:
-      if (skipChars_ > 0) {
-        const size_t n = std::min<size_t>(size_t(skipChars_), bytes.size());
-        skipChars_ -= int(n);
-        bytes.remove_prefix(n);
-        if (bytes.empty()) return;
-      }
       BeginContent();
       bytes_.append(bytes.data(), qsizetype(bytes.size()));
       return;
@@ -380,7 +398,8 @@ void Reader::Text(std::string_view bytes) {
         if (c == ';') {
           FinishFontEntry();
         } else if (fontEntry_ >= 0 && !fontNamed_) {
-          model_->fonts[fontEntry_].nameBytes.append(c);
+          FontEntry& f = model_->fonts[fontEntry_];
+          if (f.nameBytes.size() < 256) f.nameBytes.append(c);
         }
       }
       return;
@@ -435,19 +454,28 @@ void Reader::Unit(char16_t unit) {
     model_->paras.back().runs.back().text.append(QChar(unit));
     return;
   }
+  if (Skipping()) return;
   if ((cur_.dest == Dest::PnTextBefore || cur_.dest == Dest::PnTextAfter) && pnText_.size() < 64)
     pnText_.append(QChar(unit));
+  if (cur_.dest == Dest::FontTable && fontEntry_ >= 0 && !fontNamed_) {
+    FontEntry& f = model_->fonts[fontEntry_];
+    if (f.name.size() >= 64) return;
+    DecodeFontName(f);
+    f.name.append(QChar(unit));
+  }
 }
 
-// Before anything visible is added to the paragraph: a pending cell
-// boundary becomes its tab, and the run follows the current format.
+void Reader::DecodeFontName(FontEntry& f) {
+  if (f.nameBytes.isEmpty()) return;
+  const int cp = CodePageOfCharset(f.charset, docCodePage_);
+  codePages_.Decode(cp == kSymbolCodePage ? 1252 : cp, f.nameBytes, f.name);
+  f.nameBytes.clear();
+}
+
+// Before anything visible is added to the paragraph: the run follows the
+// current format.
 void Reader::BeginContent() {
-  if (pendingCell_) {
-    pendingCell_ = false;
-    EnsureRun();
-    FlushBytes();
-    model_->paras.back().runs.back().text.append(QChar('\t'));
-  }
+  cellTabLast_ = false;
   EnsureRun();
 }
 
@@ -478,8 +506,11 @@ int Reader::CodePageOfFont(int font) const {
 void Reader::EndParagraph(bool tableRow) {
   FlushBytes();
   runOpen_ = false;
-  pendingCell_ = false;
   Para& para = model_->paras.back();
+  // Cells are separated by tabs: the tab of a row's last cell goes.
+  if (tableRow && cellTabLast_ && !para.runs.empty() && para.runs.back().text.endsWith(QLatin1Char('\t')))
+    para.runs.back().text.chop(1);
+  cellTabLast_ = false;
   para.props = model_->Intern(cur_.para);
   para.mark = cur_.chr;
   if (tableRow) {
@@ -493,12 +524,10 @@ void Reader::FinishFontEntry() {
   if (fontEntry_ < 0) return;
   FontEntry& f = model_->fonts[fontEntry_];
   if (!fontNamed_) {
-    const int cp = CodePageOfCharset(f.charset, docCodePage_);
-    f.codePage = cp;
-    QString name;
-    codePages_.Decode(cp == kSymbolCodePage ? 1252 : cp, f.nameBytes, name);
-    f.name = name.trimmed().left(64);
-    f.nameBytes.clear();
+    f.codePage = CodePageOfCharset(f.charset, docCodePage_);
+    DecodeFontName(f);
+    f.name.removeIf([](QChar c) { return c.unicode() < 0x20 || c == QLatin1Char(';'); });
+    f.name = f.name.trimmed().left(64).trimmed();
     fontNamed_ = true;
   }
   fontEntry_ = -1;
@@ -516,9 +545,7 @@ void Reader::Word(const Token& t) {
       case Kw::Result: case Kw::PnTxtA: case Kw::PnTxtB:
         break;
       default:
-        SkipGroup();
-        cur_ = stack_.back();
-        stack_.pop_back();
+        SkipRestOfGroup();
         return;
     }
     cur_.starred = false;
@@ -540,13 +567,15 @@ void Reader::Word(const Token& t) {
       else if (cur_.dest == Dest::Text) Bytes(data);
       return;
     }
+    // The document's header; the same words inside an object's data or
+    // any other destination belong to that and change nothing here.
     case Kw::AnsiCpg:
-      if (n > 0 && n < 70000) docCodePage_ = n;
+      if (n > 0 && n < 70000 && cur_.dest == Dest::Text) docCodePage_ = n;
       return;
-    case Kw::Mac: docCodePage_ = 10000; return;
-    case Kw::Pc: docCodePage_ = 437; return;
-    case Kw::Pca: docCodePage_ = 850; return;
-    case Kw::Deff: model_->deff = n; return;
+    case Kw::Mac: if (cur_.dest == Dest::Text) docCodePage_ = 10000; return;
+    case Kw::Pc: if (cur_.dest == Dest::Text) docCodePage_ = 437; return;
+    case Kw::Pca: if (cur_.dest == Dest::Text) docCodePage_ = 850; return;
+    case Kw::Deff: if (cur_.dest == Dest::Text) model_->deff = n; return;
     case Kw::Rtf: case Kw::Ansi: return;
     default: break;
   }
@@ -686,18 +715,31 @@ void Reader::Destination(Kw kw, const Token& t) {
     case Kw::SkipDest:
     case Kw::ObjData:
     case Kw::NonShpPict:
-      if (stack_.empty()) return;
-      SkipGroup();
-      cur_ = stack_.back();
-      stack_.pop_back();
+      SkipRestOfGroup();
       return;
-    case Kw::FontTable: own(Dest::FontTable); fontEntry_ = -1; return;
-    case Kw::ColorTable: own(Dest::ColorTable); model_->colors.clear(); colorSeen_ = false; return;
+    case Kw::FontTable:
+    case Kw::ColorTable:
+    case Kw::ListTable:
+    case Kw::ListOverrideTable:
+      // The header's tables open their own group; elsewhere, and inside
+      // any other destination, the word is not ours.
+      if (cur_.dest != Dest::Text || !wordIsFirst_) return;
+      if (kw == Kw::FontTable) {
+        own(Dest::FontTable);
+        fontEntry_ = -1;
+      } else if (kw == Kw::ColorTable) {
+        own(Dest::ColorTable);
+        model_->colors.clear();
+        colorSeen_ = false;
+      } else {
+        own(kw == Kw::ListTable ? Dest::ListTable : Dest::ListOverrideTable);
+      }
+      return;
     case Kw::ShpPict: case Kw::Field: return;  // their content is read as usual
     case Kw::Pict:
-      if (pict_.active || stack_.empty()) {
-        SkipGroup();
-        if (!stack_.empty()) { cur_ = stack_.back(); stack_.pop_back(); }
+      // An opaque group is kept from its brace, so it must open there.
+      if (pict_.active || stack_.empty() || !wordIsFirst_) {
+        SkipRestOfGroup();
         return;
       }
       pict_ = PictState{};
@@ -707,9 +749,8 @@ void Reader::Destination(Kw kw, const Token& t) {
       own(Dest::Pict);
       return;
     case Kw::Object:
-      if (obj_.active || stack_.empty() || cur_.dest != Dest::Text) {
-        SkipGroup();
-        if (!stack_.empty()) { cur_ = stack_.back(); stack_.pop_back(); }
+      if (obj_.active || stack_.empty() || cur_.dest != Dest::Text || !wordIsFirst_) {
+        SkipRestOfGroup();
         return;
       }
       FlushBytes();
@@ -736,8 +777,6 @@ void Reader::Destination(Kw kw, const Token& t) {
       pnText_.clear();
       own(kw == Kw::PnTxtA ? Dest::PnTextAfter : Dest::PnTextBefore);
       return;
-    case Kw::ListTable: own(Dest::ListTable); return;
-    case Kw::ListOverrideTable: own(Dest::ListOverrideTable); return;
     case Kw::List:
       if (cur_.dest == Dest::ListTable) {
         listCur_ = ListDef{};
@@ -849,14 +888,14 @@ void Reader::ParaWord(Kw kw, const Token& t) {
         rowCells_ += QString::number(Clamp(n, -kMaxTwips, kMaxTwips));
       }
       return;
-    case Kw::Cell: case Kw::NestCell:
-      if (pendingCell_) {
-        pendingCell_ = false;
-        BeginContent();
-        Unit('\t');
-      }
-      pendingCell_ = true;
+    case Kw::Cell: case Kw::NestCell: {
+      const int skip = skipChars_;
+      skipChars_ = 0;
+      Unit('\t');
+      skipChars_ = skip;
+      cellTabLast_ = true;
       return;
+    }
     case Kw::Row: case Kw::NestRow: EndParagraph(true); return;
     default: return;
   }

@@ -452,7 +452,7 @@ const WParaState& Writer::ParaOfCached(const QTextBlock& block) {
   return c.second;
 }
 
-inline bool PlainAscii(char16_t u) { return u >= 0x20 && u < 0x80 && u != '\\' && u != '{' && u != '}'; }
+inline bool PlainAscii(char16_t u) { return u >= 0x20 && u < 0x7F && u != '\\' && u != '{' && u != '}'; }
 
 void Writer::Text(const QChar* p, qsizetype n, int codePage, bool table) {
   for (qsizetype i = 0; i < n; ++i) {
@@ -470,7 +470,7 @@ void Writer::Text(const QChar* p, qsizetype n, int codePage, bool table) {
       i = end - 1;
       continue;
     }
-    if (u < 0x80 && u >= 0x20 && codePage != kSymbolCodePage) {
+    if (u < 0x7F && u >= 0x20 && codePage != kSymbolCodePage) {
       if (u == '\\' || u == '{' || u == '}') {
         out_ += '\\';
         out_ += char(u);
@@ -488,7 +488,7 @@ void Writer::Text(const QChar* p, qsizetype n, int codePage, bool table) {
       case 0x2011: out_ += "\\_"; afterWord_ = false; continue;
       default: break;
     }
-    if (u < 0x20) continue;
+    if (u < 0x20 || u == 0x7F) continue;
     char32_t ch = u;
     qsizetype units = 1;
     if (QChar::isHighSurrogate(u) && i + 1 < n && p[i + 1].isLowSurrogate()) {

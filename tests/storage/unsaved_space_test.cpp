@@ -146,7 +146,8 @@ TEST(UnsavedSpace, CrashBeforeTheSaveLeavesTheLastSavedState) {
   for (const Change& change : Changes()) {
     SCOPED_TRACE(change.name);
     MakeSaved(pkg);
-    const std::string saved = DescribeBytes(dir, ReadAll(pkg));
+    const std::string savedBytes = ReadAll(pkg);
+    const std::string saved = DescribeBytes(dir, savedBytes);
     ASSERT_EQ(saved.find("BAD"), std::string::npos);
     std::string atCrash;
     {
@@ -156,7 +157,29 @@ TEST(UnsavedSpace, CrashBeforeTheSaveLeavesTheLastSavedState) {
       atCrash = ReadAll(pkg);
     }  // closed without a save
     EXPECT_EQ(DescribeBytes(dir, atCrash), saved);
-    EXPECT_EQ(DescribeBytes(dir, ReadAll(pkg)), saved);
+    // Closed, the file also has its saved length again: what the stores
+    // wrote behind the block table is gone.
+    const std::string closed = ReadAll(pkg);
+    EXPECT_EQ(DescribeBytes(dir, closed), saved);
+    EXPECT_EQ(closed.size(), savedBytes.size());
+    EXPECT_EQ(closed.substr(0, 128), savedBytes.substr(0, 128));
+  }
+}
+
+// A package never saved has an all-zero header: content stored and then
+// dropped by a close without save must not leave it unreadable.
+TEST(UnsavedSpace, NeverSavedPackageClosedWithoutSaveOpensAsNew) {
+  TScratchDir dir;
+  for (int size : {0, 1, 70000}) {
+    SCOPED_TRACE(size);
+    const std::string pkg = dir.Write("new.ozt", "");
+    {
+      TStructStorageDocument doc(pkg.c_str(), false, nullptr);
+      doc.SetBuffered(true);
+      Store(doc.GetFile("\\F\\n.txt", true), Noise(size, 9));
+    }
+    EXPECT_EQ(ReadAll(pkg), std::string(128, '\0'));
+    EXPECT_EQ(DescribeBytes(dir, ReadAll(pkg)), "D _root\nend\n");
   }
 }
 

@@ -257,6 +257,11 @@ TEST(RtfReader, DamagedInputStillLoads) {
       {QByteArray("{\\rtf1 ab\0cd}", 13), QStringLiteral("ab")},
       {QByteArray(100000, '{').prepend("{\\rtf1 ") + "deep", QString()},
       {"{\\rtf1 a{{\\*\\x}\\pict\\wmetafile8 00}b}", QStringLiteral("a\uFFFCb")},
+      {"{\\rtf1 a{\\b x\\pict\\wmetafile8 00}b}", QStringLiteral("axb")},  // a picture opens its group
+      {"{\\rtf1 a{\\object\\objemb{\\*\\objdata 00}\\x\\fonttbl{\\f0\\fcharset2 S;}}b}", QStringLiteral("a\uFFFCb")},
+      {"{\\rtf1{\\fonttbl{\\f0\\fcharset0 A\\u946?B;}}\\f0 x}", QStringLiteral("x")},
+      {"{\\rtf1\\trowd\\cellx100\\cellx200\\intbl a\\cell\\b\\cell\\row}", QStringLiteral("a\t")},
+      {"{\\rtf1 a\\'7fb\\'01c}", QStringLiteral("a b c")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rtf.left(40).toStdString());
