@@ -2,6 +2,7 @@
 // errors.
 #include <QCoreApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QProgressBar>
 #include <QStatusTipEvent>
 #include <QFile>
@@ -141,6 +142,15 @@ TEST_F(MainFormMessagesTest, ProgressReplacesTheHintLineAndStaysNarrow) {
   // Status panels: right to left, 3 pixels apart, 1 pixel from the edge.
   EXPECT_EQ(form->Panel_ModifyFlag->geometry().right(), form->Panel_StatusBar->width() - 2);
   EXPECT_EQ(form->Panel_ModifyFlag->x() - form->Panel_AttachmentStat->geometry().right(), 4);
+}
+
+TEST_F(MainFormMessagesTest, StatusPanelsAndTheirImagesAnswerADoubleClick) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  ASSERT_TRUE(form->IsAttachmentPaneVisible());
+  QTest::mouseDClick(form->Image_AttachmentFlag, Qt::LeftButton);
+  EXPECT_FALSE(form->IsAttachmentPaneVisible());
+  QTest::mouseDClick(form->Panel_AttachmentStat, Qt::LeftButton, {}, QPoint(60, 5));
+  EXPECT_TRUE(form->IsAttachmentPaneVisible());
 }
 
 TEST_F(MainFormMessagesTest, WindowTitleShowsThePathAndTheFileName) {
