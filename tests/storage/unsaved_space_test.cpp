@@ -62,8 +62,8 @@ std::string Describe(TFolderEntry* folder) {
     f->DecompressTo(content);
     // Size and a digest keep a failure's message readable.
     const std::string bytes(content.GetMemory() ? content.GetMemory() : "", size_t(content.GetSize()));
-    out += std::string("F ") + f->GetName() + (f->CheckIntegrity() ? " ok " : " BAD ") +
-           std::to_string(bytes.size()) + " " + std::to_string(std::hash<std::string>{}(bytes)) + "\n";
+    out += std::string("F ") + f->GetName() + (f->CheckIntegrity() ? " ok " : " BAD ") + std::to_string(bytes.size()) +
+           " " + std::to_string(std::hash<std::string>{}(bytes)) + "\n";
   }
   for (int i = 0; i < folder->FolderListCount(); ++i) out += Describe(folder->FolderAt(i));
   return out + "end\n";
@@ -144,25 +144,33 @@ TEST(UnsavedSpace, CrashBeforeTheSaveLeavesTheLastSavedState) {
   TScratchDir dir;
   const std::string pkg = dir / "p.ozt";
   for (const Change& change : Changes()) {
-    SCOPED_TRACE(change.name);
-    MakeSaved(pkg);
-    const std::string savedBytes = ReadAll(pkg);
-    const std::string saved = DescribeBytes(dir, savedBytes);
-    ASSERT_EQ(saved.find("BAD"), std::string::npos);
-    std::string atCrash;
-    {
-      TStructStorageDocument doc(pkg.c_str(), false, nullptr);
-      doc.SetBuffered(true);
-      change.apply(doc);
-      atCrash = ReadAll(pkg);
-    }  // closed without a save
-    EXPECT_EQ(DescribeBytes(dir, atCrash), saved);
-    // Closed, the file also has its saved length again: what the stores
-    // wrote behind the block table is gone.
-    const std::string closed = ReadAll(pkg);
-    EXPECT_EQ(DescribeBytes(dir, closed), saved);
-    EXPECT_EQ(closed.size(), savedBytes.size());
-    EXPECT_EQ(closed.substr(0, 128), savedBytes.substr(0, 128));
+    for (bool savedInSession : {false, true}) {
+      SCOPED_TRACE(std::string(change.name) + (savedInSession ? " after a save in the session" : " after opening"));
+      MakeSaved(pkg);
+      std::string savedBytes = ReadAll(pkg), atCrash;
+      {
+        TStructStorageDocument doc(pkg.c_str(), false, nullptr);
+        doc.SetBuffered(true);
+        if (savedInSession) {
+          // The last saved state is one this session wrote: chains moved.
+          Store(doc.GetFile("\\b.txt", false), Noise(2000, 30));
+          Store(doc.GetFile("\\c.txt", false), Noise(600, 31));
+          doc.update();
+          savedBytes = ReadAll(pkg);
+        }
+        change.apply(doc);
+        atCrash = ReadAll(pkg);
+      }  // closed without a save
+      const std::string saved = DescribeBytes(dir, savedBytes);
+      ASSERT_EQ(saved.find("BAD"), std::string::npos);
+      EXPECT_EQ(DescribeBytes(dir, atCrash), saved);
+      // Closed, the file also has its saved length again: what the stores
+      // wrote behind the block table is gone.
+      const std::string closed = ReadAll(pkg);
+      EXPECT_EQ(DescribeBytes(dir, closed), saved);
+      EXPECT_EQ(closed.size(), savedBytes.size());
+      EXPECT_EQ(closed.substr(0, 128), savedBytes.substr(0, 128));
+    }
   }
 }
 
