@@ -625,8 +625,10 @@ class TPendingExtent : public QObject {
 };
 
 TPendingExtent* PendingExtentOf(QSplitter* splitter, QWidget* pane) {
-  for (TPendingExtent* p : splitter->findChildren<TPendingExtent*>(QString(), Qt::FindDirectChildrenOnly))
-    if (p->Pane() == pane) return p;
+  // No Q_OBJECT on the class, so qobject_cast (and findChildren) cannot tell
+  // it from the splitter's other children: look at each with dynamic_cast.
+  for (QObject* child : splitter->children())
+    if (auto* p = dynamic_cast<TPendingExtent*>(child); p && p->Pane() == pane) return p;
   return nullptr;
 }
 }  // namespace
