@@ -383,7 +383,7 @@ const std::map<std::string, Maker>& Fixtures() {
       {"absurd-name-length", [] { Package p = Basic(); p.firstNameLength = 0x7FFFFFF0; return p; }},
       {"absurd-extras-count", [] { Package p = Basic(); p.firstExtrasCount = 0x40000000; return p; }},
       {"negative-folder-count", [] { Package p = Basic(); p.rootSubCount = -3; return p; }},
-      {"too-deep", [] { return Deep(12000); }},
+      {"too-deep", [] { return Deep(2500); }},  // past the 2,000-level limit
   };
   return m;
 }
