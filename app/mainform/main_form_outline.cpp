@@ -23,6 +23,13 @@
 namespace {
 std::string Copy(const char* text) { return text ? text : ""; }
 
+// Whether node is the item itself or lies below it.
+bool IsInBranch(TTreeNode* branch, TTreeNode* node) {
+  for (TTreeNode* n = node; n; n = n->parent())
+    if (n == branch) return true;
+  return false;
+}
+
 // Leading and trailing blanks and control characters removed.
 QString TrimTitle(const QString& text) {
   qsizetype b = 0, e = text.size();
@@ -128,6 +135,9 @@ int TMainForm::EnumEntries(const std::string& path, TFindEntries* out, bool with
 
 bool TMainForm::ReloadChildren(TTreeNode* item) {
   if (!FDocument) return false;
+  // A selected sub-item leaves through the selection events, so its note is
+  // stored and no view keeps showing an item that goes away.
+  if (item && SelectedNode() != item && IsInBranch(item, SelectedNode())) SelectNode(item);
   TBeginUpdate_TreeNodes update(this);
   if (item) {
     item->setExpanded(false);
@@ -198,7 +208,7 @@ bool TMainForm::RemovePurgedNodes() {
     for (int i = n->childCount() - 1; i >= 0; --i) work.push_back(n->child(i));
   }
   for (TTreeNode* n : doomed) {
-    if (n == SelectedNode()) SelectNode(nullptr);
+    if (IsInBranch(n, SelectedNode())) SelectNode(nullptr);
     TAutoTempState<bool> structural(&FUnloading, true);
     delete n;
   }
@@ -326,7 +336,7 @@ bool TMainForm::DeleteBranch(TTreeNode* item, bool ask) {
     if (ShowAppMessageBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return false;
   }
   // The last edit of the item's note goes into the recycle bin with it.
-  if (item == SelectedNode()) CommitNotes();
+  if (IsInBranch(item, SelectedNode())) CommitNotes();
   const std::string path = GetNodePath(item);
   TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, path.c_str(), false);
   if (!folder || FDvk->dvk_mark_removed(FDocument, path.c_str()) == 0) {
@@ -342,13 +352,13 @@ bool TMainForm::DeleteBranch(TTreeNode* item, bool ask) {
     data->Attributes = FDvk->dvk_entry_getattr(entry);
     if (ConfigOptions.TreeView.ShowDvkPath) item->setText(0, NodeText(*data));
     // The views of the item now show a path that no longer exists.
-    if (item == SelectedNode()) {
+    if (TTreeNode* selected = SelectedNode(); IsInBranch(item, selected)) {
       SelectNode(nullptr);
-      SelectNode(item);
+      SelectNode(selected);
     }
   } else {
     TTreeNode* next = nullptr;
-    if (item == SelectedNode()) {
+    if (IsInBranch(item, SelectedNode())) {
       TTreeNode* parent = item->parent();
       const int at = parent ? parent->indexOfChild(item) : MyTreeView1->indexOfTopLevelItem(item);
       const int count = parent ? parent->childCount() : MyTreeView1->topLevelItemCount();

@@ -197,3 +197,22 @@ TEST_F(OutlineItemsTest, DeletingTheSelectedItemKeepsItsLastEditAndSelectsANeigh
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OutlineItemsTest, ReloadingABranchStoresTheNoteOfASelectedSubItem) {
+  const std::string path = MakeDocument("reload.ozt", {{"0\\", "Top", ""}, {"0\\0\\", "Child", ""}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  TTreeNode* top = form.GetFirstNode();
+  ASSERT_TRUE(form.SelectNode(top->child(0)));
+  form.MyRichEdit1->WideSetText("child note");
+  form.MyRichEdit1->SetModified(true);
+  ASSERT_TRUE(form.ReloadChildren(top));
+  EXPECT_EQ(form.SelectedNode(), top);
+  EXPECT_TRUE(form.FDvk->dvk_path_exists(form.FDocument, "\\Ventrel\\data\\0\\0\\_~_~_notes.rtf"));
+  EXPECT_FALSE(form.FDvk->dvk_path_exists(form.FDocument, "\\Ventrel\\data\\0\\_~_~_notes.rtf"));
+  EXPECT_EQ(DocumentsTest::Outline(form.MyTreeView1), "Top\n  Child\n");
+}
+
+}  // namespace
