@@ -1,6 +1,8 @@
 // Entry tree and file content speeds: reading a 10 MB file held in 1, 100
 // and 1000 blocks; looking up and creating entries in folders of 1,000 and
-// 10,000 entries; sorting 10,000 sub-folders by hint.
+// 10,000 entries; sorting 10,000 sub-folders by hint; writing and reading
+// back the records of a tree of 100,000 entries in memory (no disk, no
+// block table: the entries' own share of a save and of an open and close).
 
 #include <benchmark/benchmark.h>
 
@@ -108,6 +110,48 @@ void BM_SortSubFolders(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
 BENCHMARK(BM_SortSubFolders)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// 1,000 folders of 99 files each, as in the storage comparison.
+void FillTree(TFolderEntry& root) {
+  for (int f = 0; f < 1000; ++f) {
+    TFolderEntry* folder = root.NewFolder(("item" + std::to_string(f)).c_str());
+    folder->SetHint(("Title of item " + std::to_string(f)).c_str());
+    for (int i = 0; i < 99; ++i) folder->NewFile(("attachment" + std::to_string(i) + ".txt").c_str());
+  }
+}
+
+void BM_WriteTree100k(benchmark::State& state) {
+  TMemoryPackage pkg;
+  FillTree(pkg.Root());
+  int size = 0;
+  for (auto _ : state) {
+    TMyMemoryStream out;
+    pkg.Root().SaveToStream(out);
+    size = out.GetSize();
+  }
+  state.counters["bytes"] = size;
+  state.SetItemsProcessed(int64_t(state.iterations()) * 100000);
+}
+BENCHMARK(BM_WriteTree100k)->Unit(benchmark::kMillisecond);
+
+// Reading the records into a fresh tree, then destroying it.
+void BM_ReadTree100k(benchmark::State& state) {
+  TMyMemoryStream records;
+  {
+    TMemoryPackage pkg;
+    FillTree(pkg.Root());
+    pkg.Root().SaveToStream(records);
+  }
+  for (auto _ : state) {
+    TMemoryPackage pkg;
+    records.SetPosition(0);
+    TEntryLoadContext context;
+    pkg.Root().LoadFromStream(records, context);
+    benchmark::DoNotOptimize(pkg.Root().FolderListCount());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 100000);
+}
+BENCHMARK(BM_ReadTree100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

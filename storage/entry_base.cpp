@@ -69,8 +69,11 @@ void ReadText(TMemoryReader& from, TMyString& text) {
 // Scramble keys only need to vary (the key is stored with the text): 1..126
 // or 255, never 0.
 unsigned char NextTextKey() {
-  thread_local std::minstd_rand gen{std::random_device{}()};
-  const unsigned char key = static_cast<unsigned char>(gen() % 127);
+  thread_local uint64_t state = (uint64_t(std::random_device{}()) << 32) | std::random_device{}() | 1;
+  state ^= state << 13;  // xorshift64: cheap, and the keys vary
+  state ^= state >> 7;
+  state ^= state << 17;
+  const unsigned char key = static_cast<unsigned char>((state >> 32) % 127);
   return key == 0 ? 255 : key;
 }
 
