@@ -216,3 +216,26 @@ TEST_F(OutlineItemsTest, ReloadingABranchStoresTheNoteOfASelectedSubItem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OutlineItemsTest, LegacyNamesKeepTheirBytes) {
+  // A folder named and titled by a program that wrote windows-1252.
+  const std::string path = MakeDocument("legacy.ozt", {{"caf\xe9\\", "Men\xfc", "note in a legacy folder"}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  TTreeNode* item = form.GetFirstNode();
+  EXPECT_EQ(item->text(0), QString::fromUtf8("Men\u00fc"));
+  EXPECT_EQ(form.GetNodeData(item)->Name, "caf\xe9");
+  EXPECT_EQ(form.GetNodePath(item), "\\Ventrel\\data\\caf\xe9\\");
+  ASSERT_TRUE(form.SelectNode(item));
+  EXPECT_EQ(form.MyRichEdit1->WideGetText(), "note in a legacy folder");
+  form.MyRichEdit1->WideSetText("stored back under the same bytes");
+  form.MyRichEdit1->SetModified(true);
+  EXPECT_TRUE(form.CommitNotes());
+  EXPECT_EQ(form.FDvk->dvk_get_foldercount(form.FDocument, "\\Ventrel\\data\\", -1), 1);
+  ConfigOptions.TreeView.ShowDvkPath = true;
+  EXPECT_EQ(form.NodeText(*form.GetNodeData(item)), QString::fromUtf8("caf\u00e9"));
+}
+
+}  // namespace
