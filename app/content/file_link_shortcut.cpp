@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "common/file_time.h"
 #include "common/my_tools.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
@@ -128,6 +129,22 @@ bool TMainForm::ReadFileLinkShortcut(TFileEntry* entry, uint32_t fileInfo[9], st
     }
   }
   return false;
+}
+
+bool TMainForm::GetShortcutTimes(TFileEntry* entry, SYSTEMTIME* created, SYSTEMTIME* modified) const {
+  uint32_t info[9];
+  std::string target;
+  if (!ReadFileLinkShortcut(entry, info, &target)) return false;
+  FILETIME create{info[1], info[2]}, write{info[5], info[6]};
+  if (MyTools::PathExists(target.c_str())) {
+    MyTools::TFindData live;
+    if (!MyTools::GetFindData(target.c_str(), &live)) return false;
+    create = live.ftCreationTime;
+    write = live.ftLastWriteTime;
+  }
+  if (created) *created = MyTools::FileTimeToLocalSystemTime(create);
+  if (modified) *modified = MyTools::FileTimeToLocalSystemTime(write);
+  return true;
 }
 
 bool TMainForm::RedirectShortcut(const std::string& path, const std::string& fromPrefix, const std::string& toPrefix) {

@@ -54,6 +54,7 @@ class __TFindOptions;
 class TFileEntry;
 class TFindEntries;
 struct TNodeData;
+struct SYSTEMTIME;
 
 // An outline item.
 using TTreeNode = QTreeWidgetItem;
@@ -477,6 +478,9 @@ class TMainForm : public QMainWindow {
   bool IsShortcutFile(const std::string& path) const;
   std::string GetShortcutTarget(TFileEntry* entry) const;
   bool ReadFileLinkShortcut(TFileEntry* entry, uint32_t fileInfo[9], std::string* target) const;
+  // The creation and last write times of a shortcut's target in local time:
+  // from the target when it exists, else from the times the shortcut kept.
+  bool GetShortcutTimes(TFileEntry* entry, SYSTEMTIME* created, SYSTEMTIME* modified) const;
   bool RedirectShortcut(const std::string& path, const std::string& fromPrefix, const std::string& toPrefix);
   static bool WriteFileLinkShortcut(const std::string& shortcutFile, const std::string& target, bool withFileInfo);
 

@@ -1,5 +1,9 @@
 // File-link shortcuts: the text format, the mark, redirecting, and a note
 // kept in an outside file through a shortcut.
+#include <QDateTime>
+#include <tuple>
+
+#include "common/file_time.h"
 #include "documents_fixture.h"
 
 namespace {
@@ -52,6 +56,16 @@ TEST_F(FileLinkShortcutTest, TextFormatAndMark) {
   EXPECT_EQ(read, target);
   EXPECT_EQ(info[7], 0u);
   EXPECT_EQ(info[8], 5u);
+  // The target's times: live while it exists, then the ones kept in the text.
+  SYSTEMTIME created{}, live{}, kept{};
+  ASSERT_TRUE(form.GetShortcutTimes(entry, &created, &live));
+  const QDateTime modifiedAt = QFileInfo(QString::fromStdString(target)).lastModified();
+  EXPECT_EQ(live.wYear, modifiedAt.date().year());
+  EXPECT_EQ(live.wMinute, modifiedAt.time().minute());
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(target)));
+  ASSERT_TRUE(form.GetShortcutTimes(entry, &created, &kept));
+  EXPECT_EQ(std::tie(kept.wYear, kept.wMonth, kept.wDay, kept.wHour, kept.wMinute, kept.wSecond),
+            std::tie(live.wYear, live.wMonth, live.wDay, live.wHour, live.wMinute, live.wSecond));
 
   // Lines the readers do not take.
   struct Case {
