@@ -352,8 +352,13 @@ void Reader::CloseGroup() {
   if (owns) {
     switch (dest) {
       case Dest::FontTable: FinishFontEntry(); break;
-      case Dest::PnTextBefore: pn_.before = pnText_; break;
-      case Dest::PnTextAfter: pn_.after = pnText_; break;
+      case Dest::PnTextBefore:
+      case Dest::PnTextAfter:
+        // Only printable text goes around a number.
+        pnText_.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+        pnText_.truncate(32);
+        (dest == Dest::PnTextBefore ? pn_.before : pn_.after) = pnText_;
+        break;
       case Dest::List:
         model_->lists.push_back(listCur_);
         break;
@@ -526,7 +531,7 @@ void Reader::FinishFontEntry() {
   if (!fontNamed_) {
     f.codePage = CodePageOfCharset(f.charset, docCodePage_);
     DecodeFontName(f);
-    f.name.removeIf([](QChar c) { return c.unicode() < 0x20 || c == QLatin1Char(';'); });
+    f.name.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F || c == QLatin1Char(';'); });
     f.name = f.name.trimmed().left(64).trimmed();
     fontNamed_ = true;
   }

@@ -69,6 +69,9 @@ class Writer {
   void CharChanges(const CharState& t);
   void ParaProps(const WParaState& p);
   void Numbering(const QTextBlock& block, const WParaState& p, bool pnGroup);
+  void PnGroup(const WParaState& w);
+  int BulletFont(const QString& name);
+  QByteArray ParaSignature(const WParaState& w);
   void Text(const QString& text, int codePage, bool table) { Text(text.constData(), text.size(), codePage, table); }
   void Text(const QChar* p, qsizetype n, int codePage, bool table);
   const CachedChar& CharOf(const QTextFragment& frag);
@@ -88,6 +91,7 @@ class Writer {
   QHash<QRgb, int> colorIndex_;
   CharState cur_;
   WParaState para_;
+  QByteArray paraSignature_;
   bool paraWritten_ = false;
   bool afterWord_ = false;
   CodePages& codePages_ = SharedCodePages();
@@ -344,16 +348,32 @@ QByteArray NumberText(int numbering, int n) {
   }
 }
 
+int Writer::BulletFont(const QString& name) {
+  if (name.isEmpty()) return 0;
+  for (size_t i = 0; i < fonts_.size() && i < 256; ++i)
+    if (fonts_[i].name == name) return int(i);
+  return FontIndex(FontKey{name, name == QLatin1String("Symbol") ? 2 : 0, 0, 0});
+}
+
+// What a paragraph's properties write, without the number of its item:
+// two paragraphs share a \pard exactly when this is the same.
+QByteArray Writer::ParaSignature(const WParaState& w) {
+  QByteArray saved;
+  std::swap(saved, out_);
+  const bool after = afterWord_;
+  afterWord_ = true;
+  out_ += w.table ? "T" : w.inList ? "L" : "P";
+  ParaProps(w);
+  if (w.inList) PnGroup(w);
+  afterWord_ = after;
+  std::swap(saved, out_);
+  return saved;
+}
+
 void Writer::Numbering(const QTextBlock& block, const WParaState& w, bool pnGroup) {
   const PnState& pn = w.pn;
   const bool bullet = pn.numbering == kNumberingBullet;
-  auto fontOf = [&](const QString& name) {
-    if (name.isEmpty()) return 0;
-    for (size_t i = 0; i < fonts_.size() && i < 256; ++i)
-      if (fonts_[i].name == name) return int(i);
-    return FontIndex(FontKey{name, name == QLatin1String("Symbol") ? 2 : 0, 0, 0});
-  };
-  const int font = fontOf(pn.font);
+  const int font = BulletFont(pn.font);
   // The number as text, for readers that do not number themselves; ours
   // skips it.
   out_ += "{\\pntext\\f";
@@ -382,7 +402,13 @@ void Writer::Numbering(const QTextBlock& block, const WParaState& w, bool pnGrou
   }
   out_ += "\\tab}";
   afterWord_ = false;
-  if (!pnGroup) return;
+  if (pnGroup) PnGroup(w);
+}
+
+void Writer::PnGroup(const WParaState& w) {
+  const PnState& pn = w.pn;
+  const bool bullet = pn.numbering == kNumberingBullet;
+  const int font = BulletFont(pn.font);
   out_ += "{\\*\\pn";
   if (bullet) {
     out_ += "\\pnlvlblt\\pnf" + QByteArray::number(font) + "\\pnindent" + QByteArray::number(pn.indent) +
@@ -562,18 +588,20 @@ void Writer::Picture(const QTextImageFormat& f) {
 
 void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
   const WParaState& w = ParaOfCached(block);
-  const bool newPara = !paraWritten_ || !(w == para_) || w.table || para_.table;
+  if (w.inList) {
+    // The number's font is looked up by name: the paragraph's own fonts
+    // come first, so it finds theirs rather than adding a twin.
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) CharOf(it.fragment());
+  }
+  const QByteArray signature = ParaSignature(w);
+  const bool newPara = !paraWritten_ || signature != paraSignature_ || w.table || para_.table;
+  paraSignature_ = signature;
   if (w.table) {
     out_ += "\\trowd\\trgaph108\\trleft-108";
     const QStringList cells = block.blockFormat().stringProperty(kTableCells).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const int count = int(block.text().count(QLatin1Char('\t'))) + 1;
     for (int k = 0; k < std::max<int>(count, int(cells.size())); ++k)
       Keyword("cellx", k < cells.size() ? cells[k].toInt() : (k + 1) * 1440);
-  }
-  if (w.inList) {
-    // The number's font is looked up by name: the paragraph's own fonts
-    // come first, so it finds theirs rather than adding a twin.
-    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) CharOf(it.fragment());
   }
   if (newPara) {
     Keyword("pard");
