@@ -1,5 +1,7 @@
 // Outline items: entry names of new items, sibling order, renames, deep
 // documents and items in the recycle bin.
+#include <QMenu>
+
 #include "documents_fixture.h"
 #include "mainform/tree_update_guard.h"
 
@@ -236,6 +238,37 @@ TEST_F(OutlineItemsTest, LegacyNamesKeepTheirBytes) {
   EXPECT_EQ(form.FDvk->dvk_get_foldercount(form.FDocument, "\\Ventrel\\data\\", -1), 1);
   ConfigOptions.TreeView.ShowDvkPath = true;
   EXPECT_EQ(form.NodeText(*form.GetNodeData(item)), QString::fromUtf8("caf\u00e9"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OutlineItemsTest, ContextMenuAndPathBar) {
+  const std::string path = MakeDocument("menus.ozt", {{"0\\", "Top", ""}});
+  TMainForm& form = Start();
+  ASSERT_NE(form.PopMenu_File->title(), form.PopMenu_Outline->title());
+  const QPoint emptyArea(5, form.MyTreeView1->viewport()->height() - 5);
+  bool handled = false;
+  prompts_.AnswerMenu("").AnswerMenu("");
+  form.MyTreeView1ContextPopup(emptyArea, handled);
+  EXPECT_TRUE(handled);
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked.back().caption, form.PopMenu_File->title()) << "no document: the file menu";
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
+  form.MyTreeView1ContextPopup(emptyArea, handled);
+  EXPECT_EQ(prompts_.asked.back().caption, form.PopMenu_Outline->title());
+  EXPECT_EQ(form.SelectedNode(), form.GetFirstNode()) << "the menu works on the selected item";
+
+  form.ShowNodePath("\\Ventrel\\data\\0\\");
+  EXPECT_EQ(form.Edit_NodePath->text(), "\\Ventrel\\data\\0\\");
+  ConfigOptions.TreeView.ShowDvkPath = true;
+  form.ShowNodePath("\\Ventrel\\data\\0\\");
+  EXPECT_EQ(form.Edit_NodePath->text(), "Top");
+  form.ShowNodePath("");
+  EXPECT_EQ(form.Edit_NodePath->text(), "");
+  EXPECT_TRUE(prompts_.failures.empty());
 }
 
 }  // namespace
