@@ -51,19 +51,18 @@ FILETIME ReadFileTime(TMemoryReader& from) {
 
 // A stored text: key byte, int32 length, the bytes XORed with the key
 // (a key of 0 leaves them as they are); a length of 0 or less is empty.
-void ReadText(TMemoryReader& from, TMyString& text) {
+void ReadText(TMemoryReader& from, TEntryText& text) {
   const unsigned char key = from.Byte();
   const int32_t n = from.Int32();
   if (n <= 0) {
-    text.Clear();
+    text = "";
     return;
   }
   from.Need(n);  // the length comes from the file: checked before allocating
-  char* buffer = TMyString::_AllocBuffer(n + 1);
+  char* buffer = text.Reserve(n);
   const unsigned char* p = from.Take(n);
   for (int32_t i = 0; i < n; ++i) buffer[i] = char(p[i] ^ key);
-  text.Clear();
-  text._SetBuffer(buffer);
+  text.Finish(n);
 }
 
 // Scramble keys only need to vary (the key is stored with the text): 1..126
@@ -201,7 +200,7 @@ void _TEntryBase::_AssignName(const char* name) {
 int _TEntryBase::_SetName(const char* newName) {
   _CheckReadonly();
   TMyString params = "OldName = ";
-  params += name_;
+  params += name_.c_str();
   params += "\nNewName = ";
   params += newName ? newName : "";
   const char* where = "_TEntryBase::_SetName()";
@@ -246,7 +245,7 @@ bool _TEntryBase::SetAppAttr(int32_t value) {
 }
 
 TMyString _TEntryBase::_RemovedName() const {
-  TMyString base = name_;
+  TMyString base = name_.c_str();
   int cut = RemovedSuffixPos(base.c_str());
   if (cut >= 0) base.SetLength(cut);
   // At most one number per entry of the folder is taken, so this ends.
@@ -262,7 +261,7 @@ int _TEntryBase::MarkRemoved() {
   _CheckReadonly();
   if (!owner_) {
     TMyString params = "OldName = ";
-    params += name_;
+    params += name_.c_str();
     params += "\nNewName = ";
     throw EMyLocaleException("_TEntryBase.RenameRootErr", "Can't rename root folder!", "_TEntryBase::_SetName()",
                              params.c_str(), "");
@@ -280,7 +279,7 @@ bool _TEntryBase::Unremove() {
   _CheckReadonly();
   int cut = RemovedSuffixPos(name_.c_str());
   if (cut > 0 && owner_) {
-    TMyString base = name_;
+    TMyString base = name_.c_str();
     base.SetLength(cut);
     if (!owner_->EntryExists(base.c_str())) _AssignName(base.c_str());
   }
@@ -367,7 +366,7 @@ void _TEntryBase::_WriteRecord(TRecordWriter& to) const {
 void _TEntryBase::_ReadRecord(TMemoryReader& from) {
   CheckStructRecordVersion(from.Byte());
   if (owner_) {
-    TMyString name;
+    TEntryText name;
     ReadText(from, name);
     _AssignName(name.c_str());
   } else {

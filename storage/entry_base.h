@@ -15,6 +15,7 @@
 #include "common/file_time.h"
 #include "common/my_string.h"
 #include "storage/dvk_api.h"
+#include "storage/entry_text.h"
 #include "storage/flat_set.h"
 
 class TMyStream;
@@ -142,8 +143,8 @@ class _TEntryBase {
 
   TEntryKind kind_;
   bool live_ = false;  // in the live set
-  TMyString name_;
-  TMyString hint_;
+  TEntryText name_;
+  TEntryText hint_;
   int32_t attr_ = 0;
   int32_t appAttr_ = 0;
   FILETIME createTime_{};

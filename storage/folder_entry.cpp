@@ -501,7 +501,7 @@ _TEntryBase* TFolderEntry::MoveTo(_TEntryBase* entry, TFolderEntry* dest, int po
   TMyString newName = _ResolveClash(dest, entry->GetName(), flags, getpwd, false, where);
 
   std::unique_ptr<_TEntryBase> moving = _Detach(entry);
-  if (newName != TMyString(entry->GetName())) entry->name_ = newName;  // not indexed while detached
+  if (newName != TMyString(entry->GetName())) entry->name_ = newName.c_str();  // not indexed while detached
   dest->_Insert(std::move(moving), position);
   _ApplyChange();
   return entry;

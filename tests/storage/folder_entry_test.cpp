@@ -392,3 +392,83 @@ TEST(FolderEntry, NestingStaysWithinWhatLoads) {
   loaded.Root().LoadFromStream(rec, ctx);
   EXPECT_EQ(loaded.Root().CountEntries(true).folders, kMaxFolderDepth + 2);
 }
+
+namespace {
+
+// A folder record written by hand (texts with key 0), holding files with
+// the given names: only a damaged package can give two entries one name.
+std::string FolderRecordWithFiles(const std::vector<std::string>& names) {
+  std::string r;
+  auto i32 = [&](int32_t v) {
+    for (int k = 0; k < 4; ++k) r += char(uint32_t(v) >> (8 * k));
+  };
+  auto entryBase = [&](const std::string& name) {
+    r += char(1);
+    r += char(0);
+    i32(int32_t(name.size()));
+    r += name;
+    r += char(0);
+    i32(0);                     // hint
+    i32(0);                     // attributes
+    i32(0);                     // application attribute
+    for (int k = 0; k < 4; ++k) i32(0);  // times
+    i32(0);                     // extras
+  };
+  r += char(1);
+  entryBase("_root");
+  i32(0);  // password hash
+  i32(0);  // folders
+  i32(int32_t(names.size()));
+  for (const std::string& n : names) {
+    r += char(1);
+    entryBase(n);
+    i32(-1);  // no content
+    for (int k = 0; k < 4; ++k) i32(0);
+  }
+  return r;
+}
+
+}  // namespace
+
+TEST(FolderEntry, NamesSharedInADamagedPackageFindTheFirstInListOrder) {
+  const std::string rec = FolderRecordWithFiles({"one", "Twin", "two", "tWIN"});
+  TMyMemoryStream in;
+  in.write(rec.data(), int(rec.size()));
+  in.SetPosition(0);
+  TMemoryPackage pkg;
+  TEntryLoadContext ctx;
+  pkg.Root().LoadFromStream(in, ctx);
+  TFolderEntry& root = pkg.Root();
+  ASSERT_EQ(root.FileListCount(), 4);
+  EXPECT_EQ(root.FindFile("twin"), root.FileAt(1));
+  EXPECT_EQ(root.IndexOfFile("TWIN"), 1);
+  EXPECT_TRUE(root.EntryExists("twin"));
+  EXPECT_TRUE(_TEntryBase::IsLiveEntry(root.FileAt(3)));
+
+  // Once the first is renamed, the name belongs to the other one alone.
+  ASSERT_EQ(root.FileAt(1)->_SetName("single"), 1);
+  EXPECT_EQ(root.FindFile("Twin"), root.FileAt(3));
+  EXPECT_EQ(root.FindFile("SINGLE"), root.FileAt(1));
+  EXPECT_EQ(root.FindFile("one"), root.FileAt(0));
+}
+
+TEST(FolderEntry, TextsOfAnyLengthKeepTheirBytes) {
+  TMemoryPackage pkg;
+  TFolderEntry& root = pkg.Root();
+  // Around the length entries keep inside themselves, and texts set from
+  // the entry's own text.
+  for (size_t len : {0u, 1u, 22u, 23u, 24u, 25u, 300u}) {
+    const std::string text(len, char('a' + len % 26));
+    TFileEntry* f = root.NewFile(("f" + std::to_string(len)).c_str());
+    f->SetHint(text.c_str());
+    EXPECT_EQ(f->GetHint(), text);
+    f->SetHint(f->GetHint());
+    EXPECT_EQ(f->GetHint(), text);
+    f->SetHint(f->GetHint() + (len / 2));
+    EXPECT_EQ(f->GetHint(), text.substr(len / 2));
+    if (len > 0) {
+      ASSERT_EQ(f->_SetName(("n" + text).c_str()), 1);
+      EXPECT_EQ(root.FindFile(("N" + text).c_str()), f);
+    }
+  }
+}
