@@ -247,18 +247,23 @@ namespace {
 TEST_F(OutlineItemsTest, ContextMenuAndPathBar) {
   const std::string path = MakeDocument("menus.ozt", {{"0\\", "Top", ""}});
   TMainForm& form = Start();
-  ASSERT_NE(form.PopMenu_File->title(), form.PopMenu_Outline->title());
+  struct MenuSpy : TScriptedPrompts {
+    QMenu* shown = nullptr;
+    QAction* PopupMenu(QMenu& menu, const QPoint&) override {
+      shown = &menu;
+      return nullptr;
+    }
+  } spy;
+  TScopedPromptService useSpy(spy);
   const QPoint emptyArea(5, form.MyTreeView1->viewport()->height() - 5);
   bool handled = false;
-  prompts_.AnswerMenu("").AnswerMenu("");
   form.MyTreeView1ContextPopup(emptyArea, handled);
   EXPECT_TRUE(handled);
-  ASSERT_EQ(prompts_.asked.size(), 1u);
-  EXPECT_EQ(prompts_.asked.back().caption, form.PopMenu_File->title()) << "no document: the file menu";
+  EXPECT_EQ(spy.shown, form.PopMenu_File) << "no document: the file menu";
   ASSERT_TRUE(form.OpenDocument(path, false, false, false));
   ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
   form.MyTreeView1ContextPopup(emptyArea, handled);
-  EXPECT_EQ(prompts_.asked.back().caption, form.PopMenu_Outline->title());
+  EXPECT_EQ(spy.shown, form.PopMenu_Outline);
   EXPECT_EQ(form.SelectedNode(), form.GetFirstNode()) << "the menu works on the selected item";
 
   form.ShowNodePath("\\Ventrel\\data\\0\\");
