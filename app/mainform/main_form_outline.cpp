@@ -9,6 +9,7 @@
 
 #include "common/auto_temp_state.h"
 #include "common/my_tools.h"
+#include "content/password_callback.h"
 #include "controls/my_rich_edit.h"
 #include "controls/my_tree_view.h"
 #include "foundation/config_options.h"
@@ -149,7 +150,10 @@ bool TMainForm::ReloadChildren(TTreeNode* item) {
     MyTreeView1->clear();
   }
   const std::string path = GetNodePath(item);
-  if (!FDvk->dvk_get_folder(FDocument, path.c_str(), false)) return false;
+  TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, path.c_str(), false);
+  while (!folder && RetryAskedPasswordInNextForm()) folder = FDvk->dvk_get_folder(FDocument, path.c_str(), false);
+  ForgetAskedPassword();
+  if (!folder) return false;
   return LoadChildren(item, path);
 }
 
