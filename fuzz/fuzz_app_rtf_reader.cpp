@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the RTF reader as a whole document and as a
 // selection insert, then writes what was read and reads that again: no
-// input may crash, hang or leak.
+// input may crash, hang or leak, and the second writing must equal the first.
 #include <QGuiApplication>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -40,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray written = rtf::WriteDocument(doc);
   QTextDocument again;
   rtf::LoadDocument(&again, written);
+  // Whatever was read, writing it is a fixed point: a note saved, loaded
+  // and saved again comes out byte for byte the same.
+  if (rtf::WriteDocument(again) != written) __builtin_trap();
   QTextCursor cursor(&again);
   cursor.movePosition(QTextCursor::NextCharacter);
   rtf::InsertAtCursor(cursor, input);
