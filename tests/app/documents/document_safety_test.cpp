@@ -101,6 +101,41 @@ TEST_F(DocumentSafetyTest, ProtectedBranchCancelKeepsTheSelection) {
   EXPECT_TRUE(prompts_.failures.empty());
 }
 
+TEST_F(DocumentSafetyTest, NothingSavesOrClosesWhileAPasswordIsAsked) {
+  const std::string path = MakeDocument("asking.ozt", {{"0\\", "Open", ""}, {"1\\", "Locked", ""}});
+  {
+    TStructStorageDocument* doc = Dvk().dvk_open(path.c_str(), false, nullptr);
+    ASSERT_TRUE(Dvk().dvk_set_folderpasswd(doc, "\\Ventrel\\data\\1\\", "pw"));
+    ASSERT_TRUE(Dvk().dvk_save(doc));
+    Dvk().dvk_close(doc);
+  }
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  QString title = "Changed";
+  ASSERT_TRUE(form.RenameItem(form.GetFirstNode(), title, true));
+  // While the prompt is open the timer fires and the window is asked to close.
+  struct Meanwhile : TScriptedPrompts {
+    TMainForm* form = nullptr;
+    bool canClose = true, closed = false;
+    bool AskPassword(const QString&, const QString&, QString&) override {
+      form->Timer_AutoSaveTimer(nullptr);
+      form->FormCloseQuery(nullptr, canClose);
+      closed = form->Guarded([&] { form->CloseDocument(); }) && !form->FDocument;
+      return false;
+    }
+  } meanwhile;
+  meanwhile.form = &form;
+  meanwhile.AnswerMessageBox(IDOK);
+  {
+    TScopedPromptService use(meanwhile);
+    EXPECT_FALSE(form.SelectNode(form.MyTreeView1->topLevelItem(1)));
+  }
+  EXPECT_FALSE(meanwhile.canClose);
+  EXPECT_FALSE(meanwhile.closed);
+  ASSERT_NE(form.FDocument, nullptr);
+  EXPECT_TRUE(form.FDvk->dvk_ismodified(form.FDocument)) << "not saved from inside the prompt";
+}
+
 TEST_F(DocumentSafetyTest, FailedNoteStoreKeepsOldNoteAndEditedText) {
   const std::string path = MakeDocument("store.ozt", {{"0\\", "A", "old note"}, {"1\\", "B", ""}});
   TMainForm& form = Start();
