@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "common/check_sum.h"
 #include "common/my_exception.h"
 #include "common/my_file_stream.h"
 #include "common/my_memory_stream.h"
@@ -68,6 +69,19 @@ class TScratch {
   std::unique_ptr<TMyMemoryStream> memory_;
   std::unique_ptr<TScratchFile> file_;
 };
+
+// Contents up to this many stored bytes are read once for the integrity
+// check and the copy together.
+constexpr int kOnePassLimit = 1 << 20;
+
+[[noreturn]] void ThrowIntegrityError(const TFileEntry* e) {
+  throw EMyLocaleException(
+      "TFileEntry.ChkIntegrityErrors", "Check file integrity errors!", "TFileEntry::CopyTo(TMyStream& to)",
+      NameParams(e).c_str(),
+      "The file is corrupted due to error detected on routine checksum.\nThis error would not occur normally. But "
+      "now, you're highly recommended to backup the whole package, and then try to export those available data "
+      "to a new file.");
+}
 
 [[noreturn]] void ThrowExportErr(const TFileEntry* e, const char* path, const char* what, int err) {
   TMyString p = NameParams(e);
@@ -191,13 +205,20 @@ int TFileEntry::ImportFile(const char* path) {
 }
 
 int TFileEntry::CopyTo(TMyStream& dest) const {
-  if (!CheckIntegrity())
-    throw EMyLocaleException(
-        "TFileEntry.ChkIntegrityErrors", "Check file integrity errors!", "TFileEntry::CopyTo(TMyStream& to)",
-        NameParams(this).c_str(),
-        "The file is corrupted due to error detected on routine checksum.\nThis error would not occur normally. But "
-        "now, you're highly recommended to backup the whole package, and then try to export those available data "
-        "to a new file.");
+  if (streamId_ != -1 && storage_->GetIntegrityCheck()) {
+    const int size = StoredSize();
+    if (size <= kOnePassLimit) {
+      // A small content is read from the package once: checked in memory,
+      // and handed over only when it is intact.
+      TMyMemoryStream chain(std::max(size, 4096));
+      _Linear().ReadStream(streamId_, chain);
+      if (CalcCheckSum(chain.GetMemory(), chain.GetSize()) != checksum_) ThrowIntegrityError(this);
+      const int before = dest.GetPosition();
+      if (chain.GetSize() > 0) dest.write(chain.GetMemory(), chain.GetSize());
+      return dest.GetPosition() - before;
+    }
+  }
+  if (!CheckIntegrity()) ThrowIntegrityError(this);
   if (streamId_ == -1) return 0;
   const int before = dest.GetPosition();
   _Linear().ReadStream(streamId_, dest);
