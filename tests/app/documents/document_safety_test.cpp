@@ -208,6 +208,25 @@ TEST_F(DocumentSafetyTest, NoteTextsStoredOrNot) {
   }
 }
 
+TEST_F(DocumentSafetyTest, NoteFormatAndEarlierVersions) {
+  const std::string path = MakeDocument("format.ozt", {{"0\\", "A", ""}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
+  for (bool plain : {false, true}) {
+    ConfigOptions.editor.PlainText = plain;
+    form.MyRichEdit1->WideSetText(plain ? "plain words" : "rich words");
+    form.MyRichEdit1->SetModified(true);
+    ASSERT_TRUE(form.CommitNotes());
+  }
+  ASSERT_TRUE(form.SaveIfWritable());
+  ASSERT_TRUE(form.CloseDocument());
+  EXPECT_EQ(ReadEntry(path, "\\Ventrel\\data\\0\\_~_~_notes.rtf"), "plain words");
+  const std::string earlier = ReadEntry(path, "\\Ventrel\\data\\0\\_~_~_notes.rtf.~.1");
+  EXPECT_EQ(earlier.rfind("{\\rtf", 0), 0u) << "the earlier version stays in the recycle bin";
+  EXPECT_NE(earlier.find("rich words"), std::string::npos);
+}
+
 TEST_F(DocumentSafetyTest, DangerousCasesAreRefused) {
   const std::string path = MakeDocument("open.ozt", {{"0\\", "Keep me", "keep"}});
   TMainForm& form = Start();
