@@ -9,6 +9,7 @@
 #include "foundation/auto_strings.h"
 #include "foundation/config_options.h"
 #include "platform/exception.h"
+#include "support/own_temp_folder.h"
 
 namespace {
 
@@ -35,27 +36,6 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
 QByteArray ReadBytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-// Gives this test a private temporary folder of its own, so files that
-// other programs make in the shared one cannot disturb its listing.
-class OwnTempFolder {
- public:
-  OwnTempFolder() : saved_(qgetenv("XDG_RUNTIME_DIR")) { qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8()); }
-  ~OwnTempFolder() {
-    if (saved_.isNull()) qunsetenv("XDG_RUNTIME_DIR");
-    else qputenv("XDG_RUNTIME_DIR", saved_);
-  }
-
- private:
-  QTemporaryDir dir_;
-  QByteArray saved_;
-};
-
-QStringList TempFolderListing() {
-  TMyString folder;
-  if (!MyTools::GetTempFolder(folder)) return {};
-  return QDir(folder.c_str()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
 std::string MessageOf(const std::function<void()>& f) {

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "common/my_tools.h"
+#include "support/own_temp_folder.h"
 
 namespace {
 
@@ -60,30 +59,14 @@ TEST(StrFields, Split) {
   for (const auto& c : cases) EXPECT_EQ(Lines(TStrFields(c.text, c.separator, c.caseSensitive)), c.fields) << c.text;
 }
 
-// Gives the fixture a private temporary folder of its own, so the count of
-// leftovers is not disturbed by other test programs running at the same time.
+// The fixture works in a private temporary folder of its own, so the count
+// of leftovers is not disturbed by other test programs running at the same time.
 class PackedText : public ::testing::Test {
  protected:
-  PackedText() {
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) oldRuntimeDir_ = old;
-    setenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit().constData(), 1);
-  }
-  ~PackedText() override {
-    TAutoStrings::SetPackedTextHooks({});
-    if (oldRuntimeDir_.empty()) unsetenv("XDG_RUNTIME_DIR");
-    else setenv("XDG_RUNTIME_DIR", oldRuntimeDir_.c_str(), 1);
-  }
+  ~PackedText() override { TAutoStrings::SetPackedTextHooks({}); }
   std::string Path(const char* name) const { return dir_.filePath(name).toStdString(); }
-  static int TempLeftovers() {
-    TMyString folder;
-    if (!MyTools::GetTempFolder(folder)) return 0;
-    int n = 0;
-    for (const auto& e : std::filesystem::directory_iterator(folder.c_str()))
-      if (e.path().filename().string().rfind("~zv", 0) == 0) ++n;
-    return n;
-  }
-  QTemporaryDir runtime_;
-  std::string oldRuntimeDir_;
+  static int TempLeftovers() { return TempFolderListing().filter(QRegularExpression("^~zv")).size(); }
+  OwnTempFolder ownTemp_;
   QTemporaryDir dir_;
 };
 

@@ -5,30 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "common/my_tools.h"
-
-namespace {
-// Gives this test a private temporary folder of its own, so files that
-// other programs make in the shared one cannot disturb its listing.
-class OwnTempFolder {
- public:
-  OwnTempFolder() : saved_(qgetenv("XDG_RUNTIME_DIR")) { qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8()); }
-  ~OwnTempFolder() {
-    if (saved_.isNull()) qunsetenv("XDG_RUNTIME_DIR");
-    else qputenv("XDG_RUNTIME_DIR", saved_);
-  }
-
- private:
-  QTemporaryDir dir_;
-  QByteArray saved_;
-};
-
-QStringList TempFolderListing() {
-  TMyString folder;
-  if (!MyTools::GetTempFolder(folder)) return {};
-  return QDir(folder.c_str()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-}
-}  // namespace
+#include "support/own_temp_folder.h"
 
 TEST(FileIconCacheTest, ListsAreRequiredAndSized) {
   TImageList large, small(20, 20);
