@@ -98,33 +98,41 @@ TFileEntry* TStructStorage::GetFile(const char* path, bool create) {
 
 // ---- move, copy, enumerate ----
 
-_TEntryBase* TStructStorage::move(const char* srcPath, const char* destPath, int position, int flags) {
-  _TEntryBase* src = GetFile(srcPath, false);
-  if (!src) src = GetFolder(srcPath, false);
-  TFolderEntry* dest = GetFolder(destPath, false);
+namespace {
+
+struct TMoveEnds {
+  _TEntryBase* src;
+  TFolderEntry* dest;
+};
+
+// The entry a move or copy takes (file first, then folder) and the folder it
+// goes to; the error names the operation when either is missing.
+TMoveEnds FindMoveEnds(TStructStorage& storage, const char* srcPath, const char* destPath, const char* messageId,
+                       const char* message, const char* where) {
+  _TEntryBase* src = storage.GetFile(srcPath, false);
+  if (!src) src = storage.GetFolder(srcPath, false);
+  TFolderEntry* dest = storage.GetFolder(destPath, false);
   if (!src || !dest || !src->GetOwner()) {
-    throw EMyLocaleException("TStructStorage.MoveEntryNotExist", "The entry you want to move does not exist!",
-                             "TStructStorage::move()",
+    throw EMyLocaleException(messageId, message, where,
                              MyFormatText("SrcPath = %s\nDestPath = %s\nDvkFile = %s", srcPath ? srcPath : "",
-                                          destPath ? destPath : "", storageName_.c_str())
+                                          destPath ? destPath : "", storage.GetStorageName())
                                  .c_str(),
                              "");
   }
+  return {src, dest};
+}
+
+}  // namespace
+
+_TEntryBase* TStructStorage::move(const char* srcPath, const char* destPath, int position, int flags) {
+  const auto [src, dest] = FindMoveEnds(*this, srcPath, destPath, "TStructStorage.MoveEntryNotExist",
+                                        "The entry you want to move does not exist!", "TStructStorage::move()");
   return src->GetOwner()->MoveTo(src, dest, position, flags, getpwd_);
 }
 
 _TEntryBase* TStructStorage::copy(const char* srcPath, const char* destPath, int position, int flags) {
-  _TEntryBase* src = GetFile(srcPath, false);
-  if (!src) src = GetFolder(srcPath, false);
-  TFolderEntry* dest = GetFolder(destPath, false);
-  if (!src || !dest || !src->GetOwner()) {
-    throw EMyLocaleException("TStructStorage.CopyEntryNotExist", "The entry you want to copy does not exist!",
-                             "TStructStorage::copy()",
-                             MyFormatText("SrcPath = %s\nDestPath = %s\nDvkFile = %s", srcPath ? srcPath : "",
-                                          destPath ? destPath : "", storageName_.c_str())
-                                 .c_str(),
-                             "");
-  }
+  const auto [src, dest] = FindMoveEnds(*this, srcPath, destPath, "TStructStorage.CopyEntryNotExist",
+                                        "The entry you want to copy does not exist!", "TStructStorage::copy()");
   return src->GetOwner()->CopyTo(src, dest, position, flags, getpwd_);
 }
 
