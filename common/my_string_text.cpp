@@ -74,32 +74,28 @@ bool PatternMatchesAt(const char* text, int pos, const char* pattern, int P, boo
   return true;
 }
 
-}  // namespace
-
-int TMyString::FindPattern(int from, const char* pattern, bool caseSensitive) const {
+// First (or, searching back, last) position not before from where pattern
+// matches the L characters of text; -1 when none does.
+int FindPatternIn(const char* text, int L, int from, const char* pattern, bool caseSensitive, bool back) {
   if (!pattern) return -1;
   if (from < 0) from = 0;
   const int P = static_cast<int>(std::strlen(pattern));
   if (P == 0) return 0;
-  const int L = Length();
   if (L < 1 || P > L - from) return -1;
-  const char* text = c_str();
-  for (int pos = from; pos <= L - P; ++pos)
+  const int first = back ? L - P : from, last = back ? from : L - P, step = back ? -1 : 1;
+  for (int pos = first; pos != last + step; pos += step)
     if (PatternMatchesAt(text, pos, pattern, P, caseSensitive)) return pos;
   return -1;
 }
 
+}  // namespace
+
+int TMyString::FindPattern(int from, const char* pattern, bool caseSensitive) const {
+  return FindPatternIn(c_str(), Length(), from, pattern, caseSensitive, false);
+}
+
 int TMyString::FindPatternBack(int from, const char* pattern, bool caseSensitive) const {
-  if (!pattern) return -1;
-  if (from < 0) from = 0;
-  const int P = static_cast<int>(std::strlen(pattern));
-  if (P == 0) return 0;
-  const int L = Length();
-  if (L < 1 || P > L - from) return -1;
-  const char* text = c_str();
-  for (int pos = L - P; pos >= from; --pos)
-    if (PatternMatchesAt(text, pos, pattern, P, caseSensitive)) return pos;
-  return -1;
+  return FindPatternIn(c_str(), Length(), from, pattern, caseSensitive, true);
 }
 
 bool TMyString::MatchWildcard(const char* patternText, bool caseSensitive) const {
