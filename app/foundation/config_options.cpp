@@ -284,6 +284,11 @@ std::string IndexedKey(const char* name, int index) {
   return buf;
 }
 
+// How many numbered entries a list writes: entries past the list get empty
+// values, so the lines of an older, longer list are overwritten; every entry
+// held is written, even when the maximum was lowered below the count.
+int EntriesToWrite(int countMax, int count) { return std::max(std::clamp(countMax, 0, kConfigCountLimit), count); }
+
 // What a reading carries from one row to a later one.
 struct TReadState {
   int fileCount = 0;
@@ -376,10 +381,7 @@ bool TConfigOptions::WriteOptions(TMySettings& doc) {
         doc.WriteInt(sec, key, reopenList.Count());
         break;
       case K::ReopenEntries: {
-        // Entries past the list get empty values, so the lines of an older,
-        // longer list are overwritten. Every entry held is written, even
-        // when the maximum was lowered below the count.
-        const int n = std::max(std::clamp(reopen.CountMax, 0, kConfigCountLimit), reopenList.Count());
+        const int n = EntriesToWrite(reopen.CountMax, reopenList.Count());
         for (int i = 0; i < n; ++i) {
           const TReopenEntry* e = reopenList.Item(i);
           doc.WriteString(sec, IndexedKey("file", i).c_str(), e ? e->path.c_str() : "");
@@ -395,8 +397,7 @@ bool TConfigOptions::WriteOptions(TMySettings& doc) {
         doc.WriteInt(sec, key, FindOptions.MaxHistory);
         break;
       case K::FindHistory: {
-        const int n =
-            std::max(std::clamp(FindOptions.MaxHistory, 0, kConfigCountLimit), FindOptions.History.Count());
+        const int n = EntriesToWrite(FindOptions.MaxHistory, FindOptions.History.Count());
         for (int i = 0; i < n; ++i) doc.WriteString(sec, IndexedKey("str", i).c_str(), FindOptions.History.Text(i));
         break;
       }
