@@ -283,9 +283,7 @@ TParaAlignment TMyParaAttributes::Alignment() const {
   return a >= 1 && a <= 4 ? TParaAlignment(a - 1) : paLeftJustify;
 }
 void TMyParaAttributes::SetAlignment(TParaAlignment value) {
-  TParaFormat2 pf;
-  pf.wAlignment = uint16_t(value + 1);
-  WriteOne(PFM_ALIGNMENT, pf);
+  WriteField(PFM_ALIGNMENT, &TParaFormat2::wAlignment, uint16_t(value + 1));
 }
 
 TMyNumbering TMyParaAttributes::Numbering() const {
@@ -300,74 +298,54 @@ void TMyParaAttributes::SetNumbering(TMyNumbering value) {
   } else {
     SetLeftIndent(0);
   }
-  TParaFormat2 pf;
-  pf.wNumbering = value;
-  WriteOne(PFM_NUMBERING, pf);
+  WriteField(PFM_NUMBERING, &TParaFormat2::wNumbering, value);
 }
 
 TMyNumberingStyle TMyParaAttributes::NumberingStyle() const {
   return TMyNumberingStyle(std::min<int>(Read().wNumberingStyle & 0xFF, nsSimple));
 }
 void TMyParaAttributes::SetNumberingStyle(TMyNumberingStyle value) {
-  TParaFormat2 pf;
-  pf.wNumberingStyle = value;
-  WriteOne(PFM_NUMBERINGSTYLE, pf);
+  WriteField(PFM_NUMBERINGSTYLE, &TParaFormat2::wNumberingStyle, value);
 }
 
 uint16_t TMyParaAttributes::NumberingTab() const { return uint16_t(Read().wNumberingTab / 20); }
 void TMyParaAttributes::SetNumberingTab(uint16_t value) {
-  TParaFormat2 pf;
-  pf.wNumberingTab = uint16_t(value * 20);
-  WriteOne(PFM_NUMBERINGTAB, pf);
+  WriteField(PFM_NUMBERINGTAB, &TParaFormat2::wNumberingTab, uint16_t(value * 20));
 }
 
 uint16_t TMyParaAttributes::NumberingStart() const { return Read().wNumberingStart; }
 void TMyParaAttributes::SetNumberingStart(uint16_t value) {
-  TParaFormat2 pf;
-  pf.wNumberingStart = value;
-  WriteOne(PFM_NUMBERINGSTART, pf);
+  WriteField(PFM_NUMBERINGSTART, &TParaFormat2::wNumberingStart, value);
 }
 
 int8_t TMyParaAttributes::HeadingStyle() const { return int8_t(Read().sStyle & 0xFF); }
 void TMyParaAttributes::SetHeadingStyle(int8_t value) {
-  TParaFormat2 pf;
-  pf.sStyle = value;
-  WriteOne(PFM_STYLE, pf);
+  WriteField(PFM_STYLE, &TParaFormat2::sStyle, value);
 }
 
 double TMyParaAttributes::FirstIndent() const { return Read().dxStartIndent / 20.0; }
 void TMyParaAttributes::SetFirstIndent(double value) {
-  TParaFormat2 pf;
-  pf.dxStartIndent = ToTwips(value);
-  WriteOne(PFM_STARTINDENT, pf);
+  WriteField(PFM_STARTINDENT, &TParaFormat2::dxStartIndent, ToTwips(value));
 }
 
 double TMyParaAttributes::LeftIndent() const { return Read().dxOffset / 20.0; }
 void TMyParaAttributes::SetLeftIndent(double value) {
-  TParaFormat2 pf;
-  pf.dxOffset = ToTwips(value);
-  WriteOne(PFM_OFFSET, pf);
+  WriteField(PFM_OFFSET, &TParaFormat2::dxOffset, ToTwips(value));
 }
 
 double TMyParaAttributes::RightIndent() const { return Read().dxRightIndent / 20.0; }
 void TMyParaAttributes::SetRightIndent(double value) {
-  TParaFormat2 pf;
-  pf.dxRightIndent = ToTwips(value);
-  WriteOne(PFM_RIGHTINDENT, pf);
+  WriteField(PFM_RIGHTINDENT, &TParaFormat2::dxRightIndent, ToTwips(value));
 }
 
 double TMyParaAttributes::SpaceBefore() const { return Read().dySpaceBefore / 20.0; }
 void TMyParaAttributes::SetSpaceBefore(double value) {
-  TParaFormat2 pf;
-  pf.dySpaceBefore = ToTwips(value);
-  WriteOne(PFM_SPACEBEFORE, pf);
+  WriteField(PFM_SPACEBEFORE, &TParaFormat2::dySpaceBefore, ToTwips(value));
 }
 
 double TMyParaAttributes::SpaceAfter() const { return Read().dySpaceAfter / 20.0; }
 void TMyParaAttributes::SetSpaceAfter(double value) {
-  TParaFormat2 pf;
-  pf.dySpaceAfter = ToTwips(value);
-  WriteOne(PFM_SPACEAFTER, pf);
+  WriteField(PFM_SPACEAFTER, &TParaFormat2::dySpaceAfter, ToTwips(value));
 }
 
 double TMyParaAttributes::LineSpacing() const { return Read().dyLineSpacing / 20.0; }
@@ -391,16 +369,14 @@ void TMyParaAttributes::SetTab(int index, int value) {
   pf.rgxTabs[index] = value * 20;
   // The tab just written counts: the count reaches index + 1.
   if (pf.cTabCount < index + 1) pf.cTabCount = int16_t(index + 1);
-  pf.dwMask = PFM_TABSTOPS;
-  SetAttributes(pf);
+  WriteOne(PFM_TABSTOPS, pf);
 }
 
 int TMyParaAttributes::TabCount() const { return Read().cTabCount; }
 void TMyParaAttributes::SetTabCount(int value) {
   TParaFormat2 pf = Read();
   pf.cTabCount = int16_t(std::clamp(value, 0, MAX_TAB_STOPS));
-  pf.dwMask = PFM_TABSTOPS;
-  SetAttributes(pf);
+  WriteOne(PFM_TABSTOPS, pf);
 }
 
 TParaTableStyle TMyParaAttributes::TableStyle() const {

@@ -117,6 +117,13 @@ class TMyParaAttributes {
  private:
   TParaFormat2 Read() const;
   void WriteOne(uint32_t mask, const TParaFormat2& values);
+  // Writes the one attribute `mask` names, given in `field`.
+  template <class Field, class Value>
+  void WriteField(uint32_t mask, Field TParaFormat2::*field, Value value) {
+    TParaFormat2 pf;
+    pf.*field = value;
+    WriteOne(mask, pf);
+  }
 
   TMyCustomRichEdit* richEdit_;
 };

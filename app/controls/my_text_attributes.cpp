@@ -252,6 +252,28 @@ void ApplyCharFormat(QTextCharFormat& t, const TCharFormat2& cf) {
   if (m & CFM_REVAUTHOR) t.setProperty(kRevAuthor, int(cf.bRevAuthor));
 }
 
+namespace {
+
+// The effect bits of a font style.
+uint32_t StyleEffects(TFontStyles style) {
+  uint32_t effects = 0;
+  if (style & fsBold) effects |= CFE_BOLD;
+  if (style & fsItalic) effects |= CFE_ITALIC;
+  if (style & fsUnderline) effects |= CFE_UNDERLINE;
+  if (style & fsStrikeOut) effects |= CFE_STRIKEOUT;
+  return effects;
+}
+
+// The window-text colour (and the default) is kept as the automatic colour.
+void PutTextColor(TCharFormat2& cf, TColor color) {
+  if (color == clWindowText || color == clDefault)
+    cf.dwEffects |= CFE_AUTOCOLOR;
+  else
+    cf.crTextColor = ColorToRGB(color);
+}
+
+}  // namespace
+
 // ---- TMyTextAttributes --------------------------------------------------------
 
 TMyTextAttributes::TMyTextAttributes(TMyCustomRichEdit* richEdit, TMyAttributeType type)
@@ -279,9 +301,7 @@ void TMyTextAttributes::WriteOne(uint32_t mask, const TCharFormat2& values) {
 }
 
 void TMyTextAttributes::SetEffect(uint32_t mask, bool on) {
-  TCharFormat2 cf;
-  cf.dwEffects = on ? mask : 0;
-  WriteOne(mask, cf);
+  WriteField(mask, &TCharFormat2::dwEffects, on ? mask : 0);
 }
 
 TMyConsistentAttributes TMyTextAttributes::GetConsistentAttributes() const {
@@ -319,15 +339,9 @@ void TMyTextAttributes::AssignFont(const TFont& font) {
   cf.dwMask = CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_FACE |
               CFM_COLOR | CFM_CHARSET | CFM_WEIGHT;
   cf.yHeight = font.size * 20;
-  if (font.style & fsBold) cf.dwEffects |= CFE_BOLD;
-  if (font.style & fsItalic) cf.dwEffects |= CFE_ITALIC;
-  if (font.style & fsUnderline) cf.dwEffects |= CFE_UNDERLINE;
-  if (font.style & fsStrikeOut) cf.dwEffects |= CFE_STRIKEOUT;
+  cf.dwEffects = StyleEffects(font.style);
   cf.szFaceName = QString::fromUtf8(font.name.c_str()).left(kMaxFaceLength);
-  if (font.color == clWindowText || font.color == clDefault)
-    cf.dwEffects |= CFE_AUTOCOLOR;
-  else
-    cf.crTextColor = ColorToRGB(font.color);
+  PutTextColor(cf, font.color);
   cf.bCharSet = uint8_t(font.charset);
   cf.wWeight = (font.style & fsBold) ? QFont::Bold : QFont::Normal;
   SetAttributes(cf);
@@ -349,9 +363,7 @@ void TMyTextAttributes::AssignTo(TFont& dest) const {
 
 uint8_t TMyTextAttributes::Charset() const { return Read().bCharSet; }
 void TMyTextAttributes::SetCharset(uint8_t value) {
-  TCharFormat2 cf;
-  cf.bCharSet = value;
-  WriteOne(CFM_CHARSET, cf);
+  WriteField(CFM_CHARSET, &TCharFormat2::bCharSet, value);
 }
 
 TColor TMyTextAttributes::Color() const {
@@ -360,10 +372,7 @@ TColor TMyTextAttributes::Color() const {
 }
 void TMyTextAttributes::SetColor(TColor value) {
   TCharFormat2 cf;
-  if (value == clWindowText || value == clDefault)
-    cf.dwEffects = CFE_AUTOCOLOR;
-  else
-    cf.crTextColor = ColorToRGB(value);
+  PutTextColor(cf, value);
   WriteOne(CFM_COLOR, cf);
 }
 
@@ -384,9 +393,7 @@ std::string TMyTextAttributes::Name() const {
   return ansi_cp::Narrow(Read().szFaceName.left(32));
 }
 void TMyTextAttributes::SetName(const std::string& value) {
-  TCharFormat2 cf;
-  cf.szFaceName = ansi_cp::Widen(value).left(kMaxFaceLength);
-  WriteOne(CFM_FACE, cf);
+  WriteField(CFM_FACE, &TCharFormat2::szFaceName, ansi_cp::Widen(value).left(kMaxFaceLength));
 }
 
 TFontStyles TMyTextAttributes::Style() const {
@@ -395,19 +402,12 @@ TFontStyles TMyTextAttributes::Style() const {
          (e & CFE_UNDERLINE ? fsUnderline : 0) | (e & CFE_STRIKEOUT ? fsStrikeOut : 0);
 }
 void TMyTextAttributes::SetStyle(TFontStyles value) {
-  TCharFormat2 cf;
-  if (value & fsBold) cf.dwEffects |= CFE_BOLD;
-  if (value & fsItalic) cf.dwEffects |= CFE_ITALIC;
-  if (value & fsUnderline) cf.dwEffects |= CFE_UNDERLINE;
-  if (value & fsStrikeOut) cf.dwEffects |= CFE_STRIKEOUT;
-  WriteOne(CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT, cf);
+  WriteField(CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT, &TCharFormat2::dwEffects, StyleEffects(value));
 }
 
 int TMyTextAttributes::Size() const { return Read().yHeight / 20; }
 void TMyTextAttributes::SetSize(int value) {
-  TCharFormat2 cf;
-  cf.yHeight = value * 20;
-  WriteOne(CFM_SIZE, cf);
+  WriteField(CFM_SIZE, &TCharFormat2::yHeight, value * 20);
 }
 
 static int MulDiv(int a, int b, int c) {
@@ -428,9 +428,7 @@ TFontPitch TMyTextAttributes::Pitch() const {
   }
 }
 void TMyTextAttributes::SetPitch(TFontPitch value) {
-  TCharFormat2 cf;
-  cf.bPitchAndFamily = value == fpVariable ? 2 : value == fpFixed ? 1 : 0;
-  WriteOne(CFM_PITCH, cf);
+  WriteField(CFM_PITCH, &TCharFormat2::bPitchAndFamily, value == fpVariable ? 2 : value == fpFixed ? 1 : 0);
 }
 
 TUnderlineType TMyTextAttributes::UnderlineType() const {
@@ -460,30 +458,22 @@ void TMyTextAttributes::SetSubscriptStyle(TSubscriptStyle value) {
 
 int TMyTextAttributes::Offset() const { return Read().yOffset / 20; }
 void TMyTextAttributes::SetOffset(int value) {
-  TCharFormat2 cf;
-  cf.yOffset = value * 20;
-  WriteOne(CFM_OFFSET, cf);
+  WriteField(CFM_OFFSET, &TCharFormat2::yOffset, value * 20);
 }
 
 uint16_t TMyTextAttributes::Weight() const { return Read().wWeight; }
 void TMyTextAttributes::SetWeight(uint16_t value) {
-  TCharFormat2 cf;
-  cf.wWeight = value;
-  WriteOne(CFM_WEIGHT, cf);
+  WriteField(CFM_WEIGHT, &TCharFormat2::wWeight, value);
 }
 
 double TMyTextAttributes::Spacing() const { return Read().sSpacing / 20.0; }
 void TMyTextAttributes::SetSpacing(double value) {
-  TCharFormat2 cf;
-  cf.sSpacing = int16_t(std::lround(value * 20));
-  WriteOne(CFM_SPACING, cf);
+  WriteField(CFM_SPACING, &TCharFormat2::sSpacing, int16_t(std::lround(value * 20)));
 }
 
 double TMyTextAttributes::Kerning() const { return Read().wKerning / 20.0; }
 void TMyTextAttributes::SetKerning(double value) {
-  TCharFormat2 cf;
-  cf.wKerning = uint16_t(std::lround(value * 20));
-  WriteOne(CFM_KERNING, cf);
+  WriteField(CFM_KERNING, &TCharFormat2::wKerning, uint16_t(std::lround(value * 20)));
 }
 
 TAnimationType TMyTextAttributes::Animation() const {
@@ -491,14 +481,10 @@ TAnimationType TMyTextAttributes::Animation() const {
   return a <= aniShimmer ? TAnimationType(a) : aniNone;
 }
 void TMyTextAttributes::SetAnimation(TAnimationType value) {
-  TCharFormat2 cf;
-  cf.bAnimation = value;
-  WriteOne(CFM_ANIMATION, cf);
+  WriteField(CFM_ANIMATION, &TCharFormat2::bAnimation, value);
 }
 
 uint8_t TMyTextAttributes::RevAuthorIndex() const { return Read().bRevAuthor; }
 void TMyTextAttributes::SetRevAuthorIndex(uint8_t value) {
-  TCharFormat2 cf;
-  cf.bRevAuthor = value;
-  WriteOne(CFM_REVAUTHOR, cf);
+  WriteField(CFM_REVAUTHOR, &TCharFormat2::bRevAuthor, value);
 }

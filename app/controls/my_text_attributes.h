@@ -195,6 +195,13 @@ class TMyTextAttributes {
  private:
   TCharFormat2 Read() const;
   void WriteOne(uint32_t mask, const TCharFormat2& values);
+  // Writes the one attribute `mask` names, given in `field`.
+  template <class Field, class Value>
+  void WriteField(uint32_t mask, Field TCharFormat2::*field, Value value) {
+    TCharFormat2 cf;
+    cf.*field = value;
+    WriteOne(mask, cf);
+  }
   bool Effect(uint32_t effect) const { return (Read().dwEffects & effect) != 0; }
   void SetEffect(uint32_t mask, bool on);
 
