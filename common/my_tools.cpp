@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "common/ascii_case.h"
@@ -296,6 +297,21 @@ bool RemoveTree(const char* path) {
   std::filesystem::remove_all(path, ec);
   struct stat st;
   return !ec && ::lstat(path, &st) != 0;
+}
+
+int RemoveStaleTempEntries(int64_t maxAgeSeconds) {
+  TMyString folder;
+  if (!GetTempFolder(folder)) return 0;
+  const time_t now = ::time(nullptr);
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder.c_str(), ec)) {
+    struct stat st;
+    if (::lstat(e.path().c_str(), &st) != 0) continue;
+    if (now - st.st_mtime < maxAgeSeconds) continue;
+    if (RemoveTree(e.path().c_str())) ++removed;
+  }
+  return removed;
 }
 
 // ------------------------------------------------------------ file times

@@ -79,6 +79,10 @@ bool MakeTempSubfolder(TMyString& out);
 // Removes a file or a folder with everything in it; links are removed,
 // never followed. False when something stayed.
 bool RemoveTree(const char* path);
+// Removes what earlier runs left in the private folder: entries not changed
+// for maxAgeSeconds. Every copy of the program shares the folder, so only old
+// entries go; the ones a running copy uses are recent. Returns how many went.
+int RemoveStaleTempEntries(int64_t maxAgeSeconds);
 
 // The directory record of one file or folder.
 struct TFindData {

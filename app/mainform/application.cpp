@@ -1,5 +1,7 @@
 #include "mainform/application.h"
 
+#include "common/my_tools.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -39,6 +41,9 @@ int RunOrlune(QApplication& app) {
   std::srand(unsigned(std::time(nullptr)));
   SetApplicationTitle("Orlune");
   app.setApplicationName("Orlune");
+  // Temporary files a crashed run left behind go; a day keeps clear of the
+  // ones another running copy is using.
+  MyTools::RemoveStaleTempEntries(24 * 60 * 60);
   std::unique_ptr<TMainForm> form(CreateMainForm());
   if (!form) return 1;
   const int status = app.exec();

@@ -1,11 +1,15 @@
 #include "common/my_tools.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -278,4 +282,33 @@ TEST(MyTools, ListFilesAndFolders) {
       {"a.txt", "*.*", true}, {"noext", "*.*", true}, {"A.TXT", "*.txt", true}, {"a.txt", "?.txt", true},
       {"ab.txt", "?.txt", false}, {"a.txt2", "*.txt", false}, {"x", "*", true}};
   for (const auto& m : masks) EXPECT_EQ(MatchFileMask(m.name, m.mask), m.match) << m.name << " " << m.mask;
+}
+
+TEST(MyToolsTemp, StaleEntriesGoAndRecentOnesStay) {
+  char templ[] = "/tmp/orlune-stale-XXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  const char* old = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = old ? old : "";
+  setenv("XDG_RUNTIME_DIR", templ, 1);
+  TMyString folder;
+  ASSERT_TRUE(MyTools::GetTempFolder(folder));
+  const std::string stale = std::string(folder.c_str()) + "stale";
+  const std::string fresh = std::string(folder.c_str()) + "fresh";
+  ASSERT_TRUE(MyTools::MakeTempSubfolder(folder));  // a recent operation's folder
+  std::FILE* f = std::fopen(stale.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  f = std::fopen(fresh.c_str(), "w");
+  std::fclose(f);
+  const timespec twoDaysAgo[2] = {{::time(nullptr) - 2 * 86400, 0}, {::time(nullptr) - 2 * 86400, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, stale.c_str(), twoDaysAgo, 0), 0);
+
+  EXPECT_EQ(MyTools::RemoveStaleTempEntries(86400), 1);
+  EXPECT_FALSE(MyTools::PathExists(stale.c_str()));
+  EXPECT_TRUE(MyTools::PathExists(fresh.c_str()));
+  EXPECT_TRUE(MyTools::PathExists(folder.c_str()));
+
+  if (saved.empty()) unsetenv("XDG_RUNTIME_DIR");
+  else setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  MyTools::RemoveTree(templ);
 }
