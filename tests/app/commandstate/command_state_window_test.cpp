@@ -25,10 +25,10 @@ namespace {
 
 enum class Doc { None, Clean, EditorModified, ReadOnly, Locked, LockedReadOnly, Busy, NestedBusy };
 
-class CommandStateTest : public MainFormTest {
+class CommandStateTest : public MainWindowTest {
  protected:
   void SetUp() override {
-    MainFormTest::SetUp();
+    MainWindowTest::SetUp();
     // Distinct glyphs tell which document-state image is shown.
     QDir(dir_.path()).mkpath("glyphs");
     const std::pair<const char*, QColor> glyphs[] = {
@@ -43,8 +43,7 @@ class CommandStateTest : public MainFormTest {
   }
   void TearDown() override {
     busy.clear();
-    form.reset();
-    MainFormTest::TearDown();
+    MainWindowTest::TearDown();
   }
 
   // A new window over a fresh program folder (the glyphs stay).
@@ -54,9 +53,7 @@ class CommandStateTest : public MainFormTest {
     QFile::remove(dir_.filePath("doc.ozt"));
     QFile::remove(QString::fromStdString(ConfigFile()));
     FreshProcess();
-    prompts_.AnswerMessageBox(IDNO);  // first use
-    form = Start({});
-    prompts_.asked.clear();
+    StartWindow();
   }
 
   // A saved document with the outline's root folder, maybe locked, maybe
@@ -145,7 +142,6 @@ class CommandStateTest : public MainFormTest {
     form->PopMenu_ToolsPopup(nullptr);
   }
 
-  std::unique_ptr<TMainForm> form;
   std::vector<std::unique_ptr<TAutoHintLine>> busy;
 };
 

@@ -19,19 +19,8 @@
 
 namespace {
 
-class StatusPanelsTest : public MainFormTest {
+class StatusPanelsTest : public OpenWindowTest {
  protected:
-  void SetUp() override {
-    MainFormTest::SetUp();
-    prompts_.AnswerMessageBox(IDNO);  // first use
-    form = Start({});
-    prompts_.asked.clear();
-  }
-  void TearDown() override {
-    form.reset();
-    MainFormTest::TearDown();
-  }
-
   QTreeWidgetItem* Add(QTreeWidgetItem* parent, int children) {
     auto* item = new QTreeWidgetItem(QStringList{"item"});
     if (parent)
@@ -52,8 +41,6 @@ class StatusPanelsTest : public MainFormTest {
   }
 
   QString Stat() const { return form->Panel_TreeNodeStat->Caption(); }
-
-  std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(StatusPanelsTest, SubItemCounts) {

@@ -19,24 +19,14 @@
 
 namespace {
 
-class TextsOptionsTest : public MainFormTest {
+class TextsOptionsTest : public MainWindowTest {
  protected:
-  void TearDown() override {
-    form.reset();
-    MainFormTest::TearDown();
-  }
   // Writes lines into a file of the program folder.
   void Write(const QString& name, const QByteArray& lines) {
     QFile f(dir_.filePath(name));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(lines);
   }
-  void StartWindow() {
-    prompts_.AnswerMessageBox(IDNO);  // first use
-    form = Start({});
-    prompts_.asked.clear();
-  }
-  std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(TextsOptionsTest, LanguageFileChangesTheWindowsTexts) {

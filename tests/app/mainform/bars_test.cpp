@@ -21,12 +21,6 @@ namespace {
 
 class MainFormBarsTest : public MainFormTest {
  protected:
-  std::unique_ptr<TMainForm> StartQuietly(TMainFormStartup startup = {}) {
-    prompts_.AnswerMessageBox(IDNO);  // first use
-    auto form = Start({}, std::move(startup));
-    prompts_.asked.clear();
-    return form;
-  }
   QString GlyphFolder() {
     QDir(dir_.path()).mkpath("glyphs");
     return dir_.filePath("glyphs");

@@ -13,6 +13,7 @@
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
 #include "mainform/main_form.h"
+#include "platform/message_box.h"
 #include "platform/scripted_prompts.h"
 
 class MainFormTest : public ::testing::Test {
@@ -41,6 +42,15 @@ class MainFormTest : public ::testing::Test {
     return std::make_unique<TMainForm>(nullptr, std::move(startup));
   }
 
+  // A window opened as a first start opens it, with the first-use question
+  // answered "No" and then forgotten.
+  std::unique_ptr<TMainForm> StartQuietly(TMainFormStartup startup = {}) {
+    prompts_.AnswerMessageBox(IDNO);  // first use
+    auto form = Start({}, std::move(startup));
+    prompts_.asked.clear();
+    return form;
+  }
+
   // A saved, empty document in the program folder.
   std::string MakeDocument(const std::string& name) {
     const std::string path = folder_ + name;
@@ -62,4 +72,27 @@ class MainFormTest : public ::testing::Test {
   std::string savedFolder_;
   TScriptedPrompts prompts_;
   TScopedPromptService scoped_{prompts_};
+};
+
+// A test that opens the main window itself; the window closes before the
+// program folder goes.
+class MainWindowTest : public MainFormTest {
+ protected:
+  void TearDown() override {
+    form.reset();
+    MainFormTest::TearDown();
+  }
+
+  void StartWindow() { form = StartQuietly(); }
+
+  std::unique_ptr<TMainForm> form;
+};
+
+// A test that starts with the main window open.
+class OpenWindowTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    StartWindow();
+  }
 };

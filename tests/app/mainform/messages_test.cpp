@@ -18,20 +18,7 @@
 
 namespace {
 
-class MainFormMessagesTest : public MainFormTest {
- protected:
-  void SetUp() override {
-    MainFormTest::SetUp();
-    prompts_.AnswerMessageBox(IDNO);  // first use
-    form = Start({});
-    prompts_.asked.clear();
-  }
-  void TearDown() override {
-    form.reset();
-    MainFormTest::TearDown();
-  }
-  std::unique_ptr<TMainForm> form;
-};
+class MainFormMessagesTest : public OpenWindowTest {};
 
 TEST_F(MainFormMessagesTest, HintLineDoublesAmpersandsAndDropsLeadingBlanks) {
   struct Case {

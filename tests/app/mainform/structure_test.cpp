@@ -21,19 +21,7 @@
 
 namespace {
 
-class MainFormStructureTest : public MainFormTest {
- protected:
-  void SetUp() override {
-    MainFormTest::SetUp();
-    prompts_.AnswerMessageBox(IDNO);  // first use
-    form = Start({});
-  }
-  void TearDown() override {
-    form.reset();
-    MainFormTest::TearDown();
-  }
-  std::unique_ptr<TMainForm> form;
-};
+class MainFormStructureTest : public OpenWindowTest {};
 
 template <typename T>
 int CountMissing(QObject* root, std::initializer_list<const char*> names) {
