@@ -16,20 +16,9 @@
 #include <string>
 
 #include "storage/dvk_api.h"
+#include "tests/common/scratch_dir.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteAll(const std::string& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << data;
-}
 
 // One pointer per export, bound by name from the loaded library.
 struct Dvk {
@@ -195,7 +184,7 @@ TEST_F(DvkExports, NullHandlesGiveNullValuesAndClearTheRecord) {
 TEST_F(DvkExports, WrongKindAndClosedHandlesAreRefused) {
   const Dvk& d = Lib();
   const std::string pkg = Path("kinds.ozt");
-  WriteAll(pkg, "");
+  WriteWholeFile(pkg, "");
   TStructStorageDocument* doc = d.dvk_open(pkg.c_str(), false, nullptr);
   ASSERT_NE(doc, nullptr) << d.Msg();
   TFileEntry* file = d.dvk_get_file(doc, "\\A\\n.txt", true);
@@ -260,7 +249,7 @@ TEST_F(DvkExports, EndToEndScenario) {
   Prompt prompt;
   Prompt::self = &prompt;
   const std::string pkg = Path("scenario.ozt");
-  WriteAll(pkg, "");
+  WriteWholeFile(pkg, "");
 
   std::mt19937 rng(7);
   std::string text;
@@ -268,7 +257,7 @@ TEST_F(DvkExports, EndToEndScenario) {
   std::string noise(50000, '\0');
   for (char& c : noise) c = char(rng());
   const std::array<std::string, 3> contents = {text, noise, ""};
-  for (size_t i = 0; i < contents.size(); ++i) WriteAll(Path(("in" + std::to_string(i)).c_str()), contents[i]);
+  for (size_t i = 0; i < contents.size(); ++i) WriteWholeFile(Path(("in" + std::to_string(i)).c_str()), contents[i]);
 
   // A new package from an empty file; files in all three methods.
   TStructStorageDocument* doc = d.dvk_open(pkg.c_str(), false, &Prompt::Answer);
@@ -344,7 +333,7 @@ TEST_F(DvkExports, EndToEndScenario) {
       EXPECT_EQ(d.dvk_file_getsize(f, false), int(contents[i].size())) << p;
       const std::string out = Path("out");
       EXPECT_EQ(d.dvk_file_exportto(f, out.c_str()), int(contents[i].size())) << p << d.Msg();
-      EXPECT_EQ(ReadAll(out), contents[i]) << p;
+      EXPECT_EQ(ReadWholeFile(out), contents[i]) << p;
     }
   }
   EXPECT_STREQ(d.dvk_get_hint(doc, "\\A\\"), "Folder A");
@@ -383,14 +372,14 @@ TEST_F(DvkExports, EndToEndScenario) {
   EXPECT_EQ(d.Id(), "TStructStorage.OpenDocumentTarget");
   const std::string mirror = Path("mirror.ozt");
   EXPECT_EQ(d.dvk_make_mirror(doc, mirror.c_str()), d.dvk_get_streamsize(doc));
-  EXPECT_EQ(ReadAll(mirror), ReadAll(pkg));
+  EXPECT_EQ(ReadWholeFile(mirror), ReadWholeFile(pkg));
   EXPECT_TRUE(d.dvk_close(doc));
   doc = d.dvk_open(mirror.c_str(), true, &Prompt::Answer);
   ASSERT_NE(doc, nullptr);
   TFileEntry* f2 = d.dvk_get_file(doc, "\\A\\B\\C\\f2.txt.1", false);
   ASSERT_NE(f2, nullptr);
   EXPECT_EQ(d.dvk_file_exportto(f2, Path("out2").c_str()), int(noise.size()));
-  EXPECT_EQ(ReadAll(Path("out2")), noise);
+  EXPECT_EQ(ReadWholeFile(Path("out2")), noise);
   EXPECT_TRUE(d.dvk_close(doc));
 
   // Single-file packing in every method.
@@ -399,7 +388,7 @@ TEST_F(DvkExports, EndToEndScenario) {
       const std::string in = Path(("in" + std::to_string(i)).c_str());
       EXPECT_TRUE(d._pack_file(in.c_str(), Path("packed").c_str(), method, 6)) << method << d.Msg();
       EXPECT_TRUE(d._unpack_file(Path("packed").c_str(), Path("unpacked").c_str(), method)) << method << d.Msg();
-      EXPECT_EQ(ReadAll(Path("unpacked")), contents[i]) << method;
+      EXPECT_EQ(ReadWholeFile(Path("unpacked")), contents[i]) << method;
     }
   }
   Prompt::self = nullptr;

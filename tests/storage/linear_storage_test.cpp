@@ -12,6 +12,7 @@
 #include "common/my_exception.h"
 #include "common/my_memory_stream.h"
 #include "common/my_stream.h"
+#include "tests/storage/entry_test_support.h"
 
 namespace {
 
@@ -39,15 +40,6 @@ std::string Layout(const TLinearStorage& ls) {
     out += std::to_string(b.id) + ":" + std::to_string(b.start) + "-" + std::to_string(b.end) + (b.idle ? "*" : "");
   }
   return out;
-}
-
-std::string ErrorId(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EMyLocaleException& e) {
-    return e.Identifier.c_str();
-  }
-  return "";
 }
 
 struct Fixture {

@@ -20,20 +20,10 @@
 #include "storage/dvk_api.h"
 #include "storage/file_entry.h"
 #include "storage/folder_entry.h"
+#include "tests/common/scratch_dir.h"
+#include "tests/storage/entry_test_support.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteAll(const std::string& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << data;
-}
 
 int32_t Int32At(const std::string& bytes, size_t at) {
   uint32_t v = 0;
@@ -61,15 +51,6 @@ std::string DescribeFile(const std::string& path) {
   return Describe(doc.GetRoot());
 }
 
-std::string ErrorId(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EMyLocaleException& e) {
-    return e.Identifier.c_str();
-  }
-  return "";
-}
-
 class StructStorage : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,7 +69,7 @@ class StructStorage : public ::testing::Test {
   // A disk file with the given content, for imports.
   std::string Disk(const std::string& name, const std::string& content) {
     const std::string p = Path(name);
-    WriteAll(p, content);
+    WriteWholeFile(p, content);
     return p;
   }
 
@@ -98,18 +79,18 @@ class StructStorage : public ::testing::Test {
 
 TEST_F(StructStorage, NewPackageAndFirstSaveLayout) {
   const std::string pkg = Path("new.ozt");
-  WriteAll(pkg, "");
+  WriteWholeFile(pkg, "");
   {
     TStructStorageDocument ro(pkg.c_str(), true, nullptr);
     EXPECT_EQ(ro.GetRoot()->FileListCount() + ro.GetRoot()->FolderListCount(), 0);
   }
-  EXPECT_EQ(ReadAll(pkg).size(), 0u);  // a read-only open changes nothing
+  EXPECT_EQ(ReadWholeFile(pkg).size(), 0u);  // a read-only open changes nothing
   {
     TStructStorageDocument doc(pkg.c_str(), false, nullptr);
-    EXPECT_EQ(ReadAll(pkg), std::string(128, '\0'));
+    EXPECT_EQ(ReadWholeFile(pkg), std::string(128, '\0'));
     doc.update();
   }
-  const std::string bytes = ReadAll(pkg);
+  const std::string bytes = ReadWholeFile(pkg);
   ASSERT_EQ(bytes.size(), 206u);
   EXPECT_EQ(Int32At(bytes, 0), 20010101);
   EXPECT_EQ(bytes[4], 1);
@@ -137,23 +118,23 @@ TEST_F(StructStorage, OnlyEmptyOrZeroSmallFilesAreNew) {
   };
   for (const auto& c : cases) {
     const std::string p = Path("small.bin");
-    WriteAll(p, c.content);
+    WriteWholeFile(p, c.content);
     EXPECT_EQ(ErrorId([&] { TStructStorageDocument doc(p.c_str(), false, nullptr); }), c.error) << c.name;
     if (*c.error) {
-      EXPECT_EQ(ReadAll(p), c.content) << c.name;
+      EXPECT_EQ(ReadWholeFile(p), c.content) << c.name;
     }
   }
 }
 
 TEST_F(StructStorage, DamagedPackagesAreRefusedAndLeftAlone) {
   const std::string pkg = Path("good.ozt");
-  WriteAll(pkg, "");
+  WriteWholeFile(pkg, "");
   {
     TStructStorageDocument doc(pkg.c_str(), false, nullptr);
     doc.ImportFile("\\A\\x.txt", Disk("x", std::string(1000, 'x')).c_str());
     doc.update();
   }
-  const std::string good = ReadAll(pkg);
+  const std::string good = ReadWholeFile(pkg);
   const int32_t fatOffset = Int32At(good, 9);
   auto withInt = [&](size_t at, int32_t v) {
     std::string b = good;
@@ -174,7 +155,7 @@ TEST_F(StructStorage, DamagedPackagesAreRefusedAndLeftAlone) {
   };
   for (const auto& c : cases) {
     const std::string p = Path("damaged.ozt");
-    WriteAll(p, c.bytes);
+    WriteWholeFile(p, c.bytes);
     for (bool readOnly : {false, true}) {
       const std::string id = ErrorId([&] { TStructStorageDocument doc(p.c_str(), readOnly, nullptr); });
       if (*c.error) {
@@ -182,14 +163,14 @@ TEST_F(StructStorage, DamagedPackagesAreRefusedAndLeftAlone) {
       } else {
         EXPECT_NE(id, "") << c.name;
       }
-      EXPECT_EQ(ReadAll(p), c.bytes) << c.name;
+      EXPECT_EQ(ReadWholeFile(p), c.bytes) << c.name;
     }
   }
 }
 
 TEST_F(StructStorage, PathsLookupsAndImports) {
   const std::string pkg = Path("paths.ozt");
-  WriteAll(pkg, "");
+  WriteWholeFile(pkg, "");
   TStructStorageDocument doc(pkg.c_str(), false, nullptr);
   doc.SetBuffered(true);
   doc.SetDefPackMethod(-1);
@@ -215,7 +196,7 @@ TEST_F(StructStorage, PathsLookupsAndImports) {
 
 TEST_F(StructStorage, SettersAndLock) {
   const std::string pkg = Path("setters.ozt");
-  WriteAll(pkg, "");
+  WriteWholeFile(pkg, "");
   TStructStorageDocument doc(pkg.c_str(), false, nullptr);
   EXPECT_FALSE(doc.SetDefPackMethod(3));
   EXPECT_FALSE(doc.SetDefPackMethod(0));  // unchanged
@@ -237,7 +218,7 @@ TEST_F(StructStorage, SettersAndLock) {
 
 TEST_F(StructStorage, SecondWritableOpenAndCloseWithoutSave) {
   const std::string pkg = Path("twice.ozt");
-  WriteAll(pkg, "");
+  WriteWholeFile(pkg, "");
   {
     TStructStorageDocument doc(pkg.c_str(), false, nullptr);
     doc.SetBuffered(true);
@@ -274,7 +255,7 @@ TEST_F(StructStorage, SaveFailingAtAnyStepKeepsASavedState) {
     for (bool sticky : {false, true}) {
       for (int nth = 1;; ++nth) {
         const std::string pkg = Path("faults.ozt");
-        WriteAll(pkg, "");
+        WriteWholeFile(pkg, "");
         std::string before, after;
         {
           TStructStorageDocument doc(pkg.c_str(), false, nullptr);
@@ -301,7 +282,7 @@ TEST_F(StructStorage, SaveFailingAtAnyStepKeepsASavedState) {
           if (fired) {
             // What is on disk now is one complete saved state.
             const std::string copy = Path("copy.ozt");
-            WriteAll(copy, ReadAll(pkg));
+            WriteWholeFile(copy, ReadWholeFile(pkg));
             std::string onDisk;
             EXPECT_EQ(ErrorId([&] { onDisk = DescribeFile(copy); }), "");
             EXPECT_TRUE(onDisk == before || onDisk == after) << sc.name << " nth " << nth << " sticky " << sticky;
@@ -314,7 +295,7 @@ TEST_F(StructStorage, SaveFailingAtAnyStepKeepsASavedState) {
         EXPECT_EQ(ErrorId([&] { final = DescribeFile(pkg); }), "");
         EXPECT_EQ(final, after);
         // The file has exactly the prescribed layout again.
-        const std::string bytes = ReadAll(pkg);
+        const std::string bytes = ReadWholeFile(pkg);
         EXPECT_EQ(size_t(Int32At(bytes, 13)), bytes.size()) << sc.name << " nth " << nth;
         ASSERT_LT(nth, 100);
       }
@@ -324,11 +305,11 @@ TEST_F(StructStorage, SaveFailingAtAnyStepKeepsASavedState) {
 
 TEST_F(StructStorage, NothingOverwritesAnOpenPackage) {
   const std::string pkg = Path("open.ozt");
-  WriteAll(pkg, "");
+  WriteWholeFile(pkg, "");
   TStructStorageDocument doc(pkg.c_str(), false, nullptr);
   doc.ImportFile("\\f.txt", Disk("f", "content").c_str());
   doc.update();
-  const std::string bytes = ReadAll(pkg);
+  const std::string bytes = ReadWholeFile(pkg);
   TMyMemoryStream mirror;
   EXPECT_EQ(ErrorId([&] { TStructStorageDocument::CheckNotOpenDocumentFile(pkg.c_str(), "test"); }),
             "TStructStorage.OpenDocumentTarget");
@@ -336,12 +317,12 @@ TEST_F(StructStorage, NothingOverwritesAnOpenPackage) {
   EXPECT_STREQ(_error_getid(), "TStructStorage.OpenDocumentTarget");
   EXPECT_EQ(dvk_export_file(&doc, "\\f.txt", pkg.c_str()), -1);
   EXPECT_STREQ(_error_getid(), "TStructStorage.OpenDocumentTarget");
-  EXPECT_EQ(ReadAll(pkg), bytes);
+  EXPECT_EQ(ReadWholeFile(pkg), bytes);
 }
 
 TEST_F(StructStorage, OptimiseThatFailsMidwaySavesWhatMemoryHolds) {
   const std::string pkg = Path("optimise.ozt");
-  WriteAll(pkg, "");
+  WriteWholeFile(pkg, "");
   std::string expected;
   {
     TStructStorageDocument doc(pkg.c_str(), false, nullptr);
@@ -381,7 +362,7 @@ int32_t ThrowingCallback(int32_t, const char*, const char*, int32_t, intptr_t) {
 
 TEST_F(StructStorage, GuardRecordsAllFiveTextsAndForeignFailures) {
   const std::string pkg = Path("guard.ozt");
-  WriteAll(pkg, "");
+  WriteWholeFile(pkg, "");
   TStructStorageDocument* doc = dvk_open(pkg.c_str(), false, nullptr);
   ASSERT_NE(doc, nullptr);
   ASSERT_NE(dvk_get_file(doc, "\\f.txt", true), nullptr);
@@ -410,12 +391,12 @@ TEST_F(StructStorage, SingleFilePacking) {
   // Method 255 on an empty file: the LZ header and an end token only.
   const std::string empty = Disk("empty", "");
   EXPECT_TRUE(_pack_file(empty.c_str(), Path("e.lz").c_str(), 255, 6));
-  EXPECT_EQ(ReadAll(Path("e.lz")), std::string("KPZ\x01\x04\0\0\0\0", 9));
+  EXPECT_EQ(ReadWholeFile(Path("e.lz")), std::string("KPZ\x01\x04\0\0\0\0", 9));
   EXPECT_TRUE(_unpack_file(Path("e.lz").c_str(), Path("e.out").c_str(), 255));
-  EXPECT_EQ(ReadAll(Path("e.out")), "");
+  EXPECT_EQ(ReadWholeFile(Path("e.out")), "");
   // Method 7 is a plain copy.
   EXPECT_TRUE(_pack_file(src.c_str(), Path("copy").c_str(), 7, 6));
-  EXPECT_EQ(ReadAll(Path("copy")), ReadAll(src));
+  EXPECT_EQ(ReadWholeFile(Path("copy")), ReadWholeFile(src));
   // A missing source: false with an empty record.
   EXPECT_FALSE(_pack_file(Path("missing").c_str(), Path("x").c_str(), 0, 6));
   EXPECT_STREQ(_error_getid(), "");
@@ -423,13 +404,13 @@ TEST_F(StructStorage, SingleFilePacking) {
   // The same file: refused, the source intact.
   EXPECT_FALSE(_pack_file(src.c_str(), src.c_str(), 0, 6));
   EXPECT_STREQ(_error_getid(), "MyPackFile.SameFileErr");
-  EXPECT_EQ(ReadAll(src), "some text to pack, some text to pack, some text to pack");
+  EXPECT_EQ(ReadWholeFile(src), "some text to pack, some text to pack, some text to pack");
   // Damaged compressed data fails and leaves no partial destination.
-  WriteAll(Path("bad.z"), std::string("\x78\x9c\x01\x02\x03", 5));
+  WriteWholeFile(Path("bad.z"), std::string("\x78\x9c\x01\x02\x03", 5));
   EXPECT_FALSE(_unpack_file(Path("bad.z").c_str(), Path("bad.out").c_str(), 0));
   EXPECT_STRNE(_error_getid(), "");
   EXPECT_NE(::access(Path("bad.out").c_str(), F_OK), 0);
-  WriteAll(Path("bad.lz"), "KPZ\x01garbage");
+  WriteWholeFile(Path("bad.lz"), "KPZ\x01garbage");
   EXPECT_FALSE(_unpack_file(Path("bad.lz").c_str(), Path("bad.out").c_str(), 255));
   EXPECT_STREQ(_error_getid(), ".UnknownException");
   EXPECT_NE(::access(Path("bad.out").c_str(), F_OK), 0);

@@ -17,24 +17,9 @@
 #include "storage/linear_storage.h"
 #include "storage/struct_storage.h"
 #include "tests/common/scratch_dir.h"
+#include "tests/storage/entry_test_support.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string ErrorId(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EMyLocaleException& e) {
-    return e.Identifier.c_str();
-  }
-  return "";
-}
 
 // Bytes that neither compress nor repeat, so an overwrite always shows.
 std::string Noise(int n, unsigned seed) {
@@ -147,7 +132,7 @@ TEST(UnsavedSpace, CrashBeforeTheSaveLeavesTheLastSavedState) {
     for (bool savedInSession : {false, true}) {
       SCOPED_TRACE(std::string(change.name) + (savedInSession ? " after a save in the session" : " after opening"));
       MakeSaved(pkg);
-      std::string savedBytes = ReadAll(pkg), atCrash;
+      std::string savedBytes = ReadWholeFile(pkg), atCrash;
       {
         TStructStorageDocument doc(pkg.c_str(), false, nullptr);
         doc.SetBuffered(true);
@@ -156,17 +141,17 @@ TEST(UnsavedSpace, CrashBeforeTheSaveLeavesTheLastSavedState) {
           Store(doc.GetFile("\\b.txt", false), Noise(2000, 30));
           Store(doc.GetFile("\\c.txt", false), Noise(600, 31));
           doc.update();
-          savedBytes = ReadAll(pkg);
+          savedBytes = ReadWholeFile(pkg);
         }
         change.apply(doc);
-        atCrash = ReadAll(pkg);
+        atCrash = ReadWholeFile(pkg);
       }  // closed without a save
       const std::string saved = DescribeBytes(dir, savedBytes);
       ASSERT_EQ(saved.find("BAD"), std::string::npos);
       EXPECT_EQ(DescribeBytes(dir, atCrash), saved);
       // Closed, the file also has its saved length again: what the stores
       // wrote behind the block table is gone.
-      const std::string closed = ReadAll(pkg);
+      const std::string closed = ReadWholeFile(pkg);
       EXPECT_EQ(DescribeBytes(dir, closed), saved);
       EXPECT_EQ(closed.size(), savedBytes.size());
       EXPECT_EQ(closed.substr(0, 128), savedBytes.substr(0, 128));
@@ -186,8 +171,8 @@ TEST(UnsavedSpace, NeverSavedPackageClosedWithoutSaveOpensAsNew) {
       doc.SetBuffered(true);
       Store(doc.GetFile("\\F\\n.txt", true), Noise(size, 9));
     }
-    EXPECT_EQ(ReadAll(pkg), std::string(128, '\0'));
-    EXPECT_EQ(DescribeBytes(dir, ReadAll(pkg)), "D _root\nend\n");
+    EXPECT_EQ(ReadWholeFile(pkg), std::string(128, '\0'));
+    EXPECT_EQ(DescribeBytes(dir, ReadWholeFile(pkg)), "D _root\nend\n");
   }
 }
 
@@ -206,7 +191,7 @@ TEST(UnsavedSpace, SaveFailingAtAnyStepThenACrashLeavesASavedState) {
                        std::to_string(nth) + (sticky ? " sticky" : ""));
           ASSERT_LT(nth, 200);
           MakeSaved(pkg);
-          const std::string saved = DescribeBytes(dir, ReadAll(pkg));
+          const std::string saved = DescribeBytes(dir, ReadWholeFile(pkg));
           std::string after, onDisk;
           bool fired = false;
           {
@@ -221,7 +206,7 @@ TEST(UnsavedSpace, SaveFailingAtAnyStepThenACrashLeavesASavedState) {
             }
             if (!fired) break;
             after = Describe(doc.GetRoot());
-            onDisk = DescribeBytes(dir, ReadAll(pkg));
+            onDisk = DescribeBytes(dir, ReadWholeFile(pkg));
             EXPECT_EQ(onDisk.find("error"), std::string::npos) << onDisk;
             EXPECT_EQ(onDisk.find("BAD"), std::string::npos) << onDisk;
             // Buffered, the file holds the state before or after the save;
@@ -235,10 +220,10 @@ TEST(UnsavedSpace, SaveFailingAtAnyStepThenACrashLeavesASavedState) {
               Store(doc.GetFile("\\z.txt", true), Noise(900, 21));
               doc.GetFile("\\c.txt", true)->FreeContent();
               Store(doc.GetFile("\\w.txt", true), Noise(2500, 22));
-              EXPECT_EQ(DescribeBytes(dir, ReadAll(pkg)), onDisk);
+              EXPECT_EQ(DescribeBytes(dir, ReadWholeFile(pkg)), onDisk);
             }
           }
-          EXPECT_EQ(DescribeBytes(dir, ReadAll(pkg)), onDisk);
+          EXPECT_EQ(DescribeBytes(dir, ReadWholeFile(pkg)), onDisk);
         }
       }
     }
