@@ -11,17 +11,9 @@
 
 #include "common/my_exception.h"
 #include "scratch_dir.h"
+#include "tests/common/error_id.h"
 
 namespace {
-
-std::string IdentifierOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EMyLocaleException& e) {
-    return e.Identifier.c_str();
-  }
-  return "";
-}
 
 std::unique_ptr<TMyFileStream> Open(const std::string& path, int flags) {
   return std::make_unique<TMyFileStream>(path.c_str(), flags);
@@ -45,7 +37,7 @@ TEST(MyFileStream, MissingFileFailsWithItsName) {
     EXPECT_STREQ(e.Where.c_str(), "TMyFileStream::TMyFileStream()");
     EXPECT_EQ(std::string(e.Parameters.c_str()), "FileName = " + path);
   }
-  EXPECT_EQ(IdentifierOf([] { TMyOpenReadFile f(""); }), "TMyFileStream.OpenFileErr");
+  EXPECT_EQ(ErrorId([] { TMyOpenReadFile f(""); }), "TMyFileStream.OpenFileErr");
 }
 
 TEST(MyFileStream, OnlyRegularFilesOpen) {
@@ -54,7 +46,7 @@ TEST(MyFileStream, OnlyRegularFilesOpen) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   for (const std::string& path : {dir.Path(), fifo, std::string("/dev/null")})
     for (int flags : {kReadShared, kReadWrite, kCreate})
-      EXPECT_EQ(IdentifierOf([&] { Open(path, flags); }), "TMyFileStream.OpenFileErr") << path << " " << flags;
+      EXPECT_EQ(ErrorId([&] { Open(path, flags); }), "TMyFileStream.OpenFileErr") << path << " " << flags;
 }
 
 TEST(MyFileStream, ReadOnlyFileOpensOnlyForReading) {
@@ -62,7 +54,7 @@ TEST(MyFileStream, ReadOnlyFileOpensOnlyForReading) {
   const std::string path = dir.Write("ro.ozt", "keep");
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   for (int flags : {kReadWrite, kCreate, int(TMyFileStream::kWrite)})
-    EXPECT_EQ(IdentifierOf([&] { Open(path, flags); }), "TMyFileStream.OpenFileErr") << flags;
+    EXPECT_EQ(ErrorId([&] { Open(path, flags); }), "TMyFileStream.OpenFileErr") << flags;
   EXPECT_EQ(ReadWholeFile(path), "keep");
   TMyOpenReadFile r(path.c_str());
   EXPECT_EQ(r.GetSize(), 4);
@@ -81,11 +73,11 @@ TEST(MyFileStream, ShareModeEmulation) {
     const std::string path = dir.Write("pack.ozt", "precious");
     auto first = Open(path, c.first);
     if (c.first == kCreate) first->write("precious", 8);
-    const bool opened = IdentifierOf([&] { Open(path, c.second); }).empty();
+    const bool opened = ErrorId([&] { Open(path, c.second); }).empty();
     EXPECT_EQ(opened, c.secondOpens) << c.first << " then " << c.second;
     first.reset();
     EXPECT_EQ(ReadWholeFile(path), "precious") << "a refused create must not truncate";
-    EXPECT_TRUE(IdentifierOf([&] { Open(path, c.second); }).empty()) << "free again after close";
+    EXPECT_TRUE(ErrorId([&] { Open(path, c.second); }).empty()) << "free again after close";
   }
 }
 
@@ -136,9 +128,9 @@ TEST(MyFileStream, SeekAndSetSizeRules) {
   EXPECT_EQ(f.seek(-10, 2), 190);  // file streams add the offset to the end
   EXPECT_EQ(f.seek(5, 1), 195);
   EXPECT_THROW(f.seek(0, 7), int);
-  EXPECT_EQ(IdentifierOf([&] { f.seek(-1, 0); }), "TMyFileStream.SeekErr");
+  EXPECT_EQ(ErrorId([&] { f.seek(-1, 0); }), "TMyFileStream.SeekErr");
   EXPECT_EQ(f._SetSize(-1), -1);
-  EXPECT_EQ(IdentifierOf([&] { f.SetSize(-1); }), "TMyStream.SetSizeErr");
+  EXPECT_EQ(ErrorId([&] { f.SetSize(-1); }), "TMyStream.SetSizeErr");
   EXPECT_TRUE(f.TryExtend(1000));
   EXPECT_EQ(f.GetSize(), 1200);
 }
@@ -170,7 +162,7 @@ TEST(MyFileStream, FaultInjection) {
     TMyCreateFile g(other.c_str());
     g.write("g", 1);  // another file: not counted
     f.write("a", 1);
-    EXPECT_EQ(IdentifierOf([&] { f.write("b", 1); }), "TMyStream.WriteErr");
+    EXPECT_EQ(ErrorId([&] { f.write("b", 1); }), "TMyStream.WriteErr");
     EXPECT_TRUE(FileFaults::Fired());
     f.write("c", 1);  // not sticky: later writes work
     EXPECT_EQ(FileFaults::Seen(), 3);
@@ -179,8 +171,8 @@ TEST(MyFileStream, FaultInjection) {
   {
     FileFaults::TScope faults(1, FileFaults::kSetSize | FileFaults::kFlush, true);
     TMyOpenReadWriteFile f(path.c_str());
-    EXPECT_EQ(IdentifierOf([&] { f.SetSize(10); }), "TMyStream.SetSizeErr");
-    EXPECT_EQ(IdentifierOf([&] { f.flush(); }), "TMyStream.FlushErr");
+    EXPECT_EQ(ErrorId([&] { f.SetSize(10); }), "TMyStream.SetSizeErr");
+    EXPECT_EQ(ErrorId([&] { f.flush(); }), "TMyStream.FlushErr");
     f.write("z", 1);  // writes are not armed
   }
   {
@@ -195,7 +187,7 @@ TEST(MyFileStream, FaultInjection) {
   {
     FileFaults::TScope torn(1, FileFaults::kWrite | FileFaults::kTorn, false);
     TMyOpenReadWriteFile f(path.c_str());
-    EXPECT_EQ(IdentifierOf([&] { f.write("ABCD", 4); }), "TMyStream.WriteErr");
+    EXPECT_EQ(ErrorId([&] { f.write("ABCD", 4); }), "TMyStream.WriteErr");
   }
   EXPECT_EQ(ReadWholeFile(path), "AB");  // half of the failing write reached the file
   TMyOpenReadWriteFile f(path.c_str());

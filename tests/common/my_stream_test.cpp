@@ -9,6 +9,7 @@
 
 #include "common/my_exception.h"
 #include "common/my_memory_stream.h"
+#include "tests/common/error_id.h"
 
 namespace {
 
@@ -36,15 +37,6 @@ std::string Pattern(int n, unsigned seed) {
 }
 
 std::string Contents(TMyMemoryStream& s) { return std::string(s.GetMemory() ? s.GetMemory() : "", s.GetSize()); }
-
-std::string IdentifierOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EMyLocaleException& e) {
-    return e.Identifier.c_str();
-  }
-  return "";
-}
 
 }  // namespace
 
@@ -140,8 +132,8 @@ TEST(MyStream, CheckedOperationsFailLoudly) {
   }
   s.refuseGrow = true;
   s.SetPosition(3);
-  EXPECT_EQ(IdentifierOf([&] { s.write("xy", 2); }), "TMyStream.WriteErr");
-  EXPECT_EQ(IdentifierOf([&] { s.SetSize(100); }), "TMyStream.SetSizeErr");
+  EXPECT_EQ(ErrorId([&] { s.write("xy", 2); }), "TMyStream.WriteErr");
+  EXPECT_EQ(ErrorId([&] { s.SetSize(100); }), "TMyStream.SetSizeErr");
   EXPECT_EQ(s.SetSize(2), 2);
 
   TMyMemoryStream m(16);

@@ -9,6 +9,7 @@
 #include "storage/file_entry.h"
 #include "storage/folder_entry.h"
 #include "storage/struct_storage.h"
+#include "tests/common/error_id.h"
 
 #include <string>
 
@@ -29,17 +30,6 @@ class TMemoryPackage {
   TMyMemoryStream stream_;
   TStructStorage storage_;
 };
-
-// The identifier of the library error fn raises, "" when it raises none.
-template <typename Fn>
-std::string ErrorId(Fn&& fn) {
-  try {
-    fn();
-  } catch (const EMyLocaleException& e) {
-    return e.Identifier.c_str();
-  }
-  return "";
-}
 
 // Names of a folder's sub-folders and files, in list order: "D:a F:b".
 inline std::string Listing(const TFolderEntry& f) {

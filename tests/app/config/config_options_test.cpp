@@ -1,4 +1,5 @@
 #include "foundation/config_options.h"
+#include "tests/common/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // A configuration whose program folder is a fresh temporary folder, with
 // the language abbreviation fixed (the default depends on the locale).
@@ -34,7 +26,7 @@ class Config : public ::testing::Test {
   bool LoadLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& l : lines) text += l + "\r\n";
-    WriteFile(Path("ventrel.ini"), text);
+    WriteWholeFile(Path("ventrel.ini"), text);
     return options_.LoadConfigFile(Path("ventrel.ini").c_str());
   }
   std::vector<std::string> ReopenPaths() const {
@@ -50,10 +42,10 @@ class Config : public ::testing::Test {
 using V = std::vector<std::string>;
 
 TEST_F(Config, DefaultFileEqualsTheGoldenFile) {
-  const std::string golden = ReadFile(ORLUNE_SOURCE_DIR "/tests/app/config/golden/ventrel.ini");
+  const std::string golden = ReadWholeFile(ORLUNE_SOURCE_DIR "/tests/app/config/golden/ventrel.ini");
   ASSERT_FALSE(golden.empty());
   ASSERT_TRUE(options_.SaveConfigFile(Path("ventrel.ini").c_str()));
-  EXPECT_EQ(ReadFile(Path("ventrel.ini")), golden);
+  EXPECT_EQ(ReadWholeFile(Path("ventrel.ini")), golden);
 
   // Reading the defaults back into changed members gives the defaults again.
   TConfigOptions other;
@@ -76,12 +68,12 @@ TEST_F(Config, ForeignLinesStayAndNewKeysAreAppendedInTableOrder) {
       "Someone.else\t\t=keep\r\n"
       "TreeView.ExpandDelay\t\t=900\r\n"
       "MainForm.left\t\t=5";
-  WriteFile(Path("ventrel.ini"), file);
+  WriteWholeFile(Path("ventrel.ini"), file);
   ASSERT_TRUE(options_.LoadConfigFile(Path("ventrel.ini").c_str()));
   EXPECT_EQ(options_.TreeView.ExpandDelay, 900);
   EXPECT_EQ(options_.MainForm.left, 5);
   ASSERT_TRUE(options_.SaveConfigFile(Path("ventrel.ini").c_str()));
-  const std::string saved = ReadFile(Path("ventrel.ini"));
+  const std::string saved = ReadWholeFile(Path("ventrel.ini"));
   // The first four lines stay where they were, with the known keys updated
   // in place; everything else follows in table order.
   EXPECT_EQ(saved.rfind(file, 0), 0u);

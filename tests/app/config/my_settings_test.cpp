@@ -11,19 +11,9 @@
 
 #include "common/my_file_stream.h"
 #include "common/my_memory_stream.h"
+#include "tests/common/scratch_dir.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 void LoadText(TMySettings& doc, const std::string& text) {
   TMyMemoryStream stream;
@@ -194,13 +184,13 @@ class SettingsFile : public ::testing::Test {
 
 TEST_F(SettingsFile, SaveReplacesTheFileWholeAndKeepsItsMode) {
   const std::string path = Path("ventrel.ini");
-  WriteFile(path, "old.key\t\t=1\r\n");
+  WriteWholeFile(path, "old.key\t\t=1\r\n");
   ::chmod(path.c_str(), 0640);
   TMySettings doc;
   ASSERT_TRUE(doc.LoadFromFile(path.c_str()));
   doc.WriteInt("old", "key", 2);
   ASSERT_TRUE(doc.SaveToFile(path.c_str()));
-  EXPECT_EQ(ReadFile(path), "old.key\t\t=2");
+  EXPECT_EQ(ReadWholeFile(path), "old.key\t\t=2");
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -212,7 +202,7 @@ TEST_F(SettingsFile, SaveReplacesTheFileWholeAndKeepsItsMode) {
 
 TEST_F(SettingsFile, FailedSaveLeavesTheOldFile) {
   const std::string path = Path("ventrel.ini");
-  WriteFile(path, "keep.me\t\t=1");
+  WriteWholeFile(path, "keep.me\t\t=1");
   TMySettings doc;
   ASSERT_TRUE(doc.LoadFromFile(path.c_str()));
   doc.WriteInt("new", "key", 1);
@@ -221,7 +211,7 @@ TEST_F(SettingsFile, FailedSaveLeavesTheOldFile) {
     EXPECT_FALSE(doc.SaveToFile(path.c_str()));
     EXPECT_TRUE(FileFaults::Fired());
   }
-  EXPECT_EQ(ReadFile(path), "keep.me\t\t=1");
+  EXPECT_EQ(ReadWholeFile(path), "keep.me\t\t=1");
   int entries = 0;  // no temporary file is left behind
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_.path().toStdString())) ++entries;
   EXPECT_EQ(entries, 1);

@@ -6,16 +6,13 @@
 #include <iterator>
 
 #include "platform/exception.h"
+#include "tests/common/scratch_dir.h"
 
 namespace {
 std::vector<std::string> Lines(const TStringList& l) {
   std::vector<std::string> out;
   for (int i = 0; i < l.Count(); ++i) out.push_back(l[i]);
   return out;
-}
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
 }
 }  // namespace
 
@@ -68,7 +65,7 @@ TEST(StringListTest, SaveEndsEveryLineWithCrLfAndLoadReadsItBack) {
   l.Add("");
   l.Add("three");
   l.SaveToFile(path);
-  EXPECT_EQ(ReadAll(path), "one\r\n\r\nthree\r\n");
+  EXPECT_EQ(ReadWholeFile(path), "one\r\n\r\nthree\r\n");
   TStringList back;
   back.LoadFromFile(path);
   EXPECT_EQ(Lines(back), Lines(l));
