@@ -231,6 +231,7 @@ bool TMainForm::OpenDocumentQuery(const std::string& path, bool& readOnly, bool 
 bool TMainForm::LoadDocument(const std::string& path, bool readOnly, bool addToReopen) {
   TStatusText status("Loading file ...");
   if (!OpenDocumentFile(path, readOnly)) return false;
+  LoadFolderLinkTable();
   ShowStartTips(false);
   FDocFileName = path;
   ReloadChildren(nullptr);
@@ -296,26 +297,8 @@ bool TMainForm::OpenRecentDocument(int index) {
   const std::string folder = entry->folder.c_str();
   const bool readOnly = entry->readonly;
   const bool opened = OpenDocument(path, readOnly, true, true);
-  if (opened && ConfigOptions.reopen.LocateLast && !folder.empty()) {
-    // The deepest item along the remembered path.
-    TTreeNode* found = nullptr;
-    std::string rest = folder.substr(std::min(folder.size(), GetNodePath(nullptr).size()));
-    TTreeNode* parent = nullptr;
-    while (!rest.empty()) {
-      const size_t slash = rest.find('\\');
-      const std::string name = rest.substr(0, slash);
-      TTreeNode* match = nullptr;
-      const int count = parent ? parent->childCount() : MyTreeView1->topLevelItemCount();
-      for (int i = 0; i < count && !match; ++i) {
-        TTreeNode* c = parent ? parent->child(i) : MyTreeView1->topLevelItem(i);
-        if (TNodeData* d = GetNodeData(c); d && d->Name == name) match = c;
-      }
-      if (!match) break;
-      found = parent = match;
-      rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
-    }
-    if (found) SelectNode(found);
-  }
+  // The deepest item along the remembered path.
+  if (opened && ConfigOptions.reopen.LocateLast && !folder.empty()) SelectNodeByPath(folder.c_str());
   return opened;
 }
 
@@ -340,6 +323,7 @@ bool TMainForm::SaveDocument(bool purge) {
     if (!FDvk->dvk_purge(FDocument, true)) ReportDvkError();
     SetHintLine("Saving file ...", true, false);
   }
+  SaveFolderLinkTable();
   if (!FDvk->dvk_save(FDocument)) {
     ReportDvkError();
     return false;
@@ -421,6 +405,8 @@ bool TMainForm::UnloadDocument() {
   const bool result = !FDocument || FDvk->dvk_close(FDocument);
   FDocFileName.clear();
   FDocument = nullptr;
+  FFolderLinks.Clear();  // no links while no document is open
+  FFolderLinks.changed = false;
   Edit_NodePath->clear();
   FBackHistory.clear();
   FForwardHistory.clear();

@@ -20,6 +20,7 @@
 #include "platform/ansi_code_page.h"
 #include "platform/message_box.h"
 #include "tools/item_links.h"
+#include "tools/navigation_history.h"
 
 namespace {
 std::string Copy(const char* text) { return text ? text : ""; }
@@ -54,9 +55,7 @@ TBeginUpdate_TreeNodes::~TBeginUpdate_TreeNodes() {
 
 void TMainForm::MyTreeView1Deletion(TTreeNode* item) {
   // Nothing may keep pointing at an item that is going away.
-  auto drop = [item](std::vector<TTreeNode*>& list) { list.erase(std::remove(list.begin(), list.end(), item), list.end()); };
-  drop(FBackHistory);
-  drop(FForwardHistory);
+  RemoveFromHistory(item);
   if (FRefusedNode == item) FRefusedNode = nullptr;
   if (FDragSourceNode == item) FDragSourceNode = nullptr;
   if (FDropTargetNode == item) FDropTargetNode = nullptr;

@@ -1,6 +1,16 @@
 // Back and forward through the visited items.
 // Commands not built yet do nothing.
-#include "mainform/main_form.h"
+#include "tools/navigation_history.h"
+
+#include <algorithm>
+#include <vector>
+
+void RemoveFromHistory(TTreeNode* item) {
+  if (!MainForm || !item) return;
+  auto drop = [item](std::vector<TTreeNode*>& list) { list.erase(std::remove(list.begin(), list.end(), item), list.end()); };
+  drop(MainForm->FBackHistory);
+  drop(MainForm->FForwardHistory);
+}
 
 void TMainForm::Btn_NavigateBackClick(QObject* sender) {}
 void TMainForm::Btn_NavigateForwardClick(QObject* sender) {}
