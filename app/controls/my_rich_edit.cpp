@@ -15,7 +15,6 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextLayout>
-#include <QUuid>
 #include <algorithm>
 
 #include "controls/find_replace_dialogs.h"
@@ -85,6 +84,29 @@ QString FromDocumentText(QString text) {
   }
   return text;
 }
+
+// Has the lines stream only the selection (as rich text when asked) for one
+// load or save; mode and format are put back however the scope is left.
+class TSelectionStreamScope {
+ public:
+  TSelectionStreamScope(TWideRichEditStrings& lines, bool richText)
+      : lines_(lines), mode_(lines.StreamMode()), format_(lines.StreamFormat()), richText_(richText) {
+    lines_.SetStreamMode(mode_ + TRichStreamModes{smSelection});
+    if (richText_) lines_.SetStreamFormat(sfRichText);
+  }
+  ~TSelectionStreamScope() {
+    lines_.SetStreamMode(mode_);
+    if (richText_) lines_.SetStreamFormat(format_);
+  }
+  TSelectionStreamScope(const TSelectionStreamScope&) = delete;
+  TSelectionStreamScope& operator=(const TSelectionStreamScope&) = delete;
+
+ private:
+  TWideRichEditStrings& lines_;
+  const TRichStreamModes mode_;
+  const TRichStreamFormat format_;
+  const bool richText_;
+};
 
 }  // namespace
 
@@ -311,52 +333,25 @@ void TMyCustomRichEdit::SetRTFSelText(const std::string& rtf) {
   bytes.append('\0');
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
-  const TRichStreamModes mode = lines_->StreamMode();
-  const TRichStreamFormat format = lines_->StreamFormat();
-  lines_->SetStreamMode(mode + TRichStreamModes{smSelection});
-  lines_->SetStreamFormat(sfRichText);
-  try {
-    lines_->LoadFromStream(buffer);
-  } catch (...) {
-    lines_->SetStreamMode(mode);
-    lines_->SetStreamFormat(format);
-    throw;
-  }
-  lines_->SetStreamMode(mode);
-  lines_->SetStreamFormat(format);
+  TSelectionStreamScope scope(*lines_, true);
+  lines_->LoadFromStream(buffer);
 }
 
 std::string TMyCustomRichEdit::GetRTFSelText() {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
-  const TRichStreamModes mode = lines_->StreamMode();
-  const TRichStreamFormat format = lines_->StreamFormat();
-  lines_->SetStreamMode(mode + TRichStreamModes{smSelection});
-  lines_->SetStreamFormat(sfRichText);
-  try {
+  {
+    TSelectionStreamScope scope(*lines_, true);
     lines_->SaveToStream(buffer);
-  } catch (...) {
-    lines_->SetStreamMode(mode);
-    lines_->SetStreamFormat(format);
-    throw;
   }
-  lines_->SetStreamMode(mode);
-  lines_->SetStreamFormat(format);
   const QByteArray& data = buffer.data();
   const qsizetype zero = data.indexOf('\0');
   return (zero >= 0 ? data.left(zero) : data).toStdString();
 }
 
 void TMyCustomRichEdit::InsertFromFile(const std::string& fileName) {
-  const TRichStreamModes mode = lines_->StreamMode();
-  lines_->SetStreamMode(mode + TRichStreamModes{smSelection});
-  try {
-    lines_->LoadFromFile(fileName);
-  } catch (...) {
-    lines_->SetStreamMode(mode);
-    throw;
-  }
-  lines_->SetStreamMode(mode);
+  TSelectionStreamScope scope(*lines_, false);
+  lines_->LoadFromFile(fileName);
 }
 
 // ---- selection, lines and positions ------------------------------------------------
@@ -1011,16 +1006,7 @@ void TMyCustomRichEdit::insertFromMimeData(const QMimeData* source) {
     if (allowObjects_ && source->hasImage() && !source->hasText()) {
       const QImage image = qvariant_cast<QImage>(source->imageData());
       if (!image.isNull()) {
-        QTextCursor at = textCursor();
-        const QString name = "picture:" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
-        QTextImageFormat f;
-        f.setName(name);
-        f.setWidth(image.width());
-        f.setHeight(image.height());
-        f.setProperty(richtext::kPictureSizePx, image.size());
-        at.insertImage(f);
-        setTextCursor(at);
+        InsertPictureAtCaret(image, {}, 0);
         return;
       }
     }

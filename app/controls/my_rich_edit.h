@@ -303,6 +303,9 @@ class TMyCustomRichEdit : public QTextEdit {
   int MaxTextLength() const;
   bool AllowEdit(int start, int end, unsigned message);
   bool IsWordDelimiter(int pos) const;
+  // Puts image into the document at the caret; encoded bytes (with their
+  // picture format) are kept for saving when given.
+  void InsertPictureAtCaret(const QImage& image, const QByteArray& encoded, int pictureFormat);
   void ApplySelectionBar();
   void Rehighlight();
   // The visual line holding a position: its block and its line in the block.

@@ -33,6 +33,11 @@ bool TMyCustomRichEdit::InsertPicture(const QImage& image, const QByteArray& enc
   if (image.isNull() || isReadOnly() || !allowObjects_) return false;
   const QTextCursor sel = textCursor();
   if (!AllowEdit(sel.selectionStart(), sel.selectionEnd(), WM_PASTE)) return false;
+  InsertPictureAtCaret(image, encoded, pictureFormat);
+  return true;
+}
+
+void TMyCustomRichEdit::InsertPictureAtCaret(const QImage& image, const QByteArray& encoded, int pictureFormat) {
   const QString name = "picture:" + QUuid::createUuid().toString(QUuid::WithoutBraces);
   document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
   QTextImageFormat f;
@@ -48,7 +53,6 @@ bool TMyCustomRichEdit::InsertPicture(const QImage& image, const QByteArray& enc
   QTextCursor at = textCursor();
   at.insertImage(f);
   setTextCursor(at);
-  return true;
 }
 
 bool TMyCustomRichEdit::InsertPictureFromFile(const QString& path) {

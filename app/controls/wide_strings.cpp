@@ -454,13 +454,13 @@ void TWideRichEditStrings::SaveToStream(QIODevice& stream) {
   if (!converter->ConvertWriteStream(stream, bytes)) throw EOutOfResources("Failed to Save Stream");
 }
 
-void TWideRichEditStrings::LoadFromFile(const std::string& fileName) {
+void TWideRichEditStrings::InFileFormat(const std::string& fileName, const std::function<void()>& io) {
   const TConversionFormat* format = FindConversionFormat(fileName);
   if (!streamConverter_ && format) streamConverter_ = format->ConverterClass();
   const TRichStreamFormat saved = streamFormat_;
   if (format) streamFormat_ = format->IsPlainText ? sfPlainText : sfRichText;
   try {
-    TWideStrings::LoadFromFile(fileName);
+    io();
   } catch (...) {
     streamFormat_ = saved;
     throw;
@@ -468,16 +468,10 @@ void TWideRichEditStrings::LoadFromFile(const std::string& fileName) {
   streamFormat_ = saved;
 }
 
+void TWideRichEditStrings::LoadFromFile(const std::string& fileName) {
+  InFileFormat(fileName, [&] { TWideStrings::LoadFromFile(fileName); });
+}
+
 void TWideRichEditStrings::SaveToFile(const std::string& fileName) {
-  const TConversionFormat* format = FindConversionFormat(fileName);
-  if (!streamConverter_ && format) streamConverter_ = format->ConverterClass();
-  const TRichStreamFormat saved = streamFormat_;
-  if (format) streamFormat_ = format->IsPlainText ? sfPlainText : sfRichText;
-  try {
-    TWideStrings::SaveToFile(fileName);
-  } catch (...) {
-    streamFormat_ = saved;
-    throw;
-  }
-  streamFormat_ = saved;
+  InFileFormat(fileName, [&] { TWideStrings::SaveToFile(fileName); });
 }

@@ -130,6 +130,9 @@ class TWideRichEditStrings : public TWideStrings {
   int LineIndex(int line) const;
   int LineLength(int start) const;
   bool LoadBytes(const QByteArray& bytes, bool rich, bool unicode, bool selection);
+  // Runs io (a load or save of fileName) in the format the file's name asks
+  // for; the stream format is put back however io ends.
+  void InFileFormat(const std::string& fileName, const std::function<void()>& io);
 
   TMyCustomRichEdit* owner_;
   TRichStreamFormat streamFormat_ = sfDefault;
