@@ -1,6 +1,7 @@
 // The item-link table stored in the document: read on open, written with
 // each save while changed, and links dropped with the items they join.
 #include "../documents/documents_fixture.h"
+#include "forms/panel.h"
 #include "foundation/auto_strings.h"
 #include "foundation/folder_links.h"
 #include "tools/item_links.h"
@@ -64,6 +65,12 @@ TEST_F(ItemLinksTest, LinksSurviveSaveCloseAndOpen) {
   ASSERT_TRUE(form.OpenDocument(path, false, false, false));
   EXPECT_EQ(Dump(form.FFolderLinks), kRoot + "1\\a\\|" + kRoot + "2\\\n" + kRoot + "1\\|" + kRoot + "2\\\n");
   EXPECT_FALSE(form.IsDocModified());
+  // Selecting an item shows how many links it has.
+  form.ShowItemLinkPane(false);
+  ASSERT_NE(SelectNodeByPath((kRoot + "2\\").c_str()), nullptr);
+  EXPECT_EQ(form.Panel_ItemLinkStat->Caption(), "2  ");
+  ASSERT_NE(SelectNodeByPath((kRoot + "1\\a\\").c_str()), nullptr);
+  EXPECT_EQ(form.Panel_ItemLinkStat->Caption(), "1  ");
 
   // Breaking a link writes a new version; the earlier one goes to the recycle bin.
   ASSERT_TRUE(form.FFolderLinks.DeleteLink(0));
