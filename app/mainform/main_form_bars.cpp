@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <initializer_list>
 
 #include "common/my_tools.h"
 #include "controls/my_tool_bar.h"
@@ -210,6 +211,18 @@ int PlaceLeftOf(int right, QWidget* button, int gap = 0, int top = 2) {
   return left;
 }
 int ButtonTop(const QWidget* panel, const QWidget* button) { return std::max(0, (panel->height() - button->height()) / 2); }
+
+struct TTitleButton {
+  QWidget* button;
+  int gap;
+};
+// Places a title bar's buttons right to left from its right edge, each after
+// its gap, all at the height that centres the first (rightmost) one.
+void PlaceTitleButtons(const QWidget* panel, std::initializer_list<TTitleButton> buttons) {
+  const int top = ButtonTop(panel, buttons.begin()->button);
+  int x = panel->contentsRect().right() + 1;
+  for (const TTitleButton& b : buttons) x = PlaceLeftOf(x, b.button, b.gap, top);
+}
 }  // namespace
 
 void TMainForm::Panel_PathBarResize(QObject* sender) {
@@ -219,32 +232,28 @@ void TMainForm::Panel_PathBarResize(QObject* sender) {
 }
 
 void TMainForm::Panel_OutlineTitleResize(QObject* sender) {
-  const int top = ButtonTop(Panel_OutlineTitle, Btn_HideTree);
-  int x = Panel_OutlineTitle->contentsRect().right() + 1;
-  x = PlaceLeftOf(x, Btn_HideTree, 0, top);
-  x = PlaceLeftOf(x, Btn_MoveNodeRight, 2, top);
-  x = PlaceLeftOf(x, Btn_MoveNodeLeft, 0, top);
-  x = PlaceLeftOf(x, Btn_MoveNodeDown, 0, top);
-  x = PlaceLeftOf(x, Btn_MoveNodeUp, 0, top);
-  x = PlaceLeftOf(x, Btn_NewChild, 2, top);
-  x = PlaceLeftOf(x, Btn_NewSibling, 0, top);
-  x = PlaceLeftOf(x, Btn_NavigateForward, 0, top);
-  PlaceLeftOf(x, Btn_NavigateBack, 0, top);
+  PlaceTitleButtons(Panel_OutlineTitle, {{Btn_HideTree, 0},
+                                         {Btn_MoveNodeRight, 2},
+                                         {Btn_MoveNodeLeft, 0},
+                                         {Btn_MoveNodeDown, 0},
+                                         {Btn_MoveNodeUp, 0},
+                                         {Btn_NewChild, 2},
+                                         {Btn_NewSibling, 0},
+                                         {Btn_NavigateForward, 0},
+                                         {Btn_NavigateBack, 0}});
 }
 
 void TMainForm::Panel_AttachmentTitleResize(QObject* sender) {
-  const int top = ButtonTop(Panel_AttachmentTitle, Btn_HideAttachments);
-  int x = Panel_AttachmentTitle->contentsRect().right() + 1;
-  x = PlaceLeftOf(x, Btn_HideAttachments, 0, top);
-  x = PlaceLeftOf(x, Btn_OpenAttachments, 8, top);
-  x = PlaceLeftOf(x, Btn_ExportAttachments, 0, top);
-  x = PlaceLeftOf(x, Btn_AddShortcuts, 4, top);
-  x = PlaceLeftOf(x, Btn_AddAttachments, 0, top);
-  PlaceLeftOf(x, Btn_NewAttachment, 0, top);
+  PlaceTitleButtons(Panel_AttachmentTitle, {{Btn_HideAttachments, 0},
+                                            {Btn_OpenAttachments, 8},
+                                            {Btn_ExportAttachments, 0},
+                                            {Btn_AddShortcuts, 4},
+                                            {Btn_AddAttachments, 0},
+                                            {Btn_NewAttachment, 0}});
 }
 
 void TMainForm::Panel_LinkTitleResize(QObject* sender) {
-  PlaceLeftOf(Panel_LinkTitle->contentsRect().right() + 1, Btn_HideLink, 0, ButtonTop(Panel_LinkTitle, Btn_HideLink));
+  PlaceTitleButtons(Panel_LinkTitle, {{Btn_HideLink, 0}});
 }
 
 void TMainForm::Panel_FoundListToolResize(QObject* sender) {
