@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -213,11 +214,7 @@ TLauncher& Launcher() {
   return desktop;
 }
 
-TLauncher* SetLauncher(TLauncher* launcher) {
-  TLauncher* previous = gInstalled;
-  gInstalled = launcher;
-  return previous;
-}
+TLauncher* SetLauncher(TLauncher* launcher) { return std::exchange(gInstalled, launcher); }
 
 bool IsWebOrMailUrl(const QUrl& url) {
   static const QStringList schemes{"http", "https", "ftp", "mailto"};

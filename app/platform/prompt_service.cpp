@@ -1,5 +1,7 @@
 #include "platform/prompt_service.h"
 
+#include <utility>
+
 #include "platform/qt_prompt_service.h"
 
 namespace {
@@ -12,8 +14,4 @@ TPromptService& Prompts() {
   return qtService;
 }
 
-TPromptService* SetPromptService(TPromptService* service) {
-  TPromptService* previous = gInstalled;
-  gInstalled = service;
-  return previous;
-}
+TPromptService* SetPromptService(TPromptService* service) { return std::exchange(gInstalled, service); }
