@@ -23,13 +23,27 @@ class ItemLinksTest : public DocumentsTest {
     for (int i = 0; i < links.Count(); ++i) out += links.Item(i)->path1 + "|" + links.Item(i)->path2 + "\n";
     return out;
   }
-  // Puts a table file with these bytes into a saved document.
-  void WriteTable(const std::string& document, const std::string& bytes) {
+  // Puts a table file with these bytes (packed as a text file when asked)
+  // into a saved document.
+  void WriteTable(const std::string& document, const std::string& bytes, bool packed = false) {
     const std::string disk = folder_ + "table.tmp";
     QFile f(QString::fromStdString(disk));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes.data(), qint64(bytes.size()));
     f.close();
+    if (packed) {
+      // The marker, then the zlib stream.
+      ASSERT_TRUE(Dvk()._pack_file(disk.c_str(), (disk + ".z").c_str(), 0, 9));
+      QFile z(QString::fromStdString(disk + ".z"));
+      ASSERT_TRUE(z.open(QIODevice::ReadOnly));
+      const uint32_t marker = kPackedDocMagic;
+      QByteArray bytes;
+      for (int i = 0; i < 4; ++i) bytes += char((marker >> (8 * i)) & 0xFF);
+      bytes += z.readAll();
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(bytes);
+      f.close();
+    }
     TStructStorageDocument* doc = Dvk().dvk_open(document.c_str(), false, nullptr);
     ASSERT_NE(doc, nullptr);
     ASSERT_GE(Dvk().dvk_import_file(doc, kTable.c_str(), disk.c_str()), 0);
@@ -106,6 +120,14 @@ TEST_F(ItemLinksTest, TableLinesAreReadForgivingly) {
   EXPECT_EQ(form.FFolderLinks.Count(), 0);
   ASSERT_TRUE(form.CloseDocument());
   EXPECT_EQ(LoadFolderLinkTable(), -1) << "no document";
+}
+
+TEST_F(ItemLinksTest, PackedTableIsRead) {
+  const std::string path = MakeSample("packed.ozt");
+  WriteTable(path, "\\A\\<::>\\B\\\r\n", true);
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  EXPECT_EQ(Dump(form.FFolderLinks), "\\A\\|\\B\\\n");
 }
 
 TEST_F(ItemLinksTest, FailedTableWriteKeepsTheLinksModified) {
