@@ -85,6 +85,14 @@ QVBoxLayout* VBox(QWidget* w) {
   return lay;
 }
 
+// A named splitter whose panes cannot be collapsed away.
+QSplitter* MakeSplitter(Qt::Orientation orientation, QWidget* parent, const char* name) {
+  auto* splitter = new QSplitter(orientation, parent);
+  splitter->setObjectName(name);
+  splitter->setChildrenCollapsible(false);
+  return splitter;
+}
+
 }  // namespace
 
 void TMainForm::BuildComponents() {
@@ -162,9 +170,7 @@ void TMainForm::BuildComponents() {
   auto* central = new QWidget(this);
   central->setObjectName("MainForm.Client");
   QVBoxLayout* centralLay = VBox(central);
-  Splitter3 = new QSplitter(Qt::Vertical, central);
-  Splitter3->setObjectName("Splitter3");
-  Splitter3->setChildrenCollapsible(false);
+  Splitter3 = MakeSplitter(Qt::Vertical, central, "Splitter3");
   centralLay->addWidget(Splitter3, 1);
 
   Panel_WorkArea = new TPanel(Splitter3, "Panel_WorkArea");
@@ -179,9 +185,7 @@ void TMainForm::BuildComponents() {
   workLay->addWidget(Panel_TrueWorkArea, 1);
   workLay->addWidget(Panel2);
   QVBoxLayout* trueLay = VBox(Panel_TrueWorkArea);
-  Splitter1 = new QSplitter(Qt::Horizontal, Panel_TrueWorkArea);
-  Splitter1->setObjectName("Splitter1");
-  Splitter1->setChildrenCollapsible(false);
+  Splitter1 = MakeSplitter(Qt::Horizontal, Panel_TrueWorkArea, "Splitter1");
   trueLay->addWidget(Splitter1);
 
   // ---- outline (left) ----
@@ -207,9 +211,7 @@ void TMainForm::BuildComponents() {
   Btn_HideTree = MakeButton(Panel_OutlineTitle, "Btn_HideTree");
   leftLay->addWidget(Panel_AboveTV);
 
-  Splitter4 = new QSplitter(Qt::Vertical, Panel_LeftArea);
-  Splitter4->setObjectName("Splitter4");
-  Splitter4->setChildrenCollapsible(false);
+  Splitter4 = MakeSplitter(Qt::Vertical, Panel_LeftArea, "Splitter4");
   leftLay->addWidget(Splitter4, 1);
   MyTreeView1 = new TMyTreeView(Splitter4);
   MyTreeView1->setObjectName("MyTreeView1");
@@ -236,9 +238,7 @@ void TMainForm::BuildComponents() {
   // ---- right area: editor above the attachments ----
   Panel_RightArea = new TPanel(Splitter1, "Panel_RightArea");
   QVBoxLayout* rightLay = VBox(Panel_RightArea);
-  Splitter2 = new QSplitter(Qt::Vertical, Panel_RightArea);
-  Splitter2->setObjectName("Splitter2");
-  Splitter2->setChildrenCollapsible(false);
+  Splitter2 = MakeSplitter(Qt::Vertical, Panel_RightArea, "Splitter2");
   rightLay->addWidget(Splitter2);
 
   Panel_EditorArea = new TPanel(Splitter2, "Panel_EditorArea");
