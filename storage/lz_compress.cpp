@@ -34,12 +34,8 @@ inline uint32_t Load32(const unsigned char* p) {
   std::memcpy(&v, p, 4);
   return v;
 }
-inline uint64_t Load64(const unsigned char* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-inline void Store64(unsigned char* p, uint64_t v) { std::memcpy(p, &v, 8); }
+using lz::Load64;
+using lz::Store64;
 
 inline int NextHash(int hash, unsigned char byte) { return ((hash << 4) ^ byte) & 0x7FFF; }
 

@@ -17,12 +17,8 @@ namespace {
 constexpr int kOutputPiece = 4 * lz::kWindowSize;
 constexpr int kSlack = 16;  // room for wide stores past a piece
 
-inline uint64_t Load64(const unsigned char* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-inline void Store64(unsigned char* p, uint64_t v) { std::memcpy(p, &v, 8); }
+using lz::Load64;
+using lz::Store64;
 
 // Appends length bytes copied from distance back at dst, repeating the
 // pattern when the ranges overlap. Writes up to 16 bytes past length.

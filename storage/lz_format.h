@@ -20,6 +20,7 @@
 // The last byte is completed with zero bits after the end token.
 
 #include <cstdint>
+#include <cstring>
 
 namespace lz {
 
@@ -43,5 +44,14 @@ inline constexpr int kChecksumBits = 32;
 // Every format or buffer failure of the method is the library's plain
 // integer failure (it carries no texts).
 [[noreturn]] inline void Fail() { throw 1; }
+
+// Unaligned 8-byte loads and stores in the machine's byte order, for the
+// wide copies and bit packing of the encoder and the decoder.
+inline uint64_t Load64(const unsigned char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+inline void Store64(unsigned char* p, uint64_t v) { std::memcpy(p, &v, 8); }
 
 }  // namespace lz
