@@ -37,4 +37,6 @@ inline bool operator!=(FILETIME a, FILETIME b) { return !(a == b); }
 
 // Times before 1601 clamp to 0.
 FILETIME TimespecToFileTime(const timespec& ts);
+struct statx_timestamp;
+FILETIME StatxToFileTime(const statx_timestamp& t);
 timespec FileTimeToTimespec(FILETIME t);

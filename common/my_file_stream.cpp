@@ -235,15 +235,9 @@ int TMyFileStream::seek(int offset, int origin) {
 bool TMyFileStream::GetFileTime(FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) const {
   struct statx sx;
   if (::statx(fd_, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
-  auto conv = [](const struct statx_timestamp& t) {
-    timespec ts;
-    ts.tv_sec = t.tv_sec;
-    ts.tv_nsec = t.tv_nsec;
-    return TimespecToFileTime(ts);
-  };
-  if (lastAccess) *lastAccess = conv(sx.stx_atime);
-  if (lastWrite) *lastWrite = conv(sx.stx_mtime);
-  if (creation) *creation = (sx.stx_mask & STATX_BTIME) ? conv(sx.stx_btime) : conv(sx.stx_mtime);
+  if (lastAccess) *lastAccess = StatxToFileTime(sx.stx_atime);
+  if (lastWrite) *lastWrite = StatxToFileTime(sx.stx_mtime);
+  if (creation) *creation = StatxToFileTime((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime);
   return true;
 }
 
@@ -263,6 +257,13 @@ FILETIME TimespecToFileTime(const timespec& ts) {
   const long long secs = (long long)ts.tv_sec + kFileTimeUnixEpochSeconds;
   if (secs < 0) return FILETIME{};
   return U64ToFileTime(uint64_t(secs) * 10000000ULL + uint64_t(ts.tv_nsec) / 100ULL);
+}
+
+FILETIME StatxToFileTime(const statx_timestamp& t) {
+  timespec ts;
+  ts.tv_sec = t.tv_sec;
+  ts.tv_nsec = t.tv_nsec;
+  return TimespecToFileTime(ts);
 }
 
 timespec FileTimeToTimespec(FILETIME t) {

@@ -320,16 +320,10 @@ bool GetFindData(const char* path, TFindData* out) {
   if (!path || !*path || !out) return false;
   struct statx sx;
   if (::statx(AT_FDCWD, path, 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
-  auto conv = [](const struct statx_timestamp& t) {
-    timespec ts;
-    ts.tv_sec = t.tv_sec;
-    ts.tv_nsec = t.tv_nsec;
-    return TimespecToFileTime(ts);
-  };
   out->dwFileAttributes = GetAttributes(path);
-  out->ftLastAccessTime = conv(sx.stx_atime);
-  out->ftLastWriteTime = conv(sx.stx_mtime);
-  out->ftCreationTime = (sx.stx_mask & STATX_BTIME) ? conv(sx.stx_btime) : out->ftLastWriteTime;
+  out->ftLastAccessTime = StatxToFileTime(sx.stx_atime);
+  out->ftLastWriteTime = StatxToFileTime(sx.stx_mtime);
+  out->ftCreationTime = (sx.stx_mask & STATX_BTIME) ? StatxToFileTime(sx.stx_btime) : out->ftLastWriteTime;
   out->nFileSize = S_ISDIR(sx.stx_mode) ? 0 : sx.stx_size;
   std::string_view p = path;
   while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
