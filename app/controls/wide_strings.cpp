@@ -401,17 +401,23 @@ bool TWideRichEditStrings::LoadBytes(const QByteArray& input, bool rich, bool un
   return true;
 }
 
+TConversion& TWideRichEditStrings::StreamConverter(std::unique_ptr<TConversion>& own) {
+  if (streamConverter_) return *streamConverter_;
+  own = std::make_unique<TConversion>();
+  return *own;
+}
+
+bool TWideRichEditStrings::StreamsRichText() const {
+  return streamFormat_ == sfRichText || (streamFormat_ == sfDefault && !owner_->PlainText());
+}
+
 void TWideRichEditStrings::LoadFromStream(QIODevice& stream) {
   std::unique_ptr<TConversion> own;
-  TConversion* converter = streamConverter_.get();
-  if (!converter) {
-    own = std::make_unique<TConversion>();
-    converter = own.get();
-  }
+  TConversion* converter = &StreamConverter(own);
   // The whole stream is read first, so line ends are normalised over all of
   // it and a retry in the other format needs no rewinding.
   const QByteArray bytes = ReadAll(*converter, stream);
-  const bool rich = streamFormat_ == sfRichText || (streamFormat_ == sfDefault && !owner_->PlainText());
+  const bool rich = StreamsRichText();
   const bool selection = streamMode_.Contains(smSelection);
   // Whatever is not rich text loads as plain text.
   bool ok = LoadBytes(bytes, rich, !rich && streamMode_.Contains(smUnicode), selection);
@@ -422,12 +428,8 @@ void TWideRichEditStrings::LoadFromStream(QIODevice& stream) {
 
 void TWideRichEditStrings::SaveToStream(QIODevice& stream) {
   std::unique_ptr<TConversion> own;
-  TConversion* converter = streamConverter_.get();
-  if (!converter) {
-    own = std::make_unique<TConversion>();
-    converter = own.get();
-  }
-  const bool rich = streamFormat_ == sfRichText || (streamFormat_ == sfDefault && !owner_->PlainText());
+  TConversion* converter = &StreamConverter(own);
+  const bool rich = StreamsRichText();
   const bool selection = streamMode_.Contains(smSelection);
   int from = 0, to = owner_->GetTextLen();
   if (selection) {

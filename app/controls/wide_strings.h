@@ -133,6 +133,10 @@ class TWideRichEditStrings : public TWideStrings {
   // Runs io (a load or save of fileName) in the format the file's name asks
   // for; the stream format is put back however io ends.
   void InFileFormat(const std::string& fileName, const std::function<void()>& io);
+  // The converter set for streaming, else a plain one made in own.
+  TConversion& StreamConverter(std::unique_ptr<TConversion>& own);
+  // Whether streaming reads and writes rich text rather than plain text.
+  bool StreamsRichText() const;
 
   TMyCustomRichEdit* owner_;
   TRichStreamFormat streamFormat_ = sfDefault;
