@@ -91,7 +91,9 @@ TEST_F(DocumentSafetyTest, ProtectedBranchCancelKeepsTheSelection) {
   EXPECT_EQ(form.SelectedNode(), open);
   QTest::keyClick(form.MyTreeView1, Qt::Key_Down);
   EXPECT_EQ(form.SelectedNode(), open);
-  EXPECT_FALSE(locked->isSelected());
+  // The window's own selection model leaves QTreeWidgetItem's selected flag
+  // unset, so ask the view which rows are highlighted.
+  EXPECT_FALSE(form.MyTreeView1->selectedItems().contains(locked));
   EXPECT_EQ(prompts_.Pending(), 0);
   EXPECT_EQ(form.MyRichEdit1->WideGetText(), "open note");
 
