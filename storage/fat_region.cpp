@@ -9,13 +9,17 @@
 
 void WriteFatRegion(TMyStream& to, const TLinearStorage& linear, const TFolderEntry& root) {
   TRecordWriter w;
+  BuildFatRegion(w, linear, root);
+  to.write(w.Data(), w.Size());
+}
+
+void BuildFatRegion(TRecordWriter& w, const TLinearStorage& linear, const TFolderEntry& root) {
   w.Reserve(size_t(4 + 9 + size_t(linear.GetBlockCount()) * TLinearStorage::kRecordSize + 4) + root._TreeSize() + 4);
   w.Int32(kFatMarker);
   linear._SaveToStream(w);
   w.Int32(kFatMarker);
   root._WriteTree(w);
   w.Int32(kFatMarker);
-  to.write(w.Data(), w.Size());
 }
 
 void ReadFatRegion(TMemoryReader& from, TLinearStorage& linear, TFolderEntry& root, int32_t fatOffset) {

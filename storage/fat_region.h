@@ -8,6 +8,7 @@
 
 class TMyStream;
 class TMemoryReader;
+class TRecordWriter;
 class TLinearStorage;
 class TFolderEntry;
 
@@ -15,6 +16,8 @@ constexpr int32_t kFatMarker = 20010208;
 
 // Serialises the region into one buffer and writes it to `to` in one piece.
 void WriteFatRegion(TMyStream& to, const TLinearStorage& linear, const TFolderEntry& root);
+// Serialises the region into w, for a caller that writes the bytes itself.
+void BuildFatRegion(TRecordWriter& w, const TLinearStorage& linear, const TFolderEntry& root);
 
 // Reads the block index into the empty linear storage and the tree into the
 // empty root. The reader holds exactly the region, since every count and

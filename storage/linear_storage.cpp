@@ -9,6 +9,7 @@
 #include "common/check_sum.h"
 #include "common/my_exception.h"
 #include "common/my_stream.h"
+#include "storage/record_writer.h"
 
 namespace {
 
@@ -21,12 +22,6 @@ namespace {
                            "MyLinearStorage::_NeedLaterVersion()", MyFormatText("StreamVer = %d", version).c_str(),
                            "The later version program could load old version data file,\nbut old program could "
                            "not load new version data file.\nYou maybe need to download a new program.");
-}
-
-void PutInt32(std::string& out, int32_t v) {
-  const uint32_t u = uint32_t(v);
-  const char bytes[4] = {char(u & 0xFF), char((u >> 8) & 0xFF), char((u >> 16) & 0xFF), char(u >> 24)};
-  out.append(bytes, 4);
 }
 
 // Chain copies and checksums go through one reusable buffer per thread, in
@@ -49,6 +44,14 @@ void CopyExactly(TMyStream& from, TMyStream& to, int len) {
   }
 }
 
+void StoreInt32(char* p, int32_t v) {
+  const uint32_t u = uint32_t(v);
+  p[0] = char(u);
+  p[1] = char(u >> 8);
+  p[2] = char(u >> 16);
+  p[3] = char(u >> 24);
+}
+
 int32_t GetInt32(const unsigned char* p) {
   return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
@@ -62,46 +65,45 @@ TLinearStorage::~TLinearStorage() = default;
 
 // ---- table upkeep ----
 
-void TLinearStorage::_Renumber(int from) {
-  for (size_t i = size_t(std::max(from, 0)); i < blocks_.size(); ++i) blocks_[i]->index_ = int32_t(i);
-}
-
 void TLinearStorage::_RecountIdle() {
-  idleCount_ = int(std::count_if(blocks_.begin(), blocks_.end(), [](const auto& b) { return b->idle; }));
+  idleCount_ = int(std::count_if(blocks_.begin(), blocks_.end(), [](const auto& b) { return b.idle; }));
 }
 
-void TLinearStorage::_Insert(int at, std::unique_ptr<TBlockIndexEntry> block) {
-  TBlockIndexEntry* raw = block.get();
-  if (raw->idle) ++idleCount_;
-  blocks_.insert(blocks_.begin() + at, std::move(block));
-  byId_[raw->id] = raw;
-  _Renumber(at);
+void TLinearStorage::_Reindex() {
+  byId_.Clear();
+  byId_.Reserve(blocks_.size());
+  for (size_t i = 0; i < blocks_.size(); ++i) byId_.Put(blocks_[i].id, int32_t(i), false);
+}
+
+void TLinearStorage::_Insert(int at, const TBlockIndexEntry& block) {
+  if (block.idle) ++idleCount_;
+  blocks_.insert(blocks_.begin() + at, block);
+  // Blocks behind move one place up; from the back, so that a moved entry
+  // is never mistaken for the one behind it.
+  for (size_t k = blocks_.size() - 1; k > size_t(at); --k) byId_.Move(blocks_[k].id, int32_t(k - 1), int32_t(k));
+  byId_.Put(block.id, at, true);
 }
 
 void TLinearStorage::_Erase(int at) {
-  TBlockIndexEntry* raw = blocks_[size_t(at)].get();
-  if (raw->idle) --idleCount_;
-  auto it = byId_.find(raw->id);
-  if (it != byId_.end() && it->second == raw) byId_.erase(it);
+  const TBlockIndexEntry& b = blocks_[size_t(at)];
+  if (b.idle) --idleCount_;
+  byId_.Erase(b.id, at);
   blocks_.erase(blocks_.begin() + at);
-  _Renumber(at);
+  for (size_t k = size_t(at); k < blocks_.size(); ++k) byId_.Move(blocks_[k].id, int32_t(k + 1), int32_t(k));
 }
 
-void TLinearStorage::_Rekey(TBlockIndexEntry* block, int newId) {
-  auto it = byId_.find(block->id);
-  if (it != byId_.end() && it->second == block) byId_.erase(it);
-  block->id = newId;
-  byId_[newId] = block;
+void TLinearStorage::_Rekey(int index, int newId) {
+  TBlockIndexEntry& b = blocks_[size_t(index)];
+  byId_.Erase(b.id, index);
+  b.id = newId;
+  byId_.Put(newId, index, true);
 }
 
-int TLinearStorage::_IndexOfID(int id) const {
-  const TBlockIndexEntry* b = _FindBlock(id);
-  return b ? b->index_ : -1;
-}
+int TLinearStorage::_IndexOfID(int id) const { return byId_.Find(id); }
 
 TBlockIndexEntry* TLinearStorage::_FindBlock(int id) const {
-  auto it = byId_.find(id);
-  return it == byId_.end() ? nullptr : it->second;
+  const int32_t index = byId_.Find(id);
+  return index < 0 ? nullptr : const_cast<TBlockIndexEntry*>(&blocks_[size_t(index)]);
 }
 
 void TLinearStorage::_CheckReadonly() const {
@@ -133,30 +135,36 @@ int TLinearStorage::_FindFreeID() const {
   // The lowest free identifier from 100 up; the id index makes each probe
   // constant time instead of a rescan of the table.
   for (int64_t candidate = 100; candidate <= INT_MAX; ++candidate) {
-    if (!byId_.count(int32_t(candidate))) return int(candidate);
+    if (byId_.Find(int32_t(candidate)) < 0) return int(candidate);
   }
   return -1;
 }
 
 // ---- block index in the package format ----
 
-void TLinearStorage::_SaveToStream(TMyStream& to) const {
-  std::string out;
-  out.reserve(9 + blocks_.size() * kRecordSize);
-  out.push_back(char(1));
-  PutInt32(out, nextID_);
-  PutInt32(out, int32_t(blocks_.size()));
-  for (const auto& b : blocks_) {
-    out.push_back(char(1));
-    out.push_back(char(b->idle ? 1 : 0));
-    PutInt32(out, b->start);
-    PutInt32(out, b->end);
-    PutInt32(out, b->prev);
-    PutInt32(out, b->id);
-    PutInt32(out, b->next);
-    PutInt32(out, b->reserved);
+void TLinearStorage::_SaveToStream(TRecordWriter& to) const {
+  char* p = to.Grow(9 + blocks_.size() * kRecordSize);
+  p[0] = char(1);
+  StoreInt32(p + 1, nextID_);
+  StoreInt32(p + 5, int32_t(blocks_.size()));
+  p += 9;
+  for (const TBlockIndexEntry& b : blocks_) {
+    p[0] = char(1);
+    p[1] = char(b.idle ? 1 : 0);
+    StoreInt32(p + 2, b.start);
+    StoreInt32(p + 6, b.end);
+    StoreInt32(p + 10, b.prev);
+    StoreInt32(p + 14, b.id);
+    StoreInt32(p + 18, b.next);
+    StoreInt32(p + 22, b.reserved);
+    p += kRecordSize;
   }
-  to.write(out.data(), int(out.size()));
+}
+
+void TLinearStorage::_SaveToStream(TMyStream& to) const {
+  TRecordWriter w;
+  _SaveToStream(w);
+  to.write(w.Data(), w.Size());
 }
 
 void TLinearStorage::_LoadFromStream(TMyStream& from) {
@@ -170,30 +178,30 @@ void TLinearStorage::_LoadFromStream(TMyStream& from) {
     from.ThrowReadErr(int(std::min<int64_t>(int64_t(n) * kRecordSize, INT_MAX)));
 
   blocks_.clear();
-  byId_.clear();
+  byId_.Clear();
   idleCount_ = 0;
   int32_t maxId = 0;
   if (n > 0) {
     std::vector<unsigned char> raw(size_t(n) * kRecordSize);
     from.read(raw.data(), int(raw.size()));
-    blocks_.reserve(size_t(n));
+    for (int32_t i = 0; i < n; ++i)
+      if (raw[size_t(i) * kRecordSize] != 1) ThrowLaterVersion(raw[size_t(i) * kRecordSize]);
+    blocks_.resize(size_t(n));
+    byId_.Reserve(size_t(n));
     for (int32_t i = 0; i < n; ++i) {
       const unsigned char* p = raw.data() + size_t(i) * kRecordSize;
-      if (p[0] != 1) ThrowLaterVersion(p[0]);
-      auto b = std::make_unique<TBlockIndexEntry>();
-      b->idle = p[1] != 0;
-      b->start = GetInt32(p + 2);
-      b->end = GetInt32(p + 6);
-      b->prev = GetInt32(p + 10);
-      b->id = GetInt32(p + 14);
-      b->next = GetInt32(p + 18);
-      b->reserved = GetInt32(p + 22);
-      b->index_ = i;
-      maxId = std::max(maxId, b->id);
+      TBlockIndexEntry& b = blocks_[size_t(i)];
+      b.idle = p[1] != 0;
+      b.start = GetInt32(p + 2);
+      b.end = GetInt32(p + 6);
+      b.prev = GetInt32(p + 10);
+      b.id = GetInt32(p + 14);
+      b.next = GetInt32(p + 18);
+      b.reserved = GetInt32(p + 22);
+      maxId = std::max(maxId, b.id);
       // A duplicate identifier keeps its first block in the id index;
       // CheckLayout reports it.
-      byId_.emplace(b->id, b.get());
-      blocks_.push_back(std::move(b));
+      byId_.Put(b.id, i, false);
     }
   }
   _RecountIdle();
@@ -222,22 +230,22 @@ void TLinearStorage::CheckLayout(int32_t limit) const {
             .c_str(),
         "The file has probably been corrupted. Open a backup copy of the document.");
   };
-  if (byId_.size() != blocks_.size()) {
+  if (byId_.Size() != blocks_.size()) {
     // Find the first duplicate to name it.
     for (size_t i = 0; i < blocks_.size(); ++i)
-      if (_FindBlock(blocks_[i]->id) != blocks_[i].get()) fail(i, "duplicate block identifier");
+      if (_IndexOfID(blocks_[i].id) != int(i)) fail(i, "duplicate block identifier");
   }
   int32_t expectedStart = dataStart_;
   size_t used = 0;
   for (size_t i = 0; i < blocks_.size(); ++i) {
-    const TBlockIndexEntry& b = *blocks_[i];
+    const TBlockIndexEntry& b = blocks_[i];
     if (b.start != expectedStart) fail(i, "blocks are not contiguous");
     if (b.end <= b.start) fail(i, "empty or reversed block");
     if (b.end > limit) fail(i, "block reaches beyond the data area");
     if (b.id <= 0) fail(i, "invalid block identifier");
     if (b.idle) {
       if (b.prev != -1 || b.next != -1) fail(i, "idle block with links");
-      if (i > 0 && blocks_[i - 1]->idle) fail(i, "two idle blocks side by side");
+      if (i > 0 && blocks_[i - 1].idle) fail(i, "two idle blocks side by side");
       if (i + 1 == blocks_.size()) fail(i, "idle block at the end");
     } else {
       ++used;
@@ -255,9 +263,9 @@ void TLinearStorage::CheckLayout(int32_t limit) const {
   // Links agree both ways, so every chain walked from a head is a simple
   // path; a used block no head reaches sits on a circle.
   size_t reached = 0;
-  for (const auto& b : blocks_) {
-    if (b->idle || b->prev != -1) continue;
-    for (const TBlockIndexEntry* c = b.get(); c; c = c->next == -1 ? nullptr : _FindBlock(c->next)) {
+  for (const TBlockIndexEntry& b : blocks_) {
+    if (b.idle || b.prev != -1) continue;
+    for (const TBlockIndexEntry* c = &b; c; c = c->next == -1 ? nullptr : _FindBlock(c->next)) {
       if (++reached > used) break;
     }
   }
@@ -269,30 +277,30 @@ void TLinearStorage::CheckLayout(int32_t limit) const {
 std::vector<int> TLinearStorage::_CollectIdleBlocks_Index() const {
   std::vector<int> out;
   if (idleCount_ == 0) return out;
-  for (const auto& b : blocks_) {
-    if (!b->idle) continue;
-    if (b->prev != -1 || b->next != -1) ThrowFatal();
-    out.push_back(b->index_);
+  for (size_t i = 0; i < blocks_.size(); ++i) {
+    const TBlockIndexEntry& b = blocks_[i];
+    if (!b.idle) continue;
+    if (b.prev != -1 || b.next != -1) ThrowFatal();
+    out.push_back(int(i));
   }
   return out;
 }
 
-TBlockIndexEntry* TLinearStorage::_FillIdleBlock_Index(int index, TMyStream& src, int len) {
-  TBlockIndexEntry* b = blocks_[size_t(index)].get();
-  stream_->SetPosition(b->start);
+int TLinearStorage::_FillIdleBlock_Index(int index, TMyStream& src, int len) {
+  stream_->SetPosition(blocks_[size_t(index)].start);
   CopyExactly(src, *stream_, len);
-  const int32_t oldEnd = b->end;
-  b->end = b->start + len;
-  b->idle = true;
-  b->prev = b->next = -1;
-  if (oldEnd <= b->end) return nullptr;
-  auto rest = std::make_unique<TBlockIndexEntry>();
-  rest->id = _GetUniqueID();
-  rest->start = b->end;
-  rest->end = oldEnd;
-  TBlockIndexEntry* raw = rest.get();
-  _Insert(index + 1, std::move(rest));
-  return raw;
+  TBlockIndexEntry& b = blocks_[size_t(index)];
+  const int32_t oldEnd = b.end;
+  b.end = b.start + len;
+  b.idle = true;
+  b.prev = b.next = -1;
+  if (oldEnd <= b.end) return -1;
+  TBlockIndexEntry rest;
+  rest.id = _GetUniqueID();
+  rest.start = b.end;
+  rest.end = oldEnd;
+  _Insert(index + 1, rest);
+  return index + 1;
 }
 
 bool TLinearStorage::_FirstWritable(int32_t from, int32_t to, int32_t* s, int32_t* e) const {
@@ -307,15 +315,14 @@ bool TLinearStorage::_FirstWritable(int32_t from, int32_t to, int32_t* s, int32_
   return true;
 }
 
-TBlockIndexEntry* TLinearStorage::_SplitIdle(TBlockIndexEntry* b, int32_t offset) {
-  auto right = std::make_unique<TBlockIndexEntry>();
-  right->id = _GetUniqueID();
-  right->start = offset;
-  right->end = b->end;
-  b->end = offset;
-  TBlockIndexEntry* raw = right.get();
-  _Insert(b->index_ + 1, std::move(right));
-  return raw;
+int TLinearStorage::_SplitIdle(int index, int32_t offset) {
+  TBlockIndexEntry right;
+  right.id = _GetUniqueID();
+  right.start = offset;
+  right.end = blocks_[size_t(index)].end;
+  blocks_[size_t(index)].end = offset;
+  _Insert(index + 1, right);
+  return index + 1;
 }
 
 bool TLinearStorage::IsWritable(int32_t offset) const {
@@ -325,12 +332,12 @@ bool TLinearStorage::IsWritable(int32_t offset) const {
 
 void TLinearStorage::MarkSaved() {
   saved_.clear();
-  for (const auto& b : blocks_) {
-    if (b->idle) continue;
-    if (!saved_.empty() && saved_.back().second >= b->start)
-      saved_.back().second = std::max(saved_.back().second, b->end);
+  for (const TBlockIndexEntry& b : blocks_) {
+    if (b.idle) continue;
+    if (!saved_.empty() && saved_.back().second >= b.start)
+      saved_.back().second = std::max(saved_.back().second, b.end);
     else
-      saved_.emplace_back(b->start, b->end);
+      saved_.emplace_back(b.start, b.end);
   }
 }
 
@@ -370,18 +377,18 @@ int TLinearStorage::_AppendStreamData_Index(TMyStream& src, int len) {
     done += k;
   }
   if (at > dataEnd) {
-    auto gap = std::make_unique<TBlockIndexEntry>();
-    gap->id = _GetUniqueID();
-    gap->start = dataEnd;
-    gap->end = at;
-    _Insert(int(blocks_.size()), std::move(gap));
+    TBlockIndexEntry gap;
+    gap.id = _GetUniqueID();
+    gap.start = dataEnd;
+    gap.end = at;
+    _Insert(int(blocks_.size()), gap);
   }
-  auto b = std::make_unique<TBlockIndexEntry>();
-  b->id = _GetUniqueID();
-  b->start = at;
-  b->end = at + len;
+  TBlockIndexEntry b;
+  b.id = _GetUniqueID();
+  b.start = at;
+  b.end = at + len;
   const int index = int(blocks_.size());
-  _Insert(index, std::move(b));
+  _Insert(index, b);
   return index;
 }
 
@@ -389,7 +396,7 @@ void TLinearStorage::_LinkChain_Index(const std::vector<int>& indexes) {
   if (indexes.empty()) ThrowFatal();
   TBlockIndexEntry* prev = nullptr;
   for (int i : indexes) {
-    TBlockIndexEntry* b = blocks_[size_t(i)].get();
+    TBlockIndexEntry* b = &blocks_[size_t(i)];
     if (b->idle) --idleCount_;
     b->idle = false;
     b->prev = prev ? prev->id : -1;
@@ -406,30 +413,37 @@ int TLinearStorage::_AppendStream_Index(TMyStream& src, int count) {
   if (available < 1) return -1;
   int remaining = int(available);
 
-  // Blocks are noted by identity: filling may insert a remainder block
-  // behind the filled one, which shifts the indexes behind it.
-  std::vector<TBlockIndexEntry*> noted;
+  // Every block inserted while filling lands right behind the block being
+  // filled: in front of the idle blocks still to come, behind every block
+  // noted so far. So noted indexes stay right, and the idle blocks still
+  // to come move up by the number of blocks inserted.
+  std::vector<int> noted;
   try {
     // First fit in file order: the stream spreads over every idle block from
     // the start of the file until it fits. Bytes the table on disk still
     // holds are skipped: the block is split around them and only its other
     // runs are filled.
-    std::vector<TBlockIndexEntry*> idle;
-    for (int i : _CollectIdleBlocks_Index()) idle.push_back(blocks_[size_t(i)].get());
-    for (TBlockIndexEntry* b : idle) {
-      while (b && remaining > 0) {
+    const std::vector<int> idle = _CollectIdleBlocks_Index();
+    int inserted = 0;
+    for (int first : idle) {
+      int i = first + inserted;
+      while (i >= 0 && remaining > 0) {
         int32_t s = 0, e = 0;
-        if (!_FirstWritable(b->start, b->end, &s, &e)) break;
-        if (s > b->start) b = _SplitIdle(b, s);
+        if (!_FirstWritable(blocks_[size_t(i)].start, blocks_[size_t(i)].end, &s, &e)) break;
+        if (s > blocks_[size_t(i)].start) {
+          i = _SplitIdle(i, s);
+          ++inserted;
+        }
         const int len = std::min(int(e - s), remaining);
-        TBlockIndexEntry* rest = _FillIdleBlock_Index(b->index_, src, len);
-        noted.push_back(b);
+        const int rest = _FillIdleBlock_Index(i, src, len);
+        if (rest >= 0) ++inserted;
+        noted.push_back(i);
         remaining -= len;
-        b = rest;
+        i = rest;
       }
       if (remaining == 0) break;
     }
-    if (remaining > 0) noted.push_back(blocks_[size_t(_AppendStreamData_Index(src, remaining))].get());
+    if (remaining > 0) noted.push_back(_AppendStreamData_Index(src, remaining));
   } catch (...) {
     // Blocks filled so far stay idle; put the idle invariants back.
     try {
@@ -438,27 +452,25 @@ int TLinearStorage::_AppendStream_Index(TMyStream& src, int count) {
     }
     throw;
   }
-  std::vector<int> indexes;
-  for (TBlockIndexEntry* b : noted) indexes.push_back(b->index_);
-  _LinkChain_Index(indexes);
-  return indexes.front();
+  _LinkChain_Index(noted);
+  return noted.front();
 }
 
 int TLinearStorage::AppendStream(TMyStream& src, int count) {
   const int index = _AppendStream_Index(src, count);
-  return index < 0 ? -1 : blocks_[size_t(index)]->id;
+  return index < 0 ? -1 : blocks_[size_t(index)].id;
 }
 
 void TLinearStorage::_NormalizeIdle() {
   for (size_t i = 0; i + 1 < blocks_.size();) {
-    if (blocks_[i]->idle && blocks_[i + 1]->idle) {
-      blocks_[i]->end = blocks_[i + 1]->end;
+    if (blocks_[i].idle && blocks_[i + 1].idle) {
+      blocks_[i].end = blocks_[i + 1].end;
       _Erase(int(i + 1));
     } else {
       ++i;
     }
   }
-  if (!blocks_.empty() && blocks_.back()->idle) _MergeIdleBlock_Index(int(blocks_.size()) - 1);
+  if (!blocks_.empty() && blocks_.back().idle) _MergeIdleBlock_Index(int(blocks_.size()) - 1);
 }
 
 // ---- reading ----
@@ -477,10 +489,11 @@ std::vector<int> TLinearStorage::_CollectChainIDs(int id) const {
 
 std::vector<int> TLinearStorage::_CollectChainIndexes(int id) const {
   std::vector<int> out;
-  const TBlockIndexEntry* b = _FindBlock(id);
-  while (b && out.size() < blocks_.size()) {
-    out.push_back(b->index_);
-    b = b->next < 0 ? nullptr : _FindBlock(b->next);
+  int index = _IndexOfID(id);
+  while (index >= 0 && out.size() < blocks_.size()) {
+    out.push_back(index);
+    const int32_t next = blocks_[size_t(index)].next;
+    index = next < 0 ? -1 : _IndexOfID(next);
   }
   return out;
 }
@@ -488,7 +501,7 @@ std::vector<int> TLinearStorage::_CollectChainIndexes(int id) const {
 bool TLinearStorage::ReadStream(int id, TMyStream& dest) const {
   if (_IndexOfID(id) < 0) return false;
   for (int i : _CollectChainIndexes(id)) {
-    const TBlockIndexEntry& b = *blocks_[size_t(i)];
+    const TBlockIndexEntry& b = blocks_[size_t(i)];
     stream_->SetPosition(b.start);
     CopyExactly(*stream_, dest, b.Size());
   }
@@ -497,14 +510,14 @@ bool TLinearStorage::ReadStream(int id, TMyStream& dest) const {
 
 int TLinearStorage::GetStreamSize(int id) const {
   int64_t total = 0;
-  for (int i : _CollectChainIndexes(id)) total += blocks_[size_t(i)]->Size();
+  for (int i : _CollectChainIndexes(id)) total += blocks_[size_t(i)].Size();
   return int(std::min<int64_t>(total, INT32_MAX));
 }
 
 unsigned TLinearStorage::GetStreamCheckSum(int id) const {
   unsigned value = 0;
   for (int i : _CollectChainIndexes(id)) {
-    const TBlockIndexEntry& b = *blocks_[size_t(i)];
+    const TBlockIndexEntry& b = blocks_[size_t(i)];
     stream_->SetPosition(b.start);
     char* buf = Scratch();
     for (int done = 0; done < b.Size();) {
@@ -520,10 +533,10 @@ unsigned TLinearStorage::GetStreamCheckSum(int id) const {
 // ---- freeing ----
 
 void TLinearStorage::_FreeBlock_Index(int index) {
-  TBlockIndexEntry* b = blocks_[size_t(index)].get();
-  if (!b->idle) ++idleCount_;
-  b->idle = true;
-  b->prev = b->next = -1;
+  TBlockIndexEntry& b = blocks_[size_t(index)];
+  if (!b.idle) ++idleCount_;
+  b.idle = true;
+  b.prev = b.next = -1;
   _MergeIdleBlock_Index(index);
 }
 
@@ -537,7 +550,7 @@ int TLinearStorage::FreeStream(int id) {
     if (index < 0) continue;
     // A block already idle was freed before (a damaged, shared chain):
     // freeing it again would merge it twice.
-    if (blocks_[size_t(index)]->idle) continue;
+    if (blocks_[size_t(index)].idle) continue;
     _FreeBlock_Index(index);
   }
   return int(ids.size());
@@ -547,17 +560,15 @@ int TLinearStorage::_MergeIdleBlock_Index(int index) {
   if (index < 0 || size_t(index) >= blocks_.size()) return -1;
   int r = 0;
   int i = index;
-  TBlockIndexEntry* b = blocks_[size_t(i)].get();
-  if (size_t(i + 1) < blocks_.size() && blocks_[size_t(i + 1)]->idle) {
-    b->end += blocks_[size_t(i + 1)]->Size();
+  if (size_t(i + 1) < blocks_.size() && blocks_[size_t(i + 1)].idle) {
+    blocks_[size_t(i)].end += blocks_[size_t(i + 1)].Size();
     _Erase(i + 1);
     r |= 1;
   }
-  if (i > 0 && blocks_[size_t(i - 1)]->idle) {
-    blocks_[size_t(i - 1)]->end += b->Size();
+  if (i > 0 && blocks_[size_t(i - 1)].idle) {
+    blocks_[size_t(i - 1)].end += blocks_[size_t(i)].Size();
     _Erase(i);
     --i;
-    b = blocks_[size_t(i)].get();
     r |= 2;
   }
   if (size_t(i + 1) == blocks_.size()) {
@@ -566,7 +577,7 @@ int TLinearStorage::_MergeIdleBlock_Index(int index) {
     // when something (a block table) lies behind it.
     // Nor below what the table on disk holds: without the FAT's block behind
     // the data (a bare storage), the last saved chain may be the one freed.
-    const int32_t start = b->start;
+    const int32_t start = blocks_[size_t(i)].start;
     _Erase(i);
     if (!keepStreamSize_) {
       const int32_t savedEnd = _SavedEnd();
@@ -582,7 +593,7 @@ int TLinearStorage::_MergeIdleBlock_Index(int index) {
 int TLinearStorage::_FillFirstIdleBlock_Index(int from) {
   int i = -1;
   for (size_t k = size_t(std::max(from, 0)); k < blocks_.size(); ++k) {
-    if (blocks_[k]->idle) {
+    if (blocks_[k].idle) {
       i = int(k);
       break;
     }
@@ -593,24 +604,33 @@ int TLinearStorage::_FillFirstIdleBlock_Index(int from) {
     _MergeIdleBlock_Index(i);
     return -1;
   }
-  TBlockIndexEntry* r = blocks_[size_t(i)].get();
-  TBlockIndexEntry* s = blocks_[size_t(i + 1)].get();
-  const int d = r->Size();
-  const int moved = MoveStreamData(*stream_, s->start, s->Size(), d);
-  if (moved != s->Size()) {
+  TBlockIndexEntry& r = blocks_[size_t(i)];
+  TBlockIndexEntry& s = blocks_[size_t(i + 1)];
+  const int d = r.Size();
+  const int moved = MoveStreamData(*stream_, s.start, s.Size(), d);
+  if (moved != s.Size()) {
     throw EMyLocaleException(
         "TLinearStorage.MoveDataFailure", "Move stream data block failure!",
         "TLinearStorage::_FillFirstIdleBlock_Index()", MyFormatText("FreeBlock = %d\nOffsetMove = %d", i, d).c_str(),
         "Unfortunately, if you see this, I bet the package would have been corrupted very probably.");
   }
-  const int sSize = s->Size();
-  s->start -= d;
-  s->end -= d;
-  r->start += sSize;
-  r->end += sSize;
-  std::swap(blocks_[size_t(i)], blocks_[size_t(i + 1)]);
-  blocks_[size_t(i)]->index_ = i;
-  blocks_[size_t(i + 1)]->index_ = i + 1;
+  const int sSize = s.Size();
+  s.start -= d;
+  s.end -= d;
+  r.start += sSize;
+  r.end += sSize;
+  // The two trade places; each identifier follows its block (looked up
+  // first, so two blocks with one identifier cannot confuse the moves).
+  const int32_t rId = r.id, sId = s.id;
+  const int32_t rAt = _IndexOfID(rId), sAt = _IndexOfID(sId);
+  std::swap(r, s);
+  if (rId == sId) {
+    if (rAt == i) byId_.Move(rId, i, i + 1);
+    else if (rAt == i + 1) byId_.Move(rId, i + 1, i);
+  } else {
+    if (rAt == i) byId_.Move(rId, i, i + 1);
+    if (sAt == i + 1) byId_.Move(sId, i + 1, i);
+  }
   _MergeIdleBlock_Index(i + 1);
   return i;
 }
@@ -640,38 +660,38 @@ int TLinearStorage::OptimizeForSize(OptimizeProgressCallback callback, intptr_t 
 
 bool TLinearStorage::AddZeroID(int start, int end) {
   if (_FindBlock(0)) return false;
-  auto b = std::make_unique<TBlockIndexEntry>();
-  b->idle = false;
-  b->id = 0;
-  b->start = start;
-  b->end = end;
-  _Insert(int(blocks_.size()), std::move(b));
+  TBlockIndexEntry b;
+  b.idle = false;
+  b.id = 0;
+  b.start = start;
+  b.end = end;
+  _Insert(int(blocks_.size()), b);
   return true;
 }
 
 bool TLinearStorage::ReleaseZeroID() {
-  TBlockIndexEntry* b = _FindBlock(0);
-  if (!b) return false;
+  const int index = _IndexOfID(0);
+  if (index < 0) return false;
   _CheckReadonly();
-  _Rekey(b, _GetUniqueID());
-  _FreeBlock_Index(b->index_);
+  _Rekey(index, _GetUniqueID());
+  _FreeBlock_Index(index);
   return true;
 }
 
 // ---- sizes ----
 
-int TLinearStorage::GetDataEnd() const { return blocks_.empty() ? dataStart_ : blocks_.back()->end; }
+int TLinearStorage::GetDataEnd() const { return blocks_.empty() ? dataStart_ : blocks_.back().end; }
 
 int TLinearStorage::GetTotalSize() const {
   int64_t total = 0;
-  for (const auto& b : blocks_) total += b->Size();
+  for (const TBlockIndexEntry& b : blocks_) total += b.Size();
   return int(std::min<int64_t>(total, INT32_MAX));
 }
 
 int TLinearStorage::GetFragmentSize() const {
   int64_t total = 0;
-  for (const auto& b : blocks_)
-    if (b->idle) total += b->Size();
+  for (const TBlockIndexEntry& b : blocks_)
+    if (b.idle) total += b.Size();
   return int(std::min<int64_t>(total, INT32_MAX));
 }
 
@@ -680,21 +700,13 @@ int TLinearStorage::GetFragmentSize() const {
 TLinearStorage::Snapshot TLinearStorage::TakeSnapshot() const {
   Snapshot s;
   s.nextID = nextID_;
-  s.blocks.reserve(blocks_.size());
-  for (const auto& b : blocks_) s.blocks.push_back(*b);
+  s.blocks = blocks_;
   return s;
 }
 
 void TLinearStorage::RestoreSnapshot(const Snapshot& snapshot) {
-  blocks_.clear();
-  byId_.clear();
-  blocks_.reserve(snapshot.blocks.size());
-  for (const TBlockIndexEntry& b : snapshot.blocks) {
-    auto copy = std::make_unique<TBlockIndexEntry>(b);
-    copy->index_ = int32_t(blocks_.size());
-    byId_[copy->id] = copy.get();
-    blocks_.push_back(std::move(copy));
-  }
+  blocks_ = snapshot.blocks;
+  _Reindex();
   nextID_ = snapshot.nextID;
   _RecountIdle();
 }

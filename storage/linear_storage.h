@@ -19,19 +19,18 @@
 // untouched until a save replaces that table: once freed they are idle in
 // memory like any other free space, but stores skip them (see MarkSaved).
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "storage/dvk_api.h"
 
 class TMyStream;
+class TRecordWriter;
 
 class TBlockIndexEntry {
  public:
-  virtual ~TBlockIndexEntry() = default;
   int32_t Size() const { return end - start; }
 
   bool idle = true;
@@ -41,10 +40,108 @@ class TBlockIndexEntry {
   int32_t id = 0;
   int32_t next = -1;
   int32_t reserved = 0;  // kept as read, written back unchanged
+};
+
+// Block identifier -> position in the table, in one open-addressing array:
+// no allocation per block, so tables of a hundred thousand blocks load and
+// go quickly. A position of -1 marks an empty slot.
+class TBlockIdIndex {
+ public:
+  size_t Size() const { return count_; }
+  void Clear() {
+    slots_.clear();
+    count_ = 0;
+  }
+  void Reserve(size_t n) {
+    size_t want = 16;
+    while (want < 2 * n) want <<= 1;
+    if (want > slots_.size()) _Rehash(want);
+  }
+  // The position of id, or -1.
+  int32_t Find(int32_t id) const {
+    if (slots_.empty()) return -1;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = _Hash(id) & mask;; i = (i + 1) & mask) {
+      if (slots_[i].index < 0) return -1;
+      if (slots_[i].id == id) return slots_[i].index;
+    }
+  }
+  // Adds id at index; with overwrite false an existing entry is kept.
+  void Put(int32_t id, int32_t index, bool overwrite) {
+    if (2 * (count_ + 1) > slots_.size()) _Rehash(slots_.empty() ? 16 : 2 * slots_.size());
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = _Hash(id) & mask;; i = (i + 1) & mask) {
+      if (slots_[i].index < 0) {
+        slots_[i] = {id, index};
+        ++count_;
+        return;
+      }
+      if (slots_[i].id == id) {
+        if (overwrite) slots_[i].index = index;
+        return;
+      }
+    }
+  }
+  // Moves id from position from to position to; an id that names another
+  // position (a second block with the same identifier) is left alone.
+  void Move(int32_t id, int32_t from, int32_t to) {
+    if (slots_.empty()) return;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = _Hash(id) & mask;; i = (i + 1) & mask) {
+      if (slots_[i].index < 0) return;
+      if (slots_[i].id == id) {
+        if (slots_[i].index == from) slots_[i].index = to;
+        return;
+      }
+    }
+  }
+  // Removes id when it names position index.
+  void Erase(int32_t id, int32_t index) {
+    if (slots_.empty()) return;
+    const size_t mask = slots_.size() - 1;
+    size_t i = _Hash(id) & mask;
+    for (;; i = (i + 1) & mask) {
+      if (slots_[i].index < 0) return;
+      if (slots_[i].id == id) break;
+    }
+    if (slots_[i].index != index) return;
+    // Backward-shift deletion: later entries of the probe run move up, so
+    // no tombstones are left behind.
+    for (size_t j = (i + 1) & mask; slots_[j].index >= 0; j = (j + 1) & mask) {
+      const size_t home = _Hash(slots_[j].id) & mask;
+      if (((j - home) & mask) >= ((j - i) & mask)) {
+        slots_[i] = slots_[j];
+        i = j;
+      }
+    }
+    slots_[i].index = -1;
+    --count_;
+  }
 
  private:
-  friend class TLinearStorage;
-  int32_t index_ = -1;  // position in the table, kept current by the storage
+  struct Slot {
+    int32_t id = 0;
+    int32_t index = -1;
+  };
+  static size_t _Hash(int32_t id) {
+    uint64_t k = uint32_t(id);
+    k *= 0x9E3779B97F4A7C15ULL;
+    return size_t(k >> 32);
+  }
+  void _Rehash(size_t capacity) {
+    std::vector<Slot> old(capacity);
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (s.index < 0) continue;
+      size_t i = _Hash(s.id) & mask;
+      while (slots_[i].index >= 0) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
 };
 
 class TLinearStorage {
@@ -58,6 +155,8 @@ class TLinearStorage {
 
   // Block index in the package format: version, nextID, count, records.
   void _SaveToStream(TMyStream& to) const;
+  // The same, appended straight to a record buffer.
+  void _SaveToStream(TRecordWriter& to) const;
   // Reads a block index into the empty table. Checks versions, counts
   // against the bytes left and the identifier counter.
   void _LoadFromStream(TMyStream& from);
@@ -107,7 +206,7 @@ class TLinearStorage {
   void RestoreSnapshot(const Snapshot& snapshot);
 
   // The table in file order (read access for statistics, checks and tests).
-  const TBlockIndexEntry& BlockAt(int index) const { return *blocks_[size_t(index)]; }
+  const TBlockIndexEntry& BlockAt(int index) const { return blocks_[size_t(index)]; }
   const TBlockIndexEntry* FindBlock(int id) const { return _FindBlock(id); }
 
  private:
@@ -121,14 +220,15 @@ class TLinearStorage {
   std::vector<int> _CollectChainIDs(int id) const;
   std::vector<int> _CollectChainIndexes(int id) const;
   std::vector<int> _CollectIdleBlocks_Index() const;
-  // Fills the first len bytes of the idle block; returns the idle remainder
-  // inserted behind it, or null when it was filled whole.
-  TBlockIndexEntry* _FillIdleBlock_Index(int index, TMyStream& src, int len);
+  // Fills the first len bytes of the idle block; returns the index of the
+  // idle remainder inserted behind it, or -1 when it was filled whole.
+  int _FillIdleBlock_Index(int index, TMyStream& src, int len);
   // The first run of [from, to) that no saved block holds, into *s and *e;
   // false when there is none.
   bool _FirstWritable(int32_t from, int32_t to, int32_t* s, int32_t* e) const;
-  // Splits an idle block at offset; returns the new idle block from offset.
-  TBlockIndexEntry* _SplitIdle(TBlockIndexEntry* b, int32_t offset);
+  // Splits an idle block at offset; returns the index of the new idle block
+  // from offset (the one behind it).
+  int _SplitIdle(int index, int32_t offset);
   int _AppendStreamData_Index(TMyStream& src, int len);
   void _LinkChain_Index(const std::vector<int>& indexes);
   void _FreeBlock_Index(int index);
@@ -139,14 +239,15 @@ class TLinearStorage {
   // the invariants back after a store that failed half-way.
   void _NormalizeIdle();
 
-  void _Insert(int at, std::unique_ptr<TBlockIndexEntry> block);
+  void _Insert(int at, const TBlockIndexEntry& block);
   void _Erase(int at);
-  void _Renumber(int from);
-  void _Rekey(TBlockIndexEntry* block, int newId);
+  void _Rekey(int index, int newId);
+  void _Reindex();
 
   bool readOnly_;
-  std::vector<std::unique_ptr<TBlockIndexEntry>> blocks_;
-  std::unordered_map<int32_t, TBlockIndexEntry*> byId_;
+  std::vector<TBlockIndexEntry> blocks_;
+  // A duplicate identifier (only in a damaged table) names its first block.
+  TBlockIdIndex byId_;
   TMyStream* stream_;
   int dataStart_;
   int nextID_ = 100;

@@ -97,7 +97,7 @@ class TStructStorage {
   void _DiscardUnsavedTail() noexcept;
 
  private:
-  void _WriteFatAt(TMyStream& fat, int32_t offset);
+  void _WriteFatAt(const char* fat, int32_t length, int32_t offset);
   void _WriteHeader(int32_t fatOffset, int32_t fatEnd);
   // After a failed save: true when the header on disk already points at a
   // new FAT (memory now matches it), false when the old state must return.

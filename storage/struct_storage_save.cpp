@@ -30,6 +30,7 @@
 #include "storage/doc_header.h"
 #include "storage/fat_region.h"
 #include "storage/folder_entry.h"
+#include "storage/record_writer.h"
 #include "storage/struct_storage.h"
 
 namespace {
@@ -48,9 +49,9 @@ namespace {
 
 }  // namespace
 
-void TStructStorage::_WriteFatAt(TMyStream& fat, int32_t offset) {
+void TStructStorage::_WriteFatAt(const char* fat, int32_t length, int32_t offset) {
   stream_->SetPosition(offset);
-  stream_->write(static_cast<TMyMemoryStream&>(fat).GetMemory(), fat.GetSize());
+  stream_->write(fat, length);
   stream_->flush();
 }
 
@@ -159,9 +160,10 @@ void TStructStorage::update() {
   linear_.SetKeepStreamSize(true);
   try {
     linear_.ReleaseZeroID();
-    TMyMemoryStream fat(512);
-    WriteFatRegion(fat, linear_, *root_);
-    const int32_t length = fat.GetSize();
+    // Written to the file straight from the buffer it was serialised into.
+    TRecordWriter fat;
+    BuildFatRegion(fat, linear_, *root_);
+    const int32_t length = fat.Size();
     dataEnd = linear_.GetDataEnd();
     const int64_t newEnd = int64_t(dataEnd) + length;
     // Below the old FAT's end lie blocks the header on disk still describes,
@@ -175,14 +177,14 @@ void TStructStorage::update() {
     if (size < reach && !stream_->TryExtend(int(reach - size))) ThrowNoRoomForFat(length, size, storageName_.c_str());
 
     if (overlaps) {
-      _WriteFatAt(fat, int32_t(copyAt));
+      _WriteFatAt(fat.Data(), length, int32_t(copyAt));
       headerWritten = true;
       _WriteHeader(int32_t(copyAt), int32_t(copyAt + length));
       diskFatOffset_ = int32_t(copyAt);
       diskFatEnd_ = int32_t(copyAt + length);
       oldFatTouched = true;
     }
-    _WriteFatAt(fat, dataEnd);
+    _WriteFatAt(fat.Data(), length, dataEnd);
     headerWritten = true;
     _WriteHeader(dataEnd, int32_t(newEnd));
     diskFatOffset_ = dataEnd;
