@@ -9,6 +9,7 @@
 #include "common/check_sum.h"
 #include "common/my_exception.h"
 #include "common/my_stream.h"
+#include "storage/memory_reader.h"
 #include "storage/record_writer.h"
 
 namespace {
@@ -182,14 +183,25 @@ void TLinearStorage::_LoadFromStream(TMyStream& from) {
   idleCount_ = 0;
   int32_t maxId = 0;
   if (n > 0) {
-    std::vector<unsigned char> raw(size_t(n) * kRecordSize);
-    from.read(raw.data(), int(raw.size()));
+    // Records held in memory already (a package's table region) are read
+    // in place; any other stream is read into one buffer first.
+    const int bytes = n * kRecordSize;
+    std::vector<unsigned char> copy;
+    const unsigned char* raw = nullptr;
+    if (auto* reader = dynamic_cast<TMemoryReader*>(&from)) {
+      reader->Need(bytes);
+      raw = reader->Take(bytes);
+    } else {
+      copy.resize(size_t(bytes));
+      from.read(copy.data(), bytes);
+      raw = copy.data();
+    }
     for (int32_t i = 0; i < n; ++i)
       if (raw[size_t(i) * kRecordSize] != 1) ThrowLaterVersion(raw[size_t(i) * kRecordSize]);
     blocks_.resize(size_t(n));
     byId_.Reserve(size_t(n));
     for (int32_t i = 0; i < n; ++i) {
-      const unsigned char* p = raw.data() + size_t(i) * kRecordSize;
+      const unsigned char* p = raw + size_t(i) * kRecordSize;
       TBlockIndexEntry& b = blocks_[size_t(i)];
       b.idle = p[1] != 0;
       b.start = GetInt32(p + 2);
