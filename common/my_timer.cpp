@@ -11,6 +11,7 @@ unsigned MyTickCount() {
 }
 
 int Delay(int ms) {
+  if (ms <= 0) return 0;  // nothing to wait for, so nothing to measure
   TMyTimer timer;
   for (;;) {
     const double elapsed = timer.ElapsedMSecs();
