@@ -601,7 +601,9 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
     const QStringList cells = block.blockFormat().stringProperty(kTableCells).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const int count = int(block.text().count(QLatin1Char('\t'))) + 1;
     for (int k = 0; k < std::max<int>(count, int(cells.size())); ++k)
-      Keyword("cellx", k < cells.size() ? cells[k].toInt() : (k + 1) * 1440);
+      // Invented edges stay within what the reader accepts (0x7FFF * 3
+      // twips), so a note saved, loaded and saved again is unchanged.
+      Keyword("cellx", k < cells.size() ? cells[k].toInt() : std::min((k + 1) * 1440, 0x7FFF * 3));
   }
   if (newPara) {
     Keyword("pard");

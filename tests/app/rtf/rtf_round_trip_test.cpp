@@ -271,6 +271,16 @@ TEST(RtfReader, DamagedInputStillLoads) {
   }
 }
 
+// A row with more cells than edges gets invented edges on saving; they stay
+// within what the reader accepts, so saving again changes nothing.
+TEST(RtfRoundTrip, WideRowsAreAFixedPoint) {
+  QByteArray rtf = "{\\rtf1\\trowd\\cellx100\\intbl ";
+  for (int i = 0; i < 90; ++i) rtf += "x\\cell";
+  rtf += "\\row}";
+  const QByteArray saved = Save(rtf);
+  EXPECT_EQ(Save(saved).toStdString(), saved.toStdString());
+}
+
 TEST(RtfReader, PlainTextIsNotTakenForRichText) {
   QTextDocument doc;
   doc.setPlainText(QStringLiteral("kept"));
