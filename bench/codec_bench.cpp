@@ -28,26 +28,32 @@ constexpr size_t kCorpusSize = 4 << 20;
 // length and distance occur as in notes and documents.
 std::string MakeText() {
   static const char* const kWords[] = {
-      "the", "of", "and", "to", "a", "in", "is", "it", "you", "that", "he", "was", "for", "on", "are", "with",
-      "as", "I", "his", "they", "be", "at", "one", "have", "this", "from", "or", "had", "by", "not", "word",
-      "but", "what", "some", "we", "can", "out", "other", "were", "all", "there", "when", "up", "use", "your",
-      "how", "said", "an", "each", "she", "which", "do", "their", "time", "if", "will", "way", "about", "many",
-      "then", "them", "write", "would", "like", "so", "these", "her", "long", "make", "thing", "see", "him",
-      "two", "has", "look", "more", "day", "could", "go", "come", "did", "number", "sound", "no", "most",
-      "people", "my", "over", "know", "water", "than", "call", "first", "who", "may", "down", "side", "been",
-      "now", "find", "any", "new", "work", "part", "take", "get", "place", "made", "live", "where", "after",
-      "back", "little", "only", "round", "man", "year", "came", "show", "every", "good", "me", "give", "our",
-      "under", "name", "very", "through", "just", "form", "sentence", "great", "think", "say", "help", "low",
-      "line", "differ", "turn", "cause", "much", "mean", "before", "move", "right", "boy", "old", "too",
-      "same", "tell", "does", "set", "three", "want", "air", "well", "also", "play", "small", "end", "put",
-      "home", "read", "hand", "port", "large", "spell", "add", "even", "land", "here", "must", "big", "high",
-      "such", "follow", "act", "why", "ask", "men", "change", "went", "light", "kind", "off", "need", "house",
-      "picture", "try", "us", "again", "animal", "point", "mother", "world", "near", "build", "self", "earth",
-      "father", "head", "stand", "own", "page", "should", "country", "found", "answer", "school", "grow",
-      "study", "still", "learn", "plant", "cover", "food", "sun", "four", "between", "state", "keep", "eye",
-      "never", "last", "let", "thought", "city", "tree", "cross", "farm", "hard", "start", "might", "story",
-      "saw", "far", "sea", "draw", "left", "late", "run", "while", "press", "close", "night", "real", "life",
-      "few", "north", "outline", "note", "attachment", "folder", "document", "package", "item", "link"};
+      "the",      "of",         "and",    "to",       "a",       "in",      "is",    "it",      "you",     "that",
+      "he",       "was",        "for",    "on",       "are",     "with",    "as",    "I",       "his",     "they",
+      "be",       "at",         "one",    "have",     "this",    "from",    "or",    "had",     "by",      "not",
+      "word",     "but",        "what",   "some",     "we",      "can",     "out",   "other",   "were",    "all",
+      "there",    "when",       "up",     "use",      "your",    "how",     "said",  "an",      "each",    "she",
+      "which",    "do",         "their",  "time",     "if",      "will",    "way",   "about",   "many",    "then",
+      "them",     "write",      "would",  "like",     "so",      "these",   "her",   "long",    "make",    "thing",
+      "see",      "him",        "two",    "has",      "look",    "more",    "day",   "could",   "go",      "come",
+      "did",      "number",     "sound",  "no",       "most",    "people",  "my",    "over",    "know",    "water",
+      "than",     "call",       "first",  "who",      "may",     "down",    "side",  "been",    "now",     "find",
+      "any",      "new",        "work",   "part",     "take",    "get",     "place", "made",    "live",    "where",
+      "after",    "back",       "little", "only",     "round",   "man",     "year",  "came",    "show",    "every",
+      "good",     "me",         "give",   "our",      "under",   "name",    "very",  "through", "just",    "form",
+      "sentence", "great",      "think",  "say",      "help",    "low",     "line",  "differ",  "turn",    "cause",
+      "much",     "mean",       "before", "move",     "right",   "boy",     "old",   "too",     "same",    "tell",
+      "does",     "set",        "three",  "want",     "air",     "well",    "also",  "play",    "small",   "end",
+      "put",      "home",       "read",   "hand",     "port",    "large",   "spell", "add",     "even",    "land",
+      "here",     "must",       "big",    "high",     "such",    "follow",  "act",   "why",     "ask",     "men",
+      "change",   "went",       "light",  "kind",     "off",     "need",    "house", "picture", "try",     "us",
+      "again",    "animal",     "point",  "mother",   "world",   "near",    "build", "self",    "earth",   "father",
+      "head",     "stand",      "own",    "page",     "should",  "country", "found", "answer",  "school",  "grow",
+      "study",    "still",      "learn",  "plant",    "cover",   "food",    "sun",   "four",    "between", "state",
+      "keep",     "eye",        "never",  "last",     "let",     "thought", "city",  "tree",    "cross",   "farm",
+      "hard",     "start",      "might",  "story",    "saw",     "far",     "sea",   "draw",    "left",    "late",
+      "run",      "while",      "press",  "close",    "night",   "real",    "life",  "few",     "north",   "outline",
+      "note",     "attachment", "folder", "document", "package", "item",    "link"};
   constexpr size_t kCount = sizeof kWords / sizeof *kWords;
   std::mt19937 rng(20261217);
   std::vector<double> weights;
@@ -152,8 +158,8 @@ int main(int argc, char** argv) {
   for (int corpus = 0; corpus < 3; ++corpus) {
     for (int level = 0; level <= 9; ++level) {
       for (TMethod method : {kOwn, kZlib}) {
-        const std::string tail = std::string("/") + kCorpusNames[corpus] + "/L" + std::to_string(level) + "/" +
-                                 kMethodNames[method];
+        const std::string tail =
+            std::string("/") + kCorpusNames[corpus] + "/L" + std::to_string(level) + "/" + kMethodNames[method];
         benchmark::RegisterBenchmark(("compress" + tail).c_str(), Compress, method, level, corpus)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("expand" + tail).c_str(), Expand, method, level, corpus)

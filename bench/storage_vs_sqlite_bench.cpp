@@ -67,9 +67,9 @@ std::string W(const std::string& name) { return (WorkDir() / name).string(); }
 
 // Text-like content, so zlib has something to do (about 3:1).
 std::string MakeContent(std::mt19937& rng, size_t size) {
-  static const char* const kWords[] = {"outline", "note", "item", "folder", "file", "the", "of", "and", "storage",
-                                       "block", "table", "chain", "save", "open", "read", "write", "tree", "node",
-                                       "title", "hint", "user", "data", "package", "entry"};
+  static const char* const kWords[] = {"outline", "note",  "item",  "folder", "file", "the",  "of",      "and",
+                                       "storage", "block", "table", "chain",  "save", "open", "read",    "write",
+                                       "tree",    "node",  "title", "hint",   "user", "data", "package", "entry"};
   std::string s;
   s.reserve(size + 16);
   while (s.size() < size) {
@@ -409,24 +409,37 @@ void RegisterAll() {
     const int iterations = big ? 2 : 3;
     const std::string tag = std::string(big ? "big" : "small") + (method == 0 ? "_zlib" : "_plain");
     RowFor(work);  // rows print in this order
-    benchmark::RegisterBenchmark(("store/" + tag + "/dvk").c_str(), [=](benchmark::State& s) {
-      Run(s, work, "dvk", [&] {
-        const auto& src = big ? GetSources().big : GetSources().small;
-        DvkStore(src, method, ("store_" + tag + ".ozt").c_str());
-      });
-    })->UseManualTime()->Iterations(iterations)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("store/" + tag + "/dvk").c_str(),
+                                 [=](benchmark::State& s) {
+                                   Run(s, work, "dvk", [&] {
+                                     const auto& src = big ? GetSources().big : GetSources().small;
+                                     DvkStore(src, method, ("store_" + tag + ".ozt").c_str());
+                                   });
+                                 })
+        ->UseManualTime()
+        ->Iterations(iterations)
+        ->Unit(benchmark::kMillisecond);
 #ifdef ORLUNE_HAVE_SQLITE3
-    benchmark::RegisterBenchmark(("store/" + tag + "/sqlite").c_str(), [=](benchmark::State& s) {
-      Run(s, work, "sqlite", [&] {
-        const auto& src = big ? GetSources().big : GetSources().small;
-        SqliteStore(src, method == 0, ("store_" + tag + ".db").c_str());
-      });
-    })->UseManualTime()->Iterations(iterations)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("store/" + tag + "/sqlite").c_str(),
+                                 [=](benchmark::State& s) {
+                                   Run(s, work, "sqlite", [&] {
+                                     const auto& src = big ? GetSources().big : GetSources().small;
+                                     SqliteStore(src, method == 0, ("store_" + tag + ".db").c_str());
+                                   });
+                                 })
+        ->UseManualTime()
+        ->Iterations(iterations)
+        ->Unit(benchmark::kMillisecond);
 #endif
     if (method == -1) {
-      benchmark::RegisterBenchmark(("store/" + tag + "/copy").c_str(), [=](benchmark::State& s) {
-        Run(s, work, "copy", [&] { CopyStore(big ? GetSources().big : GetSources().small); });
-      })->UseManualTime()->Iterations(iterations)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("store/" + tag + "/copy").c_str(),
+                                   [=](benchmark::State& s) {
+                                     Run(s, work, "copy",
+                                         [&] { CopyStore(big ? GetSources().big : GetSources().small); });
+                                   })
+          ->UseManualTime()
+          ->Iterations(iterations)
+          ->Unit(benchmark::kMillisecond);
     }
   }
 
@@ -434,113 +447,155 @@ void RegisterAll() {
   for (int method : {-1, 0}) {
     const std::string tag = method == 0 ? "small_zlib" : "small_plain";
     const std::string work = std::string("read back 10,000 x 4 KB, ") + (method == 0 ? "zlib 6" : "plain");
-    benchmark::RegisterBenchmark(("read/" + tag + "/dvk").c_str(), [=](benchmark::State& s) {
-      Run(s, work, "dvk", [&] {
-        if (DvkReadAll(W("store_" + tag + ".ozt")) != size_t(kSmallCount) * kSmallSize) std::abort();
-      });
-    })->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("read/" + tag + "/dvk").c_str(),
+                                 [=](benchmark::State& s) {
+                                   Run(s, work, "dvk", [&] {
+                                     if (DvkReadAll(W("store_" + tag + ".ozt")) != size_t(kSmallCount) * kSmallSize)
+                                       std::abort();
+                                   });
+                                 })
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
 #ifdef ORLUNE_HAVE_SQLITE3
-    benchmark::RegisterBenchmark(("read/" + tag + "/sqlite").c_str(), [=](benchmark::State& s) {
-      Run(s, work, "sqlite", [&] {
-        if (SqliteReadAll(W("store_" + tag + ".db"), method == 0) != size_t(kSmallCount) * kSmallSize) std::abort();
-      });
-    })->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        ("read/" + tag + "/sqlite").c_str(),
+        [=](benchmark::State& s) {
+          Run(s, work, "sqlite", [&] {
+            if (SqliteReadAll(W("store_" + tag + ".db"), method == 0) != size_t(kSmallCount) * kSmallSize) std::abort();
+          });
+        })
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
 #endif
-    benchmark::RegisterBenchmark(("read/" + tag + "/copy").c_str(), [=](benchmark::State& s) {
-      Run(s, work, "copy", [&] { CopyRead(W("store_" + tag + ".ozt")); });
-    })->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        ("read/" + tag + "/copy").c_str(),
+        [=](benchmark::State& s) { Run(s, work, "copy", [&] { CopyRead(W("store_" + tag + ".ozt")); }); })
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
   }
 
   const std::string walk = "open and walk 100,000 entries";
-  benchmark::RegisterBenchmark("walk100k/dvk", [=](benchmark::State& s) {
-    const std::string& pkg = WalkPackage();
-    Run(s, walk, "dvk", [&] {
-      TStructStorageDocument* doc = dvk_open(pkg.c_str(), true, nullptr);
-      int count = 0;
-      dvk_enum_entries(doc, "", &CountEntry, true, reinterpret_cast<intptr_t>(&count));
-      dvk_close(doc);
-      if (count != kWalkFolders * (kWalkFilesPerFolder + 1)) std::abort();
-    });
-  })->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("walk100k/dvk",
+                               [=](benchmark::State& s) {
+                                 const std::string& pkg = WalkPackage();
+                                 Run(s, walk, "dvk", [&] {
+                                   TStructStorageDocument* doc = dvk_open(pkg.c_str(), true, nullptr);
+                                   int count = 0;
+                                   dvk_enum_entries(doc, "", &CountEntry, true, reinterpret_cast<intptr_t>(&count));
+                                   dvk_close(doc);
+                                   if (count != kWalkFolders * (kWalkFilesPerFolder + 1)) std::abort();
+                                 });
+                               })
+      ->UseManualTime()
+      ->Iterations(3)
+      ->Unit(benchmark::kMillisecond);
 #ifdef ORLUNE_HAVE_SQLITE3
-  benchmark::RegisterBenchmark("walk100k/sqlite", [=](benchmark::State& s) {
-    const std::string& path = WalkDatabase();
-    Run(s, walk, "sqlite", [&] {
-      sqlite3* db = OpenDb(path, false);
-      sqlite3_stmt* q = nullptr;
-      sqlite3_prepare_v2(db, "SELECT id, parent, name, hint, attr FROM entries", -1, &q, nullptr);
-      int count = 0;
-      size_t bytes = 0;
-      while (sqlite3_step(q) == SQLITE_ROW) {
-        ++count;
-        bytes += size_t(sqlite3_column_bytes(q, 2)) + size_t(sqlite3_column_bytes(q, 3));
-      }
-      sqlite3_finalize(q);
-      sqlite3_close(db);
-      if (count != kWalkFolders * (kWalkFilesPerFolder + 1)) std::abort();
-      benchmark::DoNotOptimize(bytes);
-    });
-  })->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("walk100k/sqlite",
+                               [=](benchmark::State& s) {
+                                 const std::string& path = WalkDatabase();
+                                 Run(s, walk, "sqlite", [&] {
+                                   sqlite3* db = OpenDb(path, false);
+                                   sqlite3_stmt* q = nullptr;
+                                   sqlite3_prepare_v2(db, "SELECT id, parent, name, hint, attr FROM entries", -1, &q,
+                                                      nullptr);
+                                   int count = 0;
+                                   size_t bytes = 0;
+                                   while (sqlite3_step(q) == SQLITE_ROW) {
+                                     ++count;
+                                     bytes += size_t(sqlite3_column_bytes(q, 2)) + size_t(sqlite3_column_bytes(q, 3));
+                                   }
+                                   sqlite3_finalize(q);
+                                   sqlite3_close(db);
+                                   if (count != kWalkFolders * (kWalkFilesPerFolder + 1)) std::abort();
+                                   benchmark::DoNotOptimize(bytes);
+                                 });
+                               })
+      ->UseManualTime()
+      ->Iterations(3)
+      ->Unit(benchmark::kMillisecond);
 #endif
-  benchmark::RegisterBenchmark("walk100k/copy", [=](benchmark::State& s) {
-    const std::string& pkg = WalkPackage();
-    Run(s, walk, "copy", [&] { CopyRead(pkg); });
-  })->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("walk100k/copy",
+                               [=](benchmark::State& s) {
+                                 const std::string& pkg = WalkPackage();
+                                 Run(s, walk, "copy", [&] { CopyRead(pkg); });
+                               })
+      ->UseManualTime()
+      ->Iterations(3)
+      ->Unit(benchmark::kMillisecond);
 
   const std::string save = "save after changing 1 of 100,000 entries";
-  benchmark::RegisterBenchmark("save100k/dvk", [=](benchmark::State& s) {
-    const std::string& pkg = WalkPackage();
-    GetSources();
-    int round = 0;
-    for (auto _ : s) {
-      TStructStorageDocument* doc = dvk_open(pkg.c_str(), false, nullptr);
-      TFolderEntry* folder = dvk_get_folder(doc, "\\item500", false);
-      const double t = Seconds([&] {
-        dvk_entry_sethint(reinterpret_cast<_TEntryBase*>(folder), ("changed " + std::to_string(++round)).c_str());
-        if (!dvk_save(doc)) std::abort();
-      });
-      dvk_close(doc);
-      s.SetIterationTime(t);
-      Record(save, "dvk", t);
-    }
-  })->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("save100k/dvk",
+                               [=](benchmark::State& s) {
+                                 const std::string& pkg = WalkPackage();
+                                 GetSources();
+                                 int round = 0;
+                                 for (auto _ : s) {
+                                   TStructStorageDocument* doc = dvk_open(pkg.c_str(), false, nullptr);
+                                   TFolderEntry* folder = dvk_get_folder(doc, "\\item500", false);
+                                   const double t = Seconds([&] {
+                                     dvk_entry_sethint(reinterpret_cast<_TEntryBase*>(folder),
+                                                       ("changed " + std::to_string(++round)).c_str());
+                                     if (!dvk_save(doc)) std::abort();
+                                   });
+                                   dvk_close(doc);
+                                   s.SetIterationTime(t);
+                                   Record(save, "dvk", t);
+                                 }
+                               })
+      ->UseManualTime()
+      ->Iterations(3)
+      ->Unit(benchmark::kMillisecond);
 #ifdef ORLUNE_HAVE_SQLITE3
-  benchmark::RegisterBenchmark("save100k/sqlite", [=](benchmark::State& s) {
-    const std::string& path = WalkDatabase();
-    int round = 0;
-    for (auto _ : s) {
-      sqlite3* db = OpenDb(path, false);
-      const double t = Seconds([&] {
-        const std::string sql = "UPDATE entries SET hint='changed " + std::to_string(++round) + "' WHERE id=50001";
-        Exec(db, sql.c_str());
-      });
-      sqlite3_close(db);
-      s.SetIterationTime(t);
-      Record(save, "sqlite", t);
-    }
-  })->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("save100k/sqlite",
+                               [=](benchmark::State& s) {
+                                 const std::string& path = WalkDatabase();
+                                 int round = 0;
+                                 for (auto _ : s) {
+                                   sqlite3* db = OpenDb(path, false);
+                                   const double t = Seconds([&] {
+                                     const std::string sql = "UPDATE entries SET hint='changed " +
+                                                             std::to_string(++round) + "' WHERE id=50001";
+                                     Exec(db, sql.c_str());
+                                   });
+                                   sqlite3_close(db);
+                                   s.SetIterationTime(t);
+                                   Record(save, "sqlite", t);
+                                 }
+                               })
+      ->UseManualTime()
+      ->Iterations(3)
+      ->Unit(benchmark::kMillisecond);
 #endif
-  benchmark::RegisterBenchmark("save100k/copy", [=](benchmark::State& s) {
-    // The physical limit of a save: writing the block table once, durably.
-    const std::string& pkg = WalkPackage();
-    const std::string bytes = ReadFile(pkg);
-    int32_t fatOffset = 0;
-    std::memcpy(&fatOffset, bytes.data() + 9, 4);
-    const std::string fat = bytes.substr(size_t(fatOffset));
-    Run(s, save, "copy", [&] {
-      const int out = ::open(W("fat.bin").c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
-      if (::write(out, fat.data(), fat.size()) != ssize_t(fat.size())) std::abort();
-      ::fsync(out);
-      ::close(out);
-    });
-  })->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("save100k/copy",
+                               [=](benchmark::State& s) {
+                                 // The physical limit of a save: writing the block table once, durably.
+                                 const std::string& pkg = WalkPackage();
+                                 const std::string bytes = ReadFile(pkg);
+                                 int32_t fatOffset = 0;
+                                 std::memcpy(&fatOffset, bytes.data() + 9, 4);
+                                 const std::string fat = bytes.substr(size_t(fatOffset));
+                                 Run(s, save, "copy", [&] {
+                                   const int out = ::open(W("fat.bin").c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+                                   if (::write(out, fat.data(), fat.size()) != ssize_t(fat.size())) std::abort();
+                                   ::fsync(out);
+                                   ::close(out);
+                                 });
+                               })
+      ->UseManualTime()
+      ->Iterations(3)
+      ->Unit(benchmark::kMillisecond);
 }
 
 void PrintTable() {
   std::printf("\n%-42s %10s %10s %9s %10s %9s\n", "work", "libdvk s", "SQLite s", "dvk/SQL", "copy s", "dvk/copy");
   for (const Row& r : Rows()) {
     auto cell = [](double v) { return v > 0 ? std::to_string(v).substr(0, 7) : std::string("-"); };
-    auto ratio = [](double a, double b) { return a > 0 && b > 0 ? std::to_string(a / b).substr(0, 5) : std::string("-"); };
+    auto ratio = [](double a, double b) {
+      return a > 0 && b > 0 ? std::to_string(a / b).substr(0, 5) : std::string("-");
+    };
     std::printf("%-42s %10s %10s %9s %10s %9s\n", r.work.c_str(), cell(r.dvk).c_str(), cell(r.sqlite).c_str(),
                 ratio(r.dvk, r.sqlite).c_str(), cell(r.copy).c_str(), ratio(r.dvk, r.copy).c_str());
   }

@@ -19,8 +19,6 @@ int CompareNoCase(std::string_view a, std::string_view b) {
   return CompareNoCaseN(a, b, a.size() > b.size() ? a.size() : b.size());
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && CompareNoCase(a, b) == 0;
-}
+bool EqualNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareNoCase(a, b) == 0; }
 
 }  // namespace ascii

@@ -18,8 +18,7 @@ void UpdateCheckSum(unsigned char byte, unsigned* value) {
 // zlib's adler32 continues any running value, so starting it from 0 gives
 // exactly this checksum at zlib's speed.
 unsigned CalcCheckSum(const char* buffer, int count, unsigned* value) {
-  if (buffer && count > 0)
-    *value = unsigned(adler32(*value, reinterpret_cast<const Bytef*>(buffer), uInt(count)));
+  if (buffer && count > 0) *value = unsigned(adler32(*value, reinterpret_cast<const Bytef*>(buffer), uInt(count)));
   return *value;
 }
 

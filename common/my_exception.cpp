@@ -3,8 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-EMyExceptionBase::EMyExceptionBase(const char* message, const char* where, const char* parameters,
-                                   const char* comments)
+EMyExceptionBase::EMyExceptionBase(const char* message, const char* where, const char* parameters, const char* comments)
     : Message(message), Where(where), Parameters(parameters), Comments(comments) {}
 
 EMyLocaleException::EMyLocaleException(const char* identifier, const char* message, const char* where,

@@ -11,8 +11,7 @@
 class EMyExceptionBase : public std::exception {
  public:
   // A null text counts as empty.
-  EMyExceptionBase(const char* message, const char* where, const char* parameters,
-                   const char* comments);
+  EMyExceptionBase(const char* message, const char* where, const char* parameters, const char* comments);
   const char* what() const noexcept override { return Message.c_str(); }
 
   TMyString Message;     // one English sentence
@@ -23,8 +22,8 @@ class EMyExceptionBase : public std::exception {
 
 class EMyLocaleException : public EMyExceptionBase {
  public:
-  EMyLocaleException(const char* identifier, const char* message, const char* where,
-                     const char* parameters, const char* comments);
+  EMyLocaleException(const char* identifier, const char* message, const char* where, const char* parameters,
+                     const char* comments);
 
   TMyString Identifier;  // "TClass.ErrorName", or ".SharedName"
 };

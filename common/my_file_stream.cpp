@@ -226,8 +226,8 @@ int TMyFileStream::seek(int offset, int origin) {
     const long long size = ::fstat(fd_, &st) == 0 ? (long long)st.st_size : -1;
     const TMyString params =
         MyFormatText("SeekOffset = %d\nCurStreamSize=%lld\nFileName = %s", offset, size, GetName());
-    throw EMyLocaleException("TMyFileStream.SeekErr", "Fails to seek file!", "TMyFileStream::seek()",
-                             params.c_str(), "");
+    throw EMyLocaleException("TMyFileStream.SeekErr", "Fails to seek file!", "TMyFileStream::seek()", params.c_str(),
+                             "");
   }
   return int(r);
 }

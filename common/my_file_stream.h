@@ -18,11 +18,11 @@
 class TMyFileStream : public TMyStream {
  public:
   // Open flags.
-  static constexpr int kCreate = 1;           // read and write, create or truncate
-  static constexpr int kRead = 2;             // open an existing file for reading
-  static constexpr int kWrite = 4;            // ... for writing
-  static constexpr int kShareRead = 0x20000;  // others may read
-  static constexpr int kShareWrite = 0x40000; // others may write
+  static constexpr int kCreate = 1;            // read and write, create or truncate
+  static constexpr int kRead = 2;              // open an existing file for reading
+  static constexpr int kWrite = 4;             // ... for writing
+  static constexpr int kShareRead = 0x20000;   // others may read
+  static constexpr int kShareWrite = 0x40000;  // others may write
 
   // Fails with "TMyFileStream.OpenFileErr".
   TMyFileStream(const char* fileName, int flags);

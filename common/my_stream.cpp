@@ -14,10 +14,10 @@ const char kTransferComment[] =
 }  // namespace
 
 void TMyStream::ThrowReadErr(int requiredSize) {
-  const TMyString params = MyFormatText("AvailableSize = %d\nRequiredSize = %d\nStreamName = %s", GetSize(),
-                                        requiredSize, GetName());
-  throw EMyLocaleException("TMyStream.ReadErr", "Fails to read data from stream!", "TMyStream::read()",
-                           params.c_str(), kTransferComment);
+  const TMyString params =
+      MyFormatText("AvailableSize = %d\nRequiredSize = %d\nStreamName = %s", GetSize(), requiredSize, GetName());
+  throw EMyLocaleException("TMyStream.ReadErr", "Fails to read data from stream!", "TMyStream::read()", params.c_str(),
+                           kTransferComment);
 }
 
 int TMyStream::read(void* buffer, int count) {
@@ -49,8 +49,7 @@ int TMyStream::SetSize(int size) {
 void TMyStream::flush() {
   if (!_flush()) {
     const TMyString params = MyFormatText("StreamName = %s", GetName());
-    throw EMyLocaleException("TMyStream.FlushErr", "Fails to flush stream !", "TMyStream::flush()",
-                             params.c_str(), "");
+    throw EMyLocaleException("TMyStream.FlushErr", "Fails to flush stream !", "TMyStream::flush()", params.c_str(), "");
   }
 }
 

@@ -115,8 +115,8 @@ bool TMyString::MatchWildcard(const char* patternText, bool caseSensitive) const
     std::size_t star = pattern.find('*', f);
     const int s = star == std::string::npos ? patLen : static_cast<int>(star);
     const std::string piece = pattern.substr(f, s - f);
-    const int found = s == patLen ? FindPatternBack(t, piece.c_str(), caseSensitive)
-                                  : FindPattern(t, piece.c_str(), caseSensitive);
+    const int found =
+        s == patLen ? FindPatternBack(t, piece.c_str(), caseSensitive) : FindPattern(t, piece.c_str(), caseSensitive);
     if (found < 0) return false;
     // The first piece is anchored at the start of the text.
     if (!leadingStar && t == 0 && !piece.empty() && found > 0) return false;

@@ -143,9 +143,7 @@ std::string CombinePackagePath(std::string_view folder, std::string_view name) {
   return r;
 }
 
-void AppendDiskPath(TMyString& path, const char* name) {
-  path = CombinePath(path.c_str(), name ? name : "").c_str();
-}
+void AppendDiskPath(TMyString& path, const char* name) { path = CombinePath(path.c_str(), name ? name : "").c_str(); }
 
 std::string StripTrailingSlashes(std::string_view text) {
   while (!text.empty() && text.back() == '/') text.remove_suffix(1);
@@ -384,7 +382,8 @@ class TFileMapping {
 
   char At(int position) {
     if (position < 0 || position > fileSize_) throw 1;
-    if (position >= windowStart_ && position < windowStart_ + filled_) return buffer_.GetBuffer()[position - windowStart_];
+    if (position >= windowStart_ && position < windowStart_ + filled_)
+      return buffer_.GetBuffer()[position - windowStart_];
     // Keep a quarter window of look-back; the last window ends at the end of the file.
     int start = position - windowLength_ / 4;
     if (position >= windowStart_ && start + windowLength_ > fileSize_) start = fileSize_ - windowLength_;

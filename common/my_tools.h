@@ -16,10 +16,10 @@
 namespace MyTools {
 
 // Attribute bits, synthesised from the POSIX file mode.
-constexpr uint32_t kAttrReadOnly = 1;    // the owner has no write permission
-constexpr uint32_t kAttrHidden = 2;      // name starts with '.'
+constexpr uint32_t kAttrReadOnly = 1;  // the owner has no write permission
+constexpr uint32_t kAttrHidden = 2;    // name starts with '.'
 constexpr uint32_t kAttrDirectory = 16;
-constexpr uint32_t kAttrArchive = 32;    // any other file
+constexpr uint32_t kAttrArchive = 32;  // any other file
 
 bool PathExists(const char* path);
 uint32_t GetAttributes(const char* path);  // 0 when they cannot be read
@@ -121,8 +121,7 @@ bool CanWriteFile(const char* path);
 // Appends the full paths of the files matching mask (Windows wildcards,
 // "*.*" = all, ASCII case folded) in folder, then, when recurse, those of
 // its sub-folders. Symlinked folders are never entered.
-void ListFiles(std::vector<std::string>& out, const std::string& folder, const std::string& mask,
-               bool recurse);
+void ListFiles(std::vector<std::string>& out, const std::string& folder, const std::string& mask, bool recurse);
 // Appends the sub-folders matching mask, "." and ".." and symlinked
 // folders left out, in the order the file system lists them.
 void ListSubFolders(std::vector<std::string>& out, const std::string& folder, const std::string& mask);

@@ -32,8 +32,8 @@ void TDvkDocHeader::_SaveToStream(TMyStream& to) const {
   PutInt32(b + 25, pwdHash);
   b[29] = lockFlag;
   PutInt32(b + 30, lockHash);
-  const int32_t stats[7] = {blockCount, totalSize, fragmentSize, folderCount, fileCount, removedFolderCount,
-                            removedFileCount};
+  const int32_t stats[7] = {blockCount, totalSize,          fragmentSize,    folderCount,
+                            fileCount,  removedFolderCount, removedFileCount};
   for (int i = 0; i < 7; ++i) PutInt32(b + 34 + 4 * i, stats[i]);
   static_assert(34 + 4 * 7 == kFieldsSize);
   to.write(b, kSize);
@@ -59,8 +59,8 @@ void TDvkDocHeader::_LoadFromStream(TMyStream& from, const char* fileName) {
   pwdHash = GetInt32(b + 25);
   lockFlag = b[29];
   lockHash = GetInt32(b + 30);
-  int32_t* stats[7] = {&blockCount, &totalSize, &fragmentSize, &folderCount, &fileCount, &removedFolderCount,
-                       &removedFileCount};
+  int32_t* stats[7] = {&blockCount, &totalSize,          &fragmentSize,    &folderCount,
+                       &fileCount,  &removedFolderCount, &removedFileCount};
   for (int i = 0; i < 7; ++i) *stats[i] = GetInt32(b + 34 + 4 * i);
 }
 
@@ -73,8 +73,8 @@ void TDvkDocHeader::CheckPasswd(GetPasswdCallback getpwd, const char* fileName) 
       answer = "";  // a failing prompt counts as the empty answer
     }
     if (!answer)
-      throw EMyLocaleException(".Process.Cancelled", "Password entering canceled!", "TDvkDocHeader::CheckPasswd()",
-                               "", "");
+      throw EMyLocaleException(".Process.Cancelled", "Password entering canceled!", "TDvkDocHeader::CheckPasswd()", "",
+                               "");
   }
   if (CalcPwdHash(answer) != pwdHash)
     throw EMyLocaleException(

@@ -71,13 +71,13 @@ enum {
 // password, or null when the user cancelled.
 typedef const char* (*GetPasswdCallback)(const char* name, const char* caption, int32_t kind);
 // Receives each entry of dvk_enum_entries; a zero result stops the walk.
-typedef int32_t (*EnumEntryCallback)(int32_t isFolder, const char* name, const char* hint,
-                                     int32_t attr, intptr_t userValue);
+typedef int32_t (*EnumEntryCallback)(int32_t isFolder, const char* name, const char* hint, int32_t attr,
+                                     intptr_t userValue);
 // Called after each block moved by dvk_optimizeforsize: block count when the
 // compaction started, blocks moved so far, table position of the idle block
 // just filled, the caller's value, and a stop flag (false on entry).
-typedef void (*OptimizeProgressCallback)(int32_t blockCount, int32_t moved, int32_t index,
-                                         intptr_t userValue, bool* stop);
+typedef void (*OptimizeProgressCallback)(int32_t blockCount, int32_t moved, int32_t index, intptr_t userValue,
+                                         bool* stop);
 
 // The library is built with hidden visibility; only these declarations are
 // visible (and the version script narrows the table to exactly them).
@@ -117,8 +117,7 @@ DVK_EXPORT _TEntryBase* dvk_move(TStructStorageDocument* doc, const char* srcPat
 DVK_EXPORT int32_t dvk_rename(TStructStorageDocument* doc, const char* path, const char* newName);
 DVK_EXPORT int32_t dvk_export_file(TStructStorageDocument* doc, const char* filePath, const char* diskPath);
 DVK_EXPORT int32_t dvk_import_file(TStructStorageDocument* doc, const char* filePath, const char* diskPath);
-DVK_EXPORT int32_t dvk_updatefile_bytime(TStructStorageDocument* doc, const char* filePath,
-                                         const char* diskPath);
+DVK_EXPORT int32_t dvk_updatefile_bytime(TStructStorageDocument* doc, const char* filePath, const char* diskPath);
 DVK_EXPORT int32_t dvk_copy_docpwd(TStructStorageDocument* doc, TStructStorageDocument* dest);
 DVK_EXPORT TFolderEntry* dvk_get_folder(TStructStorageDocument* doc, const char* path, bool create);
 DVK_EXPORT TFileEntry* dvk_get_file(TStructStorageDocument* doc, const char* path, bool create);
@@ -196,27 +195,31 @@ DVK_EXPORT int32_t dvk_file_getpacklevel(TFileEntry* file);
 
 // All 90 exports in binding order, for the program's binding table and for
 // tests that walk them: X(name) once per export.
-#define DVK_EXPORT_LIST(X)                                                                        \
-  X(_get_version) X(_get_copyright) X(_get_contactmsg) X(_get_packname) X(_dvk_comparetime)        \
-  X(_error_getid) X(_error_getmsg) X(_error_getwhere) X(_error_getparameters)                      \
-  X(_error_getcomments) X(_dvk_checkfile) X(_pack_file) X(_unpack_file) X(dvk_open) X(dvk_close)  \
-  X(dvk_save) X(dvk_mark_removed) X(dvk_purge) X(dvk_flush) X(dvk_make_mirror)                     \
-  X(dvk_optimizeforsize) X(dvk_copy) X(dvk_move) X(dvk_rename) X(dvk_export_file)                  \
-  X(dvk_import_file) X(dvk_updatefile_bytime) X(dvk_copy_docpwd) X(dvk_get_folder)                 \
-  X(dvk_get_file) X(dvk_get_filecount) X(dvk_get_foldercount) X(dvk_get_hint) X(dvk_get_attr)      \
-  X(dvk_enum_entries) X(dvk_path_exists) X(dvk_ismodified) X(dvk_isreadonly) X(dvk_isbuffered)     \
-  X(dvk_get_defpackmethod) X(dvk_get_defpacklevel) X(dvk_get_pwdhash) X(dvk_doc_passwdok)          \
-  X(dvk_lock_passwdok) X(dvk_set_buffered) X(dvk_set_defpackmethod) X(dvk_set_defpacklevel)        \
-  X(dvk_set_passwd) X(dvk_set_folderpasswd) X(dvk_set_integritycheck) X(dvk_lock) X(dvk_unlock)    \
-  X(dvk_islocked) X(dvk_get_blockcount) X(dvk_get_totalsize) X(dvk_get_fragmentsize)               \
-  X(dvk_get_streamsize) X(dvk_entry_gettime) X(dvk_entry_getname) X(dvk_entry_gethint)             \
-  X(dvk_entry_getattr) X(dvk_entry_getappattr) X(dvk_entry_getowner) X(dvk_entry_getindex)         \
-  X(dvk_entry_setname) X(dvk_entry_sethint) X(dvk_entry_setattr) X(dvk_entry_setappattr)           \
-  X(dvk_entry_moveto) X(dvk_entry_unremove) X(dvk_entry_insextra) X(dvk_entry_setextra)            \
-  X(dvk_entry_addextra) X(dvk_entry_delextra) X(dvk_entry_delextra_pos) X(dvk_entry_getextra)      \
-  X(dvk_folder_getfile) X(dvk_folder_getpwdhash) X(dvk_folder_entryexist) X(dvk_folder_setpasswd)  \
-  X(dvk_folder_sortbyhint) X(dvk_folder_sortbycreatetime) X(dvk_folder_sortbymodifytime)           \
-  X(dvk_folder_subfoldercount) X(dvk_folder_filescount) X(dvk_folder_passwdok)                     \
-  X(dvk_file_exportto) X(dvk_file_getsize) X(dvk_file_getpackmethod) X(dvk_file_getpacklevel)
+#define DVK_EXPORT_LIST(X)                                                                                             \
+  X(_get_version)                                                                                                      \
+  X(_get_copyright) X(_get_contactmsg) X(_get_packname) X(_dvk_comparetime) X(_error_getid) X(_error_getmsg) X(        \
+      _error_getwhere) X(_error_getparameters) X(_error_getcomments) X(_dvk_checkfile) X(_pack_file) X(_unpack_file)   \
+      X(dvk_open) X(dvk_close) X(dvk_save) X(dvk_mark_removed) X(dvk_purge) X(dvk_flush) X(dvk_make_mirror)            \
+          X(dvk_optimizeforsize) X(dvk_copy) X(dvk_move) X(dvk_rename) X(dvk_export_file) X(dvk_import_file) X(        \
+              dvk_updatefile_bytime) X(dvk_copy_docpwd) X(dvk_get_folder) X(dvk_get_file) X(dvk_get_filecount)         \
+              X(dvk_get_foldercount) X(dvk_get_hint) X(dvk_get_attr) X(dvk_enum_entries) X(dvk_path_exists) X(         \
+                  dvk_ismodified) X(dvk_isreadonly) X(dvk_isbuffered) X(dvk_get_defpackmethod) X(dvk_get_defpacklevel) \
+                  X(dvk_get_pwdhash) X(dvk_doc_passwdok) X(dvk_lock_passwdok) X(dvk_set_buffered)                      \
+                      X(dvk_set_defpackmethod) X(dvk_set_defpacklevel) X(dvk_set_passwd) X(dvk_set_folderpasswd) X(    \
+                          dvk_set_integritycheck) X(dvk_lock) X(dvk_unlock) X(dvk_islocked) X(dvk_get_blockcount)      \
+                          X(dvk_get_totalsize) X(dvk_get_fragmentsize) X(dvk_get_streamsize) X(dvk_entry_gettime) X(   \
+                              dvk_entry_getname) X(dvk_entry_gethint) X(dvk_entry_getattr) X(dvk_entry_getappattr)     \
+                              X(dvk_entry_getowner) X(dvk_entry_getindex) X(dvk_entry_setname) X(dvk_entry_sethint)    \
+                                  X(dvk_entry_setattr) X(dvk_entry_setappattr) X(dvk_entry_moveto)                     \
+                                      X(dvk_entry_unremove) X(dvk_entry_insextra) X(dvk_entry_setextra)                \
+                                          X(dvk_entry_addextra) X(dvk_entry_delextra) X(dvk_entry_delextra_pos)        \
+                                              X(dvk_entry_getextra) X(dvk_folder_getfile) X(dvk_folder_getpwdhash)     \
+                                                  X(dvk_folder_entryexist) X(dvk_folder_setpasswd)                     \
+                                                      X(dvk_folder_sortbyhint) X(dvk_folder_sortbycreatetime)          \
+                                                          X(dvk_folder_sortbymodifytime) X(dvk_folder_subfoldercount)  \
+                                                              X(dvk_folder_filescount) X(dvk_folder_passwdok)          \
+                                                                  X(dvk_file_exportto) X(dvk_file_getsize)             \
+                                                                      X(dvk_file_getpackmethod)                        \
+                                                                          X(dvk_file_getpacklevel)
 
 enum { DVK_EXPORT_COUNT = 90 };

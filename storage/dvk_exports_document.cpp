@@ -240,8 +240,8 @@ int32_t dvk_get_attr(TStructStorageDocument* doc, const char* path) {
   });
 }
 
-bool dvk_enum_entries(TStructStorageDocument* doc, const char* folderPath, EnumEntryCallback callback,
-                      bool recursive, intptr_t userValue) {
+bool dvk_enum_entries(TStructStorageDocument* doc, const char* folderPath, EnumEntryCallback callback, bool recursive,
+                      intptr_t userValue) {
   LastError::Clear();
   if (!doc) return false;
   return Guarded(false, [&] {

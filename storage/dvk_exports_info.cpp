@@ -39,8 +39,8 @@ int32_t _dvk_comparetime(const TEntryTime* a, const TEntryTime* b) {
   LastError::Clear();
   if (!a || !b) return 0;
   // The day of week is derived from the date and is deliberately not compared.
-  const int16_t TEntryTime::*fields[] = {&TEntryTime::year,   &TEntryTime::month,  &TEntryTime::day,
-                                         &TEntryTime::hour,   &TEntryTime::minute, &TEntryTime::second,
+  const int16_t TEntryTime::*fields[] = {&TEntryTime::year,        &TEntryTime::month,  &TEntryTime::day,
+                                         &TEntryTime::hour,        &TEntryTime::minute, &TEntryTime::second,
                                          &TEntryTime::milliseconds};
   for (auto f : fields) {
     if (a->*f != b->*f) return a->*f > b->*f ? 1 : -1;
@@ -55,12 +55,11 @@ int32_t _dvk_checkfile(const char* path) {
   if (fd < 0) return 0;
   struct stat st {};
   unsigned char magic[4] = {};
-  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 128 &&
-                  ::pread(fd, magic, 4, 0) == 4;
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 128 && ::pread(fd, magic, 4, 0) == 4;
   ::close(fd);
   if (!ok) return 0;
-  const int32_t value = int32_t(uint32_t(magic[0]) | uint32_t(magic[1]) << 8 | uint32_t(magic[2]) << 16 |
-                                uint32_t(magic[3]) << 24);
+  const int32_t value =
+      int32_t(uint32_t(magic[0]) | uint32_t(magic[1]) << 8 | uint32_t(magic[2]) << 16 | uint32_t(magic[3]) << 24);
   return value == 20010101 ? 1 : 0;
 }
 

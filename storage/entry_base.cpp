@@ -99,8 +99,8 @@ void CheckStructRecordVersion(unsigned version) {
 }
 
 void ThrowDamagedPackage(const char* where, const char* reason) {
-  throw EMyLocaleException("MyStructStorage.DamagedPackage", "The package file is damaged and cannot be loaded!",
-                           where, MyFormatText("Reason = %s", reason).c_str(),
+  throw EMyLocaleException("MyStructStorage.DamagedPackage", "The package file is damaged and cannot be loaded!", where,
+                           MyFormatText("Reason = %s", reason).c_str(),
                            "The file has probably been corrupted. Nothing was changed; please open a backup copy.");
 }
 
@@ -108,7 +108,8 @@ int32_t ReadRecordCount(TMemoryReader& from, int minRecordSize, const char* wher
   int32_t n = from.Int32();
   if (n < 0) ThrowDamagedPackage(where, MyFormatText("negative record count %d", n).c_str());
   const int remaining = from.Remaining();
-  if (int64_t(n) * minRecordSize > remaining) from.ThrowReadErr(int(std::min<int64_t>(int64_t(n) * minRecordSize, INT32_MAX)));
+  if (int64_t(n) * minRecordSize > remaining)
+    from.ThrowReadErr(int(std::min<int64_t>(int64_t(n) * minRecordSize, INT32_MAX)));
   return n;
 }
 
@@ -204,7 +205,8 @@ int _TEntryBase::_SetName(const char* newName) {
   params += "\nNewName = ";
   params += newName ? newName : "";
   const char* where = "_TEntryBase::_SetName()";
-  if (!owner_) throw EMyLocaleException("_TEntryBase.RenameRootErr", "Can't rename root folder!", where, params.c_str(), "");
+  if (!owner_)
+    throw EMyLocaleException("_TEntryBase.RenameRootErr", "Can't rename root folder!", where, params.c_str(), "");
   if (!newName)
     throw EMyLocaleException("_TEntryBase.RenameArgErr", "Invalid new name pointer!", where, params.c_str(), "");
   if (!*newName)

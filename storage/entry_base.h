@@ -90,7 +90,7 @@ class _TEntryBase {
   bool InsertExtra(int pos, int32_t value);  // pos clamped into 0..count
   int SetExtra(int pos, int32_t value);      // 0 for a position outside
   bool AddExtra(int32_t value);
-  int DeleteExtra(int32_t value);            // the first equal one
+  int DeleteExtra(int32_t value);  // the first equal one
   int DeleteExtraAt(int pos);
   int32_t GetExtra(int pos, int32_t defaultValue) const;
   int ExtraCount() const { return int(extras_.size()); }

@@ -39,8 +39,10 @@ TMyString NameParams(const TFileEntry* e) {
 // scope, opened for reading and writing.
 class TScratchFile {
  public:
-  TScratchFile() : name_(TTempFile("", "~zv", false).GetFileName()), remove_(name_.c_str(), true),
-                   stream_(name_.c_str(), TMyFileStream::kRead | TMyFileStream::kWrite) {}
+  TScratchFile()
+      : name_(TTempFile("", "~zv", false).GetFileName()),
+        remove_(name_.c_str(), true),
+        stream_(name_.c_str(), TMyFileStream::kRead | TMyFileStream::kWrite) {}
   TMyFileStream& Stream() { return stream_; }
   const char* Name() const { return name_.c_str(); }
 
@@ -91,9 +93,8 @@ constexpr int kOnePassLimit = 1 << 20;
   p += what;
   p += ": ";
   p += std::strerror(err);
-  throw EMyLocaleException("TFileEntry.ExportFileErr", "Fails to write the exported file!",
-                           "TFileEntry::ExportFile()", p.c_str(),
-                           "Check that the folder exists, is writable and has enough free space.");
+  throw EMyLocaleException("TFileEntry.ExportFileErr", "Fails to write the exported file!", "TFileEntry::ExportFile()",
+                           p.c_str(), "Check that the folder exists, is writable and has enough free space.");
 }
 
 // Makes a new file next to path, exclusively, with the permissions a newly

@@ -182,8 +182,8 @@ TFileEntry* TFolderEntry::NewFile(const char* name) {
                              "TFolderEntry::NewFile(const char* filename)", p.c_str(),
                              "The duplicate entry name is not allowed, please try another entry name.");
   }
-  files_.push_back(std::make_unique<TFileEntry>(storage_, this, name, storage_->GetDefPackMethod(),
-                                                storage_->GetDefPackLevel()));
+  files_.push_back(
+      std::make_unique<TFileEntry>(storage_, this, name, storage_->GetDefPackMethod(), storage_->GetDefPackLevel()));
   TFileEntry* f = files_.back().get();
   _IndexAdd(f);
   _ApplyChange();
@@ -213,8 +213,8 @@ void TFolderEntry::_CheckPasswd(const char* password) {
   if (unlocked_ || pwdHash_ == 0) return;
   if (CalcPwdHash(password) != pwdHash_)
     throw EMyLocaleException(
-        "TFolderEntry.IncorrectFolderPasswd", "Incorrect folder password !", "TFolderEntry::_CheckPasswd(const char* pwd)",
-        FolderParams(this, "\nFolderCaption = ").c_str(),
+        "TFolderEntry.IncorrectFolderPasswd", "Incorrect folder password !",
+        "TFolderEntry::_CheckPasswd(const char* pwd)", FolderParams(this, "\nFolderCaption = ").c_str(),
         "Keep in mind that the password is case sensitive, please check the password you entered or the 'CapsLock' "
         "key status.");
   unlocked_ = true;
@@ -512,8 +512,8 @@ _TEntryBase* TFolderEntry::MoveTo(_TEntryBase* entry, TFolderEntry* dest, int po
 _TEntryBase* TFolderEntry::CopyTo(_TEntryBase* entry, TFolderEntry* dest, int position, int flags,
                                   GetPasswdCallback getpwd) {
   if (!entry || !dest)
-    throw EMyLocaleException("TFolderEntry.CopyEntryParamErr", "Invalid parameters detected!",
-                             "TFolderEntry::CopyTo()", "", "");
+    throw EMyLocaleException("TFolderEntry.CopyEntryParamErr", "Invalid parameters detected!", "TFolderEntry::CopyTo()",
+                             "", "");
   if (dest == this && !(flags & DVK_CPMV_FRESHNAME)) return dest;
   // One save for the whole copy: the copied properties are set without the
   // change rule of their own.
@@ -533,7 +533,8 @@ _TEntryBase* TFolderEntry::_CopyFileTo(TFileEntry* file, TFolderEntry* dest, int
     throw EMyLocaleException("TFolderEntry.CopyFileParamErr", "Invalid parameters detected!", where, "", "");
   if (dest == this && !(flags & DVK_CPMV_FRESHNAME)) return dest;
   if (!EntryExists(file->GetName()))
-    throw EMyLocaleException("TFolderEntry.CopyFileNotExist", "The file you want to copy does not exist!", where, "", "");
+    throw EMyLocaleException("TFolderEntry.CopyFileNotExist", "The file you want to copy does not exist!", where, "",
+                             "");
   dest->_CheckReadonly();
   TMyString name = _ResolveClash(dest, file->GetName(), flags, getpwd, false, where);
   TFileEntry* copy = dest->GetFile(name.c_str(), true);
@@ -560,8 +561,8 @@ TFolderEntry* TFolderEntry::_CopyFolderTo(TFolderEntry* folder, TFolderEntry* de
                              "", "");
   // A copy into the folder itself would keep finding the copies it makes.
   if (dest->IsSameOrBelow(folder))
-    throw EMyLocaleException("TFolderEntry.CopyToSubErr", "Can't copy the folder into itself or its sub folder!",
-                             where, "", "");
+    throw EMyLocaleException("TFolderEntry.CopyToSubErr", "Can't copy the folder into itself or its sub folder!", where,
+                             "", "");
   _CheckNesting(folder, dest, where);
   dest->_CheckReadonly();
   TMyString name = _ResolveClash(dest, folder->GetName(), flags, getpwd, true, where);

@@ -114,8 +114,8 @@ class TFolderEntry : public _TEntryBase {
   // Resolves a name clash in dest for an entry named name; returns the name
   // to use (a fresh one with flag 1). fileFirst picks the lookup order of
   // the existing entry that flag 2 marks removed.
-  TMyString _ResolveClash(TFolderEntry* dest, const char* name, int flags, GetPasswdCallback getpwd,
-                          bool fileFirst, const char* where);
+  TMyString _ResolveClash(TFolderEntry* dest, const char* name, int flags, GetPasswdCallback getpwd, bool fileFirst,
+                          const char* where);
   static TMyString _FreshName(const TFolderEntry* dest);
   _TEntryBase* _CopyFileTo(TFileEntry* file, TFolderEntry* dest, int position, int flags, GetPasswdCallback getpwd);
   TFolderEntry* _CopyFolderTo(TFolderEntry* folder, TFolderEntry* dest, int position, int flags,

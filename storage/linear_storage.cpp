@@ -234,13 +234,12 @@ void TLinearStorage::_LoadFromStream(TMyStream& from) {
 
 void TLinearStorage::CheckLayout(int32_t limit) const {
   auto fail = [&](size_t index, const char* problem) {
-    throw EMyLocaleException(
-        "TLinearStorage.DamagedBlockTable", "The block table of the package is damaged!",
-        "TLinearStorage::CheckLayout()",
-        MyFormatText("BlockIndex = %d\nProblem = %s\nStorageName = %s", int(index), problem,
-                     stream_ ? stream_->GetName() : "")
-            .c_str(),
-        "The file has probably been corrupted. Open a backup copy of the document.");
+    throw EMyLocaleException("TLinearStorage.DamagedBlockTable", "The block table of the package is damaged!",
+                             "TLinearStorage::CheckLayout()",
+                             MyFormatText("BlockIndex = %d\nProblem = %s\nStorageName = %s", int(index), problem,
+                                          stream_ ? stream_->GetName() : "")
+                                 .c_str(),
+                             "The file has probably been corrupted. Open a backup copy of the document.");
   };
   if (byId_.Size() != blocks_.size()) {
     // Find the first duplicate to name it.
@@ -637,8 +636,10 @@ int TLinearStorage::_FillFirstIdleBlock_Index(int from) {
   const int32_t rAt = _IndexOfID(rId), sAt = _IndexOfID(sId);
   std::swap(r, s);
   if (rId == sId) {
-    if (rAt == i) byId_.Move(rId, i, i + 1);
-    else if (rAt == i + 1) byId_.Move(rId, i + 1, i);
+    if (rAt == i)
+      byId_.Move(rId, i, i + 1);
+    else if (rAt == i + 1)
+      byId_.Move(rId, i + 1, i);
   } else {
     if (rAt == i) byId_.Move(rId, i, i + 1);
     if (sAt == i + 1) byId_.Move(sId, i + 1, i);

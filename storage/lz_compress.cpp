@@ -8,8 +8,7 @@
 #include "storage/lz_checksum.h"
 #include "storage/lz_format.h"
 
-static_assert(std::endian::native == std::endian::little,
-              "the bit packing below stores words in little-endian order");
+static_assert(std::endian::native == std::endian::little, "the bit packing below stores words in little-endian order");
 
 namespace {
 
@@ -20,8 +19,8 @@ struct TLevelRow {
 };
 
 constexpr TLevelRow kLevelTable[10] = {
-    {1, 1, 4},     {1, 8, 8},     {1, 32, 8},     {1, 64, 16},    {1, 128, 16},
-    {1, 256, 32},  {1, 512, 64},  {1, 1024, 128}, {1, 2048, 256}, {1, 4096, 256},
+    {1, 1, 4},    {1, 8, 8},    {1, 32, 8},     {1, 64, 16},    {1, 128, 16},
+    {1, 256, 32}, {1, 512, 64}, {1, 1024, 128}, {1, 2048, 256}, {1, 4096, 256},
 };
 
 // The window refills only when this many lookahead bytes or fewer remain.
@@ -104,8 +103,7 @@ int TCompressInputBuf::Refill() {
 // when every whole word is equal are the last 1 to 3 bytes compared singly.
 // This equals the first differing index, rounded down to a multiple of four
 // when that index lies inside the whole words.
-int TCompressInputBuf::MatchLength(const unsigned char* src, const unsigned char* ref,
-                                   int limit) const {
+int TCompressInputBuf::MatchLength(const unsigned char* src, const unsigned char* ref, int limit) const {
   int i = 0;
   while (i < limit) {
     const uint64_t diff = Load64(src + i) ^ Load64(ref + i);
@@ -288,8 +286,7 @@ void TCompressOutputBuf::WriteBlock(const TCompressionBlock& block) {
       Put(lz::kEndToken, lz::kKindBits);
       Put(block.checksum, lz::kChecksumBits);
       break;
-    default:
-      lz::Fail();
+    default: lz::Fail();
   }
 }
 

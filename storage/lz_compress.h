@@ -11,11 +11,11 @@ class TMyStream;
 
 // One token on its way to the bit writer.
 struct TCompressionBlock {
-  int kind = 0;                          // lz::TTokenKind
-  int distance = 0;                      // match: 1..32768
-  int length = 0;                        // literal run: 1..32768; match: 4..259
-  const unsigned char* data = nullptr;   // literal run: the bytes
-  uint32_t checksum = 0;                 // end: Adler-32 of the input
+  int kind = 0;                         // lz::TTokenKind
+  int distance = 0;                     // match: 1..32768
+  int length = 0;                       // literal run: 1..32768; match: 4..259
+  const unsigned char* data = nullptr;  // literal run: the bytes
+  uint32_t checksum = 0;                // end: Adler-32 of the input
 };
 
 // Window and match finder of the encoder. The buffer holds up to one window
@@ -51,12 +51,12 @@ class TCompressInputBuf {
 
   TMyStream& source_;
   bool endOfInput_ = false;
-  int history_ = 0;     // encoded bytes kept before the middle (at most the window)
-  int available_ = 0;   // valid bytes from the middle on, counted at the last refill
+  int history_ = 0;    // encoded bytes kept before the middle (at most the window)
+  int available_ = 0;  // valid bytes from the middle on, counted at the last refill
   int windowSize_;
-  int cursor_;          // buffer index of the next byte to encode
-  int position_ = 0;    // input offset of the byte at the cursor
-  int hash_ = 0;        // rolling hash of the last four bytes, 15 bits
+  int cursor_;        // buffer index of the next byte to encode
+  int position_ = 0;  // input offset of the byte at the cursor
+  int hash_ = 0;      // rolling hash of the last four bytes, 15 bits
   std::unique_ptr<int[]> prev_;
   std::unique_ptr<int[]> head_;
   int minimumDistance_;
@@ -93,9 +93,9 @@ class TCompressOutputBuf {
   std::unique_ptr<unsigned char[]> buffer_;
   int bufferSize_;
   TMyStream& destination_;
-  int byteIndex_ = 0;   // bytes complete in the buffer
-  uint64_t bits_ = 0;   // pending bits not yet in the buffer
-  int bitCount_ = 0;    // number of pending bits
+  int byteIndex_ = 0;  // bytes complete in the buffer
+  uint64_t bits_ = 0;  // pending bits not yet in the buffer
+  int bitCount_ = 0;   // number of pending bits
 };
 
 // Writes the header and the compressed form of everything from the source's

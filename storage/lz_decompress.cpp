@@ -7,8 +7,7 @@
 #include "storage/lz_checksum.h"
 #include "storage/lz_format.h"
 
-static_assert(std::endian::native == std::endian::little,
-              "the bit reader loads words in little-endian order");
+static_assert(std::endian::native == std::endian::little, "the bit reader loads words in little-endian order");
 
 namespace {
 
@@ -50,9 +49,7 @@ inline void CopyMatchBytes(unsigned char* dst, int length, int distance) {
 // ---------------------------------------------------------------- bit reader
 
 TDecompressInputBuf::TDecompressInputBuf(TMyStream& source)
-    : source_(source),
-      buffer_(new unsigned char[lz::kWindowSize]),
-      bufferSize_(lz::kWindowSize) {}
+    : source_(source), buffer_(new unsigned char[lz::kWindowSize]), bufferSize_(lz::kWindowSize) {}
 
 // Keeps the unread bytes and tops the buffer up from the source. True when
 // bytes were added.
@@ -180,8 +177,7 @@ void TDecompressOutputBuf::Put(const unsigned char* bytes, int length) {
 }
 
 void TDecompressOutputBuf::CopyMatch(int length, int distance) {
-  if (length < lz::kMinMatch || length > lz::kMaxMatch || distance < 1 ||
-      distance > windowSize_ || distance > total_)
+  if (length < lz::kMinMatch || length > lz::kMaxMatch || distance < 1 || distance > windowSize_ || distance > total_)
     lz::Fail();
   CopyMatchBytes(Reserve(length), length, distance);
   Commit(length);
@@ -197,8 +193,7 @@ uint32_t TDecompressOutputBuf::Finish() {
 void LZ_DecompressStream(TMyStream& source, TMyStream& destination) {
   unsigned char header[lz::kHeaderSize];
   source.read(header, lz::kHeaderSize);
-  if (std::memcmp(header, lz::kSignature, sizeof lz::kSignature) != 0 || header[3] != lz::kVersion)
-    lz::Fail();
+  if (std::memcmp(header, lz::kSignature, sizeof lz::kSignature) != 0 || header[3] != lz::kVersion) lz::Fail();
 
   TDecompressInputBuf input(source);
   TDecompressOutputBuf output(destination);

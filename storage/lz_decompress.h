@@ -60,10 +60,10 @@ class TDecompressInputBuf {
   bool endOfInput_ = false;
   std::unique_ptr<unsigned char[]> buffer_;
   int bufferSize_;
-  int pos_ = 0;         // next unread byte
-  int end_ = 0;         // valid bytes in the buffer
-  uint64_t bits_ = 0;   // ready bits, low bit next (bits above bitCount_ are
-  int bitCount_ = 0;    // copies of the next byte's and carry no weight)
+  int pos_ = 0;        // next unread byte
+  int end_ = 0;        // valid bytes in the buffer
+  uint64_t bits_ = 0;  // ready bits, low bit next (bits above bitCount_ are
+  int bitCount_ = 0;   // copies of the next byte's and carry no weight)
 };
 
 // Output window of the decoder: the last 32768 output bytes stay in memory
@@ -106,9 +106,9 @@ class TDecompressOutputBuf {
   TMyStream& destination_;
   std::unique_ptr<unsigned char[]> buffer_;
   int windowSize_;
-  int fill_;          // next free index
-  int written_;       // bytes before this index are written
-  int limit_;         // a piece must end at or before this index
+  int fill_;     // next free index
+  int written_;  // bytes before this index are written
+  int limit_;    // a piece must end at or before this index
   int64_t total_ = 0;
   uint32_t checksum_ = 1;
 };

@@ -15,14 +15,14 @@ const char kDamagedComment[] =
 
 [[noreturn]] void ThrowDataErr(int status, TMyStream& source) {
   const TMyString params = MyFormatText("ZlibStatus = %d\nStreamName = %s", status, source.GetName());
-  throw EMyLocaleException("TMyZlib.DataErr", "Compressed data are damaged or incomplete!",
-                           "TMyZlib::Decompress()", params.c_str(), kDamagedComment);
+  throw EMyLocaleException("TMyZlib.DataErr", "Compressed data are damaged or incomplete!", "TMyZlib::Decompress()",
+                           params.c_str(), kDamagedComment);
 }
 
 [[noreturn]] void ThrowZlibErr(int status, const char* where) {
   const TMyString params = MyFormatText("ZlibStatus = %d", status);
-  throw EMyLocaleException("TMyZlib.ZlibErr", "The compression library reports an error!", where,
-                           params.c_str(), status == Z_MEM_ERROR ? "Not enough memory." : "");
+  throw EMyLocaleException("TMyZlib.ZlibErr", "The compression library reports an error!", where, params.c_str(),
+                           status == Z_MEM_ERROR ? "Not enough memory." : "");
 }
 
 // Ends a deflate or inflate run on every exit, also when an error passes.
@@ -35,9 +35,7 @@ struct TZlibEnd {
 }  // namespace
 
 TMyZlib::TMyZlib()
-    : stream_(new z_stream_s()),
-      input_(new unsigned char[kBufferSize]),
-      output_(new unsigned char[kBufferSize]) {}
+    : stream_(new z_stream_s()), input_(new unsigned char[kBufferSize]), output_(new unsigned char[kBufferSize]) {}
 
 TMyZlib::~TMyZlib() = default;
 
@@ -105,15 +103,12 @@ int TMyZlib::Decompress(TMyStream& source, TMyStream& destination) {
     const int produced = kBufferSize - static_cast<int>(zs.avail_out);
     if (produced > 0) destination.write(out, produced);
     switch (status_) {
-      case Z_STREAM_END:
-        return 0;
-      case Z_OK:
-        break;
+      case Z_STREAM_END: return 0;
+      case Z_OK: break;
       case Z_BUF_ERROR:  // no progress: only an input that has ended is a fault
         if (sourceEnded) ThrowDataErr(status_, source);
         break;
-      case Z_MEM_ERROR:
-        ThrowZlibErr(status_, "TMyZlib::Decompress()");
+      case Z_MEM_ERROR: ThrowZlibErr(status_, "TMyZlib::Decompress()");
       default:  // Z_DATA_ERROR, Z_NEED_DICT, Z_STREAM_ERROR
         ThrowDataErr(status_, source);
     }

@@ -261,8 +261,7 @@ bool TStructStorage::unlock(const char* password) {
                              "TStructStorage::unlock()", "", "");
   if (CalcPwdHash(password) != lockHash_)
     throw EMyLocaleException("TStructStorage.IncorrectUnlockPasswd", "Incorrect unlock password !",
-                             "TStructStorage::unlock()",
-                             MyFormatText("DvkFile = %s", storageName_.c_str()).c_str(),
+                             "TStructStorage::unlock()", MyFormatText("DvkFile = %s", storageName_.c_str()).c_str(),
                              "Keep in mind that the password is case sensitive, please check the password you "
                              "entered or the 'CapsLock' key status.");
   lockHash_ = 0;

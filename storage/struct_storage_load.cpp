@@ -39,8 +39,8 @@ std::unordered_map<const void*, FileId>& Registry() {
 std::unique_ptr<TMyFileStream> OpenPackageFile(const char* path, bool readOnly) {
   // Read-only: others may read too (a shared lock). Writable: nobody else
   // (an exclusive lock).
-  const int flags = readOnly ? (TMyFileStream::kRead | TMyFileStream::kShareRead)
-                             : (TMyFileStream::kRead | TMyFileStream::kWrite);
+  const int flags =
+      readOnly ? (TMyFileStream::kRead | TMyFileStream::kShareRead) : (TMyFileStream::kRead | TMyFileStream::kWrite);
   return std::make_unique<TMyFileStream>(path, flags);
 }
 
@@ -48,8 +48,7 @@ std::unique_ptr<TMyFileStream> OpenPackageFile(const char* path, bool readOnly) 
   throw EMyLocaleException(
       "TDvkDocHeader.WrongDocHeader", "Invalid identifier found in document header !",
       "TDvkDocHeader::_LoadFromStream()",
-      MyFormatText("DocHeaderID = %d\nWantedDocID = %d\nDvkFile = %s", magic, TDvkDocHeader::kMagic, fileName)
-          .c_str(),
+      MyFormatText("DocHeaderID = %d\nWantedDocID = %d\nDvkFile = %s", magic, TDvkDocHeader::kMagic, fileName).c_str(),
       "The file has probably been corrupted, or you attempt to open an non DVK-Formatted file.");
 }
 
@@ -58,8 +57,8 @@ std::unique_ptr<TMyFileStream> OpenPackageFile(const char* path, bool readOnly) 
 TStructStorageDocument::TStructStorageDocument(const char* path, bool readOnly, GetPasswdCallback getpwd)
     : TStructStorageDocument(OpenPackageFile(path, readOnly), path, readOnly, getpwd) {}
 
-TStructStorageDocument::TStructStorageDocument(std::unique_ptr<TMyFileStream> file, const char* path,
-                                               bool readOnly, GetPasswdCallback getpwd)
+TStructStorageDocument::TStructStorageDocument(std::unique_ptr<TMyFileStream> file, const char* path, bool readOnly,
+                                               GetPasswdCallback getpwd)
     : TStructStorage(file.get(), readOnly), file_(std::move(file)) {
   _SetStorageName(path);
   _SetPasswdFunc(getpwd);
@@ -118,8 +117,8 @@ void TStructStorage::_Load(int32_t fileSize) {
 
   // The defaults are taken for read-only opens too, so a read-only document
   // reports the method and level it was saved with.
-  defPackMethod_ = (header.packMethod == 0 || header.packMethod == 255 || header.packMethod == -1) ? header.packMethod
-                                                                                                    : 0;
+  defPackMethod_ =
+      (header.packMethod == 0 || header.packMethod == 255 || header.packMethod == -1) ? header.packMethod : 0;
   defPackLevel_ = std::clamp(header.packLevel, 0, 9);
   pwdHash_ = header.pwdHash;
   locked_ = header.lockFlag != 0;
@@ -129,13 +128,12 @@ void TStructStorage::_Load(int32_t fileSize) {
     // A header whose FAT region lies outside the file describes a damaged or
     // cut package: opening it as empty would let the next save wipe it.
     if (header.fatOffset < kDataStart || header.fatEnd <= header.fatOffset || header.fatEnd > fileSize) {
-      throw EMyLocaleException(
-          "TDvkDocHeader.BadFATRegion", "The block table of the package lies outside the file!",
-          "TStructStorage::_Load()",
-          MyFormatText("FATOffset = %d\nFATEnd = %d\nFileSize = %d\nDvkFile = %s", header.fatOffset, header.fatEnd,
-                       fileSize, storageName_.c_str())
-              .c_str(),
-          "The file has probably been cut or corrupted. Open a backup copy of the document.");
+      throw EMyLocaleException("TDvkDocHeader.BadFATRegion", "The block table of the package lies outside the file!",
+                               "TStructStorage::_Load()",
+                               MyFormatText("FATOffset = %d\nFATEnd = %d\nFileSize = %d\nDvkFile = %s",
+                                            header.fatOffset, header.fatEnd, fileSize, storageName_.c_str())
+                                   .c_str(),
+                               "The file has probably been cut or corrupted. Open a backup copy of the document.");
     }
     // The region is read into memory in one piece and parsed from there:
     // every count and length is checked against what the region holds.

@@ -17,7 +17,9 @@ struct Item {
   const char* note;  // rich text; null for none
 };
 
-const char* kRtfHead = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Verdana;}}{\\colortbl;\\red0\\green128\\blue0;\\red192\\green0\\blue0;}\\f0\\fs20 ";
+const char* kRtfHead =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 "
+    "Verdana;}}{\\colortbl;\\red0\\green128\\blue0;\\red192\\green0\\blue0;}\\f0\\fs20 ";
 
 const Item kItems[] = {
     {"0\\", "Welcome to Orlune",

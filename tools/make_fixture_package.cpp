@@ -53,9 +53,7 @@ struct Writer {
 
 Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-uint32_t Adler(const Bytes& b, uint32_t seed) {
-  return uint32_t(adler32(seed, b.data(), uInt(b.size())));
-}
+uint32_t Adler(const Bytes& b, uint32_t seed) { return uint32_t(adler32(seed, b.data(), uInt(b.size()))); }
 
 // The document/folder password hash: the checksum (seeded 0) of the text with
 // "0x%08x" of the text's own checksum appended.
@@ -103,9 +101,7 @@ Bytes Kpz(const Bytes& in) {
   return out;
 }
 
-uint64_t FileTime(int64_t unixSeconds) {
-  return kUnixEpochAsFileTime + uint64_t(unixSeconds) * 10000000ull;
-}
+uint64_t FileTime(int64_t unixSeconds) { return kUnixEpochAsFileTime + uint64_t(unixSeconds) * 10000000ull; }
 
 struct Block {
   bool idle;
@@ -143,12 +139,12 @@ struct Package {
   int32_t nextId = 0;
   int32_t markers[3] = {kMarker, kMarker, kMarker};
   FolderRec root;
-  int32_t cutTo = -1;           // truncate the file to this size
-  int32_t fatOffsetDelta = 0;   // shift the FAT offset in the header
+  int32_t cutTo = -1;          // truncate the file to this size
+  int32_t fatOffsetDelta = 0;  // shift the FAT offset in the header
   int32_t fatEndDelta = 0;
-  uint8_t entryVersion = 1;     // version byte of the first sub-folder's entry record
+  uint8_t entryVersion = 1;          // version byte of the first sub-folder's entry record
   int32_t rootSubCount = INT32_MIN;  // overrides the root's sub-folder count
-  int32_t firstNameLength = -1; // overrides the first sub-folder's name length
+  int32_t firstNameLength = -1;      // overrides the first sub-folder's name length
   int32_t firstExtrasCount = -1;
   uint8_t blockIndexVersion = 1;
 };
@@ -175,8 +171,7 @@ void WriteFolder(Writer& w, const FolderRec& f, const Package& p, bool isRoot, b
   w.u8(1);
   bool special = !isRoot && firstSub;
   if (!isRoot) firstSub = false;
-  WriteEntry(w, f, special ? p.entryVersion : 1, special ? p.firstNameLength : -1,
-             special ? p.firstExtrasCount : -1);
+  WriteEntry(w, f, special ? p.entryVersion : 1, special ? p.firstNameLength : -1, special ? p.firstExtrasCount : -1);
   w.i32(f.pwdHash);
   w.i32(isRoot && p.rootSubCount != INT32_MIN ? p.rootSubCount : int32_t(f.folders.size()));
   for (const FolderRec& s : f.folders) WriteFolder(w, s, p, false, firstSub);
@@ -279,10 +274,10 @@ Package Basic() {
   Bytes head(hello.begin(), hello.begin() + 5), tail(hello.begin() + 5, hello.end());
   Bytes z = Zlib(ToBytes(ZText()), 9);
   Bytes lz = Kpz(ToBytes(kLzText));
-  add(head, false, 100, -1, 103, 0);          // first half of hello.txt
-  add(Bytes(10, 0xEE), true, 101, -1, -1, 0); // free space between its blocks
-  add(z, false, 102, -1, -1, 7);              // non-zero reserved field, kept
-  add(tail, false, 103, 100, -1, 0);          // second half of hello.txt
+  add(head, false, 100, -1, 103, 0);           // first half of hello.txt
+  add(Bytes(10, 0xEE), true, 101, -1, -1, 0);  // free space between its blocks
+  add(z, false, 102, -1, -1, 7);               // non-zero reserved field, kept
+  add(tail, false, 103, 100, -1, 0);           // second half of hello.txt
   add(lz, false, 104, -1, -1, 0);
   p.nextId = 105;
   p.markers[0] = 1;  // markers are read and not compared
@@ -363,26 +358,118 @@ using Maker = std::function<Package()>;
 const std::map<std::string, Maker>& Fixtures() {
   static const std::map<std::string, Maker> m = {
       {"basic", [] { return Basic(); }},
-      {"empty-tree", [] { Package p; p.nextId = 100; p.root.name = "_root"; return p; }},
+      {"empty-tree",
+       [] {
+         Package p;
+         p.nextId = 100;
+         p.root.name = "_root";
+         return p;
+       }},
       {"deep-100", [] { return Deep(100); }},
       // Each of these must be refused by the loader.
-      {"wrong-magic", [] { Package p = Basic(); p.magic = 12345; return p; }},
-      {"header-version-2", [] { Package p = Basic(); p.headerVersion = 2; return p; }},
-      {"block-index-version-2", [] { Package p = Basic(); p.blockIndexVersion = 2; return p; }},
-      {"entry-version-2", [] { Package p = Basic(); p.entryVersion = 2; return p; }},
-      {"truncated", [] { Package p = Basic(); p.cutTo = 400; return p; }},
-      {"fat-outside-file", [] { Package p = Basic(); p.fatOffsetDelta = 100000; p.fatEndDelta = 100000; return p; }},
-      {"fat-end-too-early", [] { Package p = Basic(); p.fatEndDelta = -40; return p; }},
-      {"block-gap", [] { Package p = Basic(); p.blocks[2].start += 1; return p; }},
-      {"chain-loop", [] { Package p = Basic(); p.blocks[3].next = 100; return p; }},
-      {"chain-shared", [] { Package p = Basic(); p.root.folders[1].files[0].streamId = 102; return p; }},
-      {"stream-id-missing", [] { Package p = Basic(); p.root.folders[1].files[0].streamId = 999; return p; }},
-      {"stream-id-not-head", [] { Package p = Basic(); p.root.folders[0].files[0].streamId = 103; return p; }},
-      {"next-id-too-low", [] { Package p = Basic(); p.nextId = 100; return p; }},
-      {"absurd-folder-count", [] { Package p = Basic(); p.rootSubCount = 0x7FFFFFFF; return p; }},
-      {"absurd-name-length", [] { Package p = Basic(); p.firstNameLength = 0x7FFFFFF0; return p; }},
-      {"absurd-extras-count", [] { Package p = Basic(); p.firstExtrasCount = 0x40000000; return p; }},
-      {"negative-folder-count", [] { Package p = Basic(); p.rootSubCount = -3; return p; }},
+      {"wrong-magic",
+       [] {
+         Package p = Basic();
+         p.magic = 12345;
+         return p;
+       }},
+      {"header-version-2",
+       [] {
+         Package p = Basic();
+         p.headerVersion = 2;
+         return p;
+       }},
+      {"block-index-version-2",
+       [] {
+         Package p = Basic();
+         p.blockIndexVersion = 2;
+         return p;
+       }},
+      {"entry-version-2",
+       [] {
+         Package p = Basic();
+         p.entryVersion = 2;
+         return p;
+       }},
+      {"truncated",
+       [] {
+         Package p = Basic();
+         p.cutTo = 400;
+         return p;
+       }},
+      {"fat-outside-file",
+       [] {
+         Package p = Basic();
+         p.fatOffsetDelta = 100000;
+         p.fatEndDelta = 100000;
+         return p;
+       }},
+      {"fat-end-too-early",
+       [] {
+         Package p = Basic();
+         p.fatEndDelta = -40;
+         return p;
+       }},
+      {"block-gap",
+       [] {
+         Package p = Basic();
+         p.blocks[2].start += 1;
+         return p;
+       }},
+      {"chain-loop",
+       [] {
+         Package p = Basic();
+         p.blocks[3].next = 100;
+         return p;
+       }},
+      {"chain-shared",
+       [] {
+         Package p = Basic();
+         p.root.folders[1].files[0].streamId = 102;
+         return p;
+       }},
+      {"stream-id-missing",
+       [] {
+         Package p = Basic();
+         p.root.folders[1].files[0].streamId = 999;
+         return p;
+       }},
+      {"stream-id-not-head",
+       [] {
+         Package p = Basic();
+         p.root.folders[0].files[0].streamId = 103;
+         return p;
+       }},
+      {"next-id-too-low",
+       [] {
+         Package p = Basic();
+         p.nextId = 100;
+         return p;
+       }},
+      {"absurd-folder-count",
+       [] {
+         Package p = Basic();
+         p.rootSubCount = 0x7FFFFFFF;
+         return p;
+       }},
+      {"absurd-name-length",
+       [] {
+         Package p = Basic();
+         p.firstNameLength = 0x7FFFFFF0;
+         return p;
+       }},
+      {"absurd-extras-count",
+       [] {
+         Package p = Basic();
+         p.firstExtrasCount = 0x40000000;
+         return p;
+       }},
+      {"negative-folder-count",
+       [] {
+         Package p = Basic();
+         p.rootSubCount = -3;
+         return p;
+       }},
       {"too-deep", [] { return Deep(2500); }},  // past the 2,000-level limit
   };
   return m;

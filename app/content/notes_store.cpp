@@ -40,7 +40,8 @@ namespace {
 std::string Copy(const char* text) { return text ? text : ""; }
 
 bool HasRtfExtension(const std::string& name) {
-  return name.size() >= 4 && QString::fromStdString(name.substr(name.size() - 4)).compare(".rtf", Qt::CaseInsensitive) == 0;
+  return name.size() >= 4 &&
+         QString::fromStdString(name.substr(name.size() - 4)).compare(".rtf", Qt::CaseInsensitive) == 0;
 }
 
 // A fresh private folder for one operation, removed with all it holds.
@@ -185,8 +186,8 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
   }
   auto* newEntry = reinterpret_cast<_TEntryBase*>(FDvk->dvk_get_file(FDocument, staged.c_str(), false));
   // 2. The earlier version to the recycle bin.
-  _TEntryBase* oldEntry = exists ? reinterpret_cast<_TEntryBase*>(FDvk->dvk_get_file(FDocument, file.c_str(), false))
-                                 : nullptr;
+  _TEntryBase* oldEntry =
+      exists ? reinterpret_cast<_TEntryBase*>(FDvk->dvk_get_file(FDocument, file.c_str(), false)) : nullptr;
   if (exists && FDvk->dvk_mark_removed(FDocument, file.c_str()) == 0) {
     ReportDvkError();
     FDvk->dvk_mark_removed(FDocument, staged.c_str());

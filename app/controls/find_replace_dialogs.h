@@ -15,9 +15,19 @@ class QPushButton;
 class QRadioButton;
 
 enum TFindOption : uint8_t {
-  frDown, frFindNext, frHideMatchCase, frHideWholeWord, frHideUpDown, frMatchCase,
-  frDisableMatchCase, frDisableUpDown, frDisableWholeWord, frReplace, frReplaceAll,
-  frWholeWord, frShowHelp
+  frDown,
+  frFindNext,
+  frHideMatchCase,
+  frHideWholeWord,
+  frHideUpDown,
+  frMatchCase,
+  frDisableMatchCase,
+  frDisableUpDown,
+  frDisableWholeWord,
+  frReplace,
+  frReplaceAll,
+  frWholeWord,
+  frShowHelp
 };
 using TFindOptions = TEnumSet<TFindOption>;
 

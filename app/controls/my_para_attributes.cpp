@@ -51,10 +51,22 @@ int NumberingStyleOf(const QTextListFormat& lf) {
 void SetNumberingStyle(QTextListFormat& lf, int style) {
   lf.setProperty(kNumberingStyle, style);
   switch (style) {
-    case nsParenthesis: lf.setNumberPrefix({}); lf.setNumberSuffix(")"); break;
-    case nsEnclosed: lf.setNumberPrefix("("); lf.setNumberSuffix(")"); break;
-    case nsSimple: lf.setNumberPrefix({}); lf.setNumberSuffix({}); break;
-    default: lf.setNumberPrefix({}); lf.setNumberSuffix("."); break;
+    case nsParenthesis:
+      lf.setNumberPrefix({});
+      lf.setNumberSuffix(")");
+      break;
+    case nsEnclosed:
+      lf.setNumberPrefix("(");
+      lf.setNumberSuffix(")");
+      break;
+    case nsSimple:
+      lf.setNumberPrefix({});
+      lf.setNumberSuffix({});
+      break;
+    default:
+      lf.setNumberPrefix({});
+      lf.setNumberSuffix(".");
+      break;
   }
 }
 
@@ -319,9 +331,7 @@ void TMyParaAttributes::SetNumberingStart(uint16_t value) {
 }
 
 int8_t TMyParaAttributes::HeadingStyle() const { return int8_t(Read().sStyle & 0xFF); }
-void TMyParaAttributes::SetHeadingStyle(int8_t value) {
-  WriteField(PFM_STYLE, &TParaFormat2::sStyle, value);
-}
+void TMyParaAttributes::SetHeadingStyle(int8_t value) { WriteField(PFM_STYLE, &TParaFormat2::sStyle, value); }
 
 double TMyParaAttributes::FirstIndent() const { return Read().dxStartIndent / 20.0; }
 void TMyParaAttributes::SetFirstIndent(double value) {
@@ -329,9 +339,7 @@ void TMyParaAttributes::SetFirstIndent(double value) {
 }
 
 double TMyParaAttributes::LeftIndent() const { return Read().dxOffset / 20.0; }
-void TMyParaAttributes::SetLeftIndent(double value) {
-  WriteField(PFM_OFFSET, &TParaFormat2::dxOffset, ToTwips(value));
-}
+void TMyParaAttributes::SetLeftIndent(double value) { WriteField(PFM_OFFSET, &TParaFormat2::dxOffset, ToTwips(value)); }
 
 double TMyParaAttributes::RightIndent() const { return Read().dxRightIndent / 20.0; }
 void TMyParaAttributes::SetRightIndent(double value) {

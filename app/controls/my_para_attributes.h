@@ -58,14 +58,18 @@ struct TParaFormat2 {
 };
 
 enum TMyNumbering : uint8_t {
-  nsNone, nsBullet, nsArabicNumbers, nsLoCaseLetter, nsUpCaseLetter, nsLoCaseRoman,
-  nsUpCaseRoman, nsSequence
+  nsNone,
+  nsBullet,
+  nsArabicNumbers,
+  nsLoCaseLetter,
+  nsUpCaseLetter,
+  nsLoCaseRoman,
+  nsUpCaseRoman,
+  nsSequence
 };
 enum TMyNumberingStyle : uint8_t { nsParenthesis, nsPeriod, nsEnclosed, nsSimple };
 enum TParaAlignment : uint8_t { paLeftJustify, paRightJustify, paCenter, paJustify };
-enum TLineSpacingRule : uint8_t {
-  lsSingle, lsOneAndHalf, lsDouble, lsSpecifiedOrMore, lsSpecified, lsMultiple
-};
+enum TLineSpacingRule : uint8_t { lsSingle, lsOneAndHalf, lsDouble, lsSpecifiedOrMore, lsSpecified, lsMultiple };
 enum TParaTableStyle : uint8_t { tsNone, tsTableRow, tsTableCellEnd, tsTableCell };
 
 // The format of one paragraph, with every mask bit set.

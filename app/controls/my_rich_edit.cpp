@@ -213,9 +213,7 @@ void TMyCustomRichEdit::WideSetSelText(const QString& text) {
   ReplaceRange(c.selectionStart(), c.selectionEnd(), text, EM_REPLACESEL);
 }
 
-void TMyCustomRichEdit::AnsiSetSelText(const std::string& text) {
-  WideSetSelText(ansi_cp::Widen(text, codePage_));
-}
+void TMyCustomRichEdit::AnsiSetSelText(const std::string& text) { WideSetSelText(ansi_cp::Widen(text, codePage_)); }
 
 void TMyCustomRichEdit::WideSetText(const QString& text) { LoadPlainText(text); }
 
@@ -322,8 +320,7 @@ std::string TMyCustomRichEdit::WordAtCursor() const { return ansi_cp::Narrow(_Wo
 bool TMyCustomRichEdit::IsWordDelimiter(int pos) const {
   const QChar c = document()->characterAt(pos);
   // A no-break space holds a word together.
-  return (c.isSpace() && c != QChar::Nbsp) || c == QChar::ParagraphSeparator || c == QChar::LineSeparator ||
-         c.isNull();
+  return (c.isSpace() && c != QChar::Nbsp) || c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c.isNull();
 }
 
 // ---- rich text of the selection --------------------------------------------------
@@ -553,8 +550,7 @@ void TMyCustomRichEdit::UpdateSelectionPalette() {
     p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Inactive, QPalette::Text));
   } else {
     p.setColor(QPalette::Inactive, QPalette::Highlight, app.color(QPalette::Inactive, QPalette::Highlight));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
-               app.color(QPalette::Inactive, QPalette::HighlightedText));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, app.color(QPalette::Inactive, QPalette::HighlightedText));
   }
   setPalette(p);
 }
@@ -817,15 +813,14 @@ void TMyCustomRichEdit::keyPressEvent(QKeyEvent* e) {
                          : QTextCursor::PreviousWord);
       from = m.position(), to = p;
     }
-  } else if (e == QKeySequence::Delete || e == QKeySequence::DeleteEndOfWord ||
-             e == QKeySequence::DeleteEndOfLine) {
+  } else if (e == QKeySequence::Delete || e == QKeySequence::DeleteEndOfWord || e == QKeySequence::DeleteEndOfLine) {
     if (c.hasSelection()) {
       from = s, to = en;
     } else {
       QTextCursor m = c;
-      m.movePosition(e == QKeySequence::Delete ? QTextCursor::NextCharacter
+      m.movePosition(e == QKeySequence::Delete            ? QTextCursor::NextCharacter
                      : e == QKeySequence::DeleteEndOfWord ? QTextCursor::NextWord
-                                                           : QTextCursor::EndOfLine);
+                                                          : QTextCursor::EndOfLine);
       from = p, to = m.position();
     }
   } else if (enter || (!e->text().isEmpty() && (e->text().at(0).isPrint() || e->text().at(0) == '\t'))) {
@@ -912,7 +907,8 @@ void TMyCustomRichEdit::mousePressEvent(QMouseEvent* e) {
     QTextCursor c = cursorForPosition(pos);
     c.movePosition(QTextCursor::StartOfLine);
     c.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
-    if (c.atBlockEnd() && c.block().next().isValid()) c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    if (c.atBlockEnd() && c.block().next().isValid())
+      c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
     setTextCursor(c);
     e->accept();
   } else {

@@ -44,20 +44,18 @@ class TMyCustomRichEdit : public QTextEdit {
  public:
   using TNotifyEvent = std::function<void(TMyCustomRichEdit* sender)>;
   using TKeyEvent = std::function<void(TMyCustomRichEdit* sender, uint16_t& key, TShiftState shift)>;
-  using TMouseEvent = std::function<void(TMyCustomRichEdit* sender, TMouseButton button,
-                                         TShiftState shift, int x, int y)>;
+  using TMouseEvent =
+      std::function<void(TMyCustomRichEdit* sender, TMouseButton button, TShiftState shift, int x, int y)>;
   using TRichEditResizeEvent = std::function<void(TMyCustomRichEdit* sender, const QRect& rect)>;
   using TRichEditProtectChange =
       std::function<void(TMyCustomRichEdit* sender, int startPos, int endPos, bool& allowChange)>;
-  using TRichEditProtectChangeEx =
-      std::function<void(TMyCustomRichEdit* sender, const TMessage& message, int startPos,
-                         int endPos, bool& allowChange)>;
-  using TRichEditSaveClipboard = std::function<void(TMyCustomRichEdit* sender, int numObjects,
-                                                    int numChars, bool& saveClipboard)>;
-  using TRichEditURLClickEvent = std::function<void(TMyCustomRichEdit* sender,
-                                                    const std::string& urlText, TMouseButton button)>;
-  using TRichEditFindErrorEvent =
-      std::function<void(TMyCustomRichEdit* sender, const std::string& findText)>;
+  using TRichEditProtectChangeEx = std::function<void(TMyCustomRichEdit* sender, const TMessage& message, int startPos,
+                                                      int endPos, bool& allowChange)>;
+  using TRichEditSaveClipboard =
+      std::function<void(TMyCustomRichEdit* sender, int numObjects, int numChars, bool& saveClipboard)>;
+  using TRichEditURLClickEvent =
+      std::function<void(TMyCustomRichEdit* sender, const std::string& urlText, TMouseButton button)>;
+  using TRichEditFindErrorEvent = std::function<void(TMyCustomRichEdit* sender, const std::string& findText)>;
   using TRichEditFindCloseEvent = std::function<void(TMyCustomRichEdit* sender, TFindDialog* dialog)>;
 
   explicit TMyCustomRichEdit(QWidget* parent = nullptr);
@@ -187,8 +185,7 @@ class TMyCustomRichEdit : public QTextEdit {
   // Formats [cpMin, cpMax) (cpMax -1: to the end) into the rectangle rcTwips
   // of the painter's device, drawing when `render`; returns the first
   // position that did not fit. At least one line is always placed.
-  int FormatRange(QPainter* painter, const QRect& rcTwips, const QRect& rcPageTwips, int cpMin, int cpMax,
-                  bool render);
+  int FormatRange(QPainter* painter, const QRect& rcTwips, const QRect& rcPageTwips, int cpMin, int cpMax, bool render);
   void ClearFormatCache();
   // Prints the whole text page after page; returns the number of pages.
   int PrintTo(QPagedPaintDevice& device);
@@ -321,8 +318,7 @@ class TMyCustomRichEdit : public QTextEdit {
   TFindDialog* lastFindDlg_ = nullptr;
 
   QTextCharFormat defaultFormat_;
-  bool hideScrollBars_ = true, selectionBar_ = true, autoURLDetect_ = true, wordSelection_ = true,
-       plainText_ = false;
+  bool hideScrollBars_ = true, selectionBar_ = true, autoURLDetect_ = true, wordSelection_ = true, plainText_ = false;
   int screenPixelsPerInch_ = 96;
   int undoLimit_ = 100;
   bool hideSelection_ = true;

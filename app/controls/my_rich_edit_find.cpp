@@ -22,16 +22,14 @@ bool IsWholeWord(const QString& text, qsizetype at, qsizetype length) {
 
 }  // namespace
 
-int TMyCustomRichEdit::FindText(const std::string& searchStr, int startPos, int length,
-                                TRichSearchTypes options) {
+int TMyCustomRichEdit::FindText(const std::string& searchStr, int startPos, int length, TRichSearchTypes options) {
   return WideFindText(ansi_cp::Widen(searchStr), startPos, length, options);
 }
 
 // Searches [StartPos, StartPos + |Length|] downwards, or upwards for the last
 // match that ends at or before StartPos and begins no earlier than
 // StartPos - |Length|.
-int TMyCustomRichEdit::WideFindText(const QString& searchStr, int startPos, int length,
-                                    TRichSearchTypes options) {
+int TMyCustomRichEdit::WideFindText(const QString& searchStr, int startPos, int length, TRichSearchTypes options) {
   QString pattern = searchStr;
   pattern.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
   pattern.replace(QChar('\n'), QChar('\r'));
@@ -122,9 +120,7 @@ void TMyCustomRichEdit::SetupFindDialog(TFindDialog* dialog, const std::string& 
   }
 }
 
-bool TMyCustomRichEdit::GetCanFindNext() const {
-  return lastFindDlg_ && !lastFindDlg_->WideFindText().isEmpty();
-}
+bool TMyCustomRichEdit::GetCanFindNext() const { return lastFindDlg_ && !lastFindDlg_->WideFindText().isEmpty(); }
 
 bool TMyCustomRichEdit::FindNext() { return GetCanFindNext() && FindEditText(lastFindDlg_, false, true); }
 

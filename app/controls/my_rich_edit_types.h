@@ -14,10 +14,24 @@ class TEnumSet {
     for (E e : items) bits_ |= Bit(e);
   }
   constexpr bool Contains(E e) const { return (bits_ & Bit(e)) != 0; }
-  constexpr TEnumSet& operator<<(E e) { bits_ |= Bit(e); return *this; }
-  constexpr TEnumSet& operator>>(E e) { bits_ &= ~Bit(e); return *this; }
-  constexpr TEnumSet operator+(TEnumSet o) const { TEnumSet r; r.bits_ = bits_ | o.bits_; return r; }
-  constexpr TEnumSet operator-(TEnumSet o) const { TEnumSet r; r.bits_ = bits_ & ~o.bits_; return r; }
+  constexpr TEnumSet& operator<<(E e) {
+    bits_ |= Bit(e);
+    return *this;
+  }
+  constexpr TEnumSet& operator>>(E e) {
+    bits_ &= ~Bit(e);
+    return *this;
+  }
+  constexpr TEnumSet operator+(TEnumSet o) const {
+    TEnumSet r;
+    r.bits_ = bits_ | o.bits_;
+    return r;
+  }
+  constexpr TEnumSet operator-(TEnumSet o) const {
+    TEnumSet r;
+    r.bits_ = bits_ & ~o.bits_;
+    return r;
+  }
   constexpr bool Empty() const { return bits_ == 0; }
   constexpr uint32_t Bits() const { return bits_; }
   constexpr bool operator==(const TEnumSet&) const = default;

@@ -16,8 +16,7 @@ constexpr int kMaxFaceLength = 31;
 // The format that answers for `property`: the character's own, else the
 // control's default.
 const QTextFormat& Pick(const QTextCharFormat& f, const QTextCharFormat& d, int property) {
-  return f.hasProperty(property) ? static_cast<const QTextFormat&>(f)
-                                 : static_cast<const QTextFormat&>(d);
+  return f.hasProperty(property) ? static_cast<const QTextFormat&>(f) : static_cast<const QTextFormat&>(d);
 }
 
 QString FaceOf(const QTextFormat& f) {
@@ -45,9 +44,8 @@ struct EffectFlag {
 };
 // Flags Qt keeps only as our own boolean properties.
 constexpr EffectFlag kFlagProperties[] = {
-    {CFE_PROTECTED, kProtected}, {CFE_LINK, kLink},       {CFE_HIDDEN, kHidden},
-    {CFE_DISABLED, kDisabled},   {CFE_OUTLINE, kOutline}, {CFE_SHADOW, kShadow},
-    {CFE_EMBOSS, kEmboss},       {CFE_IMPRINT, kImprint},
+    {CFE_PROTECTED, kProtected}, {CFE_LINK, kLink},     {CFE_HIDDEN, kHidden}, {CFE_DISABLED, kDisabled},
+    {CFE_OUTLINE, kOutline},     {CFE_SHADOW, kShadow}, {CFE_EMBOSS, kEmboss}, {CFE_IMPRINT, kImprint},
 };
 
 }  // namespace
@@ -63,8 +61,7 @@ TCharFormat2 CharFormatFromQt(const QTextCharFormat& f, const QTextCharFormat& d
   cf.wWeight = uint16_t(weight);
   if (weight >= QFont::DemiBold) cf.dwEffects |= CFE_BOLD;
   if (prop(QTextFormat::FontItalic).boolProperty(QTextFormat::FontItalic)) cf.dwEffects |= CFE_ITALIC;
-  if (prop(QTextFormat::FontStrikeOut).boolProperty(QTextFormat::FontStrikeOut))
-    cf.dwEffects |= CFE_STRIKEOUT;
+  if (prop(QTextFormat::FontStrikeOut).boolProperty(QTextFormat::FontStrikeOut)) cf.dwEffects |= CFE_STRIKEOUT;
 
   const QTextFormat& ul = f.hasProperty(QTextFormat::TextUnderlineStyle) || f.hasProperty(kUnderlineKind)
                               ? static_cast<const QTextFormat&>(f)
@@ -104,8 +101,7 @@ TCharFormat2 CharFormatFromQt(const QTextCharFormat& f, const QTextCharFormat& d
     cf.dwEffects |= CFE_AUTOBACKCOLOR;
 
   cf.szFaceName = HasFace(f) ? FaceOf(f) : FaceOf(d);
-  cf.bCharSet = uint8_t(prop(kCharset).hasProperty(kCharset) ? prop(kCharset).intProperty(kCharset)
-                                                              : DEFAULT_CHARSET);
+  cf.bCharSet = uint8_t(prop(kCharset).hasProperty(kCharset) ? prop(kCharset).intProperty(kCharset) : DEFAULT_CHARSET);
   int pitch = prop(kFontPitch).intProperty(kFontPitch);
   if (!prop(kFontPitch).hasProperty(kFontPitch) &&
       prop(QTextFormat::FontFixedPitch).boolProperty(QTextFormat::FontFixedPitch))
@@ -149,9 +145,8 @@ void NarrowConsistentMask(TCharFormat2& into, const TCharFormat2& o) {
   value(CFM_OFFSET, into.yOffset == o.yOffset);
   value(CFM_COLOR, (into.dwEffects & CFE_AUTOCOLOR) == (o.dwEffects & CFE_AUTOCOLOR) &&
                        ((into.dwEffects & CFE_AUTOCOLOR) || into.crTextColor == o.crTextColor));
-  value(CFM_BACKCOLOR,
-        (into.dwEffects & CFE_AUTOBACKCOLOR) == (o.dwEffects & CFE_AUTOBACKCOLOR) &&
-            ((into.dwEffects & CFE_AUTOBACKCOLOR) || into.crBackColor == o.crBackColor));
+  value(CFM_BACKCOLOR, (into.dwEffects & CFE_AUTOBACKCOLOR) == (o.dwEffects & CFE_AUTOBACKCOLOR) &&
+                           ((into.dwEffects & CFE_AUTOBACKCOLOR) || into.crBackColor == o.crBackColor));
   value(CFM_FACE, into.szFaceName == o.szFaceName);
   value(CFM_CHARSET, into.bCharSet == o.bCharSet);
   value(CFM_PITCH, into.bPitchAndFamily == o.bPitchAndFamily);
@@ -300,9 +295,7 @@ void TMyTextAttributes::WriteOne(uint32_t mask, const TCharFormat2& values) {
   SetAttributes(cf);
 }
 
-void TMyTextAttributes::SetEffect(uint32_t mask, bool on) {
-  WriteField(mask, &TCharFormat2::dwEffects, on ? mask : 0);
-}
+void TMyTextAttributes::SetEffect(uint32_t mask, bool on) { WriteField(mask, &TCharFormat2::dwEffects, on ? mask : 0); }
 
 TMyConsistentAttributes TMyTextAttributes::GetConsistentAttributes() const {
   TMyConsistentAttributes result;
@@ -312,21 +305,34 @@ TMyConsistentAttributes TMyTextAttributes::GetConsistentAttributes() const {
     TMyConsistentAttribute member;
     uint32_t mask;
   } table[] = {
-      {caBold, CFM_BOLD},           {caColor, CFM_COLOR},
-      {caFace, CFM_FACE},           {caItalic, CFM_ITALIC},
-      {caSize, CFM_SIZE},           {caStrikeOut, CFM_STRIKEOUT},
-      {caUnderline, CFM_UNDERLINE}, {caProtected, CFM_PROTECTED},
-      {caOffset, CFM_OFFSET},       {caHidden, CFM_HIDDEN},
-      {caLink, CFM_LINK},           {caBackColor, CFM_BACKCOLOR},
-      {caDisabled, CFM_DISABLED},   {caWeight, CFM_WEIGHT},
+      {caBold, CFM_BOLD},
+      {caColor, CFM_COLOR},
+      {caFace, CFM_FACE},
+      {caItalic, CFM_ITALIC},
+      {caSize, CFM_SIZE},
+      {caStrikeOut, CFM_STRIKEOUT},
+      {caUnderline, CFM_UNDERLINE},
+      {caProtected, CFM_PROTECTED},
+      {caOffset, CFM_OFFSET},
+      {caHidden, CFM_HIDDEN},
+      {caLink, CFM_LINK},
+      {caBackColor, CFM_BACKCOLOR},
+      {caDisabled, CFM_DISABLED},
+      {caWeight, CFM_WEIGHT},
       {caSubscript, CFM_SUBSCRIPT | CFM_SUPERSCRIPT},
-      {caRevAuthor, CFM_REVAUTHOR}, {caLanguage, CFM_LCID},
+      {caRevAuthor, CFM_REVAUTHOR},
+      {caLanguage, CFM_LCID},
       {caIndexKind, CFM_SUBSCRIPT | CFM_SUPERSCRIPT},
-      {caSpacing, CFM_SPACING},     {caKerning, CFM_KERNING},
-      {caULType, CFM_UNDERLINETYPE}, {caAnimation, CFM_ANIMATION},
-      {caSmallCaps, CFM_SMALLCAPS}, {caAllCaps, CFM_ALLCAPS},
-      {caOutline, CFM_OUTLINE},     {caShadow, CFM_SHADOW},
-      {caEmboss, CFM_EMBOSS},       {caImprint, CFM_IMPRINT},
+      {caSpacing, CFM_SPACING},
+      {caKerning, CFM_KERNING},
+      {caULType, CFM_UNDERLINETYPE},
+      {caAnimation, CFM_ANIMATION},
+      {caSmallCaps, CFM_SMALLCAPS},
+      {caAllCaps, CFM_ALLCAPS},
+      {caOutline, CFM_OUTLINE},
+      {caShadow, CFM_SHADOW},
+      {caEmboss, CFM_EMBOSS},
+      {caImprint, CFM_IMPRINT},
       {caURL, CFM_LINK},
   };
   for (const auto& row : table)
@@ -336,8 +342,8 @@ TMyConsistentAttributes TMyTextAttributes::GetConsistentAttributes() const {
 
 void TMyTextAttributes::AssignFont(const TFont& font) {
   TCharFormat2 cf;
-  cf.dwMask = CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_FACE |
-              CFM_COLOR | CFM_CHARSET | CFM_WEIGHT;
+  cf.dwMask = CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_FACE | CFM_COLOR | CFM_CHARSET |
+              CFM_WEIGHT;
   cf.yHeight = font.size * 20;
   cf.dwEffects = StyleEffects(font.style);
   cf.szFaceName = QString::fromUtf8(font.name.c_str()).left(kMaxFaceLength);
@@ -362,9 +368,7 @@ void TMyTextAttributes::AssignTo(TFont& dest) const {
 }
 
 uint8_t TMyTextAttributes::Charset() const { return Read().bCharSet; }
-void TMyTextAttributes::SetCharset(uint8_t value) {
-  WriteField(CFM_CHARSET, &TCharFormat2::bCharSet, value);
-}
+void TMyTextAttributes::SetCharset(uint8_t value) { WriteField(CFM_CHARSET, &TCharFormat2::bCharSet, value); }
 
 TColor TMyTextAttributes::Color() const {
   const TCharFormat2 cf = Read();
@@ -389,33 +393,25 @@ void TMyTextAttributes::SetBackColor(TColor value) {
   WriteOne(CFM_BACKCOLOR, cf);
 }
 
-std::string TMyTextAttributes::Name() const {
-  return ansi_cp::Narrow(Read().szFaceName.left(32));
-}
+std::string TMyTextAttributes::Name() const { return ansi_cp::Narrow(Read().szFaceName.left(32)); }
 void TMyTextAttributes::SetName(const std::string& value) {
   WriteField(CFM_FACE, &TCharFormat2::szFaceName, ansi_cp::Widen(value).left(kMaxFaceLength));
 }
 
 TFontStyles TMyTextAttributes::Style() const {
   const uint32_t e = Read().dwEffects;
-  return (e & CFE_BOLD ? fsBold : 0) | (e & CFE_ITALIC ? fsItalic : 0) |
-         (e & CFE_UNDERLINE ? fsUnderline : 0) | (e & CFE_STRIKEOUT ? fsStrikeOut : 0);
+  return (e & CFE_BOLD ? fsBold : 0) | (e & CFE_ITALIC ? fsItalic : 0) | (e & CFE_UNDERLINE ? fsUnderline : 0) |
+         (e & CFE_STRIKEOUT ? fsStrikeOut : 0);
 }
 void TMyTextAttributes::SetStyle(TFontStyles value) {
   WriteField(CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT, &TCharFormat2::dwEffects, StyleEffects(value));
 }
 
 int TMyTextAttributes::Size() const { return Read().yHeight / 20; }
-void TMyTextAttributes::SetSize(int value) {
-  WriteField(CFM_SIZE, &TCharFormat2::yHeight, value * 20);
-}
+void TMyTextAttributes::SetSize(int value) { WriteField(CFM_SIZE, &TCharFormat2::yHeight, value * 20); }
 
-static int MulDiv(int a, int b, int c) {
-  return c == 0 ? -1 : int(std::lround(double(a) * b / c));
-}
-int TMyTextAttributes::Height() const {
-  return MulDiv(Size(), richEdit_ ? richEdit_->ScreenPixelsPerInch() : 96, 72);
-}
+static int MulDiv(int a, int b, int c) { return c == 0 ? -1 : int(std::lround(double(a) * b / c)); }
+int TMyTextAttributes::Height() const { return MulDiv(Size(), richEdit_ ? richEdit_->ScreenPixelsPerInch() : 96, 72); }
 void TMyTextAttributes::SetHeight(int value) {
   SetSize(MulDiv(value, 72, richEdit_ ? richEdit_->ScreenPixelsPerInch() : 96));
 }
@@ -457,14 +453,10 @@ void TMyTextAttributes::SetSubscriptStyle(TSubscriptStyle value) {
 }
 
 int TMyTextAttributes::Offset() const { return Read().yOffset / 20; }
-void TMyTextAttributes::SetOffset(int value) {
-  WriteField(CFM_OFFSET, &TCharFormat2::yOffset, value * 20);
-}
+void TMyTextAttributes::SetOffset(int value) { WriteField(CFM_OFFSET, &TCharFormat2::yOffset, value * 20); }
 
 uint16_t TMyTextAttributes::Weight() const { return Read().wWeight; }
-void TMyTextAttributes::SetWeight(uint16_t value) {
-  WriteField(CFM_WEIGHT, &TCharFormat2::wWeight, value);
-}
+void TMyTextAttributes::SetWeight(uint16_t value) { WriteField(CFM_WEIGHT, &TCharFormat2::wWeight, value); }
 
 double TMyTextAttributes::Spacing() const { return Read().sSpacing / 20.0; }
 void TMyTextAttributes::SetSpacing(double value) {

@@ -100,15 +100,38 @@ struct TCharFormat2 {
 enum TMyAttributeType : uint8_t { atDefaultText, atSelected, atWord };
 enum TSubscriptStyle : uint8_t { ssNone, ssSubscript, ssSuperscript };
 enum TUnderlineType : uint8_t { utNone, utSolid, utWord, utDouble, utDotted, utWave };
-enum TAnimationType : uint8_t {
-  aniNone, aniLasVegas, aniBlink, aniSparkle, aniBlackAnts, aniRedAnts, aniShimmer
-};
+enum TAnimationType : uint8_t { aniNone, aniLasVegas, aniBlink, aniSparkle, aniBlackAnts, aniRedAnts, aniShimmer };
 enum TFontPitch : uint8_t { fpDefault, fpVariable, fpFixed };
 enum TMyConsistentAttribute : uint8_t {
-  caBold, caColor, caFace, caItalic, caSize, caStrikeOut, caUnderline, caProtected,
-  caOffset, caHidden, caLink, caBackColor, caDisabled, caWeight, caSubscript,
-  caRevAuthor, caLanguage, caIndexKind, caSpacing, caKerning, caULType, caAnimation,
-  caSmallCaps, caAllCaps, caOutline, caShadow, caEmboss, caImprint, caURL
+  caBold,
+  caColor,
+  caFace,
+  caItalic,
+  caSize,
+  caStrikeOut,
+  caUnderline,
+  caProtected,
+  caOffset,
+  caHidden,
+  caLink,
+  caBackColor,
+  caDisabled,
+  caWeight,
+  caSubscript,
+  caRevAuthor,
+  caLanguage,
+  caIndexKind,
+  caSpacing,
+  caKerning,
+  caULType,
+  caAnimation,
+  caSmallCaps,
+  caAllCaps,
+  caOutline,
+  caShadow,
+  caEmboss,
+  caImprint,
+  caURL
 };
 using TMyConsistentAttributes = TEnumSet<TMyConsistentAttribute>;
 

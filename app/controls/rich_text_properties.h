@@ -225,8 +225,7 @@ inline bool IsOpaqueObject(const QTextCharFormat& f) {
 }
 
 inline QTextCharFormat MakeOpaqueObjectFormat(const QByteArray& rtf, ObjectKind kind, QSizeF sizePx,
-                                              const QString& className = {},
-                                              const QImage& preview = {}) {
+                                              const QString& className = {}, const QImage& preview = {}) {
   QTextCharFormat f;
   f.setObjectType(kOpaqueObjectType);
   f.setProperty(kObjectRtf, rtf);

@@ -65,7 +65,12 @@ QByteArray NameOfCodePage(int codePage) {
 
 bool IsSingleByte(int codePage) {
   switch (codePage) {
-    case 932: case 936: case 949: case 950: case 1361: case 65001: return false;
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case 1361:
+    case 65001: return false;
     default: return true;
   }
 }

@@ -84,8 +84,10 @@ QTextCharFormat DocumentBuilder::CharFormatOf(int index) {
   if (s.revised) f.setProperty(kRevised, true);
   if (s.revauth) f.setProperty(kRevAuthor, s.revauth);
   if (s.animation) f.setProperty(kAnimation, s.animation);
-  if (s.caps) f.setFontCapitalization(QFont::AllUppercase);
-  else if (s.scaps) f.setFontCapitalization(QFont::SmallCaps);
+  if (s.caps)
+    f.setFontCapitalization(QFont::AllUppercase);
+  else if (s.scaps)
+    f.setFontCapitalization(QFont::SmallCaps);
   if (s.spacing) {
     f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
     f.setFontLetterSpacing(TwipsToPx(s.spacing));
@@ -121,7 +123,10 @@ const PnState* DocumentBuilder::NumberingOf(const ParaState& p) const {
         case 2: fromList.numbering = kNumberingLowerRoman; break;
         case 3: fromList.numbering = kNumberingUpperLetter; break;
         case 4: fromList.numbering = kNumberingLowerLetter; break;
-        case 23: fromList.numbering = kNumberingBullet; fromList.after.clear(); break;
+        case 23:
+          fromList.numbering = kNumberingBullet;
+          fromList.after.clear();
+          break;
         case 255: return nullptr;
         default: break;
       }
@@ -144,9 +149,12 @@ QTextBlockFormat DocumentBuilder::BlockFormatOf(const Para& para, bool inList) c
   if (p.sb) f.setTopMargin(TwipsToPx(p.sb));
   if (p.sa) f.setBottomMargin(TwipsToPx(p.sa));
   if (p.slmult) {
-    if (p.sl == 360) SetLineSpacing(f, kSpacingOneAndHalf, 0);
-    else if (p.sl == 480) SetLineSpacing(f, kSpacingDouble, 0);
-    else if (p.sl > 0) SetLineSpacing(f, kSpacingMultiple, int(std::lround(p.sl / 12.0)));
+    if (p.sl == 360)
+      SetLineSpacing(f, kSpacingOneAndHalf, 0);
+    else if (p.sl == 480)
+      SetLineSpacing(f, kSpacingDouble, 0);
+    else if (p.sl > 0)
+      SetLineSpacing(f, kSpacingMultiple, int(std::lround(p.sl / 12.0)));
   } else if (p.sl > 0) {
     SetLineSpacing(f, kSpacingAtLeast, p.sl);
   } else if (p.sl < 0) {
@@ -167,7 +175,10 @@ QTextBlockFormat DocumentBuilder::BlockFormatOf(const Para& para, bool inList) c
       switch (p.tabs[size_t(i)].kind) {
         case 1: tab.type = QTextOption::CenterTab; break;
         case 2: tab.type = QTextOption::RightTab; break;
-        case 3: tab.type = QTextOption::DelimiterTab; tab.delimiter = QLatin1Char('.'); break;
+        case 3:
+          tab.type = QTextOption::DelimiterTab;
+          tab.delimiter = QLatin1Char('.');
+          break;
         default: tab.type = QTextOption::LeftTab; break;
       }
       tabs.append(tab);
@@ -199,8 +210,10 @@ QTextListFormat ListFormatOf(const PnState& pn) {
   f.setProperty(kNumbering, pn.numbering);
   f.setProperty(kNumberingStart, pn.start);
   int style = kNumberSimple;
-  if (pn.after == QLatin1String(".")) style = kNumberPeriod;
-  else if (pn.after == QLatin1String(")")) style = pn.before == QLatin1String("(") ? kNumberEnclosed : kNumberParenthesis;
+  if (pn.after == QLatin1String("."))
+    style = kNumberPeriod;
+  else if (pn.after == QLatin1String(")"))
+    style = pn.before == QLatin1String("(") ? kNumberEnclosed : kNumberParenthesis;
   f.setProperty(kNumberingStyle, style);
   f.setProperty(kNumberingTabTwips, pn.indent);
   if (!pn.font.isEmpty()) f.setProperty(kBulletFont, pn.font);

@@ -26,8 +26,7 @@ class ObjectHandler : public QObject, public QTextObjectInterface {
     return size;
   }
 
-  void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int,
-                  const QTextFormat& format) override {
+  void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override {
     const QImage preview = format.property(kObjectPreview).value<QImage>();
     if (!preview.isNull()) {
       painter->drawImage(rect, preview);
@@ -39,8 +38,7 @@ class ObjectHandler : public QObject, public QTextObjectInterface {
     painter->drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
     QString label = format.stringProperty(kObjectClass);
     if (label.isEmpty())
-      label = format.intProperty(kObjectKind) == kObjectPicture ? QStringLiteral("Picture")
-                                                                : QStringLiteral("Object");
+      label = format.intProperty(kObjectKind) == kObjectPicture ? QStringLiteral("Picture") : QStringLiteral("Object");
     // The label is shortened to the box; a box too small for any of it
     // stays a plain frame.
     const QRectF inner = rect.adjusted(3, 2, -3, -2);

@@ -33,8 +33,8 @@ constexpr int kMaxTwips = 0x7FFF * 3;  // about 69 inches
 int Clamp(int v, int lo, int hi) { return std::clamp(v, lo, hi); }
 
 enum class Dest : std::uint8_t {
-  Text,          // document text
-  Discard,       // parsed for its keywords, its text dropped
+  Text,     // document text
+  Discard,  // parsed for its keywords, its text dropped
   FontTable,
   ColorTable,
   Pict,
@@ -51,6 +51,7 @@ enum class Dest : std::uint8_t {
   ListOverride,
 };
 
+// clang-format off
 enum class Kw : int {
   Unknown,
   // header
@@ -78,8 +79,10 @@ enum class Kw : int {
   Tab, Line, EmDash, EnDash, EmSpace, EnSpace, QmSpace, Bullet, LQuote, RQuote, LDblQuote, RDblQuote,
   Zwj, Zwnj, LtrMark, RtlMark,
 };
+// clang-format on
 
 const std::unordered_map<std::string_view, Kw>& Keywords() {
+  // clang-format off
   static const std::unordered_map<std::string_view, Kw> table = {
       {"rtf", Kw::Rtf}, {"ansi", Kw::Ansi}, {"mac", Kw::Mac}, {"pc", Kw::Pc}, {"pca", Kw::Pca},
       {"ansicpg", Kw::AnsiCpg}, {"deff", Kw::Deff}, {"uc", Kw::Uc}, {"u", Kw::U},
@@ -140,6 +143,7 @@ const std::unordered_map<std::string_view, Kw>& Keywords() {
       {"rquote", Kw::RQuote}, {"ldblquote", Kw::LDblQuote}, {"rdblquote", Kw::RDblQuote},
       {"zwj", Kw::Zwj}, {"zwnj", Kw::Zwnj}, {"ltrmark", Kw::LtrMark}, {"rtlmark", Kw::RtlMark},
   };
+  // clang-format on
   return table;
 }
 
@@ -250,12 +254,8 @@ void Reader::Parse(ReadModel& model) {
   for (;;) {
     Token t = tok_.Next();
     switch (t.kind) {
-      case TokenKind::End:
-        ended_ = true;
-        break;
-      case TokenKind::GroupOpen:
-        OpenGroup(t.offset);
-        continue;
+      case TokenKind::End: ended_ = true; break;
+      case TokenKind::GroupOpen: OpenGroup(t.offset); continue;
       case TokenKind::GroupClose:
         CloseGroup();
         if (stack_.empty()) ended_ = true;  // the outermost group is closed: the document ends
@@ -273,7 +273,9 @@ void Reader::Parse(ReadModel& model) {
             if (first || cur_.starred) cur_.starred = true;
             cur_.firstToken = first;  // the keyword after "\*" still decides
             break;
-          case '\\': case '{': case '}': TextByte(char(t.param)); break;
+          case '\\':
+          case '{':
+          case '}': TextByte(char(t.param)); break;
           case '~': Unit(0x00A0); break;
           case '-': Unit(0x00AD); break;
           case '_': Unit(0x2011); break;
@@ -336,9 +338,12 @@ bool Reader::SkipGroup() {
   while (depth > 0) {
     Token t = tok_.Next();
     if (t.kind == TokenKind::End) return false;
-    if (t.kind == TokenKind::GroupOpen) ++depth;
-    else if (t.kind == TokenKind::GroupClose) --depth;
-    else if (t.kind == TokenKind::Word && t.hasParam && t.word == "bin") tok_.TakeBinary(t.param);
+    if (t.kind == TokenKind::GroupOpen)
+      ++depth;
+    else if (t.kind == TokenKind::GroupClose)
+      --depth;
+    else if (t.kind == TokenKind::Word && t.hasParam && t.word == "bin")
+      tok_.TakeBinary(t.param);
   }
   return true;
 }
@@ -359,9 +364,7 @@ void Reader::CloseGroup() {
         pnText_.truncate(32);
         (dest == Dest::PnTextBefore ? pn_.before : pn_.after) = pnText_;
         break;
-      case Dest::List:
-        model_->lists.push_back(listCur_);
-        break;
+      case Dest::List: model_->lists.push_back(listCur_); break;
       case Dest::ListOverride:
         if (overrideLs_ > 0) model_->overrides.insert(overrideLs_, overrideId_);
         break;
@@ -369,7 +372,7 @@ void Reader::CloseGroup() {
     }
   }
   if (dest == Dest::FontTable && !owns && fontEntry_ >= 0) FinishFontEntry();  // {\f0 ... Arial;}
-  skipChars_ = 0;  // the end of a group ends a \u fallback
+  skipChars_ = 0;                                                              // the end of a group ends a \u fallback
   if (pict_.active && pict_.depth == depth) FinishPicture();
   if (obj_.active && obj_.depth == depth) FinishObject();
   cur_ = stack_.back();
@@ -434,10 +437,10 @@ void Reader::Text(std::string_view bytes) {
       return;
     case Dest::PnTextBefore:
     case Dest::PnTextAfter:
-      if (pnText_.size() < 64) codePages_.Decode(docCodePage_, QByteArray(bytes.data(), qsizetype(bytes.size())), pnText_);
+      if (pnText_.size() < 64)
+        codePages_.Decode(docCodePage_, QByteArray(bytes.data(), qsizetype(bytes.size())), pnText_);
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -496,8 +499,7 @@ void Reader::EnsureRun() {
 
 void Reader::FlushBytes() {
   if (bytes_.isEmpty()) return;
-  if (runOpen_)
-    codePages_.Decode(CodePageOfFont(runChr_.font), bytes_, model_->paras.back().runs.back().text);
+  if (runOpen_) codePages_.Decode(CodePageOfFont(runChr_.font), bytes_, model_->paras.back().runs.back().text);
   bytes_.clear();
 }
 
@@ -545,13 +547,19 @@ void Reader::Word(const Token& t) {
     // "{\*\keyword": the group is ours only when the keyword is known as a
     // destination; any other starred group is skipped whole.
     switch (kw) {
-      case Kw::Pn: case Kw::ShpPict: case Kw::ListTable: case Kw::ListOverrideTable:
-      case Kw::ObjClass: case Kw::ObjData: case Kw::SkipDest: case Kw::Pict: case Kw::Object:
-      case Kw::Result: case Kw::PnTxtA: case Kw::PnTxtB:
-        break;
-      default:
-        SkipRestOfGroup();
-        return;
+      case Kw::Pn:
+      case Kw::ShpPict:
+      case Kw::ListTable:
+      case Kw::ListOverrideTable:
+      case Kw::ObjClass:
+      case Kw::ObjData:
+      case Kw::SkipDest:
+      case Kw::Pict:
+      case Kw::Object:
+      case Kw::Result:
+      case Kw::PnTxtA:
+      case Kw::PnTxtB: break;
+      default: SkipRestOfGroup(); return;
     }
     cur_.starred = false;
   }
@@ -568,8 +576,10 @@ void Reader::Word(const Token& t) {
     case Kw::Uc: cur_.uc = Clamp(n, 0, 10); return;
     case Kw::Bin: {
       const std::string_view data = tok_.TakeBinary(t.hasParam ? n : 0);
-      if (cur_.dest == Dest::Pict) pict_.data.append(data.data(), qsizetype(data.size()));
-      else if (cur_.dest == Dest::Text) Bytes(data);
+      if (cur_.dest == Dest::Pict)
+        pict_.data.append(data.data(), qsizetype(data.size()));
+      else if (cur_.dest == Dest::Text)
+        Bytes(data);
       return;
     }
     // The document's header; the same words inside an object's data or
@@ -577,11 +587,20 @@ void Reader::Word(const Token& t) {
     case Kw::AnsiCpg:
       if (n > 0 && n < 70000 && cur_.dest == Dest::Text) docCodePage_ = n;
       return;
-    case Kw::Mac: if (cur_.dest == Dest::Text) docCodePage_ = 10000; return;
-    case Kw::Pc: if (cur_.dest == Dest::Text) docCodePage_ = 437; return;
-    case Kw::Pca: if (cur_.dest == Dest::Text) docCodePage_ = 850; return;
-    case Kw::Deff: if (cur_.dest == Dest::Text) model_->deff = n; return;
-    case Kw::Rtf: case Kw::Ansi: return;
+    case Kw::Mac:
+      if (cur_.dest == Dest::Text) docCodePage_ = 10000;
+      return;
+    case Kw::Pc:
+      if (cur_.dest == Dest::Text) docCodePage_ = 437;
+      return;
+    case Kw::Pca:
+      if (cur_.dest == Dest::Text) docCodePage_ = 850;
+      return;
+    case Kw::Deff:
+      if (cur_.dest == Dest::Text) model_->deff = n;
+      return;
+    case Kw::Rtf:
+    case Kw::Ansi: return;
     default: break;
   }
   if (kw >= Kw::FontTable && kw <= Kw::Field) {
@@ -597,8 +616,14 @@ void Reader::Word(const Token& t) {
           fontNamed_ = false;
           model_->fonts[n] = FontEntry{};
           return;
-        case Kw::FNil: case Kw::FRoman: case Kw::FSwiss: case Kw::FModern: case Kw::FScript:
-        case Kw::FDecor: case Kw::FTech: case Kw::FBidi:
+        case Kw::FNil:
+        case Kw::FRoman:
+        case Kw::FSwiss:
+        case Kw::FModern:
+        case Kw::FScript:
+        case Kw::FDecor:
+        case Kw::FTech:
+        case Kw::FBidi:
           if (fontEntry_ >= 0) model_->fonts[fontEntry_].family = int(kw) - int(Kw::FNil);
           return;
         case Kw::FCharset:
@@ -610,22 +635,46 @@ void Reader::Word(const Token& t) {
         default: return;
       }
     case Dest::ColorTable:
-      if (kw == Kw::Red) red_ = Clamp(n, 0, 255), colorSeen_ = true;
-      else if (kw == Kw::Green) green_ = Clamp(n, 0, 255), colorSeen_ = true;
-      else if (kw == Kw::Blue) blue_ = Clamp(n, 0, 255), colorSeen_ = true;
+      if (kw == Kw::Red)
+        red_ = Clamp(n, 0, 255), colorSeen_ = true;
+      else if (kw == Kw::Green)
+        green_ = Clamp(n, 0, 255), colorSeen_ = true;
+      else if (kw == Kw::Blue)
+        blue_ = Clamp(n, 0, 255), colorSeen_ = true;
       return;
     case Dest::Pict:
       switch (kw) {
-        case Kw::PngBlip: case Kw::JpegBlip: case Kw::EmfBlip: case Kw::WMetafile: case Kw::DiBitmap:
-        case Kw::WBitmap: case Kw::MacPict:
-          pict_.kind = int(kw);
+        case Kw::PngBlip:
+        case Kw::JpegBlip:
+        case Kw::EmfBlip:
+        case Kw::WMetafile:
+        case Kw::DiBitmap:
+        case Kw::WBitmap:
+        case Kw::MacPict: pict_.kind = int(kw); return;
+        case Kw::PicW:
+          pict_.picw = Clamp(n, 0, 100000);
+          pict_.hasPicSize = true;
           return;
-        case Kw::PicW: pict_.picw = Clamp(n, 0, 100000); pict_.hasPicSize = true; return;
-        case Kw::PicH: pict_.pich = Clamp(n, 0, 100000); pict_.hasPicSize = true; return;
-        case Kw::PicWGoal: pict_.goalw = Clamp(n, 0, kMaxTwips); pict_.hasGoal = true; return;
-        case Kw::PicHGoal: pict_.goalh = Clamp(n, 0, kMaxTwips); pict_.hasGoal = true; return;
-        case Kw::PicScaleX: pict_.scalex = Clamp(n, 1, 1000); pict_.hasScale = true; return;
-        case Kw::PicScaleY: pict_.scaley = Clamp(n, 1, 1000); pict_.hasScale = true; return;
+        case Kw::PicH:
+          pict_.pich = Clamp(n, 0, 100000);
+          pict_.hasPicSize = true;
+          return;
+        case Kw::PicWGoal:
+          pict_.goalw = Clamp(n, 0, kMaxTwips);
+          pict_.hasGoal = true;
+          return;
+        case Kw::PicHGoal:
+          pict_.goalh = Clamp(n, 0, kMaxTwips);
+          pict_.hasGoal = true;
+          return;
+        case Kw::PicScaleX:
+          pict_.scalex = Clamp(n, 1, 1000);
+          pict_.hasScale = true;
+          return;
+        case Kw::PicScaleY:
+          pict_.scaley = Clamp(n, 1, 1000);
+          pict_.hasScale = true;
+          return;
         default: return;
       }
     case Dest::Object:
@@ -641,10 +690,14 @@ void Reader::Word(const Token& t) {
     case Dest::Pn:
       switch (kw) {
         case Kw::PnLvlBlt: pn_.numbering = kNumberingBullet; return;
-        case Kw::PnLvlBody: case Kw::PnLvl:
+        case Kw::PnLvlBody:
+        case Kw::PnLvl:
           if (pn_.numbering == kNumberingNone || pn_.numbering == kNumberingBullet) pn_.numbering = kNumberingArabic;
           return;
-        case Kw::PnLvlCont: pn_.numbering = kNumberingNone; pn_.continuation = true; return;
+        case Kw::PnLvlCont:
+          pn_.numbering = kNumberingNone;
+          pn_.continuation = true;
+          return;
         case Kw::PnDec: pn_.numbering = kNumberingArabic; return;
         case Kw::PnUcLtr: pn_.numbering = kNumberingUpperLetter; return;
         case Kw::PnLcLtr: pn_.numbering = kNumberingLowerLetter; return;
@@ -671,10 +724,8 @@ void Reader::Word(const Token& t) {
       if (kw == Kw::ListId) overrideId_ = n;
       if (kw == Kw::Ls) overrideLs_ = n;
       return;
-    case Dest::Text:
-      break;
-    default:
-      return;
+    case Dest::Text: break;
+    default: return;
   }
   if (kw == Kw::F) {
     cur_.chr.font = n;
@@ -719,9 +770,7 @@ void Reader::Destination(Kw kw, const Token& t) {
   switch (kw) {
     case Kw::SkipDest:
     case Kw::ObjData:
-    case Kw::NonShpPict:
-      SkipRestOfGroup();
-      return;
+    case Kw::NonShpPict: SkipRestOfGroup(); return;
     case Kw::FontTable:
     case Kw::ColorTable:
     case Kw::ListTable:
@@ -740,7 +789,8 @@ void Reader::Destination(Kw kw, const Token& t) {
         own(kw == Kw::ListTable ? Dest::ListTable : Dest::ListOverrideTable);
       }
       return;
-    case Kw::ShpPict: case Kw::Field: return;  // their content is read as usual
+    case Kw::ShpPict:
+    case Kw::Field: return;  // their content is read as usual
     case Kw::Pict:
       // An opaque group is kept from its brace, so it must open there.
       if (pict_.active || stack_.empty() || !wordIsFirst_) {
@@ -828,7 +878,8 @@ void Reader::CharWord(Kw kw, const Token& t) {
     case Kw::Dn: c.offset = -Clamp(t.hasParam ? n : 6, 0, 3276) * 10; return;
     case Kw::Fs: c.size = (t.hasParam && n > 0) ? Clamp(n, 2, 3276) : 24; return;
     case Kw::Cf: c.color = Clamp(n, 0, 0xFFFF); return;
-    case Kw::Cb: case Kw::Highlight: c.back = Clamp(n, 0, 0xFFFF); return;
+    case Kw::Cb:
+    case Kw::Highlight: c.back = Clamp(n, 0, 0xFFFF); return;
     case Kw::V: c.hidden = on; return;
     case Kw::Protect: c.protect = on; return;
     case Kw::Caps: c.caps = on; return;
@@ -875,7 +926,8 @@ void Reader::ParaWord(Kw kw, const Token& t) {
     case Kw::Tqr: p.pendingTabKind = 2; return;
     case Kw::Tqc: p.pendingTabKind = 1; return;
     case Kw::Tqdec: p.pendingTabKind = 3; return;
-    case Kw::Tx: case Kw::Tb:
+    case Kw::Tx:
+    case Kw::Tb:
       if (p.tabCount < kMaxTabs) {
         p.tabs[p.tabCount].pos = Clamp(n, 0, kMaxTwips);
         p.tabs[p.tabCount].kind = kw == Kw::Tx ? p.pendingTabKind : 0;
@@ -893,7 +945,8 @@ void Reader::ParaWord(Kw kw, const Token& t) {
         rowCells_ += QString::number(Clamp(n, -kMaxTwips, kMaxTwips));
       }
       return;
-    case Kw::Cell: case Kw::NestCell: {
+    case Kw::Cell:
+    case Kw::NestCell: {
       const int skip = skipChars_;
       skipChars_ = 0;
       Unit('\t');
@@ -901,7 +954,8 @@ void Reader::ParaWord(Kw kw, const Token& t) {
       cellTabLast_ = true;
       return;
     }
-    case Kw::Row: case Kw::NestRow: EndParagraph(true); return;
+    case Kw::Row:
+    case Kw::NestRow: EndParagraph(true); return;
     default: return;
   }
 }
@@ -916,8 +970,8 @@ QImage Reader::DecodePicture(const PictState& p) const {
       // header; give it one to let the BMP reader draw it.
       if (p.data.size() < 40) break;
       const auto u32 = [&](int at) {
-        return quint32(uchar(p.data[at])) | quint32(uchar(p.data[at + 1])) << 8 |
-               quint32(uchar(p.data[at + 2])) << 16 | quint32(uchar(p.data[at + 3])) << 24;
+        return quint32(uchar(p.data[at])) | quint32(uchar(p.data[at + 1])) << 8 | quint32(uchar(p.data[at + 2])) << 16 |
+               quint32(uchar(p.data[at + 3])) << 24;
       };
       const quint32 headerSize = u32(0);
       const quint32 bits = quint32(uchar(p.data[14])) | quint32(uchar(p.data[15])) << 8;
@@ -1009,8 +1063,8 @@ void Reader::FinishObject() {
     sizePx = obj_.preview.isNull() ? QSizeF(64, 48) : QSizeF(obj_.preview.size());
   Run run;
   run.kind = Run::Object;
-  run.format = MakeOpaqueObjectFormat(QByteArray(input_.data() + obj_.start, end - obj_.start), obj_.kind,
-                                      sizePx, obj_.className, obj_.preview);
+  run.format = MakeOpaqueObjectFormat(QByteArray(input_.data() + obj_.start, end - obj_.start), obj_.kind, sizePx,
+                                      obj_.className, obj_.preview);
   run.chr = model_->Intern(outer.chr);
   model_->paras.back().runs.push_back(std::move(run));
 }

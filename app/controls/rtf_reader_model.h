@@ -73,7 +73,7 @@ struct Run {
 
 struct Para {
   std::vector<Run> runs;
-  int props = 0;  // index into ReadModel::paraStates
+  int props = 0;   // index into ReadModel::paraStates
   CharState mark;  // the format at the paragraph's end
   bool tableRow = false;
   QString cells;
@@ -123,7 +123,7 @@ struct ReadModel {
   int deff = 0;
   std::vector<QColor> colors;  // an invalid colour is the automatic one
   std::vector<ListDef> lists;
-  QHash<int, int> overrides;   // \ls -> \listid
+  QHash<int, int> overrides;  // \ls -> \listid
 
   int Intern(const CharState& c) {
     auto it = charIndex.find(c);

@@ -15,15 +15,16 @@ enum class TokenKind { End, GroupOpen, GroupClose, Word, Symbol, Hex, Text };
 
 struct Token {
   TokenKind kind = TokenKind::End;
-  std::string_view word;      // keyword of Word; text bytes of Text
-  int param = 0;              // number of Word, byte of Hex, character of Symbol
+  std::string_view word;  // keyword of Word; text bytes of Text
+  int param = 0;          // number of Word, byte of Hex, character of Symbol
   bool hasParam = false;
-  qsizetype offset = 0;       // where the token starts in the input
+  qsizetype offset = 0;  // where the token starts in the input
 };
 
 class Tokenizer {
  public:
-  explicit Tokenizer(std::string_view input) : begin_(input.data()), p_(input.data()), end_(input.data() + input.size()) {}
+  explicit Tokenizer(std::string_view input)
+      : begin_(input.data()), p_(input.data()), end_(input.data() + input.size()) {}
 
   Token Next();
   // Takes the n bytes that follow \binN, or fewer at the end of the input.

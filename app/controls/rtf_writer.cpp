@@ -104,8 +104,8 @@ class Writer {
 };
 
 int Writer::FontIndex(const FontKey& key) {
-  const QString id = key.name + QChar(1) + QString::number(key.charset) + QChar(1) +
-                     QString::number(key.family) + QChar(1) + QString::number(key.pitch);
+  const QString id = key.name + QChar(1) + QString::number(key.charset) + QChar(1) + QString::number(key.family) +
+                     QChar(1) + QString::number(key.pitch);
   auto it = fontIndex_.constFind(id);
   if (it != fontIndex_.constEnd()) return *it;
   fonts_.push_back(key);
@@ -156,9 +156,8 @@ CharState Writer::StateOf(const QTextCharFormat& f, int* codePage) {
   FontKey key{family, f.intProperty(kCharset), f.intProperty(kFontFamilyKind), f.intProperty(kFontPitch)};
   s.font = FontIndex(key);
   if (codePage) *codePage = CodePageOfCharset(key.charset, options_.codePage);
-  s.size = f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0
-               ? int(std::lround(f.fontPointSize() * 2))
-               : defaultHalfPoints_;
+  s.size = f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0 ? int(std::lround(f.fontPointSize() * 2))
+                                                                              : defaultHalfPoints_;
   s.bold = f.hasProperty(QTextFormat::FontWeight) ? f.fontWeight() >= QFont::DemiBold : doc_.defaultFont().bold();
   s.italic = f.fontItalic();
   s.strike = f.fontStrikeOut();
@@ -237,9 +236,12 @@ WParaState Writer::ParaOf(const QTextBlock& block) {
   WParaState w;
   ParaState& p = w.props;
   const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
-  if (a & Qt::AlignHCenter) p.align = 1;
-  else if (a & (Qt::AlignRight | Qt::AlignTrailing)) p.align = 2;
-  else if (a & Qt::AlignJustify) p.align = 3;
+  if (a & Qt::AlignHCenter)
+    p.align = 1;
+  else if (a & (Qt::AlignRight | Qt::AlignTrailing))
+    p.align = 2;
+  else if (a & Qt::AlignJustify)
+    p.align = 3;
   p.li = PxToTwips(f.leftMargin());
   p.ri = PxToTwips(f.rightMargin());
   p.fi = FirstIndentTwips(f);
@@ -261,10 +263,10 @@ WParaState Writer::ParaOf(const QTextBlock& block) {
     if (p.tabCount >= kMaxTabs) break;
     TabStop& t = p.tabs[size_t(p.tabCount++)];
     t.pos = PxToTwips(tab.position);
-    t.kind = tab.type == QTextOption::CenterTab ? 1
-             : tab.type == QTextOption::RightTab ? 2
+    t.kind = tab.type == QTextOption::CenterTab      ? 1
+             : tab.type == QTextOption::RightTab     ? 2
              : tab.type == QTextOption::DelimiterTab ? 3
-                                                      : 0;
+                                                     : 0;
   }
   p.heading = f.intProperty(kHeadingStyle);
   if (QTextList* list = block.textList()) {
@@ -272,8 +274,9 @@ WParaState Writer::ParaOf(const QTextBlock& block) {
     int numbering = lf.intProperty(kNumbering);
     if (numbering == kNumberingNone) {
       switch (lf.style()) {
-        case QTextListFormat::ListDisc: case QTextListFormat::ListCircle: case QTextListFormat::ListSquare:
-          numbering = kNumberingBullet; break;
+        case QTextListFormat::ListDisc:
+        case QTextListFormat::ListCircle:
+        case QTextListFormat::ListSquare: numbering = kNumberingBullet; break;
         case QTextListFormat::ListLowerAlpha: numbering = kNumberingLowerLetter; break;
         case QTextListFormat::ListUpperAlpha: numbering = kNumberingUpperLetter; break;
         case QTextListFormat::ListLowerRoman: numbering = kNumberingLowerRoman; break;
@@ -334,10 +337,9 @@ QByteArray NumberText(int numbering, int n) {
     }
     case kNumberingLowerRoman:
     case kNumberingUpperRoman: {
-      static const std::pair<int, const char*> digits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
-                                                             {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
-                                                             {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
-                                                             {1, "i"}};
+      static const std::pair<int, const char*> digits[] = {
+          {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+          {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
       QByteArray s;
       int v = std::min(n, 3999);
       for (const auto& [value, text] : digits)
@@ -415,8 +417,8 @@ void Writer::PnGroup(const WParaState& w) {
             "{\\pntxtb\\'B7}}";
     return;
   }
-  out_ += "\\pnlvlbody\\pnf" + QByteArray::number(font) + "\\pnindent" + QByteArray::number(pn.indent) +
-          "\\pnstart" + QByteArray::number(pn.start);
+  out_ += "\\pnlvlbody\\pnf" + QByteArray::number(font) + "\\pnindent" + QByteArray::number(pn.indent) + "\\pnstart" +
+          QByteArray::number(pn.start);
   switch (pn.numbering) {
     case kNumberingLowerLetter: out_ += "\\pnlcltr"; break;
     case kNumberingUpperLetter: out_ += "\\pnucltr"; break;
@@ -509,9 +511,18 @@ void Writer::Text(const QChar* p, qsizetype n, int codePage, bool table) {
     switch (u) {
       case '\t': table ? Keyword("cell") : Keyword("tab"); continue;
       case 0x2028: Keyword("line"); continue;
-      case 0x00A0: out_ += "\\~"; afterWord_ = false; continue;
-      case 0x00AD: out_ += "\\-"; afterWord_ = false; continue;
-      case 0x2011: out_ += "\\_"; afterWord_ = false; continue;
+      case 0x00A0:
+        out_ += "\\~";
+        afterWord_ = false;
+        continue;
+      case 0x00AD:
+        out_ += "\\-";
+        afterWord_ = false;
+        continue;
+      case 0x2011:
+        out_ += "\\_";
+        afterWord_ = false;
+        continue;
       default: break;
     }
     if (u < 0x20 || u == 0x7F) continue;
@@ -598,7 +609,8 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
   paraSignature_ = signature;
   if (w.table) {
     out_ += "\\trowd\\trgaph108\\trleft-108";
-    const QStringList cells = block.blockFormat().stringProperty(kTableCells).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList cells =
+        block.blockFormat().stringProperty(kTableCells).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const int count = int(block.text().count(QLatin1Char('\t'))) + 1;
     for (int k = 0; k < std::max<int>(count, int(cells.size())); ++k)
       // Invented edges stay within what the reader accepts (0x7FFF * 3

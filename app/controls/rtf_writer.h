@@ -14,9 +14,9 @@ class QTextDocument;
 namespace rtf {
 
 struct WriteOptions {
-  int codePage = 1252;   // \ansicpg: the code page of text in fonts of the default character set
-  int language = 1033;   // \deflang
-  bool objects = true;   // false: objects and pictures are written as blanks
+  int codePage = 1252;  // \ansicpg: the code page of text in fonts of the default character set
+  int language = 1033;  // \deflang
+  bool objects = true;  // false: objects and pictures are written as blanks
   // The colour of text that carries neither a colour nor the automatic
   // colour flag (the editor's default text colour); invalid means automatic.
   QColor defaultColor;

@@ -22,8 +22,8 @@ const QRegularExpression& LinkPattern() {
 int TrimTrailing(const QString& text, int start, int length) {
   while (length > 0) {
     const QChar c = text.at(start + length - 1);
-    if (c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?' || c == '\'' ||
-        c == ')' || c == ']' || c == '}')
+    if (c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?' || c == '\'' || c == ')' || c == ']' ||
+        c == '}')
       --length;
     else
       break;
@@ -46,8 +46,7 @@ QList<TUrlHighlighter::Range> TUrlHighlighter::FindLinks(const QString& text) {
     const int start = int(m.capturedStart());
     const int length = TrimTrailing(text, start, int(m.capturedLength()));
     // A bare scheme ("http:") is no address.
-    if (length > 0 && text.mid(start, length).contains(QRegularExpression("[:.][^:./]")))
-      links.append({start, length});
+    if (length > 0 && text.mid(start, length).contains(QRegularExpression("[:.][^:./]"))) links.append({start, length});
   }
   return links;
 }

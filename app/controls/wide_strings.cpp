@@ -193,8 +193,7 @@ void TWideStrings::SaveToFile(const std::string& fileName) {
   if (!file.open(QIODevice::WriteOnly))
     throw EFileError("Cannot create file \"" + fileName + "\": " + file.errorString().toStdString());
   SaveToStream(file);
-  if (!file.commit())
-    throw EFileError("Cannot write file \"" + fileName + "\": " + file.errorString().toStdString());
+  if (!file.commit()) throw EFileError("Cannot write file \"" + fileName + "\": " + file.errorString().toStdString());
 }
 
 void TWideStrings::SaveToStream(QIODevice& stream) {

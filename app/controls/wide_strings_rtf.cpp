@@ -33,8 +33,7 @@ std::optional<QByteArray> SaveRtf(const QTextDocument* document, bool whole, int
     options.defaultColor = defaults.foreground().color();
   const int length = document->characterCount() - 1;
   if (whole) return rtf::WriteDocument(*document, options);
-  return rtf::WriteRange(*document, std::clamp(from, 0, length), to < 0 ? length : std::clamp(to, 0, length),
-                         options);
+  return rtf::WriteRange(*document, std::clamp(from, 0, length), to < 0 ? length : std::clamp(to, 0, length), options);
 }
 
 bool HasRtf(const QMimeData* data) {

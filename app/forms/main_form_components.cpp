@@ -112,10 +112,10 @@ void TMainForm::BuildComponents() {
   ToolBtn_Attachments = ToolBar_MainMenu->AddMenuButton("&Attachments");
   ToolBtn_Tools = ToolBar_MainMenu->AddMenuButton("T&ools");
   ToolBtn_Help = ToolBar_MainMenu->AddMenuButton("&Help");
-  const char* menuButtonNames[] = {"ToolBtn_File", "ToolBtn_Outline", "ToolBtn_Text",
-                                   "ToolBtn_Attachments", "ToolBtn_Tools", "ToolBtn_Help"};
-  QToolButton* menuButtons[] = {ToolBtn_File, ToolBtn_Outline, ToolBtn_Text,
-                                ToolBtn_Attachments, ToolBtn_Tools, ToolBtn_Help};
+  const char* menuButtonNames[] = {"ToolBtn_File",        "ToolBtn_Outline", "ToolBtn_Text",
+                                   "ToolBtn_Attachments", "ToolBtn_Tools",   "ToolBtn_Help"};
+  QToolButton* menuButtons[] = {ToolBtn_File,        ToolBtn_Outline, ToolBtn_Text,
+                                ToolBtn_Attachments, ToolBtn_Tools,   ToolBtn_Help};
   for (int i = 0; i < 6; ++i) menuButtons[i]->setObjectName(menuButtonNames[i]);
 
   Dock97_MainToolbar = new QToolBar(this);
@@ -220,7 +220,8 @@ void TMainForm::BuildComponents() {
 
   Panel_LinkArea = new TPanel(Splitter4, "Panel_LinkArea");
   QVBoxLayout* linkLay = VBox(Panel_LinkArea);
-  CoolBar_LinkTools = MakeTitlePanel(Panel_LinkArea, "CoolBar_LinkTools", "Panel_LinkTitle", " Links", &Panel_LinkTitle);
+  CoolBar_LinkTools =
+      MakeTitlePanel(Panel_LinkArea, "CoolBar_LinkTools", "Panel_LinkTitle", " Links", &Panel_LinkTitle);
   Btn_HideLink = MakeButton(Panel_LinkTitle, "Btn_HideLink");
   linkLay->addWidget(CoolBar_LinkTools);
   ListView3 = new TListView(Panel_LinkArea, "ListView3");
@@ -278,15 +279,24 @@ void TMainForm::BuildComponents() {
     QToolButton** slot;
     bool gapAfter;
   } editorButtons[] = {
-      {"Btn_FontColor", &Btn_FontColor, false},    {"Btn_FontBold", &Btn_FontBold, false},
-      {"Btn_FontItalic", &Btn_FontItalic, false},  {"Btn_FontUnderline", &Btn_FontUnderline, true},
-      {"Btn_AlignLeft", &Btn_AlignLeft, false},    {"Btn_AlignCenter", &Btn_AlignCenter, false},
-      {"Btn_AlignRight", &Btn_AlignRight, true},   {"Btn_Bullet", &Btn_Bullet, false},
-      {"Btn_Arabic", &Btn_Arabic, false},          {"Btn_Dedent", &Btn_Dedent, false},
-      {"Btn_Indent", &Btn_Indent, true},           {"Btn_LineSpace1", &Btn_LineSpace1, false},
-      {"Btn_LineSpace15", &Btn_LineSpace15, false}, {"Btn_LineSpace2", &Btn_LineSpace2, true},
-      {"Btn_EditorUndo", &Btn_EditorUndo, false},  {"Btn_EditorRedo", &Btn_EditorRedo, true},
-      {"Btn_EditorCut", &Btn_EditorCut, false},    {"Btn_EditorCopy", &Btn_EditorCopy, false},
+      {"Btn_FontColor", &Btn_FontColor, false},
+      {"Btn_FontBold", &Btn_FontBold, false},
+      {"Btn_FontItalic", &Btn_FontItalic, false},
+      {"Btn_FontUnderline", &Btn_FontUnderline, true},
+      {"Btn_AlignLeft", &Btn_AlignLeft, false},
+      {"Btn_AlignCenter", &Btn_AlignCenter, false},
+      {"Btn_AlignRight", &Btn_AlignRight, true},
+      {"Btn_Bullet", &Btn_Bullet, false},
+      {"Btn_Arabic", &Btn_Arabic, false},
+      {"Btn_Dedent", &Btn_Dedent, false},
+      {"Btn_Indent", &Btn_Indent, true},
+      {"Btn_LineSpace1", &Btn_LineSpace1, false},
+      {"Btn_LineSpace15", &Btn_LineSpace15, false},
+      {"Btn_LineSpace2", &Btn_LineSpace2, true},
+      {"Btn_EditorUndo", &Btn_EditorUndo, false},
+      {"Btn_EditorRedo", &Btn_EditorRedo, true},
+      {"Btn_EditorCut", &Btn_EditorCut, false},
+      {"Btn_EditorCopy", &Btn_EditorCopy, false},
       {"Btn_EditorPaste", &Btn_EditorPaste, false},
   };
   for (auto& e : editorButtons) {
@@ -663,11 +673,11 @@ void TMainForm::BuildMenus() {
     m->setObjectName(name);
     menus[name] = m;
   }
-  QMenu** slots[] = {&PopMenu_File,     &PopMenu_Outline,      &PopMenu_Editor,       &PopMenu_Attachments,
-                     &PopMenu_Tools,    &PopMenu_Help,         &PopMenu_Reopen,       &PopMenu_FontColor,
-                     &PopMenu_URL,      &PopMenu_DropTreeNode, &PopMenu_DropListItem, &PopMenu_SysTray,
-                     &PopMenu_FoundList, &PopMenu_OleDrag,     &PopMenu_FolderLinks,  &PopMenu_Back,
-                     &PopMenu_Forward,  &PopMenu_OleProp};
+  QMenu** slots[] = {&PopMenu_File,      &PopMenu_Outline,      &PopMenu_Editor,       &PopMenu_Attachments,
+                     &PopMenu_Tools,     &PopMenu_Help,         &PopMenu_Reopen,       &PopMenu_FontColor,
+                     &PopMenu_URL,       &PopMenu_DropTreeNode, &PopMenu_DropListItem, &PopMenu_SysTray,
+                     &PopMenu_FoundList, &PopMenu_OleDrag,      &PopMenu_FolderLinks,  &PopMenu_Back,
+                     &PopMenu_Forward,   &PopMenu_OleProp};
   int i = 0;
   for (const char* name : MainFormMenuNames()) *slots[i++] = menus[name];
 

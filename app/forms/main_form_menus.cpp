@@ -223,10 +223,9 @@ std::span<const TMenuItemRow> MainFormMenuRows() { return kRows; }
 
 std::span<const char* const> MainFormMenuNames() {
   static const char* const kNames[] = {
-      "PopMenu_File",     "PopMenu_Outline",     "PopMenu_Editor",       "PopMenu_Attachments",
-      "PopMenu_Tools",    "PopMenu_Help",        "PopMenu_Reopen",       "PopMenu_FontColor",
-      "PopMenu_URL",      "PopMenu_DropTreeNode", "PopMenu_DropListItem", "PopMenu_SysTray",
-      "PopMenu_FoundList", "PopMenu_OleDrag",    "PopMenu_FolderLinks",  "PopMenu_Back",
-      "PopMenu_Forward",  "PopMenu_OleProp"};
+      "PopMenu_File",         "PopMenu_Outline", "PopMenu_Editor",    "PopMenu_Attachments", "PopMenu_Tools",
+      "PopMenu_Help",         "PopMenu_Reopen",  "PopMenu_FontColor", "PopMenu_URL",         "PopMenu_DropTreeNode",
+      "PopMenu_DropListItem", "PopMenu_SysTray", "PopMenu_FoundList", "PopMenu_OleDrag",     "PopMenu_FolderLinks",
+      "PopMenu_Back",         "PopMenu_Forward", "PopMenu_OleProp"};
   return kNames;
 }

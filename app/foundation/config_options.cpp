@@ -19,13 +19,13 @@ namespace {
 enum class K {
   Bool,
   Int,
-  Int8,       // int8 member, written and read as an int (low 8 bits kept)
-  Hex,        // int member written as "0x..."
+  Int8,  // int8 member, written and read as an int (low 8 bits kept)
+  Hex,   // int member written as "0x..."
   Float,
   Str,
-  DiskPath,   // a string whose "\" become "/" when read
-  ColumnIDs,  // decimals joined by ","
-  WebMatches, // patterns joined by ";"
+  DiskPath,    // a string whose "\" become "/" when read
+  ColumnIDs,   // decimals joined by ","
+  WebMatches,  // patterns joined by ";"
   ReopenCount,
   ReopenEntries,
   FindStrCount,
@@ -304,32 +304,16 @@ TConfigOptions::TConfigOptions() : programFolder(MyTools::GetProgramFolder()) { 
 void TConfigOptions::SetDefaultOptions() {
   for (const TOptionRow& row : kRows) {
     switch (row.kind) {
-      case K::Bool:
-        At<bool>(row, *this) = row.i != 0;
-        break;
+      case K::Bool: At<bool>(row, *this) = row.i != 0; break;
       case K::Int:
-      case K::Hex:
-        At<int>(row, *this) = static_cast<int>(row.i);
-        break;
-      case K::Int8:
-        At<int8_t>(row, *this) = static_cast<int8_t>(row.i);
-        break;
-      case K::Float:
-        At<double>(row, *this) = row.f;
-        break;
+      case K::Hex: At<int>(row, *this) = static_cast<int>(row.i); break;
+      case K::Int8: At<int8_t>(row, *this) = static_cast<int8_t>(row.i); break;
+      case K::Float: At<double>(row, *this) = row.f; break;
       case K::Str:
-      case K::DiskPath:
-        At<TMyString>(row, *this) = row.s ? row.s : DefaultLanguageAbbr().c_str();
-        break;
-      case K::ColumnIDs:
-        ListView.ColumnIDs.Clear();
-        break;
-      case K::WebMatches:
-        BrowseInplace.DefWebFileMatches.Clear();
-        break;
-      case K::ReopenCount:
-        reopenList.Clear();
-        break;
+      case K::DiskPath: At<TMyString>(row, *this) = row.s ? row.s : DefaultLanguageAbbr().c_str(); break;
+      case K::ColumnIDs: ListView.ColumnIDs.Clear(); break;
+      case K::WebMatches: BrowseInplace.DefWebFileMatches.Clear(); break;
+      case K::ReopenCount: reopenList.Clear(); break;
       default:  // the find request keeps its values
         break;
     }
@@ -343,25 +327,13 @@ bool TConfigOptions::WriteOptions(TMySettings& doc) {
     const char* sec = row.section;
     const char* key = row.key;
     switch (row.kind) {
-      case K::Bool:
-        doc.WriteBool(sec, key, At<bool>(row, *this));
-        break;
-      case K::Int:
-        doc.WriteInt(sec, key, At<int>(row, *this));
-        break;
-      case K::Int8:
-        doc.WriteInt(sec, key, At<int8_t>(row, *this));
-        break;
-      case K::Hex:
-        doc.WriteColor(sec, key, At<int>(row, *this));
-        break;
-      case K::Float:
-        doc.WriteFloat(sec, key, At<double>(row, *this));
-        break;
+      case K::Bool: doc.WriteBool(sec, key, At<bool>(row, *this)); break;
+      case K::Int: doc.WriteInt(sec, key, At<int>(row, *this)); break;
+      case K::Int8: doc.WriteInt(sec, key, At<int8_t>(row, *this)); break;
+      case K::Hex: doc.WriteColor(sec, key, At<int>(row, *this)); break;
+      case K::Float: doc.WriteFloat(sec, key, At<double>(row, *this)); break;
       case K::Str:
-      case K::DiskPath:
-        doc.WriteString(sec, key, At<TMyString>(row, *this).c_str());
-        break;
+      case K::DiskPath: doc.WriteString(sec, key, At<TMyString>(row, *this).c_str()); break;
       case K::ColumnIDs: {
         std::string ids;
         for (int i = 0; i < ListView.ColumnIDs.Count(); ++i) {
@@ -377,9 +349,7 @@ bool TConfigOptions::WriteOptions(TMySettings& doc) {
         doc.WriteString(sec, key, joined.c_str());
         break;
       }
-      case K::ReopenCount:
-        doc.WriteInt(sec, key, reopenList.Count());
-        break;
+      case K::ReopenCount: doc.WriteInt(sec, key, reopenList.Count()); break;
       case K::ReopenEntries: {
         const int n = EntriesToWrite(reopen.CountMax, reopenList.Count());
         for (int i = 0; i < n; ++i) {
@@ -390,26 +360,16 @@ bool TConfigOptions::WriteOptions(TMySettings& doc) {
         }
         break;
       }
-      case K::FindStrCount:
-        doc.WriteInt(sec, key, FindOptions.History.Count());
-        break;
-      case K::FindMaxCount:
-        doc.WriteInt(sec, key, FindOptions.MaxHistory);
-        break;
+      case K::FindStrCount: doc.WriteInt(sec, key, FindOptions.History.Count()); break;
+      case K::FindMaxCount: doc.WriteInt(sec, key, FindOptions.MaxHistory); break;
       case K::FindHistory: {
         const int n = EntriesToWrite(FindOptions.MaxHistory, FindOptions.History.Count());
         for (int i = 0; i < n; ++i) doc.WriteString(sec, IndexedKey("str", i).c_str(), FindOptions.History.Text(i));
         break;
       }
-      case K::FindScope:
-        doc.WriteBool(sec, key, (FindOptions.Scope & row.i) != 0);
-        break;
-      case K::FindOption:
-        doc.WriteBool(sec, key, (FindOptions.Options & row.i) != 0);
-        break;
-      case K::FindDirection:
-        doc.WriteInt(sec, key, FindOptions.SearchUp() ? -1 : 1);
-        break;
+      case K::FindScope: doc.WriteBool(sec, key, (FindOptions.Scope & row.i) != 0); break;
+      case K::FindOption: doc.WriteBool(sec, key, (FindOptions.Options & row.i) != 0); break;
+      case K::FindDirection: doc.WriteInt(sec, key, FindOptions.SearchUp() ? -1 : 1); break;
     }
   }
   return true;
@@ -441,9 +401,7 @@ bool TConfigOptions::ReadOptions(TMySettings& doc) {
         At<int8_t>(row, *this) = static_cast<int8_t>(Clamp(row, v));
         break;
       }
-      case K::Float:
-        doc.ReadFloat(sec, key, At<double>(row, *this));
-        break;
+      case K::Float: doc.ReadFloat(sec, key, At<double>(row, *this)); break;
       case K::Str:
       case K::DiskPath: {
         TMyString& s = At<TMyString>(row, *this);
@@ -533,8 +491,7 @@ bool TConfigOptions::ReadOptions(TMySettings& doc) {
     LoadLanguageFile(MyTools::CombinePath(programFolder, std::string(Language.abbr3.c_str()) + ".lcf").c_str());
 
   if (Yoq4DvkStart.RootFolder.IsEmpty()) Yoq4DvkStart.RootFolder = kRootFolder;
-  if (Yoq4DvkStart.RootFolder.c_str()[Yoq4DvkStart.RootFolder.Length() - 1] != '\\')
-    Yoq4DvkStart.RootFolder += "\\";
+  if (Yoq4DvkStart.RootFolder.c_str()[Yoq4DvkStart.RootFolder.Length() - 1] != '\\') Yoq4DvkStart.RootFolder += "\\";
 
   if (StrSkipCount(application.title.c_str(), CharAll) == application.title.Length()) application.title = kTitle;
   return true;

@@ -175,11 +175,9 @@ class TConfigOptions {
     bool RemovedFiles, RemovedFolders;
   } CopyMove;
   // The global find request; FindOptions.MaxCount is its MaxHistory.
-  __TFindOptions FindOptions{"", __TFindOptions::kDefaultScope, __TFindOptions::kDefaultOptions,
-                             __TFindOptions::kDown};
+  __TFindOptions FindOptions{"", __TFindOptions::kDefaultScope, __TFindOptions::kDefaultOptions, __TFindOptions::kDown};
   struct {
-    bool ForceFlush, BackupOnOpen, BackupOnOptimize, PurgeOnSave, DisplayRemoved, FastMirror, IntegrityCheck,
-        AutoSave;
+    bool ForceFlush, BackupOnOpen, BackupOnOptimize, PurgeOnSave, DisplayRemoved, FastMirror, IntegrityCheck, AutoSave;
     double IntervalAutoSave;  // minutes
     // Not 0 when a window password is set. The password itself is kept
     // only as the salted hash below (window_password.h).

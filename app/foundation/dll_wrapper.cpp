@@ -59,13 +59,14 @@ void BindDvkExports(TDvkExports& exports, const std::function<void*(const char* 
   TDvkExports bound;
   int i = 0;
   // Walks the names and the members in the same (binding) order.
-#define DVK_BINDING_BIND(name)                                                                          \
-  {                                                                                                     \
-    void* address = lookup(kExportNames[i++]);                                                          \
-    if (!address)                                                                                       \
-      throw Exception("'" + libraryName + "' lacks the export '" #name                                  \
+#define DVK_BINDING_BIND(name)                                                                         \
+  {                                                                                                    \
+    void* address = lookup(kExportNames[i++]);                                                         \
+    if (!address)                                                                                      \
+      throw Exception("'" + libraryName +                                                              \
+                      "' lacks the export '" #name                                                     \
                       "'. The library does not belong to this version of the program; reinstall it."); \
-    bound.name = reinterpret_cast<decltype(bound.name)>(address);                                       \
+    bound.name = reinterpret_cast<decltype(bound.name)>(address);                                      \
   }
   DVK_EXPORT_LIST(DVK_BINDING_BIND)
 #undef DVK_BINDING_BIND
@@ -74,8 +75,9 @@ void BindDvkExports(TDvkExports& exports, const std::function<void*(const char* 
 
 TDVK_DllWrapper::TDVK_DllWrapper(const std::string& path) : _TDllLoader(path) {
   const size_t slash = path.rfind('/');
-  BindDvkExports(*this, [this](const char* name) { return GetProc(name); },
-                 slash == std::string::npos ? path : path.substr(slash + 1));
+  BindDvkExports(
+      *this, [this](const char* name) { return GetProc(name); },
+      slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 std::string DvkLibraryPath() {

@@ -79,8 +79,8 @@ int TFileIconCache::GetTypeIcon(const std::string& fileName, std::string& typeNa
   // The type is looked up by the name alone, so no stand-in file is needed.
   if (index < 0) {
     const std::string name(FileNamePart(fileName));
-    index = AddEntry(MyTools::GetTypeIconByName(name), MyTools::GetTypeNameByName(name),
-                     std::string(ExtensionPart(name)));
+    index =
+        AddEntry(MyTools::GetTypeIconByName(name), MyTools::GetTypeNameByName(name), std::string(ExtensionPart(name)));
   }
   if (const TDocumentIcon* entry = entries_.Item(index)) typeName = entry->typeName;
   return index;

@@ -21,7 +21,7 @@ class TDocumentIcon {
   std::string typeName;  // the desktop's description of the type
   std::string key;       // extension (with its point), file name or path
   int imageIndex;
-  int useCount = 0;      // lookup hits
+  int useCount = 0;  // lookup hits
 };
 
 class TFileIconCache {

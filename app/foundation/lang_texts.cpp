@@ -47,8 +47,8 @@ std::string LanguageAbbrOfLocale(const std::string& localeName) {
     const char* locale;  // language, or language_TERRITORY
     const char* abbr;
   } kAbbrs[] = {
-      {"en_US", "ENU"}, {"en_GB", "ENG"}, {"en", "ENU"}, {"de", "DEU"},    {"fr", "FRA"},    {"es", "ESN"},
-      {"it", "ITA"},    {"nl", "NLD"},    {"pt_BR", "PTB"}, {"pt", "PTG"}, {"ru", "RUS"},    {"pl", "PLK"},
+      {"en_US", "ENU"}, {"en_GB", "ENG"}, {"en", "ENU"},    {"de", "DEU"},    {"fr", "FRA"},    {"es", "ESN"},
+      {"it", "ITA"},    {"nl", "NLD"},    {"pt_BR", "PTB"}, {"pt", "PTG"},    {"ru", "RUS"},    {"pl", "PLK"},
       {"sv", "SVE"},    {"ja", "JPN"},    {"ko", "KOR"},    {"zh_CN", "CHS"}, {"zh_TW", "CHT"}, {"zh", "CHS"},
   };
   const std::string name = localeName.substr(0, localeName.find_first_of(".@"));
@@ -62,7 +62,9 @@ std::string LanguageAbbrOfLocale(const std::string& localeName) {
   return "ENU";
 }
 
-std::string TConfigOptions::DefaultLanguageAbbr() { return LanguageAbbrOfLocale(QLocale::system().name().toStdString()); }
+std::string TConfigOptions::DefaultLanguageAbbr() {
+  return LanguageAbbrOfLocale(QLocale::system().name().toStdString());
+}
 
 bool TConfigOptions::IsPlainLanguageName(const char* abbr) {
   return abbr && std::strlen(abbr) <= 31 && MyTools::IsValidDiskName(abbr);

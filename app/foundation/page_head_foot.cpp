@@ -101,8 +101,8 @@ QFont MakeFont(const char* faceName, int height, bool bold, bool italic, bool un
 
 }  // namespace
 
-__TSelectFont::__TSelectFont(QPainter* dc, const char* faceName, int height, bool bold, bool italic,
-                             bool underline, bool strikeOut)
+__TSelectFont::__TSelectFont(QPainter* dc, const char* faceName, int height, bool bold, bool italic, bool underline,
+                             bool strikeOut)
     : __TSelectGDIObject(dc) {
   Select(MakeFont(faceName, height, bold, italic, underline, strikeOut));
 }

@@ -72,6 +72,5 @@ class __TSelectGDIObject {
 // to 31 characters.
 class __TSelectFont : public __TSelectGDIObject {
  public:
-  __TSelectFont(QPainter* dc, const char* faceName, int height, bool bold, bool italic, bool underline,
-                bool strikeOut);
+  __TSelectFont(QPainter* dc, const char* faceName, int height, bool bold, bool italic, bool underline, bool strikeOut);
 };

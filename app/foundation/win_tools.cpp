@@ -94,9 +94,7 @@ QIcon GetFileIconHandle(const char* path, bool) {
   return IconOf(MimeOf(p, false));
 }
 
-QIcon GetTypeIconByName(const std::string& fileName) {
-  return IconOf(MimeOf(QString::fromStdString(fileName), true));
-}
+QIcon GetTypeIconByName(const std::string& fileName) { return IconOf(MimeOf(QString::fromStdString(fileName), true)); }
 
 std::string GetTypeNameByName(const std::string& fileName) {
   return MimeOf(QString::fromStdString(fileName), true).comment().left(80).toStdString();

@@ -71,8 +71,8 @@ void SetWindowPassword(TConfigOptions& options, const std::string& password) {
   quint32 words[kSaltBytes / 4];
   QRandomGenerator::system()->fillRange(words);
   const QByteArray salt(reinterpret_cast<const char*>(words), kSaltBytes);
-  const QByteArray stored = QByteArray(kScheme) + '$' + QByteArray::number(kIterations) + '$' + salt.toBase64() +
-                            '$' + Derive(password, salt, kIterations).toBase64();
+  const QByteArray stored = QByteArray(kScheme) + '$' + QByteArray::number(kIterations) + '$' + salt.toBase64() + '$' +
+                            Derive(password, salt, kIterations).toBase64();
   options.DataSafe.RestorePasswdHash = stored.constData();
   options.DataSafe.RestorePasswd = kHashedFlag;
 }

@@ -8,13 +8,46 @@
 
 namespace {
 
-constexpr std::array<std::string_view, size_t(TCommandAtom::Count)> kAtomNames = {
-    "D",         "W",        "K",        "S",         "V",            "N",             "F",
-    "A",         "prev",     "next",     "parent",    "level2",       "kids",          "sel",
-    "text",      "E",        "RO",       "objects",   "attSel",       "attAny",        "canUndo",
-    "canRedo",   "canPaste", "readOnly", "locked",    "viewOnly",     "backHist",      "fwdHist",
-    "canMainDelete", "outlineShown", "linkShown", "foundShown", "displayRemoved", "clipMonOn", "view0",
-    "view1",     "view2",    "view3",    "removedNode", "removedAtt"};
+constexpr std::array<std::string_view, size_t(TCommandAtom::Count)> kAtomNames = {"D",
+                                                                                  "W",
+                                                                                  "K",
+                                                                                  "S",
+                                                                                  "V",
+                                                                                  "N",
+                                                                                  "F",
+                                                                                  "A",
+                                                                                  "prev",
+                                                                                  "next",
+                                                                                  "parent",
+                                                                                  "level2",
+                                                                                  "kids",
+                                                                                  "sel",
+                                                                                  "text",
+                                                                                  "E",
+                                                                                  "RO",
+                                                                                  "objects",
+                                                                                  "attSel",
+                                                                                  "attAny",
+                                                                                  "canUndo",
+                                                                                  "canRedo",
+                                                                                  "canPaste",
+                                                                                  "readOnly",
+                                                                                  "locked",
+                                                                                  "viewOnly",
+                                                                                  "backHist",
+                                                                                  "fwdHist",
+                                                                                  "canMainDelete",
+                                                                                  "outlineShown",
+                                                                                  "linkShown",
+                                                                                  "foundShown",
+                                                                                  "displayRemoved",
+                                                                                  "clipMonOn",
+                                                                                  "view0",
+                                                                                  "view1",
+                                                                                  "view2",
+                                                                                  "view3",
+                                                                                  "removedNode",
+                                                                                  "removedAtt"};
 
 using P = TCommandPass;
 constexpr TCommandProperty En = TCommandProperty::Enabled;

@@ -254,7 +254,8 @@ void TMainForm::BindEvents() {
     QToolButton* button = b.button;
     if (!handler || !button) continue;
     button->setProperty("handler", QString(b.handler));
-    connect(button, &QToolButton::clicked, this, [this, button, handler] { Guarded([&] { (this->*handler)(button); }); });
+    connect(button, &QToolButton::clicked, this,
+            [this, button, handler] { Guarded([&] { (this->*handler)(button); }); });
   }
   // The menu bar.
   for (QToolButton* b : {ToolBtn_File, ToolBtn_Outline, ToolBtn_Text, ToolBtn_Attachments, ToolBtn_Tools, ToolBtn_Help})
@@ -265,9 +266,9 @@ void TMainForm::BindEvents() {
     void (TMainForm::*handler)(QObject*);
   };
   const MenuPopup popups[] = {
-      {PopMenu_File, &TMainForm::PopMenu_FilePopup},         {PopMenu_Outline, &TMainForm::PopMenu_OutlinePopup},
-      {PopMenu_Editor, &TMainForm::PopMenu_EditorPopup},     {PopMenu_Attachments, &TMainForm::PopMenu_AttachmentsPopup},
-      {PopMenu_Tools, &TMainForm::PopMenu_ToolsPopup},       {PopMenu_Reopen, &TMainForm::PopMenu_ReopenPopup},
+      {PopMenu_File, &TMainForm::PopMenu_FilePopup},     {PopMenu_Outline, &TMainForm::PopMenu_OutlinePopup},
+      {PopMenu_Editor, &TMainForm::PopMenu_EditorPopup}, {PopMenu_Attachments, &TMainForm::PopMenu_AttachmentsPopup},
+      {PopMenu_Tools, &TMainForm::PopMenu_ToolsPopup},   {PopMenu_Reopen, &TMainForm::PopMenu_ReopenPopup},
   };
   for (const MenuPopup& p : popups) {
     QMenu* menu = p.menu;

@@ -171,10 +171,10 @@ class TMainForm : public QMainWindow {
   TPanel* Panel_EditorTools = nullptr;
   QToolButton *Btn_FontColor = nullptr, *Btn_FontBold = nullptr, *Btn_FontItalic = nullptr,
               *Btn_FontUnderline = nullptr, *Btn_AlignLeft = nullptr, *Btn_AlignCenter = nullptr,
-              *Btn_AlignRight = nullptr, *Btn_EditorUndo = nullptr, *Btn_EditorRedo = nullptr,
-              *Btn_EditorCut = nullptr, *Btn_EditorCopy = nullptr, *Btn_EditorPaste = nullptr,
-              *Btn_Bullet = nullptr, *Btn_Arabic = nullptr, *Btn_Indent = nullptr, *Btn_Dedent = nullptr,
-              *Btn_LineSpace1 = nullptr, *Btn_LineSpace15 = nullptr, *Btn_LineSpace2 = nullptr;
+              *Btn_AlignRight = nullptr, *Btn_EditorUndo = nullptr, *Btn_EditorRedo = nullptr, *Btn_EditorCut = nullptr,
+              *Btn_EditorCopy = nullptr, *Btn_EditorPaste = nullptr, *Btn_Bullet = nullptr, *Btn_Arabic = nullptr,
+              *Btn_Indent = nullptr, *Btn_Dedent = nullptr, *Btn_LineSpace1 = nullptr, *Btn_LineSpace15 = nullptr,
+              *Btn_LineSpace2 = nullptr;
   QComboBox* CBox_FontName = nullptr;
   QComboBox* CBox_FontSize = nullptr;
   TMyRichEdit* MyRichEdit1 = nullptr;
@@ -204,8 +204,8 @@ class TMainForm : public QMainWindow {
   QLabel* Image_DocState = nullptr;
 
   // Menus: the six of the menu bar, then the popups.
-  QMenu *PopMenu_File = nullptr, *PopMenu_Outline = nullptr, *PopMenu_Editor = nullptr,
-        *PopMenu_Attachments = nullptr, *PopMenu_Tools = nullptr, *PopMenu_Help = nullptr;
+  QMenu *PopMenu_File = nullptr, *PopMenu_Outline = nullptr, *PopMenu_Editor = nullptr, *PopMenu_Attachments = nullptr,
+        *PopMenu_Tools = nullptr, *PopMenu_Help = nullptr;
   QMenu *PopMenu_Reopen = nullptr, *PopMenu_FontColor = nullptr, *PopMenu_URL = nullptr,
         *PopMenu_DropTreeNode = nullptr, *PopMenu_DropListItem = nullptr, *PopMenu_SysTray = nullptr,
         *PopMenu_FoundList = nullptr, *PopMenu_OleDrag = nullptr, *PopMenu_FolderLinks = nullptr,
@@ -215,30 +215,29 @@ class TMainForm : public QMainWindow {
   QAction *Menu_NewDoc = nullptr, *Menu_OpenDoc = nullptr, *Menu_Reopen = nullptr, *N1 = nullptr,
           *Menu_CloseDoc = nullptr, *N2 = nullptr, *Menu_SaveDoc = nullptr, *Menu_SaveMirror = nullptr,
           *Menu_SaveMinimize = nullptr, *N4 = nullptr, *Menu_LockFile = nullptr, *Menu_UnlockFile = nullptr,
-          *Menu_DocPasswd = nullptr, *N5 = nullptr, *Menu_Print = nullptr, *Menu_PrinterSetup = nullptr,
-          *N23 = nullptr, *Menu_DocPackOptions = nullptr, *Menu_DocProperty = nullptr, *N6 = nullptr,
-          *Menu_Exit = nullptr;
+          *Menu_DocPasswd = nullptr, *N5 = nullptr, *Menu_Print = nullptr, *Menu_PrinterSetup = nullptr, *N23 = nullptr,
+          *Menu_DocPackOptions = nullptr, *Menu_DocProperty = nullptr, *N6 = nullptr, *Menu_Exit = nullptr;
   // PopMenu_Outline
   QAction *Menu_NewSub = nullptr, *Menu_NewSiblingAbove = nullptr, *Menu_NewSiblingBelow = nullptr, *N9 = nullptr,
           *Menu_MoveNode = nullptr, *Menu_MoveNodeUp = nullptr, *Menu_MoveNodeDown = nullptr, *N25 = nullptr,
           *Menu_MoveNodeLeft = nullptr, *Menu_MoveNodeRight = nullptr, *Menu_RenameNode = nullptr,
           *Menu_DeleteNode = nullptr, *Menu_UndeleteNode = nullptr, *N12 = nullptr, *Menu_Find = nullptr,
-          *Menu_FindNext = nullptr, *Menu_FindPrev = nullptr, *N42 = nullptr, *Menu_MakeLink = nullptr,
-          *N33 = nullptr, *Menu_OutlineUtilities = nullptr, *Menu_OutlineImport = nullptr,
-          *Menu_ImportFromBranch = nullptr, *Menu_ImportDiskDir = nullptr, *Menu_ImportBookmarksIE = nullptr,
-          *N52 = nullptr, *Menu_ImportFromWinFolder = nullptr, *Menu_ImportCDROMIndexes = nullptr,
-          *Menu_OutlineExport = nullptr, *Menu_ExportToBranch = nullptr, *Menu_ExportToWinFolder = nullptr,
-          *N53 = nullptr, *Menu_ExportToText = nullptr, *Menu_ExportToHTML = nullptr, *N11 = nullptr,
-          *Menu_NodePasswd = nullptr, *N51 = nullptr, *Menu_ReloadChildren = nullptr, *Menu_ExpandCollapse = nullptr,
-          *N39 = nullptr, *Menu_SortOutline = nullptr, *Menu_TimestampTitle = nullptr, *Menu_NumberItems = nullptr,
+          *Menu_FindNext = nullptr, *Menu_FindPrev = nullptr, *N42 = nullptr, *Menu_MakeLink = nullptr, *N33 = nullptr,
+          *Menu_OutlineUtilities = nullptr, *Menu_OutlineImport = nullptr, *Menu_ImportFromBranch = nullptr,
+          *Menu_ImportDiskDir = nullptr, *Menu_ImportBookmarksIE = nullptr, *N52 = nullptr,
+          *Menu_ImportFromWinFolder = nullptr, *Menu_ImportCDROMIndexes = nullptr, *Menu_OutlineExport = nullptr,
+          *Menu_ExportToBranch = nullptr, *Menu_ExportToWinFolder = nullptr, *N53 = nullptr,
+          *Menu_ExportToText = nullptr, *Menu_ExportToHTML = nullptr, *N11 = nullptr, *Menu_NodePasswd = nullptr,
+          *N51 = nullptr, *Menu_ReloadChildren = nullptr, *Menu_ExpandCollapse = nullptr, *N39 = nullptr,
+          *Menu_SortOutline = nullptr, *Menu_TimestampTitle = nullptr, *Menu_NumberItems = nullptr,
           *Menu_RemoveTitleSpace = nullptr, *Menu_RedirectShortcuts = nullptr, *N41 = nullptr;
   // PopMenu_Editor
   QAction *Menu_EditorFont = nullptr, *Menu_EditorParagraph = nullptr, *N13 = nullptr, *Menu_EditorUndo = nullptr,
           *Menu_EditorRedo = nullptr, *N30 = nullptr, *Menu_EditorCut = nullptr, *Menu_EditorCopy = nullptr,
           *Menu_EditorPaste = nullptr, *Menu_EditorPasteEspical = nullptr, *Menu_EditorClear = nullptr,
-          *Menu_EditorSelectAll = nullptr, *N36 = nullptr, *Menu_EditorInsert = nullptr,
-          *Menu_EditorInsTab = nullptr, *Menu_EditorInsDateTime = nullptr, *Menu_EditorInsHorizontalLine = nullptr,
-          *N37 = nullptr, *Menu_EditorInsFileLinks = nullptr, *Menu_EditorInsFolderLink = nullptr, *N14 = nullptr,
+          *Menu_EditorSelectAll = nullptr, *N36 = nullptr, *Menu_EditorInsert = nullptr, *Menu_EditorInsTab = nullptr,
+          *Menu_EditorInsDateTime = nullptr, *Menu_EditorInsHorizontalLine = nullptr, *N37 = nullptr,
+          *Menu_EditorInsFileLinks = nullptr, *Menu_EditorInsFolderLink = nullptr, *N14 = nullptr,
           *Menu_EditorInsImageFile = nullptr, *Menu_EditorInsTextFile = nullptr, *Menu_EditorInsObject = nullptr,
           *Menu_EditorInsQuicktext = nullptr, *Menu_EditorUtilities = nullptr, *Menu_EditorRemoveSpecial = nullptr,
           *N32 = nullptr, *Menu_OpenAsURL = nullptr, *Menu_CopyToCaption = nullptr, *Menu_SaveTextFile = nullptr,
@@ -246,27 +245,27 @@ class TMainForm : public QMainWindow {
           *Menu_EditorUnixToDos = nullptr, *Menu_EditorRemoveUnwanted = nullptr, *Revision1 = nullptr,
           *Menu_SendEMail = nullptr, *Menu_PrintRTF = nullptr, *N20 = nullptr, *Menu_OleObjProp = nullptr;
   // PopMenu_Attachments
-  QAction *Menu_ViewStyle = nullptr, *Menu_ByLargeIcons = nullptr, *Menu_BySmallIcons = nullptr,
-          *Menu_ByList = nullptr, *Menu_ByDetails = nullptr, *Menu_RefreshFiles = nullptr, *N15 = nullptr,
-          *Menu_NewAttachment = nullptr, *Menu_AddAttachments = nullptr, *Menu_RenameAttachment = nullptr,
-          *Menu_DeleteAttachments = nullptr, *Menu_UndeleteAttachments = nullptr, *N47 = nullptr,
-          *Menu_AddShortcuts = nullptr, *N16 = nullptr, *Menu_SelectAllFiles = nullptr,
-          *Menu_InvertFileSelection = nullptr, *N34 = nullptr, *Menu_OpenAttachmentsWith = nullptr,
-          *Menu_OpenWithDefProgram = nullptr, *N44 = nullptr, *Menu_OpenWithBrowser = nullptr,
-          *Menu_OpenWithEditor = nullptr, *Menu_ExportAttachments = nullptr, *Menu_FilenameToTitle = nullptr,
-          *N17 = nullptr, *Menu_AttachmentComment = nullptr, *N35 = nullptr, *Menu_AttachmentProperties = nullptr;
+  QAction *Menu_ViewStyle = nullptr, *Menu_ByLargeIcons = nullptr, *Menu_BySmallIcons = nullptr, *Menu_ByList = nullptr,
+          *Menu_ByDetails = nullptr, *Menu_RefreshFiles = nullptr, *N15 = nullptr, *Menu_NewAttachment = nullptr,
+          *Menu_AddAttachments = nullptr, *Menu_RenameAttachment = nullptr, *Menu_DeleteAttachments = nullptr,
+          *Menu_UndeleteAttachments = nullptr, *N47 = nullptr, *Menu_AddShortcuts = nullptr, *N16 = nullptr,
+          *Menu_SelectAllFiles = nullptr, *Menu_InvertFileSelection = nullptr, *N34 = nullptr,
+          *Menu_OpenAttachmentsWith = nullptr, *Menu_OpenWithDefProgram = nullptr, *N44 = nullptr,
+          *Menu_OpenWithBrowser = nullptr, *Menu_OpenWithEditor = nullptr, *Menu_ExportAttachments = nullptr,
+          *Menu_FilenameToTitle = nullptr, *N17 = nullptr, *Menu_AttachmentComment = nullptr, *N35 = nullptr,
+          *Menu_AttachmentProperties = nullptr;
   // PopMenu_Tools
   QAction *Menu_ShowOutline = nullptr, *Menu_ShowItemLink = nullptr, *Menu_ShowAttachments = nullptr,
-          *Menu_ShowFoundList = nullptr, *N43 = nullptr, *Menu_ShowRTFEditor = nullptr,
-          *Menu_ShowWebBrowser = nullptr, *N22 = nullptr, *Menu_AdvancedUndoMode = nullptr, *N31 = nullptr,
-          *Menu_EmptyRecycleBin = nullptr, *Menu_OptimizeForSize = nullptr, *N40 = nullptr,
-          *Menu_ClipboardMonitor = nullptr, *N18 = nullptr, *Menu_SetWinPwd = nullptr, *N21 = nullptr,
-          *Menu_Options = nullptr, *Menu_SaveConfigFile = nullptr, *Menu_ReloadConfigFile = nullptr;
+          *Menu_ShowFoundList = nullptr, *N43 = nullptr, *Menu_ShowRTFEditor = nullptr, *Menu_ShowWebBrowser = nullptr,
+          *N22 = nullptr, *Menu_AdvancedUndoMode = nullptr, *N31 = nullptr, *Menu_EmptyRecycleBin = nullptr,
+          *Menu_OptimizeForSize = nullptr, *N40 = nullptr, *Menu_ClipboardMonitor = nullptr, *N18 = nullptr,
+          *Menu_SetWinPwd = nullptr, *N21 = nullptr, *Menu_Options = nullptr, *Menu_SaveConfigFile = nullptr,
+          *Menu_ReloadConfigFile = nullptr;
   // PopMenu_Help
-  QAction *Menu_BrowseUsersGuide = nullptr, *Menu_LoadExample = nullptr, *N3 = nullptr,
-          *Menu_EmailToSupport = nullptr, *Menu_ProgramFeedback = nullptr, *Menu_RecommentToFriends = nullptr,
-          *N29 = nullptr, *Menu_JoinMailingList = nullptr, *Menu_VisitOurWebsite = nullptr,
-          *Menu_CheckForNewVer = nullptr, *N19 = nullptr, *Menu_About = nullptr;
+  QAction *Menu_BrowseUsersGuide = nullptr, *Menu_LoadExample = nullptr, *N3 = nullptr, *Menu_EmailToSupport = nullptr,
+          *Menu_ProgramFeedback = nullptr, *Menu_RecommentToFriends = nullptr, *N29 = nullptr,
+          *Menu_JoinMailingList = nullptr, *Menu_VisitOurWebsite = nullptr, *Menu_CheckForNewVer = nullptr,
+          *N19 = nullptr, *Menu_About = nullptr;
   // PopMenu_URL
   QAction *Menu_OpenURLInplace = nullptr, *Menu_OpenURLNewWin = nullptr, *Menu_CopyURL = nullptr, *N24 = nullptr,
           *Menu_CancelURL = nullptr;
@@ -279,8 +278,7 @@ class TMainForm : public QMainWindow {
   QAction *Menu_DropMoveAttachments = nullptr, *Menu_DropCopyAttachments = nullptr, *N8 = nullptr,
           *Menu_CancelDrag2 = nullptr;
   // PopMenu_SysTray
-  QAction *Menu_TrayIconShowHide = nullptr, *Menu_TrayIconAbout = nullptr, *N10 = nullptr,
-          *Menu_TrayIconExit = nullptr;
+  QAction *Menu_TrayIconShowHide = nullptr, *Menu_TrayIconAbout = nullptr, *N10 = nullptr, *Menu_TrayIconExit = nullptr;
   // PopMenu_FoundList
   QAction *Menu_FoundListGo = nullptr, *N45 = nullptr, *Menu_FoundListPrev = nullptr, *Menu_FoundListNext = nullptr,
           *N46 = nullptr, *Menu_FoundListClear = nullptr;
@@ -484,9 +482,9 @@ class TMainForm : public QMainWindow {
   bool RedirectShortcut(const std::string& path, const std::string& fromPrefix, const std::string& toPrefix);
   static bool WriteFileLinkShortcut(const std::string& shortcutFile, const std::string& target, bool withFileInfo);
 
-  int FTreeUpdateDepth = 0;       // open TBeginUpdate_TreeNodes guards
+  int FTreeUpdateDepth = 0;        // open TBeginUpdate_TreeNodes guards
   bool FSelectionRouting = false;  // the changing and change events are running
-  bool FUnloading = false;        // no selection events while the outline is emptied
+  bool FUnloading = false;         // no selection events while the outline is emptied
   // The disk file a shortcut note was loaded from; the only file a store of
   // that note may write.
   std::string FNoteShortcutFile;

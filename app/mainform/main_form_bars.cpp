@@ -50,8 +50,8 @@ void TMainForm::WMApplyBarLayout(TMessage& message) {
   p.setColor(QPalette::Base, ToQColor(ConfigOptions.DvkPathBar.bkColor));
   Edit_NodePath->setPalette(p);
   CoolBar_MainTools->Relayout();
-  const bool any = ConfigOptions.MainMenuBar.visible || ConfigOptions.MainToolBar.visible ||
-                   ConfigOptions.DvkPathBar.visible;
+  const bool any =
+      ConfigOptions.MainMenuBar.visible || ConfigOptions.MainToolBar.visible || ConfigOptions.DvkPathBar.visible;
   CoolBar_MainTools->SetVisible(any);
   // A band whose control is hidden takes no room.
   if (any) {
@@ -150,11 +150,11 @@ void LoadToolbarGlyphs(TMainForm* form) {
     QToolButton* button;
   };
   const TBtnImage table[] = {
-      {"new_32x16.bmp", form->Btn_NewDoc},         {"open_32x16.bmp", form->Btn_OpenDoc},
-      {"save_32x16.bmp", form->Btn_SaveDoc},       {"delete_32x16.bmp", form->Btn_MainDelete},
-      {"findprev_32x16.bmp", form->Btn_FindPrev},  {"find_32x16.bmp", form->Btn_Find},
-      {"findnext_32x16.bmp", form->Btn_FindNext},  {"savemin_32x16.bmp", form->Btn_SaveSleep},
-      {"close_32x16.bmp", form->Btn_CloseDoc},     {"about_32x16.bmp", form->Btn_About},
+      {"new_32x16.bmp", form->Btn_NewDoc},        {"open_32x16.bmp", form->Btn_OpenDoc},
+      {"save_32x16.bmp", form->Btn_SaveDoc},      {"delete_32x16.bmp", form->Btn_MainDelete},
+      {"findprev_32x16.bmp", form->Btn_FindPrev}, {"find_32x16.bmp", form->Btn_Find},
+      {"findnext_32x16.bmp", form->Btn_FindNext}, {"savemin_32x16.bmp", form->Btn_SaveSleep},
+      {"close_32x16.bmp", form->Btn_CloseDoc},    {"about_32x16.bmp", form->Btn_About},
   };
   const std::string folder = GetGlyphFolder();
   int errors = 0;
@@ -210,7 +210,9 @@ int PlaceLeftOf(int right, QWidget* button, int gap = 0, int top = 2) {
   button->move(left, top);
   return left;
 }
-int ButtonTop(const QWidget* panel, const QWidget* button) { return std::max(0, (panel->height() - button->height()) / 2); }
+int ButtonTop(const QWidget* panel, const QWidget* button) {
+  return std::max(0, (panel->height() - button->height()) / 2);
+}
 
 struct TTitleButton {
   QWidget* button;
@@ -252,9 +254,7 @@ void TMainForm::Panel_AttachmentTitleResize(QObject* sender) {
                                             {Btn_NewAttachment, 0}});
 }
 
-void TMainForm::Panel_LinkTitleResize(QObject* sender) {
-  PlaceTitleButtons(Panel_LinkTitle, {{Btn_HideLink, 0}});
-}
+void TMainForm::Panel_LinkTitleResize(QObject* sender) { PlaceTitleButtons(Panel_LinkTitle, {{Btn_HideLink, 0}}); }
 
 void TMainForm::Panel_FoundListToolResize(QObject* sender) {
   int y = 2;

@@ -77,8 +77,9 @@ bool IsLockedElsewhere(const std::string& path) {
 // The view-only refusal of a command that would close or replace the
 // document while a long operation works on it.
 std::string BusyText() {
-  return ConfigOptions.GetLangText("Prompt.WriteViewOnlyFile",
-                                   "The document is now in VIEWONLY mode.\nTo edit, please wait for the work finishing.");
+  return ConfigOptions.GetLangText(
+      "Prompt.WriteViewOnlyFile",
+      "The document is now in VIEWONLY mode.\nTo edit, please wait for the work finishing.");
 }
 
 // The window's document filter ("label|patterns|..." pairs) in the form of
@@ -103,8 +104,7 @@ bool TMainForm::SetViewOnlyMode(bool on) {
 }
 
 void TMainForm::CheckNotBusy() {
-  if (FBusy || IsAskingPassword())
-    throw Exception(BusyText());
+  if (FBusy || IsAskingPassword()) throw Exception(BusyText());
 }
 
 void TMainForm::SetEditorDefaultFont() {
@@ -135,7 +135,8 @@ void TMainForm::ShowStartTips(bool show) {
 void TMainForm::Menu_NewDocClick(QObject* sender) {
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
   CheckNotBusy();
-  TMyString name((std::string(ConfigOptions.application.title.c_str()) + "_" + std::to_string(NewDocumentCounter++)).c_str());
+  TMyString name(
+      (std::string(ConfigOptions.application.title.c_str()) + "_" + std::to_string(NewDocumentCounter++)).c_str());
   MyTools::MakeValidFileName(name, "_");
   TFileDialogRequest request;
   request.title = "Create a new document";
@@ -150,9 +151,9 @@ void TMainForm::Menu_NewDocClick(QObject* sender) {
   // Emptying the file must never hit a document that is open, here or in
   // another running copy.
   if (FDocument && MyTools::IsSameFile(path.c_str(), FDocFileName.c_str())) {
-    ShowAppMessageBox(ConfigOptions.GetLangText("Prompt.NewOverOpenDoc",
-                                                "This document is open. Please choose another file name."),
-                      MB_OK | MB_ICONSTOP);
+    ShowAppMessageBox(
+        ConfigOptions.GetLangText("Prompt.NewOverOpenDoc", "This document is open. Please choose another file name."),
+        MB_OK | MB_ICONSTOP);
     return;
   }
   if (IsLockedElsewhere(path)) {
@@ -190,7 +191,8 @@ void TMainForm::Menu_OpenDocClick(QObject* sender) {
   auto* readOnlyBox = new QCheckBox(QStringLiteral("Open as read-only"), &dialog);
   readOnlyBox->setObjectName("ReadOnlyBox");
   readOnlyBox->setChecked(false);
-  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) grid->addWidget(readOnlyBox, grid->rowCount(), 0, 1, -1);
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+    grid->addWidget(readOnlyBox, grid->rowCount(), 0, 1, -1);
   if (Prompts().ExecDialog(dialog, "open document") != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const std::string path = dialog.selectedFiles().front().toStdString();
   ConfigOptions.PathHistory.AppFile = path.c_str();
@@ -207,8 +209,7 @@ bool TMainForm::OpenDocument(const std::string& path, bool readOnly, bool addToR
 
 bool TMainForm::OpenDocumentQuery(const std::string& path, bool& readOnly, bool addToReopen) {
   if (FBusy || IsAskingPassword()) {
-    ShowAppMessageBox(BusyText(),
-                      MB_OK | MB_ICONSTOP);
+    ShowAppMessageBox(BusyText(), MB_OK | MB_ICONSTOP);
     return false;
   }
   if (!MyTools::PathExists(path.c_str()) || MyTools::IsDirectory(path.c_str())) {
@@ -376,8 +377,7 @@ void TMainForm::FormCloseQuery(QObject* sender, bool& canClose) {
 
 bool TMainForm::CloseDocument() {
   if (FBusy || IsAskingPassword()) {
-    ShowAppMessageBox(BusyText(),
-                      MB_OK | MB_ICONSTOP);
+    ShowAppMessageBox(BusyText(), MB_OK | MB_ICONSTOP);
     return false;
   }
   if (FLinkMode) EndLinkMode();

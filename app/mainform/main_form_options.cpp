@@ -120,7 +120,8 @@ void TMainForm::ApplyWindowLayout() {
   if (Panel_FoundList) Panel_FoundList->setMinimumHeight(kFoundListMin);
   if (Panel_LinkArea) Panel_LinkArea->setMinimumHeight(kLinkMin);
   // 4. - 6.
-  if (ConfigOptions.TreeView.width >= kOutlineMin) SetPaneExtent(Splitter1, Panel_LeftArea, ConfigOptions.TreeView.width);
+  if (ConfigOptions.TreeView.width >= kOutlineMin)
+    SetPaneExtent(Splitter1, Panel_LeftArea, ConfigOptions.TreeView.width);
   if (ConfigOptions.ListView.height >= kAttachmentMin)
     SetPaneExtent(Splitter2, Panel_AttachmentArea, ConfigOptions.ListView.height);
   if (ConfigOptions.FolderLink.height >= kLinkMin) {
@@ -151,8 +152,7 @@ void TMainForm::ApplyOptions() {
     MyTreeView1->setAllColumnsShowFocus(tv.RowSelect);
     MyTreeView1->setIconSize(tv.icons ? QSize(16, 16) : QSize(0, 0));
     SetBackground(MyTreeView1, tv.bkColor);
-    SetViewFont(MyTreeView1, tv.TextFontName, tv.TextFontSize, tv.TextFontColor, tv.TextFontBold,
-                tv.TextFontUnderline);
+    SetViewFont(MyTreeView1, tv.TextFontName, tv.TextFontSize, tv.TextFontColor, tv.TextFontBold, tv.TextFontUnderline);
   }
   // 2. The attachment list.
   auto& lv = ConfigOptions.ListView;

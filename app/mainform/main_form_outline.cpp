@@ -180,14 +180,13 @@ bool TMainForm::LoadChildren(TTreeNode* parent, const std::string& path) {
     made.clear();
     made.reserve(count);
     for (int i = 0; i < count; ++i)
-      made.append(MakeTreeItem(TNodeData(found.folderNames[i], found.folderHints[i],
-                                         int(found.folderNames.Objects(i)))));
+      made.append(
+          MakeTreeItem(TNodeData(found.folderNames[i], found.folderHints[i], int(found.folderNames.Objects(i)))));
     if (next.parent)
       next.parent->addChildren(made);
     else
       MyTreeView1->addTopLevelItems(made);
-    for (int i = count - 1; i >= 0; --i)
-      work.push_back({made[i], next.path + found.folderNames[i] + '\\'});
+    for (int i = count - 1; i >= 0; --i) work.push_back({made[i], next.path + found.folderNames[i] + '\\'});
     loaded.insert(loaded.end(), made.begin(), made.end());
   }
   SetTreeItemIcons(this, loaded);

@@ -200,9 +200,9 @@ void TMainForm::UpdateEditorHint() {
       hint = QString::fromStdString(format).replace("%s", QString::fromStdString(FNoteShortcutFile));
     } else if (FEditorFileName == "_~_~_notes.rtf") {
       hint = !IsDocNotWritable() ? QString::fromStdString(ConfigOptions.GetLangText(
-                                   "MainForm.MyRichEdit1.Hint2", "|The default notes you're editing"))
-                             : QString::fromStdString(ConfigOptions.GetLangText(
-                                   "MainForm.MyRichEdit1.Hint1", "|The default notes you're viewing"));
+                                       "MainForm.MyRichEdit1.Hint2", "|The default notes you're editing"))
+                                 : QString::fromStdString(ConfigOptions.GetLangText(
+                                       "MainForm.MyRichEdit1.Hint1", "|The default notes you're viewing"));
     } else {
       const std::string format = ConfigOptions.GetLangFormat("MainForm.MyRichEdit1.Hint3", "|Editor -- ' %s '");
       const std::string name = FEditorExternalFile.empty() ? FEditorFileName : FEditorExternalFile;

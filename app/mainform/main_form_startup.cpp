@@ -89,8 +89,8 @@ void TMainForm::InitMainForm() {
   // 16.
   Image_DocState->move(1, Image_DocState->y());
   // 17. The title and version as the long hint only.
-  const QString appHint = QString::fromStdString(std::string(ConfigOptions.application.title.c_str()) + " " +
-                                                 VersionText());
+  const QString appHint =
+      QString::fromStdString(std::string(ConfigOptions.application.title.c_str()) + " " + VersionText());
   for (QWidget* w : std::initializer_list<QWidget*>{MyTreeView1, MyRichEdit1, ListView1}) {
     w->setToolTip(QString());
     w->setStatusTip(appHint);

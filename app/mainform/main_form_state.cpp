@@ -79,8 +79,7 @@ TTreeNode* NextSibling(TTreeNode* item) {
 // The number of attachments of a folder: its files, the note file left out
 // unless the list shows it; removed ones only when asked. -1 when the
 // folder cannot be listed.
-int CountAttachmentFiles(TDVK_DllWrapper* dvk, TStructStorageDocument* doc, const std::string& path,
-                         bool withRemoved) {
+int CountAttachmentFiles(TDVK_DllWrapper* dvk, TStructStorageDocument* doc, const std::string& path, bool withRemoved) {
   TFindEntries found;
   found.attrMask = withRemoved ? -1 : -5;
   found.kinds = 1;
@@ -137,8 +136,9 @@ bool TMainForm::IsDocModified() const {
 void TMainForm::CheckReadOnly() {
   if (!FDocument) return;
   if (IsDocReadOnly())
-    RaiseRefusal("TMainForm.CheckReadOnly", "Prompt.WriteReadOnlyFile",
-                 "The document is in READONLY mode.\n\nTo edit, please reopen the document without Readonly attribute.");
+    RaiseRefusal(
+        "TMainForm.CheckReadOnly", "Prompt.WriteReadOnlyFile",
+        "The document is in READONLY mode.\n\nTo edit, please reopen the document without Readonly attribute.");
   if (IsDocLocked())
     RaiseRefusal("TMainForm.CheckLocked", "Prompt.WriteLockedFile",
                  "The document was Locked.\nTo edit, please Unlock the document first.");
@@ -297,9 +297,9 @@ void TMainForm::BindCommandState() {
       {Menu_ByLargeIcons, 0}, {Menu_BySmallIcons, 1}, {Menu_ByList, 2}, {Menu_ByDetails, 3}};
   for (const auto& [action, tag] : styles)
     if (action) action->setData(tag);
-  for (QAction* a : {Menu_ShowAttachments, Menu_ShowOutline, Menu_ShowFoundList, Menu_ShowItemLink,
-                     Menu_ShowRTFEditor, Menu_ShowWebBrowser, Menu_AdvancedUndoMode, Menu_ClipboardMonitor,
-                     Menu_ByLargeIcons, Menu_BySmallIcons, Menu_ByList, Menu_ByDetails})
+  for (QAction* a : {Menu_ShowAttachments, Menu_ShowOutline, Menu_ShowFoundList, Menu_ShowItemLink, Menu_ShowRTFEditor,
+                     Menu_ShowWebBrowser, Menu_AdvancedUndoMode, Menu_ClipboardMonitor, Menu_ByLargeIcons,
+                     Menu_BySmallIcons, Menu_ByList, Menu_ByDetails})
     if (a) a->setCheckable(true);
   if (ListView1) {
     connect(ListView1, &QTreeWidget::itemSelectionChanged, this,
@@ -548,8 +548,8 @@ int TMainForm::UpdateAttachmentTitle() {
   TTreeNode* item = GetSelectedNode();
   int count = 0;
   if (item && FDocument)
-    count = std::max(0, CountAttachmentFiles(FDvk.get(), FDocument, GetNodePath(item),
-                                             ConfigOptions.DataSafe.DisplayRemoved));
+    count = std::max(
+        0, CountAttachmentFiles(FDvk.get(), FDocument, GetNodePath(item), ConfigOptions.DataSafe.DisplayRemoved));
   const int selected = IsAttachmentPaneVisible() && ListView1 ? int(ListView1->selectedItems().size()) : 0;
   const int64_t size = SumSelectedAttachmentSizes(false);
   const int64_t stored = SumSelectedAttachmentSizes(true);

@@ -17,9 +17,9 @@ constexpr unsigned WM_DRAWCLIPBOARD = 0x0308;
 constexpr unsigned WM_CHANGECBCHAIN = 0x030D;
 constexpr unsigned WM_USER = 0x0400;
 
-constexpr unsigned WM_POPUP_MENUBAR = WM_USER + 100;    // WParam: menu-bar button index
+constexpr unsigned WM_POPUP_MENUBAR = WM_USER + 100;  // WParam: menu-bar button index
 constexpr unsigned WM_APPLY_BARLAYOUT = WM_USER + 101;
-constexpr unsigned WM_FIND_PREV = WM_USER + 102;        // LParam: find options
+constexpr unsigned WM_FIND_PREV = WM_USER + 102;  // LParam: find options
 constexpr unsigned WM_FIND_NEXT = WM_USER + 103;
 constexpr unsigned WM_FIND = WM_USER + 104;
 constexpr unsigned WM_SAVE_CONFIG = WM_USER + 105;      // Result: 1 stored, 0 failed

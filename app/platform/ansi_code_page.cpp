@@ -16,19 +16,19 @@ struct CodePage {
 
 // Windows code page numbers and the names ICU (behind QStringConverter) uses.
 constexpr CodePage kCodePages[] = {
-    {437, "IBM437"},       {737, "IBM737"},        {775, "IBM775"},         {850, "IBM850"},
-    {852, "IBM852"},       {855, "IBM855"},        {857, "IBM857"},         {860, "IBM860"},
-    {861, "IBM861"},       {862, "IBM862"},        {863, "IBM863"},         {864, "IBM864"},
-    {865, "IBM865"},       {866, "IBM866"},        {869, "IBM869"},         {874, "windows-874"},
-    {932, "Shift_JIS"},    {936, "GBK"},           {949, "windows-949"},    {950, "Big5"},
-    {1200, "UTF-16LE"},    {1201, "UTF-16BE"},     {1250, "windows-1250"},  {1251, "windows-1251"},
+    {437, "IBM437"},        {737, "IBM737"},        {775, "IBM775"},        {850, "IBM850"},
+    {852, "IBM852"},        {855, "IBM855"},        {857, "IBM857"},        {860, "IBM860"},
+    {861, "IBM861"},        {862, "IBM862"},        {863, "IBM863"},        {864, "IBM864"},
+    {865, "IBM865"},        {866, "IBM866"},        {869, "IBM869"},        {874, "windows-874"},
+    {932, "Shift_JIS"},     {936, "GBK"},           {949, "windows-949"},   {950, "Big5"},
+    {1200, "UTF-16LE"},     {1201, "UTF-16BE"},     {1250, "windows-1250"}, {1251, "windows-1251"},
     {1252, "windows-1252"}, {1253, "windows-1253"}, {1254, "windows-1254"}, {1255, "windows-1255"},
     {1256, "windows-1256"}, {1257, "windows-1257"}, {1258, "windows-1258"}, {10000, "macintosh"},
-    {20127, "US-ASCII"},   {20866, "KOI8-R"},      {21866, "KOI8-U"},       {28591, "ISO-8859-1"},
-    {28592, "ISO-8859-2"}, {28593, "ISO-8859-3"},  {28594, "ISO-8859-4"},   {28595, "ISO-8859-5"},
-    {28596, "ISO-8859-6"}, {28597, "ISO-8859-7"},  {28598, "ISO-8859-8"},   {28599, "ISO-8859-9"},
+    {20127, "US-ASCII"},    {20866, "KOI8-R"},      {21866, "KOI8-U"},      {28591, "ISO-8859-1"},
+    {28592, "ISO-8859-2"},  {28593, "ISO-8859-3"},  {28594, "ISO-8859-4"},  {28595, "ISO-8859-5"},
+    {28596, "ISO-8859-6"},  {28597, "ISO-8859-7"},  {28598, "ISO-8859-8"},  {28599, "ISO-8859-9"},
     {28605, "ISO-8859-15"}, {50220, "ISO-2022-JP"}, {51932, "EUC-JP"},      {51949, "EUC-KR"},
-    {54936, "GB18030"},    {65001, "UTF-8"},
+    {54936, "GB18030"},     {65001, "UTF-8"},
 };
 
 std::atomic<int> gAnsiCodePage{CP_UTF8};
@@ -143,8 +143,7 @@ bool IsValidUtf8(std::string_view s) {
       cp = (cp << 6) | (t & 0x3F);
     }
     // Overlong forms, surrogates and values above U+10FFFF are not UTF-8.
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
       return false;
     i += len;
   }

@@ -14,7 +14,7 @@ TFont FromQFont(const QFont& font, const TFont& base) {
   TFont out = base;
   out.name = font.family().toStdString();
   if (font.pointSize() > 0) out.size = font.pointSize();
-  out.style = (font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) |
-              (font.underline() ? fsUnderline : 0) | (font.strikeOut() ? fsStrikeOut : 0);
+  out.style = (font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) | (font.underline() ? fsUnderline : 0) |
+              (font.strikeOut() ? fsStrikeOut : 0);
   return out;
 }

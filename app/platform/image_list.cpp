@@ -30,9 +30,7 @@ void TImageList::Clear() {
   Changed();
 }
 
-QIcon TImageList::Icon(int index) const {
-  return index >= 0 && index < Count() ? icons_[index] : QIcon();
-}
+QIcon TImageList::Icon(int index) const { return index >= 0 && index < Count() ? icons_[index] : QIcon(); }
 
 QPixmap TImageList::Pixmap(int index) const {
   const QIcon icon = Icon(index);

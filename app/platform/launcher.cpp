@@ -51,12 +51,20 @@ QString UnescapeValue(const QString& v) {
   for (qsizetype i = 0; i < v.size(); ++i) {
     if (v[i] == '\\' && i + 1 < v.size()) {
       const QChar c = v[++i];
-      if (c == 's') out += ' ';
-      else if (c == 'n') out += '\n';
-      else if (c == 't') out += '\t';
-      else if (c == 'r') out += '\r';
-      else if (c == '\\') out += '\\';
-      else { out += '\\'; out += c; }
+      if (c == 's')
+        out += ' ';
+      else if (c == 'n')
+        out += '\n';
+      else if (c == 't')
+        out += '\t';
+      else if (c == 'r')
+        out += '\r';
+      else if (c == '\\')
+        out += '\\';
+      else {
+        out += '\\';
+        out += c;
+      }
     } else {
       out += v[i];
     }
@@ -218,7 +226,8 @@ TLauncher* SetLauncher(TLauncher* launcher) { return std::exchange(gInstalled, l
 
 bool IsWebOrMailUrl(const QUrl& url) {
   static const QStringList schemes{"http", "https", "ftp", "mailto"};
-  return url.isValid() && schemes.contains(url.scheme().toLower()) && (url.scheme() == "mailto" || !url.host().isEmpty());
+  return url.isValid() && schemes.contains(url.scheme().toLower()) &&
+         (url.scheme() == "mailto" || !url.host().isEmpty());
 }
 
 QString DefaultHandlerId(const QString& mimeType) {
@@ -250,9 +259,8 @@ std::optional<TLaunchCommand> DefaultHandlerCommand(const QString& path) {
     if (id.isEmpty()) continue;
     const QString file = FindDesktopFile(id);
     const TGroup g = ReadGroup(file, QStringLiteral("Desktop Entry"));
-    QStringList exec =
-        ExpandExecLine(SplitExecLine(UnescapeValue(g.value("Exec"))), info.absoluteFilePath(),
-                       UnescapeValue(g.value("Icon")), UnescapeValue(g.value("Name")), file);
+    QStringList exec = ExpandExecLine(SplitExecLine(UnescapeValue(g.value("Exec"))), info.absoluteFilePath(),
+                                      UnescapeValue(g.value("Icon")), UnescapeValue(g.value("Name")), file);
     if (exec.isEmpty()) continue;
     if (g.value("Terminal") == "true") {
       // A console program needs a terminal window, else it would run unseen
@@ -297,8 +305,8 @@ QStringList SplitExecLine(const QString& exec) {
   return out;
 }
 
-QStringList ExpandExecLine(const QStringList& exec, const QString& file, const QString& icon,
-                           const QString& name, const QString& entryFile) {
+QStringList ExpandExecLine(const QStringList& exec, const QString& file, const QString& icon, const QString& name,
+                           const QString& entryFile) {
   QStringList out;
   bool fileUsed = false;
   for (const QString& arg : exec) {
@@ -317,7 +325,10 @@ QStringList ExpandExecLine(const QStringList& exec, const QString& file, const Q
       }
       const QChar code = arg[++i];
       switch (code.unicode()) {
-        case 'f': case 'F': case 'u': case 'U':
+        case 'f':
+        case 'F':
+        case 'u':
+        case 'U':
           expanded += file;
           fileUsed = true;
           break;

@@ -79,5 +79,5 @@ QStringList SplitExecLine(const QString& exec);
 // The arguments of an Exec line for one file: %f %F %u %U become the file,
 // %i %c %k become the icon, name and entry file, %% becomes %, other codes
 // are dropped; a line without a file code gets the file appended.
-QStringList ExpandExecLine(const QStringList& exec, const QString& file, const QString& icon,
-                           const QString& name, const QString& entryFile);
+QStringList ExpandExecLine(const QStringList& exec, const QString& file, const QString& icon, const QString& name,
+                           const QString& entryFile);

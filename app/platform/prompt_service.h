@@ -15,9 +15,9 @@ class QPoint;
 
 struct TFileDialogRequest {
   QString title;
-  QString folder;       // initial folder; empty for the dialog's own choice
-  QString fileName;     // proposed name (save) or preselected file
-  QString filter;       // Qt form: "Documents (*.ozt);;All files (*)"
+  QString folder;         // initial folder; empty for the dialog's own choice
+  QString fileName;       // proposed name (save) or preselected file
+  QString filter;         // Qt form: "Documents (*.ozt);;All files (*)"
   QString defaultSuffix;  // added by the save dialog to a name without one
 };
 

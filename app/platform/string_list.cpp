@@ -40,9 +40,7 @@ void TStringList::Move(int from, int to) {
   items_.insert(items_.begin() + to, std::move(item));
 }
 
-const std::string& TStringList::Strings(int index) const {
-  return InRange(index) ? items_[index].text : kEmpty;
-}
+const std::string& TStringList::Strings(int index) const { return InRange(index) ? items_[index].text : kEmpty; }
 
 void TStringList::Put(int index, std::string_view text) {
   if (InRange(index)) items_[index].text = text;

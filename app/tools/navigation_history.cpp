@@ -7,7 +7,9 @@
 
 void RemoveFromHistory(TTreeNode* item) {
   if (!MainForm || !item) return;
-  auto drop = [item](std::vector<TTreeNode*>& list) { list.erase(std::remove(list.begin(), list.end(), item), list.end()); };
+  auto drop = [item](std::vector<TTreeNode*>& list) {
+    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+  };
   drop(MainForm->FBackHistory);
   drop(MainForm->FForwardHistory);
 }

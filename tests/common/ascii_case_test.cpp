@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 TEST(AsciiCase, FoldsOnlyAsciiLetters) {
-  struct Case { const char* a; const char* b; int sign; };
+  struct Case {
+    const char* a;
+    const char* b;
+    int sign;
+  };
   const Case cases[] = {
       {"Report", "REPORT", 0}, {"abc", "abd", -1}, {"b", "A", 1},
       {"ab", "abc", -1},       {"", "", 0},        {"\xC4", "\xE4", -1},  // Ä/ä in cp1252 stay apart
-      {"[", "a", -1},  // '[' sorts below 'a' once 'A'..'Z' fold down
+      {"[", "a", -1},                                                     // '[' sorts below 'a' once 'A'..'Z' fold down
   };
   for (const auto& c : cases) {
     const int r = ascii::CompareNoCase(c.a, c.b);

@@ -33,8 +33,11 @@ TEST(DynaDataArray, NewArrayIsEmpty) {
 }
 
 TEST(DynaDataArray, GrowsInFixedSteps) {
-  const struct { int growBy; int adds; int capacity; } cases[] = {
-      {3, 1, 3}, {3, 3, 3}, {3, 4, 6}, {0, 2, 2}, {-5, 3, 3}, {32, 33, 64}};
+  const struct {
+    int growBy;
+    int adds;
+    int capacity;
+  } cases[] = {{3, 1, 3}, {3, 3, 3}, {3, 4, 6}, {0, 2, 2}, {-5, 3, 3}, {32, 33, 64}};
   for (const auto& c : cases) {
     TDynaDataArrayBase<int> a(&kMinusOne, c.growBy);
     Fill(a, c.adds);
@@ -79,9 +82,13 @@ TEST(DynaDataArray, InsertDeleteMoveSwap) {
   EXPECT_EQ(Items(a), (std::vector<int>{99, 0, 10, 20, 99}));
   EXPECT_EQ(a.IndexOf(&v), 0);
 
-  const struct { int from, to, result; std::vector<int> after; } moves[] = {
-      {2, 100, 4, {99, 0, 20, 99, 10}}, {7, 0, -1, {99, 0, 20, 99, 10}}, {4, -3, 0, {10, 99, 0, 20, 99}},
-      {1, 1, 1, {10, 99, 0, 20, 99}}};
+  const struct {
+    int from, to, result;
+    std::vector<int> after;
+  } moves[] = {{2, 100, 4, {99, 0, 20, 99, 10}},
+               {7, 0, -1, {99, 0, 20, 99, 10}},
+               {4, -3, 0, {10, 99, 0, 20, 99}},
+               {1, 1, 1, {10, 99, 0, 20, 99}}};
   for (const auto& m : moves) {
     EXPECT_EQ(a.Move(m.from, m.to), m.result) << m.from << "->" << m.to;
     EXPECT_EQ(Items(a), m.after);

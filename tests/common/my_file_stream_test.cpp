@@ -63,10 +63,14 @@ TEST(MyFileStream, ReadOnlyFileOpensOnlyForReading) {
 // Share modes, emulated with flock: which second open succeeds while a first
 // one is held.
 TEST(MyFileStream, ShareModeEmulation) {
-  const struct { int first, second; bool secondOpens; } cases[] = {
-      {kReadShared, kReadShared, true},  {kReadShared, kReadWrite, false}, {kReadWrite, kReadShared, false},
-      {kReadWrite, kReadWrite, false},   {kCreate, kReadShared, false},    {kReadShared, kCreate, false},
-      {kReadWrite, kCreate, false},      {TMyFileStream::kRead, kReadShared, false},
+  const struct {
+    int first, second;
+    bool secondOpens;
+  } cases[] = {
+      {kReadShared, kReadShared, true}, {kReadShared, kReadWrite, false},
+      {kReadWrite, kReadShared, false}, {kReadWrite, kReadWrite, false},
+      {kCreate, kReadShared, false},    {kReadShared, kCreate, false},
+      {kReadWrite, kCreate, false},     {TMyFileStream::kRead, kReadShared, false},
   };
   for (const auto& c : cases) {
     TScratchDir dir;
@@ -107,8 +111,7 @@ TEST(MyFileStream, CreateTruncatesAndReadsBack) {
     FAIL() << "read past the end";
   } catch (const EMyLocaleException& e) {
     EXPECT_STREQ(e.Identifier.c_str(), "TMyStream.ReadErr");
-    EXPECT_EQ(std::string(e.Parameters.c_str()),
-              "AvailableSize = 11\nRequiredSize = 4\nStreamName = " + path);
+    EXPECT_EQ(std::string(e.Parameters.c_str()), "AvailableSize = 11\nRequiredSize = 4\nStreamName = " + path);
   }
   EXPECT_EQ(r._write("x", 1), 0);  // a read-only stream writes nothing
 }
@@ -118,7 +121,9 @@ TEST(MyFileStream, SeekAndSetSizeRules) {
   const std::string path = dir / "f.bin";
   TMyCreateFile f(path.c_str());
   f.write(std::string(150, 'x').data(), 150);
-  const struct { int at, newSize, result, position; } cases[] = {{100, 50, 50, 50}, {20, 200, 20, 20}, {200, 200, 200, 200}};
+  const struct {
+    int at, newSize, result, position;
+  } cases[] = {{100, 50, 50, 50}, {20, 200, 20, 20}, {200, 200, 200, 200}};
   for (const auto& c : cases) {
     f.SetPosition(c.at);
     EXPECT_EQ(f._SetSize(c.newSize), c.result);

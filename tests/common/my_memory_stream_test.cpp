@@ -9,8 +9,9 @@ TEST(MyMemoryStream, SeekTable) {
   EXPECT_EQ(s.write("abc", 3), 3);
   EXPECT_EQ(s.GetSize(), 3);
   EXPECT_EQ(s.GetPosition(), 3);
-  const struct { int offset, origin, position; } cases[] = {
-      {1, 2, 2}, {-5, 0, 0}, {10, 0, 3}, {-1, 1, 2}, {5, 1, 3}, {0, 2, 3}, {-4, 2, 3}, {9, 2, 0}};
+  const struct {
+    int offset, origin, position;
+  } cases[] = {{1, 2, 2}, {-5, 0, 0}, {10, 0, 3}, {-1, 1, 2}, {5, 1, 3}, {0, 2, 3}, {-4, 2, 3}, {9, 2, 0}};
   for (const auto& c : cases) EXPECT_EQ(s.seek(c.offset, c.origin), c.position) << c.offset << "," << c.origin;
   EXPECT_THROW(s.seek(0, 3), int);
 }

@@ -45,9 +45,13 @@ TEST(MyStream, CopyFromPieceSizesAndCounts) {
   TMyMemoryStream src(1024);
   src.write(data.data(), int(data.size()));
 
-  const struct { int startAt; int count; int result; std::vector<int> pieces; } cases[] = {
-      {0, -1, 70000, {32768, 32768, 4464}}, {0, 0, 0, {}}, {69990, -1, 10, {10}},
-      {0, 32768, 32768, {32768}},           {70000, -1, 0, {}}, {100, 5, 5, {5}}};
+  const struct {
+    int startAt;
+    int count;
+    int result;
+    std::vector<int> pieces;
+  } cases[] = {{0, -1, 70000, {32768, 32768, 4464}}, {0, 0, 0, {}},      {69990, -1, 10, {10}},
+               {0, 32768, 32768, {32768}},           {70000, -1, 0, {}}, {100, 5, 5, {5}}};
   for (const auto& c : cases) {
     TRecordingStream dst;
     src.SetPosition(c.startAt);
@@ -100,7 +104,8 @@ TEST(MyStream, MoveStreamDataMatchesABufferMove) {
   }
   TMyMemoryStream s(16);
   s.write("abcdef", 6);
-  for (auto args : {std::vector<int>{-1, 2, 1}, {2, 0, 1}, {2, 2, 0}}) EXPECT_EQ(MoveStreamData(s, args[0], args[1], args[2]), 0);
+  for (auto args : {std::vector<int>{-1, 2, 1}, {2, 0, 1}, {2, 2, 0}})
+    EXPECT_EQ(MoveStreamData(s, args[0], args[1], args[2]), 0);
   EXPECT_EQ(Contents(s), "abcdef");
 }
 

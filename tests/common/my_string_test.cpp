@@ -41,8 +41,10 @@ TEST(MyString, AssignFreesOnEmptyAndKeepsBufferWhenShorter) {
 }
 
 TEST(MyString, IntegerConstructor) {
-  const struct { int v; const char* text; } cases[] = {{-42, "-42"}, {0, "0"}, {2147483647, "2147483647"},
-                                                         {-2147483647 - 1, "-2147483648"}};
+  const struct {
+    int v;
+    const char* text;
+  } cases[] = {{-42, "-42"}, {0, "0"}, {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"}};
   for (const auto& c : cases) EXPECT_STREQ(TMyString(c.v, 10).c_str(), c.text);
 }
 
@@ -69,8 +71,10 @@ TEST(MyString, SetLengthCutsWithZerosAndGrows) {
 }
 
 TEST(MyString, AssignPart) {
-  const struct { int start, count, result; const char* text; } cases[] = {
-      {1, 3, 3, "ell"}, {5, 1, 0, ""}, {2, 100, 3, "llo"}, {-1, 2, 0, ""}, {0, -1, 0, ""}, {0, 0, 0, ""}};
+  const struct {
+    int start, count, result;
+    const char* text;
+  } cases[] = {{1, 3, 3, "ell"}, {5, 1, 0, ""}, {2, 100, 3, "llo"}, {-1, 2, 0, ""}, {0, -1, 0, ""}, {0, 0, 0, ""}};
   for (const auto& c : cases) {
     TMyString s("previous");
     EXPECT_EQ(s.AssignPart("hello", c.start, c.count), c.result) << c.start << "," << c.count;
@@ -101,10 +105,17 @@ TEST(MyString, CompareAndEquality) {
 }
 
 TEST(MyString, FindAndSearch) {
-  const struct { const char* text; const char* sub; bool cs; int start; int find; int last; } cases[] = {
-      {"aaab", "ab", true, 0, 2, 2},   {"aaab", "", true, 0, -1, -1},  {"ab", "ab", true, 5, -1, 0},
-      {"abAB", "ab", false, 1, 2, 2},  {"abAB", "ab", true, 1, -1, 0}, {"a.b.c", ".", true, -3, 1, 3},
-      {"", "a", true, 0, -1, -1},      {"ab", "abc", true, 0, -1, -1},
+  const struct {
+    const char* text;
+    const char* sub;
+    bool cs;
+    int start;
+    int find;
+    int last;
+  } cases[] = {
+      {"aaab", "ab", true, 0, 2, 2},  {"aaab", "", true, 0, -1, -1},  {"ab", "ab", true, 5, -1, 0},
+      {"abAB", "ab", false, 1, 2, 2}, {"abAB", "ab", true, 1, -1, 0}, {"a.b.c", ".", true, -3, 1, 3},
+      {"", "a", true, 0, -1, -1},     {"ab", "abc", true, 0, -1, -1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(StrFind(c.text, c.sub, c.cs, c.start), c.find) << c.text << "/" << c.sub;
@@ -120,9 +131,15 @@ TEST(MyString, FindAndSearch) {
 }
 
 TEST(MyString, Cutting) {
-  const struct { const char* text; const char* sub; bool all; int tail; const char* afterTail; } tails[] = {
+  const struct {
+    const char* text;
+    const char* sub;
+    bool all;
+    int tail;
+    const char* afterTail;
+  } tails[] = {
       {"dir\\\\", "\\", false, 1, "dir\\"}, {"dir\\\\", "\\", true, 2, "dir"}, {"a\\b", "\\", true, 0, "a\\b"},
-      {"\\\\", "\\", true, 2, ""},         {"", "\\", true, -1, ""},          {"a", "ab", true, -1, "a"},
+      {"\\\\", "\\", true, 2, ""},          {"", "\\", true, -1, ""},          {"a", "ab", true, -1, "a"},
   };
   for (const auto& c : tails) {
     TMyString s(c.text);
@@ -140,8 +157,10 @@ TEST(MyString, Cutting) {
 }
 
 TEST(MyString, StreamForm) {
-  const struct { const char* text; std::string bytes; } cases[] = {
-      {"ab", std::string("\0\2\0\0\0ab", 7)}, {"", std::string(5, '\0')}};
+  const struct {
+    const char* text;
+    std::string bytes;
+  } cases[] = {{"ab", std::string("\0\2\0\0\0ab", 7)}, {"", std::string(5, '\0')}};
   for (const auto& c : cases) {
     TMyMemoryStream m(16);
     TMyString(c.text).WriteToStream(m, false);

@@ -16,14 +16,10 @@ TEST(MyStringText, ReplaceGoesOnBehindTheInsertedText) {
     int count;
     const char* after;
   } cases[] = {
-      {"aaa", 0, "a", "aa", true, true, 3, "aaaaaa"},
-      {"abab", 0, "ab", "", true, true, 2, ""},
-      {"abab", 0, "ab", nullptr, false, true, 1, "ab"},
-      {"abcabc", 1, "abc", "x", true, true, 1, "abcx"},
-      {"AbcAbc", 0, "abc", "xy", true, false, 2, "xyxy"},
-      {"AbcAbc", 0, "abc", "xy", true, true, 0, "AbcAbc"},
-      {"abc", 0, "b", "B", true, true, 1, "aBc"},
-      {"abc", -4, "", "x", true, true, 0, "abc"},
+      {"aaa", 0, "a", "aa", true, true, 3, "aaaaaa"},     {"abab", 0, "ab", "", true, true, 2, ""},
+      {"abab", 0, "ab", nullptr, false, true, 1, "ab"},   {"abcabc", 1, "abc", "x", true, true, 1, "abcx"},
+      {"AbcAbc", 0, "abc", "xy", true, false, 2, "xyxy"}, {"AbcAbc", 0, "abc", "xy", true, true, 0, "AbcAbc"},
+      {"abc", 0, "b", "B", true, true, 1, "aBc"},         {"abc", -4, "", "x", true, true, 0, "abc"},
       {"ab", 1, "ab", "x", true, true, 0, "ab"},
   };
   for (const auto& c : cases) {
@@ -87,14 +83,10 @@ TEST(MyStringText, FormatFloat) {
     bool trim;
     const char* text;
   } cases[] = {
-      {15.0, 2, true, "15"},
-      {15.0, -1, false, "15.000000"},
-      {15.0, -1, true, "15.000000"},
-      {2.5, 3, true, "2.5"},
-      {3.0, 3, false, "3.000"},
-      {-0.25, 1, false, "-0.2"},
-      {0.0, 2, true, "0"},
-      {1e20, 0, true, "100000000000000000000"},
+      {15.0, 2, true, "15"},         {15.0, -1, false, "15.000000"},
+      {15.0, -1, true, "15.000000"}, {2.5, 3, true, "2.5"},
+      {3.0, 3, false, "3.000"},      {-0.25, 1, false, "-0.2"},
+      {0.0, 2, true, "0"},           {1e20, 0, true, "100000000000000000000"},
   };
   for (const auto& c : cases) EXPECT_STREQ(TMyString(c.value, c.precision, c.trim).c_str(), c.text) << c.value;
 }

@@ -43,9 +43,15 @@ TEST(MyTools, AttributesAndReadOnly) {
 }
 
 TEST(MyTools, PackagePathJoin) {
-  const struct { const char* path; const char* name; const char* joined; } cases[] = {
-      {"C:\\dir\\", "\\name", "C:\\dir\\name"}, {"C:\\", "", "C:\\"}, {"", "x", "\\x"},
-      {"\\Ventrel\\\\", "\\\\data\\", "\\Ventrel\\data\\"}, {"a/b", "c", "a/b\\c"}};
+  const struct {
+    const char* path;
+    const char* name;
+    const char* joined;
+  } cases[] = {{"C:\\dir\\", "\\name", "C:\\dir\\name"},
+               {"C:\\", "", "C:\\"},
+               {"", "x", "\\x"},
+               {"\\Ventrel\\\\", "\\\\data\\", "\\Ventrel\\data\\"},
+               {"a/b", "c", "a/b\\c"}};
   for (const auto& c : cases) {
     TMyString p(c.path);
     AppendPath(p, c.name);
@@ -59,9 +65,16 @@ TEST(MyTools, PackagePathJoin) {
 }
 
 TEST(MyTools, DiskPathJoin) {
-  const struct { const char* folder; const char* name; const char* joined; } cases[] = {
-      {"/home/u/", "/notes.ozt", "/home/u/notes.ozt"}, {"/", "x", "/x"}, {"", "x", "x"}, {"", "/etc", "etc"},
-      {"/tmp//", "", "/tmp/"}, {"rel", "a\\b", "rel/a\\b"}};
+  const struct {
+    const char* folder;
+    const char* name;
+    const char* joined;
+  } cases[] = {{"/home/u/", "/notes.ozt", "/home/u/notes.ozt"},
+               {"/", "x", "/x"},
+               {"", "x", "x"},
+               {"", "/etc", "etc"},
+               {"/tmp//", "", "/tmp/"},
+               {"rel", "a\\b", "rel/a\\b"}};
   for (const auto& c : cases) {
     EXPECT_EQ(CombinePath(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
     TMyString p(c.folder);
@@ -75,10 +88,16 @@ TEST(MyTools, DiskPathJoin) {
 }
 
 TEST(MyTools, FileNameCheck) {
-  const struct { const char* name; bool valid; } cases[] = {
-      {"notes.txt", true}, {"caf\xC3\xA9 \xE9", true}, {"a|b", false}, {"a\nb", false}, {"tab\there", false},
-      {"drive:", false},   {"", false},                 {".", false},   {"..", false},  {"...", true},
-      {"a/b", false},      {"a\\b", false},             {".profile", true}};
+  const struct {
+    const char* name;
+    bool valid;
+  } cases[] = {{"notes.txt", true},  {"caf\xC3\xA9 \xE9", true},
+               {"a|b", false},       {"a\nb", false},
+               {"tab\there", false}, {"drive:", false},
+               {"", false},          {".", false},
+               {"..", false},        {"...", true},
+               {"a/b", false},       {"a\\b", false},
+               {".profile", true}};
   for (const auto& c : cases) EXPECT_EQ(IsValidFileName(c.name), c.valid) << c.name;
   EXPECT_FALSE(IsValidFileName(nullptr));
   EXPECT_TRUE(IsValidDiskName(std::string(255, 'a').c_str()));
@@ -113,9 +132,13 @@ TEST(MyTools, MakeValidFileName) {
   EXPECT_EQ(std::string(first.c_str(), 7), "unknown");
   EXPECT_EQ(std::string(second.c_str()), "unknown" + std::to_string(n + 1));
 
-  const struct { const char* in; const char* replacement; const char* out; } cases[] = {
-      {"a:b?c", "_", "a_b_c"}, {"a\tb", "_", "ab"},  {"x/y\\z", nullptr, "xyz"}, {"..", "_", "_"},
-      {".", "-", "_"},         {"\t\n", "_", "_"},   {"<>", "", "_"},           {"ok \xE9", "_", "ok \xE9"}};
+  const struct {
+    const char* in;
+    const char* replacement;
+    const char* out;
+  } cases[] = {
+      {"a:b?c", "_", "a_b_c"}, {"a\tb", "_", "ab"}, {"x/y\\z", nullptr, "xyz"}, {"..", "_", "_"}, {".", "-", "_"},
+      {"\t\n", "_", "_"},      {"<>", "", "_"},     {"ok \xE9", "_", "ok \xE9"}};
   for (const auto& c : cases) {
     TMyString s(c.in);
     MakeValidFileName(s, c.replacement);
@@ -130,7 +153,10 @@ TEST(MyTools, MakeValidFileName) {
 }
 
 TEST(MyTools, MakeUrl) {
-  const struct { const char* in; const char* out; } cases[] = {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
       {"HTTP://Example.com", "HTTP://Example.com"},
       {"  https://x.org/a  ", "https://x.org/a"},
       {"MailTo:me@x.org", "MailTo:me@x.org"},
@@ -152,9 +178,11 @@ TEST(MyTools, MakeUrl) {
 }
 
 TEST(MyTools, TextToInt) {
-  const struct { const char* text; int value; } cases[] = {
-      {"  0x1F", 31}, {"0xZZ", -9}, {"0x", 0},   {"12abc", 12},  {"", -9},    {"  ", -9},
-      {"-7", -7},     {"\t42", 42}, {"0XfF", 255}, {"abc", 0},   {"+5", 5},   {"99999999999", 2147483647}};
+  const struct {
+    const char* text;
+    int value;
+  } cases[] = {{"  0x1F", 31}, {"0xZZ", -9}, {"0x", 0},     {"12abc", 12}, {"", -9},  {"  ", -9},
+               {"-7", -7},     {"\t42", 42}, {"0XfF", 255}, {"abc", 0},    {"+5", 5}, {"99999999999", 2147483647}};
   for (const auto& c : cases) EXPECT_EQ(TextToInt(c.text, -9), c.value) << c.text;
   EXPECT_EQ(TextToInt(nullptr, -9), -9);
 }
@@ -166,9 +194,12 @@ TEST(MyTools, FindBytesInFile) {
   data.replace(69996, 4, "TAIL");   // the file's last bytes
   data.replace(50000, 3, "MiX");
   const std::string path = dir.Write("big.bin", data);
-  const struct { const char* pattern; bool cs; int at; } cases[] = {
-      {"NEEDL", true, 32766}, {"TAIL", true, 69996}, {"needl", false, 32766}, {"needl", true, -1},
-      {"mix", false, 50000},  {"xN", true, 32765},   {"", true, -1},          {"nothere", false, -1}};
+  const struct {
+    const char* pattern;
+    bool cs;
+    int at;
+  } cases[] = {{"NEEDL", true, 32766}, {"TAIL", true, 69996}, {"needl", false, 32766}, {"needl", true, -1},
+               {"mix", false, 50000},  {"xN", true, 32765},   {"", true, -1},          {"nothere", false, -1}};
   for (const auto& c : cases) EXPECT_EQ(FindBytesInFile(path.c_str(), c.pattern, c.cs), c.at) << c.pattern;
 
   const std::string small = dir.Write("small.bin", "abc");
@@ -278,9 +309,13 @@ TEST(MyTools, ListFilesAndFolders) {
   ListSubFolders(none, dir / "missing", "*");
   EXPECT_TRUE(none.empty());
 
-  const struct { const char* name; const char* mask; bool match; } masks[] = {
-      {"a.txt", "*.*", true}, {"noext", "*.*", true}, {"A.TXT", "*.txt", true}, {"a.txt", "?.txt", true},
-      {"ab.txt", "?.txt", false}, {"a.txt2", "*.txt", false}, {"x", "*", true}};
+  const struct {
+    const char* name;
+    const char* mask;
+    bool match;
+  } masks[] = {{"a.txt", "*.*", true},   {"noext", "*.*", true},     {"A.TXT", "*.txt", true},
+               {"a.txt", "?.txt", true}, {"ab.txt", "?.txt", false}, {"a.txt2", "*.txt", false},
+               {"x", "*", true}};
   for (const auto& m : masks) EXPECT_EQ(MatchFileMask(m.name, m.mask), m.match) << m.name << " " << m.mask;
 }
 
@@ -308,7 +343,9 @@ TEST(MyToolsTemp, StaleEntriesGoAndRecentOnesStay) {
   EXPECT_TRUE(MyTools::PathExists(fresh.c_str()));
   EXPECT_TRUE(MyTools::PathExists(folder.c_str()));
 
-  if (saved.empty()) unsetenv("XDG_RUNTIME_DIR");
-  else setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  if (saved.empty())
+    unsetenv("XDG_RUNTIME_DIR");
+  else
+    setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
   MyTools::RemoveTree(templ);
 }

@@ -122,8 +122,12 @@ TEST_F(TempFileTest, FreshSubfoldersAndTreeRemoval) {
 
 TEST(AutoRemoveFile, LeavesReadOnlyFilesUnlessAsked) {
   TScratchDir dir;
-  const struct { const char* name; bool readOnly; bool clear; bool stays; } cases[] = {
-      {"plain", false, false, false}, {"ro-kept", true, false, true}, {"ro-cleared", true, true, false}};
+  const struct {
+    const char* name;
+    bool readOnly;
+    bool clear;
+    bool stays;
+  } cases[] = {{"plain", false, false, false}, {"ro-kept", true, false, true}, {"ro-cleared", true, true, false}};
   for (const auto& c : cases) {
     const std::string path = dir.Write(c.name, "data");
     if (c.readOnly) {

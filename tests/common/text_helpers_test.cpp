@@ -73,12 +73,9 @@ TEST(TextHelpers, CutThrough) {
     int result;
     const char* after;
   } cases[] = {
-      {"path/name", "/", true, 5, "name"},
-      {"path/name", "|", true, -1, "path/name"},
-      {"aXbxc", "x", false, 2, "bxc"},
-      {"aXbxc", "x", true, 4, "c"},
-      {"abc", "", true, -1, "abc"},
-      {"", "a", true, -1, ""},
+      {"path/name", "/", true, 5, "name"}, {"path/name", "|", true, -1, "path/name"},
+      {"aXbxc", "x", false, 2, "bxc"},     {"aXbxc", "x", true, 4, "c"},
+      {"abc", "", true, -1, "abc"},        {"", "a", true, -1, ""},
   };
   for (const auto& c : cases) {
     std::string buf = c.text;

@@ -29,8 +29,8 @@ TEST(DvkInfoGetters, PackNames) {
   const struct {
     int32_t method;
     const char* name;
-  } cases[] = {{0, "ZLIB"}, {255, "LZ_TOLVANE 0.1"}, {-1, "NOT COMPRESSED"}, {-2, "-ERROR-"},
-               {7, "UNKNOWN/ERROR"}, {1, "UNKNOWN/ERROR"}};
+  } cases[] = {{0, "ZLIB"},     {255, "LZ_TOLVANE 0.1"}, {-1, "NOT COMPRESSED"},
+               {-2, "-ERROR-"}, {7, "UNKNOWN/ERROR"},    {1, "UNKNOWN/ERROR"}};
   for (const auto& c : cases) EXPECT_STREQ(_get_packname(c.method), c.name) << c.method;
 }
 

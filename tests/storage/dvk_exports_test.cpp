@@ -32,7 +32,7 @@ struct Dvk {
     const std::string path = std::string(ORLUNE_PROGRAM_DIR) + "/libdvk.so";
     handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) return;
-#define DVK_BIND(n) \
+#define DVK_BIND(n)                                        \
   n = reinterpret_cast<decltype(&::n)>(dlsym(handle, #n)); \
   missing += n == nullptr;
     DVK_EXPORT_LIST(DVK_BIND)
@@ -117,7 +117,8 @@ TEST_F(DvkExports, NullHandlesGiveNullValuesAndClearTheRecord) {
       {"dvk_get_totalsize", [&] { return d.dvk_get_totalsize(doc) == -1; }},
       {"dvk_get_fragmentsize", [&] { return d.dvk_get_fragmentsize(doc) == -1; }},
       {"dvk_get_streamsize", [&] { return d.dvk_get_streamsize(doc) == -1; }},
-      {"dvk_entry_gettime", [&] {
+      {"dvk_entry_gettime",
+       [&] {
          const TEntryTime t = d.dvk_entry_gettime(e, 0);
          return t.year == 0 && t.month == 0 && t.day == 0 && t.dayOfWeek == 0 && t.hour == 0 && t.minute == 0 &&
                 t.second == 0 && t.milliseconds == 0;

@@ -52,7 +52,7 @@ TEST(EntryBase, MarkRemovedAndUnremove) {
   const Case cases[] = {
       {{}, "notes.txt", "notes.txt.~.1", "notes.txt"},
       {{"notes.txt.~.1"}, "notes.txt", "notes.txt.~.2", "notes.txt"},
-      {{}, "notes.txt.~.2", "notes.txt.~.1", "notes.txt"},  // marked again: next free number
+      {{}, "notes.txt.~.2", "notes.txt.~.1", "notes.txt"},                 // marked again: next free number
       {{"NOTES.TXT"}, "notes.txt.~.3", "notes.txt.~.1", "notes.txt.~.1"},  // plain name taken: suffix stays
       {{}, "a.~.b", "a.~.b.~.1", "a.~.b"},  // a tail that is no number is part of the name
       {{}, "x.~.y.~.1", "x.~.y.~.2", "x.~.y"},
@@ -125,8 +125,8 @@ TEST(EntryBase, Extras) {
   EXPECT_EQ(e->SetExtra(5, 1), 0);
   EXPECT_EQ(e->ExtraCount(), 3);
   EXPECT_EQ(e->SetExtra(1, 21), 1);
-  EXPECT_TRUE(e->InsertExtra(-4, 5));    // clamped to the front
-  EXPECT_TRUE(e->InsertExtra(99, 40));   // clamped to the end
+  EXPECT_TRUE(e->InsertExtra(-4, 5));   // clamped to the front
+  EXPECT_TRUE(e->InsertExtra(99, 40));  // clamped to the end
   EXPECT_EQ(e->DeleteExtra(30), 1);
   EXPECT_EQ(e->DeleteExtra(30), 0);
   EXPECT_EQ(e->DeleteExtraAt(9), 0);

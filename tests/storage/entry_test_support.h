@@ -34,7 +34,8 @@ class TMemoryPackage {
 // Names of a folder's sub-folders and files, in list order: "D:a F:b".
 inline std::string Listing(const TFolderEntry& f) {
   std::string s;
-  for (int i = 0; i < f.FolderListCount(); ++i) s += std::string(s.empty() ? "" : " ") + "D:" + f.FolderAt(i)->GetName();
+  for (int i = 0; i < f.FolderListCount(); ++i)
+    s += std::string(s.empty() ? "" : " ") + "D:" + f.FolderAt(i)->GetName();
   for (int i = 0; i < f.FileListCount(); ++i) s += std::string(s.empty() ? "" : " ") + "F:" + f.FileAt(i)->GetName();
   return s;
 }

@@ -111,7 +111,8 @@ void Walk(MNode* m, _TEntryBase* e, std::vector<std::pair<MNode*, _TEntryBase*>>
   out.push_back({m, e});
   if (!m->folder) return;
   auto* f = static_cast<TFolderEntry*>(e);
-  for (size_t i = 0; i < m->files.size() && int(i) < f->FileListCount(); ++i) Walk(m->files[i].get(), f->FileAt(int(i)), out);
+  for (size_t i = 0; i < m->files.size() && int(i) < f->FileListCount(); ++i)
+    Walk(m->files[i].get(), f->FileAt(int(i)), out);
   for (size_t i = 0; i < m->folders.size() && int(i) < f->FolderListCount(); ++i)
     Walk(m->folders[i].get(), f->FolderAt(int(i)), out);
 }

@@ -169,8 +169,7 @@ TEST(FolderEntry, SortCountsBubbleSortExchanges) {
       len = last;
     }
     EXPECT_EQ(p.Root().SortByHint(asc, cs, false), swaps);
-    for (int i = 0; i < n; ++i)
-      EXPECT_EQ(p.Root().FolderAt(i)->GetName(), "n" + std::to_string(idx[size_t(i)]));
+    for (int i = 0; i < n; ++i) EXPECT_EQ(p.Root().FolderAt(i)->GetName(), "n" + std::to_string(idx[size_t(i)]));
   }
 }
 
@@ -270,7 +269,7 @@ TEST(FolderEntry, MoveAndCopyFlagsLeaveNothingBehindOnFailure) {
     bool folderItem;
     Target target;
     int flags;
-    const char* error;  // "" = succeeds
+    const char* error;      // "" = succeeds
     const char* nameAfter;  // name of the result in the destination
   };
   const Case cases[] = {
@@ -408,11 +407,11 @@ std::string FolderRecordWithFiles(const std::vector<std::string>& names) {
     i32(int32_t(name.size()));
     r += name;
     r += char(0);
-    i32(0);                     // hint
-    i32(0);                     // attributes
-    i32(0);                     // application attribute
+    i32(0);                              // hint
+    i32(0);                              // attributes
+    i32(0);                              // application attribute
     for (int k = 0; k < 4; ++k) i32(0);  // times
-    i32(0);                     // extras
+    i32(0);                              // extras
   };
   r += char(1);
   entryBase("_root");

@@ -57,56 +57,81 @@ TEST(LinearStorage, PinnedLayouts) {
   };
   const Case cases[] = {
       {"empty store stores nothing", [](Fixture& f) { EXPECT_EQ(Store(f.ls, ""), -1); }, "", 128},
-      {"two stores", [](Fixture& f) {
+      {"two stores",
+       [](Fixture& f) {
          EXPECT_EQ(Store(f.ls, Bytes(10, 'a')), 100);
          EXPECT_EQ(Store(f.ls, Bytes(5, 'b')), 101);
-       }, "100:128-138 101:138-143", 143},
-      {"freeing the last chain shortens the file", [](Fixture& f) {
+       },
+       "100:128-138 101:138-143", 143},
+      {"freeing the last chain shortens the file",
+       [](Fixture& f) {
          Store(f.ls, Bytes(10, 'a'));
          Store(f.ls, Bytes(5, 'b'));
          EXPECT_EQ(f.ls.FreeStream(101), 1);
-       }, "100:128-138", 138},
-      {"a small store splits the idle block", [](Fixture& f) {
+       },
+       "100:128-138", 138},
+      {"a small store splits the idle block",
+       [](Fixture& f) {
          Store(f.ls, Bytes(10, 'a'));
          Store(f.ls, Bytes(5, 'b'));
          f.ls.FreeStream(100);
          EXPECT_EQ(Store(f.ls, Bytes(4, 'c')), 100);
-       }, "100:128-132 102:132-138* 101:138-143", 143},
-      {"a large store spills to the tail", [](Fixture& f) {
+       },
+       "100:128-132 102:132-138* 101:138-143", 143},
+      {"a large store spills to the tail",
+       [](Fixture& f) {
          Store(f.ls, Bytes(10, 'a'));
          Store(f.ls, Bytes(5, 'b'));
          f.ls.FreeStream(100);
          EXPECT_EQ(Store(f.ls, Bytes(20, 'c')), 100);
          EXPECT_EQ(Read(f.ls, 100), Bytes(20, 'c'));
-       }, "100:128-138 101:138-143 102:143-153", 153},
-      {"freed neighbours merge into the first", [](Fixture& f) {
+       },
+       "100:128-138 101:138-143 102:143-153", 153},
+      {"freed neighbours merge into the first",
+       [](Fixture& f) {
          for (char c : {'a', 'b', 'c', 'd'}) Store(f.ls, Bytes(10, c));
          f.ls.FreeStream(100);
          f.ls.FreeStream(102);
          f.ls.FreeStream(101);
-       }, "100:128-158* 103:158-168", 168},
-      {"compaction moves one block and shortens", [](Fixture& f) {
+       },
+       "100:128-158* 103:158-168", 168},
+      {"compaction moves one block and shortens",
+       [](Fixture& f) {
          for (char c : {'a', 'b', 'c'}) Store(f.ls, Bytes(c == 'b' ? 12 : 10, c));
          f.ls.FreeStream(101);
-         struct Seen { int calls = 0; int a = 0, b = 0, c = 0; intptr_t v = 0; } seen;
+         struct Seen {
+           int calls = 0;
+           int a = 0, b = 0, c = 0;
+           intptr_t v = 0;
+         } seen;
          auto cb = [](int32_t a, int32_t b, int32_t c, intptr_t v, bool*) {
            Seen* s = reinterpret_cast<Seen*>(v);
-           ++s->calls; s->a = a; s->b = b; s->c = c; s->v = v;
+           ++s->calls;
+           s->a = a;
+           s->b = b;
+           s->c = c;
+           s->v = v;
          };
          EXPECT_EQ(f.ls.OptimizeForSize(cb, reinterpret_cast<intptr_t>(&seen)), 1);
          EXPECT_EQ(seen.calls, 1);
-         EXPECT_EQ(seen.a, 3); EXPECT_EQ(seen.b, 1); EXPECT_EQ(seen.c, 1);
+         EXPECT_EQ(seen.a, 3);
+         EXPECT_EQ(seen.b, 1);
+         EXPECT_EQ(seen.c, 1);
          EXPECT_EQ(f.ls.GetFragmentSize(), 0);
          EXPECT_EQ(Read(f.ls, 102), Bytes(10, 'c'));
-       }, "100:128-138 102:138-148", 148},
-      {"the stop flag gives one step", [](Fixture& f) {
+       },
+       "100:128-138 102:138-148", 148},
+      {"the stop flag gives one step",
+       [](Fixture& f) {
          for (int i = 0; i < 6; ++i) Store(f.ls, Bytes(10, char('a' + i)));
          f.ls.FreeStream(100);
          f.ls.FreeStream(102);
          auto cb = [](int32_t, int32_t, int32_t, intptr_t, bool* stop) { *stop = true; };
          EXPECT_EQ(f.ls.OptimizeForSize(cb, 0), 1);
-       }, "101:128-138 100:138-158* 103:158-168 104:168-178 105:178-188", 188},
-      {"block 0 is added once and released as a fresh id", [](Fixture& f) {
+       },
+       "101:128-138 100:138-158* 103:158-168 104:168-178 105:178-188", 188},
+      {"block 0 is added once and released as a fresh id",
+       [](Fixture& f) {
          Store(f.ls, Bytes(10, 'a'));
          EXPECT_TRUE(f.ls.AddZeroID(138, 150));
          EXPECT_FALSE(f.ls.AddZeroID(138, 150));
@@ -114,7 +139,8 @@ TEST(LinearStorage, PinnedLayouts) {
          EXPECT_TRUE(f.ls.ReleaseZeroID());
          EXPECT_FALSE(f.ls.ReleaseZeroID());
          EXPECT_EQ(f.ls.GetNextID(), 102);  // the release consumed 101
-       }, "100:128-138", 138},
+       },
+       "100:128-138", 138},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -160,8 +186,8 @@ TEST(LinearStorage, LoaderChecks) {
   struct Case {
     const char* name;
     std::string index;
-    const char* error;       // from _LoadFromStream
-    const char* layoutError; // from CheckLayout(200)
+    const char* error;        // from _LoadFromStream
+    const char* layoutError;  // from CheckLayout(200)
     int nextId;
   };
   const Case cases[] = {

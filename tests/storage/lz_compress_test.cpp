@@ -25,8 +25,7 @@ std::string Hex(const std::string& s) {
 }
 
 uint32_t Adler(const std::string& s) {
-  return static_cast<uint32_t>(
-      adler32(1, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+  return static_cast<uint32_t>(adler32(1, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
 }
 
 TEST(LzCompress, GoldenOutputsAtEveryLevel) {

@@ -17,8 +17,7 @@ using lztest::Decompress;
 using lztest::TBitBuilder;
 
 uint32_t Adler(const std::string& s) {
-  return static_cast<uint32_t>(
-      adler32(1, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+  return static_cast<uint32_t>(adler32(1, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
 }
 
 TEST(LzDecompress, RoundTripsAtEveryLevel) {
@@ -38,8 +37,7 @@ TEST(LzDecompress, RoundTripsAtEveryLevel) {
       {"period 7, 70 KB", periodic},
       // Text, then incompressible bytes, then the text again: the later
       // matches reach back across refills of the window.
-      {"mixed", lztest::StructuredText(40000, 3) + lztest::RandomBytes(30000, 4) +
-                    lztest::StructuredText(40000, 3)},
+      {"mixed", lztest::StructuredText(40000, 3) + lztest::RandomBytes(30000, 4) + lztest::StructuredText(40000, 3)},
   };
   for (const auto& c : cases) {
     for (int level = 0; level <= 9; ++level) {
@@ -81,13 +79,11 @@ TEST(LzDecompress, RefusesDamagedStreams) {
       {"missing end token", TBitBuilder().Literal(abc).Match(6, 3).Bytes(), ""},
       {"cut inside the checksum", good.substr(0, good.size() - 2), ""},
       {"cut inside a literal run", TBitBuilder().Literal("abcdefgh").Bytes().substr(0, 8), ""},
-      {"literal run longer than the stream",
-       TBitBuilder().Bits(1, 2).Bits(99, 15).Literal("0123456789").Bytes(), ""},
+      {"literal run longer than the stream", TBitBuilder().Bits(1, 2).Bits(99, 15).Literal("0123456789").Bytes(), ""},
       {"leading match", TBitBuilder().Match(4, 1).Literal(abc).End(0).Bytes(), ""},
       {"reference before the first byte", TBitBuilder().Literal(abc).Match(4, 4).End(0).Bytes(), ""},
       {"kind 3", TBitBuilder().Literal(abc).Bits(3, 2).End(Adler(abc)).Bytes(), ""},
-      {"changed checksum", TBitBuilder().Literal(abc).Match(6, 3).End(Adler("abcabcabc") ^ 1).Bytes(),
-       "abcabcabc"},
+      {"changed checksum", TBitBuilder().Literal(abc).Match(6, 3).End(Adler("abcabcabc") ^ 1).Bytes(), "abcabcabc"},
   };
   for (const auto& c : cases) {
     std::string out;

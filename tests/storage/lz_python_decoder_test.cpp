@@ -71,8 +71,8 @@ class LzPythonDecoder : public ::testing::Test {
   // Exit status of the tool decoding packed; the output file's bytes in out.
   int Decode(const std::string& packed, std::string& out) {
     WriteFile(dir_ / "in.kpz", packed);
-    const int status = RunProgram({python_, ORLUNE_SOURCE_DIR "/tools/kpz_decode.py", (dir_ / "in.kpz").string(),
-                            (dir_ / "out.bin").string()});
+    const int status = RunProgram(
+        {python_, ORLUNE_SOURCE_DIR "/tools/kpz_decode.py", (dir_ / "in.kpz").string(), (dir_ / "out.bin").string()});
     out = ReadFile(dir_ / "out.bin");
     fs::remove(dir_ / "out.bin");
     return status;

@@ -147,8 +147,8 @@ TEST(LzReferenceEncoder, TunedEncoderWritesTheSameBytes) {
       {"text", lztest::StructuredText(180000, 31)},
       {"random", lztest::RandomBytes(80000, 32)},
       {"runs of varied length", runs},
-      {"text, noise, text", lztest::StructuredText(50000, 33) + lztest::RandomBytes(40000, 34) +
-                                lztest::StructuredText(50000, 33)},
+      {"text, noise, text",
+       lztest::StructuredText(50000, 33) + lztest::RandomBytes(40000, 34) + lztest::StructuredText(50000, 33)},
   };
   for (const auto& c : cases)
     for (int level = 0; level <= 9; ++level)

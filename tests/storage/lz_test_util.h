@@ -59,9 +59,9 @@ inline std::string RandomBytes(size_t n, unsigned seed) {
 // Text-like input: words drawn from a small vocabulary with some noise, so
 // matches of all lengths and distances occur.
 inline std::string StructuredText(size_t n, unsigned seed) {
-  static const char* const kWords[] = {"the ", "outline ", "item ", "note ", "attachment ", "folder ",
-                                       "package ", "of ", "and ", "stored ", "in ", "a ", "tree. ",
-                                       "Orlune ", "keeps ", "links\n", "\t", "1234567890 "};
+  static const char* const kWords[] = {"the ",     "outline ", "item ",  "note ",   "attachment ", "folder ",
+                                       "package ", "of ",      "and ",   "stored ", "in ",         "a ",
+                                       "tree. ",   "Orlune ",  "keeps ", "links\n", "\t",          "1234567890 "};
   std::mt19937 rng(seed);
   std::string s;
   s.reserve(n + 16);
@@ -90,9 +90,7 @@ class TBitBuilder {
     for (unsigned char c : data) Bits(c, 8);
     return *this;
   }
-  TBitBuilder& Match(int length, int distance) {
-    return Bits(2, 2).Bits(length - 4, 8).Bits(distance - 1, 15);
-  }
+  TBitBuilder& Match(int length, int distance) { return Bits(2, 2).Bits(length - 4, 8).Bits(distance - 1, 15); }
   TBitBuilder& End(uint32_t checksum) { return Bits(0, 2).Bits(checksum, 32); }
   const std::string& Bytes() const { return bytes_; }
 

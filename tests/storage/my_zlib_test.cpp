@@ -35,8 +35,8 @@ std::string Inflate(const std::string& packed) {
 std::string Compress2(const std::string& input, int level) {
   uLongf size = compressBound(static_cast<uLong>(input.size()));
   std::string out(size, '\0');
-  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                      reinterpret_cast<const Bytef*>(input.data()), static_cast<uLong>(input.size()), level),
+  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(input.data()),
+                      static_cast<uLong>(input.size()), level),
             Z_OK);
   out.resize(size);
   return out;
@@ -122,8 +122,7 @@ TEST(MyZlib, RefusesDamagedOrIncompleteStreams) {
     } catch (const EMyLocaleException& e) {
       EXPECT_STREQ(e.Identifier.c_str(), "TMyZlib.DataErr") << c.name;
       EXPECT_STREQ(e.Where.c_str(), "TMyZlib::Decompress()") << c.name;
-      EXPECT_NE(std::string(e.Parameters.c_str()).find("StreamName = TMyMemoryStream Instance"),
-                std::string::npos)
+      EXPECT_NE(std::string(e.Parameters.c_str()).find("StreamName = TMyMemoryStream Instance"), std::string::npos)
           << c.name;
     }
   }

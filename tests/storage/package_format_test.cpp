@@ -144,13 +144,13 @@ TEST(PackageFormat, FirstSaveOfAnEmptyPackage) {
     return v;
   };
   EXPECT_EQ(b.substr(0, 5), std::string("\x75\x54\x31\x01\x01", 5));
-  EXPECT_EQ(i32(5), 128);    // data start
-  EXPECT_EQ(i32(9), 128);    // FAT offset: no blocks yet
-  EXPECT_EQ(i32(13), 206);   // FAT end
-  EXPECT_EQ(i32(17), 0);     // default method
-  EXPECT_EQ(i32(21), 6);     // default level
-  EXPECT_EQ(i32(25), 0);     // no password
-  EXPECT_EQ(b[29], 0);       // not locked
+  EXPECT_EQ(i32(5), 128);                                              // data start
+  EXPECT_EQ(i32(9), 128);                                              // FAT offset: no blocks yet
+  EXPECT_EQ(i32(13), 206);                                             // FAT end
+  EXPECT_EQ(i32(17), 0);                                               // default method
+  EXPECT_EQ(i32(21), 6);                                               // default level
+  EXPECT_EQ(i32(25), 0);                                               // no password
+  EXPECT_EQ(b[29], 0);                                                 // not locked
   for (size_t at = 30; at < 62; at += 4) EXPECT_EQ(i32(at), 0) << at;  // lock hash and statistics
   EXPECT_EQ(b.substr(62, 66), std::string(66, '\0'));
   // FAT: marker, empty block index (version, next id 100, count 0), marker.
@@ -166,8 +166,8 @@ TEST(PackageFormat, FirstSaveOfAnEmptyPackage) {
   std::string name = root.substr(7, 5);
   for (char& ch : name) ch = char(uint8_t(ch) ^ key);
   EXPECT_EQ(name, "_root");
-  EXPECT_EQ(root.substr(13, 4), std::string(4, '\0'));  // hint length
-  EXPECT_EQ(root.substr(17, 8), std::string(8, '\0'));  // attributes, application attribute
+  EXPECT_EQ(root.substr(13, 4), std::string(4, '\0'));    // hint length
+  EXPECT_EQ(root.substr(17, 8), std::string(8, '\0'));    // attributes, application attribute
   EXPECT_EQ(root.substr(41, 16), std::string(16, '\0'));  // extras, password, folders, files
   EXPECT_EQ(b.substr(202, 4), "\xE0\x54\x31\x01");
   std::string report;

@@ -28,7 +28,6 @@ inline bool MakeFixture(const std::string& name, const std::string& path) {
 // library would never write counts); returns its exit status, 0 when
 // well-formed, with its messages in *report.
 inline int DumpPackage(const std::string& path, std::string* report, const char* options = "--strict --quiet") {
-  return RunCommand(std::string("python3 " ORLUNE_SOURCE_DIR "/tools/dump_package.py ") + options + " '" + path +
-                        "' 2>&1",
-                    report);
+  return RunCommand(
+      std::string("python3 " ORLUNE_SOURCE_DIR "/tools/dump_package.py ") + options + " '" + path + "' 2>&1", report);
 }

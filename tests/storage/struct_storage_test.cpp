@@ -151,7 +151,13 @@ TEST_F(StructStorage, DamagedPackagesAreRefusedAndLeftAlone) {
       {"FAT before the data", withInt(9, 20), "TDvkDocHeader.BadFATRegion"},
       {"FAT over the blocks", withInt(9, fatOffset - 100), ""},  // any library error
       {"wrong magic", withInt(0, 12345), "TDvkDocHeader.WrongDocHeader"},
-      {"header version 2", [&] { std::string b = good; b[4] = 2; return b; }(), ".MeetLaterVerStream"},
+      {"header version 2",
+       [&] {
+         std::string b = good;
+         b[4] = 2;
+         return b;
+       }(),
+       ".MeetLaterVerStream"},
   };
   for (const auto& c : cases) {
     const std::string p = Path("damaged.ozt");
@@ -224,8 +230,7 @@ TEST_F(StructStorage, SecondWritableOpenAndCloseWithoutSave) {
     doc.SetBuffered(true);
     doc.GetFile("\\kept.txt", true);
     doc.update();
-    EXPECT_EQ(ErrorId([&] { TStructStorageDocument again(pkg.c_str(), false, nullptr); }),
-              "TMyFileStream.OpenFileErr");
+    EXPECT_EQ(ErrorId([&] { TStructStorageDocument again(pkg.c_str(), false, nullptr); }), "TMyFileStream.OpenFileErr");
     doc.GetFile("\\lost.txt", true);  // never saved
   }
   TStructStorageDocument doc(pkg.c_str(), true, nullptr);
@@ -246,7 +251,8 @@ TEST_F(StructStorage, SaveFailingAtAnyStepKeepsASavedState) {
       {"new content",
        [](TStructStorage& s, StructStorage& t) { s.ImportFile("\\A\\new.txt", t.Disk("n", "new content").c_str()); }},
       // All content freed: the data end drops far below the old FAT.
-      {"content freed", [](TStructStorage& s, StructStorage&) {
+      {"content freed",
+       [](TStructStorage& s, StructStorage&) {
          s.GetFile("\\A\\big.txt", false)->FreeContent();
          s.GetFile("\\A\\small.txt", false)->FreeContent();
        }},

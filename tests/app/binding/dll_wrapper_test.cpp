@@ -53,8 +53,8 @@ TEST(DllWrapperTest, BindsAllExportsByNameFromTheProgramFolder) {
   ProgramFolder program;
   TDVK_DllWrapper dvk(program.LibraryPath().toStdString());
   int bound = 0;
-#define EXPECT_BOUND(name)                 \
-  EXPECT_NE(dvk.name, nullptr) << #name;   \
+#define EXPECT_BOUND(name)                                                   \
+  EXPECT_NE(dvk.name, nullptr) << #name;                                     \
   EXPECT_EQ(reinterpret_cast<void*>(dvk.name), dvk.GetProc(#name)) << #name; \
   ++bound;
   DVK_EXPORT_LIST(EXPECT_BOUND)
@@ -78,11 +78,11 @@ TEST(DllWrapperTest, ALibraryLackingAnExportIsRefusedByName) {
   TDvkExports exports;
   for (const char* hidden : {"_get_version", "dvk_lock", "dvk_file_getpacklevel"}) {
     const std::string message = MessageOf([&] {
-      BindDvkExports(exports, [&](const char* name) { return std::string(name) == hidden ? nullptr : dvk.GetProc(name); },
-                     "libdvk.so");
+      BindDvkExports(
+          exports, [&](const char* name) { return std::string(name) == hidden ? nullptr : dvk.GetProc(name); },
+          "libdvk.so");
     });
-    EXPECT_NE(message.find("'libdvk.so' lacks the export '" + std::string(hidden) + "'"), std::string::npos)
-        << message;
+    EXPECT_NE(message.find("'libdvk.so' lacks the export '" + std::string(hidden) + "'"), std::string::npos) << message;
     EXPECT_EQ(exports.dvk_open, nullptr);  // nothing half-bound
   }
   // A real library that is not the storage library is refused at its first export.
@@ -127,8 +127,8 @@ TEST(DllWrapperTest, PackedTextFilesAreRecognisedAndUnpackedThroughTheLibrary) {
     const char* file;
     bool packed;
     bool unpacks;
-  } cases[] = {{"packed.txt", true, true},   {"short.txt", false, false},  {"other.txt", false, false},
-               {"plain.txt", false, false},  {"damaged.txt", true, false}, {"missing.txt", false, false}};
+  } cases[] = {{"packed.txt", true, true},  {"short.txt", false, false},  {"other.txt", false, false},
+               {"plain.txt", false, false}, {"damaged.txt", true, false}, {"missing.txt", false, false}};
   OwnTempFolder ownTemp;
   const QStringList tempBefore = TempFolderListing();
   for (const Case& c : cases) {

@@ -165,8 +165,8 @@ TEST_F(CommandStateTest, DocumentStatesSetThePanelTheBellwethersAndTheRefusal) {
        true, false, true, true, true},
       {Doc::Locked, "Locked  ", "Locked|The file was locked", Qt::blue, "TMainForm.CheckLocked", false, false, true,
        true, false, false},
-      {Doc::LockedReadOnly, "Locked  ", "Locked|The file was locked", Qt::blue, "TMainForm.CheckReadOnly", false,
-       false, false, true, false, false},
+      {Doc::LockedReadOnly, "Locked  ", "Locked|The file was locked", Qt::blue, "TMainForm.CheckReadOnly", false, false,
+       false, true, false, false},
       {Doc::Busy, "Working!  ", "View Only|The document is now in VIEWONLY mode", Qt::red, "TMainForm.CheckViewOnly",
        false, true, false, false, true, true},
       {Doc::NestedBusy, "Working!  ", "View Only|The document is now in VIEWONLY mode", Qt::red,
@@ -299,11 +299,8 @@ TEST_F(CommandStateTest, AnIdlePassOverAnUnchangedStateChangesNothing) {
         case QEvent::ActionChanged:
         case QEvent::ToolTipChange:
         case QEvent::StyleChange:
-        case QEvent::FontChange:
-          ++changes;
-          break;
-        default:
-          break;
+        case QEvent::FontChange: ++changes; break;
+        default: break;
       }
       return false;
     }

@@ -45,7 +45,7 @@ class StatusPanelsTest : public OpenWindowTest {
 
 TEST_F(StatusPanelsTest, SubItemCounts) {
   QTreeWidgetItem* mixed = Add(nullptr, 2);
-  Add(mixed, 2);                         // 3 children, one with 2 of its own
+  Add(mixed, 2);  // 3 children, one with 2 of its own
   QTreeWidgetItem* flat = Add(nullptr, 3);
   QTreeWidgetItem* leaf = Add(nullptr, 0);
   const struct {

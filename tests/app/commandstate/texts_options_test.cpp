@@ -36,11 +36,13 @@ TEST_F(TextsOptionsTest, LanguageFileChangesTheWindowsTexts) {
         ".MainTool.Btn_NewDoc.Hint\t\t=Neues Dokument|Ein neues Dokument anlegen\r\n"
         ".AreaTool.Btn_MoveNodeUp.Hint\t\t=Hoch|Nach oben\r\n"
         ".MenuBar.ToolBtn_File.Caption\t\t=&Datei\r\n"
-        ".FileMenu.Menu_OpenDoc.Caption\t\t=\xc3\x96" "ffnen ...\r\n"
+        ".FileMenu.Menu_OpenDoc.Caption\t\t=\xc3\x96"
+        "ffnen ...\r\n"
         ".OutlineMenu.Menu_MoveNodeUp.Hint\t\t=Eintrag nach oben\r\n"
         ".MainForm.Panel_OutlineTitle.Caption\t\t=Gliederung\r\n"
         ".MainForm.Panel_TreeNodeStat.Hint\t\t=Unterpunkte|Anzahl\r\n"
-        ".MainForm.AttachmentList.ColTitles\t\t=,Gr\xc3\xb6\xc3\x9f" "e,,Typ\r\n"
+        ".MainForm.AttachmentList.ColTitles\t\t=,Gr\xc3\xb6\xc3\x9f"
+        "e,,Typ\r\n"
         ".MainForm.Panel_AttachmentTitle.Caption2\t\t=Anlagen\r\n");
   StartWindow();
   EXPECT_EQ(form->Btn_NewDoc->text(), "Neu");
@@ -48,7 +50,9 @@ TEST_F(TextsOptionsTest, LanguageFileChangesTheWindowsTexts) {
   EXPECT_EQ(form->Btn_NewDoc->statusTip(), "Ein neues Dokument anlegen");
   EXPECT_EQ(form->Btn_MoveNodeUp->toolTip(), "Hoch");
   EXPECT_EQ(form->ToolBtn_File->text(), "&Datei");
-  EXPECT_EQ(form->Menu_OpenDoc->text(), QString::fromUtf8("\xc3\x96" "ffnen ...\tCtrl+O")) << "the key label stays";
+  EXPECT_EQ(form->Menu_OpenDoc->text(), QString::fromUtf8("\xc3\x96"
+                                                          "ffnen ...\tCtrl+O"))
+      << "the key label stays";
   EXPECT_EQ(form->Menu_MoveNodeUp->statusTip(), "Eintrag nach oben");
   EXPECT_EQ(form->Panel_OutlineTitle->Caption(), "Gliederung");
   EXPECT_EQ(form->Panel_TreeNodeStat->toolTip(), "Unterpunkte");
@@ -58,7 +62,8 @@ TEST_F(TextsOptionsTest, LanguageFileChangesTheWindowsTexts) {
   EXPECT_EQ(form->Menu_SaveDoc->text(), "&Save\tCtrl+S");
   // Empty pieces keep their column's title.
   EXPECT_EQ(form->ListView1->ColumnTitle(0), "Name");
-  EXPECT_EQ(form->ListView1->ColumnTitle(1), QString::fromUtf8("Gr\xc3\xb6\xc3\x9f" "e"));
+  EXPECT_EQ(form->ListView1->ColumnTitle(1), QString::fromUtf8("Gr\xc3\xb6\xc3\x9f"
+                                                               "e"));
   EXPECT_EQ(form->ListView1->ColumnTitle(2), "Packed");
   EXPECT_EQ(form->ListView1->ColumnTitle(3), "Typ");
   EXPECT_EQ(form->Panel_AttachmentTitle->Caption(), "  Anlagen");
@@ -81,14 +86,13 @@ TEST_F(TextsOptionsTest, ViewStyleIsClampedAndStoredClamped) {
     SCOPED_TRACE(stored);
     form.reset();
     FreshProcess();
-    Write("ventrel.ini", QByteArray("ListView.ViewStyle\t\t=") + QByteArray::number(stored) +
-                             "\r\nCustom.kept\t\t=yes\r\n");
+    Write("ventrel.ini",
+          QByteArray("ListView.ViewStyle\t\t=") + QByteArray::number(stored) + "\r\nCustom.kept\t\t=yes\r\n");
     StartWindow();
     EXPECT_EQ(ConfigOptions.ListView.ViewStyle, applied);
     EXPECT_EQ(form->AttachmentViewStyle(), applied);
     form->PopMenu_AttachmentsPopup(nullptr);
-    QAction* items[] = {form->Menu_ByLargeIcons, form->Menu_BySmallIcons, form->Menu_ByList,
-                              form->Menu_ByDetails};
+    QAction* items[] = {form->Menu_ByLargeIcons, form->Menu_BySmallIcons, form->Menu_ByList, form->Menu_ByDetails};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(items[i]->isChecked(), i == applied);
     // Choosing a style from the menu sets the list and the option.
     form->Menu_ByList->trigger();
@@ -111,8 +115,14 @@ TEST_F(TextsOptionsTest, AutoSaveIntervalIsClamped) {
   const struct {
     double minutes;
     int ms;
-  } cases[] = {{0.5, 30000}, {15, 900000},        {0, 0},       {-3, 0}, {std::nan(""), 0},
-               {1e30, INT_MAX}, {std::numeric_limits<double>::infinity(), INT_MAX}, {1e-9, 1}};
+  } cases[] = {{0.5, 30000},
+               {15, 900000},
+               {0, 0},
+               {-3, 0},
+               {std::nan(""), 0},
+               {1e30, INT_MAX},
+               {std::numeric_limits<double>::infinity(), INT_MAX},
+               {1e-9, 1}};
   for (const auto& c : cases) EXPECT_EQ(AutoSaveIntervalMs(c.minutes), c.ms) << c.minutes;
 
   Write("ventrel.ini", "DataSafe.AutoSave\t\t=1\r\nDataSafe.IntervalAutoSave\t\t=0.5\r\n");

@@ -58,7 +58,7 @@ TEST_F(Config, DefaultFileEqualsTheGoldenFile) {
   EXPECT_STREQ(other.print.header.right.c_str(), "&page / &total");
   EXPECT_DOUBLE_EQ(other.DataSafe.IntervalAutoSave, 15.0);
   EXPECT_EQ(other.DvkPathBar.bkColor, int(0x80000005u));
-  EXPECT_STREQ(other.BtnGlyph.path.c_str(), "./glyphs/");  // disk paths are read in POSIX form
+  EXPECT_STREQ(other.BtnGlyph.path.c_str(), "./glyphs/");                    // disk paths are read in POSIX form
   EXPECT_STREQ(other.Yoq4DvkStart.RootFolder.c_str(), "\\Ventrel\\data\\");  // a storage path stays
 }
 
@@ -148,9 +148,9 @@ TEST_F(Config, WebFileMatches) {
 }
 
 TEST_F(Config, ReopenListReading) {
-  ASSERT_TRUE(LoadLines({"reopen.FileCount\t\t=3", "reopen.CountMax\t\t=2", "reopen.file[0]\t\t=A",
-                         "reopen.file[1]\t\t=B", "reopen.file[2]\t\t=C", "reopen.folder[2]\t\t=\\x\\",
-                         "reopen.readonly[2]\t\t=true"}));
+  ASSERT_TRUE(
+      LoadLines({"reopen.FileCount\t\t=3", "reopen.CountMax\t\t=2", "reopen.file[0]\t\t=A", "reopen.file[1]\t\t=B",
+                 "reopen.file[2]\t\t=C", "reopen.folder[2]\t\t=\\x\\", "reopen.readonly[2]\t\t=true"}));
   EXPECT_EQ(ReopenPaths(), (V{"A", "C"}));
   EXPECT_TRUE(options_.GetReopenEntry(1)->readonly);
   EXPECT_STREQ(options_.GetReopenFolder("c").c_str(), "\\x\\");
@@ -159,8 +159,8 @@ TEST_F(Config, ReopenListReading) {
                          "reopen.file[1]\t\t=/B", "reopen.file[2]\t\t=", "reopen.file[3]\t\t=/b"}));
   EXPECT_EQ(ReopenPaths(), (V{"/a", "/b"}));  // the same path in other case: the last one stays, appended
 
-  ASSERT_TRUE(LoadLines({"reopen.FileCount\t\t=2", "reopen.CountMax\t\t=-3", "reopen.file[0]\t\t=/a",
-                         "reopen.file[1]\t\t=/b"}));
+  ASSERT_TRUE(LoadLines(
+      {"reopen.FileCount\t\t=2", "reopen.CountMax\t\t=-3", "reopen.file[0]\t\t=/a", "reopen.file[1]\t\t=/b"}));
   EXPECT_EQ(ReopenPaths(), (V{"/b"}));  // a maximum of 0 or less keeps one entry
   EXPECT_EQ(options_.reopen.CountMax, 0);
   TMySettings doc;

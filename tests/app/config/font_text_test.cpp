@@ -84,8 +84,7 @@ TEST(HeaderFooter, DrawsInTheFontColourOrBlackInDraft) {
     QPainter p(&red);
     const QPen pen = p.pen();
     const QFont font = p.font();
-    DrawHeaderFooter(&p, rect, "Page 1 / 3", "Verdana,20,0x0000ff,Bold", DT_CENTER | DT_VCENTER | DT_SINGLELINE,
-                     false);
+    DrawHeaderFooter(&p, rect, "Page 1 / 3", "Verdana,20,0x0000ff,Bold", DT_CENTER | DT_VCENTER | DT_SINGLELINE, false);
     EXPECT_EQ(p.pen(), pen);  // the painter gets its own pen and font back
     EXPECT_EQ(p.font(), font);
   }
@@ -96,8 +95,7 @@ TEST(HeaderFooter, DrawsInTheFontColourOrBlackInDraft) {
   QImage draft = Blank();
   {
     QPainter p(&draft);
-    DrawHeaderFooter(&p, rect, "Page 1 / 3", "Verdana,20,0x0000ff,Bold", DT_CENTER | DT_VCENTER | DT_SINGLELINE,
-                     true);
+    DrawHeaderFooter(&p, rect, "Page 1 / 3", "Verdana,20,0x0000ff,Bold", DT_CENTER | DT_VCENTER | DT_SINGLELINE, true);
   }
   Inspect(draft, inked, grey);
   EXPECT_GT(inked, 20);

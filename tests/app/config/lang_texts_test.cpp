@@ -41,7 +41,7 @@ TEST_F(LangTexts, LanguageFileChangesTheTexts) {
   EXPECT_EQ(options_.GetLangText("Prompt.Blanks", "Default"), "   ");     // blanks are a text
   EXPECT_EQ(options_.GetLangText("Prompt.Missing", "Default"), "Default");
   EXPECT_EQ(options_.GetLangText("MainForm.Panel_PathBar.Caption", "Path"), "Pfad");  // whatever the case
-  EXPECT_EQ(options_.GetLangText("Prompt. File Not\tExist", ""), "Datei fehlt!");      // blanks are no part of keys
+  EXPECT_EQ(options_.GetLangText("Prompt. File Not\tExist", ""), "Datei fehlt!");     // blanks are no part of keys
   EXPECT_EQ(options_.GetLangQText("Prompt.FileNotExist", "x"), QString("Datei fehlt!"));
 
   // A configured language without a file leaves no texts at all.
@@ -120,8 +120,8 @@ TEST(LanguageAbbr, OfLocale) {
     const char* locale;
     const char* abbr;
   } cases[] = {{"en_US", "ENU"}, {"en_GB", "ENG"}, {"en_AU", "ENU"}, {"de_DE.UTF-8", "DEU"}, {"de_AT", "DEU"},
-               {"fr_FR", "FRA"}, {"es_ES", "ESN"}, {"pt_BR", "PTB"},  {"pt_PT", "PTG"},       {"zh_TW", "CHT"},
-               {"zh_CN", "CHS"}, {"ja_JP", "JPN"}, {"C", "ENU"},      {"xx_YY", "ENU"},       {"", "ENU"}};
+               {"fr_FR", "FRA"}, {"es_ES", "ESN"}, {"pt_BR", "PTB"}, {"pt_PT", "PTG"},       {"zh_TW", "CHT"},
+               {"zh_CN", "CHS"}, {"ja_JP", "JPN"}, {"C", "ENU"},     {"xx_YY", "ENU"},       {"", "ENU"}};
   for (const auto& c : cases) EXPECT_EQ(LanguageAbbrOfLocale(c.locale), c.abbr) << c.locale;
 }
 

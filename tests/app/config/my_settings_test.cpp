@@ -78,17 +78,24 @@ TEST(MySettings, BoolAndIntWords) {
   struct BoolCase {
     const char* text;
     bool value;
-  } bools[] = {{"No", false},  {"FALSE", false}, {"0", false},  {".F.", false}, {"none", false},
-               {"n", false},   {"yes", true},    {"2", true},   {"off", true},  {"", true},
-               {" no", true},  {"false ", true}};
+  } bools[] = {{"No", false}, {"FALSE", false}, {"0", false},  {".F.", false}, {"none", false}, {"n", false},
+               {"yes", true}, {"2", true},      {"off", true}, {"", true},     {" no", true},   {"false ", true}};
   for (const auto& c : bools) EXPECT_EQ(SettingsTextToBool(c.text), c.value) << "'" << c.text << "'";
 
   struct IntCase {
     const char* text;
     int value;
-  } ints[] = {{"0x1A", 26}, {" 0x10", 16}, {"0x", 0},       {"0xZZ", 0},          {"-5", -5},
-              {"12abc", 12}, {"abc", 0},   {"0xffffffff", -1}, {"0X80000005", int(0x80000005u)},
-              {"\t 42", 42}, {"99999999999", 2147483647}};
+  } ints[] = {{"0x1A", 26},
+              {" 0x10", 16},
+              {"0x", 0},
+              {"0xZZ", 0},
+              {"-5", -5},
+              {"12abc", 12},
+              {"abc", 0},
+              {"0xffffffff", -1},
+              {"0X80000005", int(0x80000005u)},
+              {"\t 42", 42},
+              {"99999999999", 2147483647}};
   for (const auto& c : ints) EXPECT_EQ(SettingsTextToInt(c.text), c.value) << "'" << c.text << "'";
 
   EXPECT_DOUBLE_EQ(SettingsTextToFloat("15.000000"), 15.0);
@@ -221,7 +228,7 @@ TEST_F(SettingsFile, LoadFailures) {
   TMySettings doc;
   doc.WriteInt("a", "b", 1);
   EXPECT_FALSE(doc.LoadFromFile(Path("missing.ini").c_str()));
-  EXPECT_EQ(doc.lines.Count(), 1);  // a file that cannot be opened changes nothing
+  EXPECT_EQ(doc.lines.Count(), 1);                                    // a file that cannot be opened changes nothing
   EXPECT_FALSE(doc.LoadFromFile(dir_.path().toStdString().c_str()));  // a folder is no file
   EXPECT_FALSE(doc.LoadFromFile(""));
 }

@@ -152,9 +152,16 @@ TEST_F(DocumentSafetyTest, FailedNoteStoreKeepsOldNoteAndEditedText) {
     const char* name;
     std::function<void(TDVK_DllWrapper&)> breakIt;
   } cases[] = {
-      {"import", [](TDVK_DllWrapper& d) { d.dvk_import_file = [](TStructStorageDocument*, const char*, const char*) { return int32_t(0); }; }},
-      {"recycle", [](TDVK_DllWrapper& d) { d.dvk_mark_removed = [](TStructStorageDocument*, const char*) { return int32_t(0); }; }},
-      {"rename", [](TDVK_DllWrapper& d) { d.dvk_entry_setname = [](_TEntryBase*, const char*) { return int32_t(0); }; }},
+      {"import",
+       [](TDVK_DllWrapper& d) {
+         d.dvk_import_file = [](TStructStorageDocument*, const char*, const char*) { return int32_t(0); };
+       }},
+      {"recycle",
+       [](TDVK_DllWrapper& d) {
+         d.dvk_mark_removed = [](TStructStorageDocument*, const char*) { return int32_t(0); };
+       }},
+      {"rename",
+       [](TDVK_DllWrapper& d) { d.dvk_entry_setname = [](_TEntryBase*, const char*) { return int32_t(0); }; }},
   };
   const TDvkExports saved = *form.FDvk;
   for (const Case& c : cases) {

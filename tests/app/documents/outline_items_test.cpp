@@ -59,8 +59,8 @@ TEST_F(OutlineItemsTest, Renames) {
     bool asTitle;
     QString typed;
     bool ok;
-    QString shown;      // the text the tree keeps
-    std::string data;   // the stored title or name
+    QString shown;     // the text the tree keeps
+    std::string data;  // the stored title or name
     int errorDialogs;
   } cases[] = {
       {true, "Title", true, "Title", "Title", 0},
@@ -166,8 +166,8 @@ TEST_F(OutlineItemsTest, ImageKeysFollowTheItemsPlace) {
 namespace {
 
 TEST_F(OutlineItemsTest, DeletingTheSelectedItemKeepsItsLastEditAndSelectsANeighbour) {
-  const std::string path = MakeDocument("delete.ozt", {{"0\\", "A", ""}, {"1\\", "B", ""}, {"2\\", "C", ""},
-                                                        {"2\\0\\", "C child", ""}});
+  const std::string path =
+      MakeDocument("delete.ozt", {{"0\\", "A", ""}, {"1\\", "B", ""}, {"2\\", "C", ""}, {"2\\0\\", "C child", ""}});
   TMainForm& form = Start();
   ASSERT_TRUE(form.OpenDocument(path, false, false, false));
   auto top = [&](int i) { return form.MyTreeView1->topLevelItem(i); };
@@ -175,9 +175,9 @@ TEST_F(OutlineItemsTest, DeletingTheSelectedItemKeepsItsLastEditAndSelectsANeigh
     std::function<TTreeNode*()> victim;
     std::string selectedAfter;  // title of the item selected afterwards
   } cases[] = {
-      {[&] { return top(1); }, "C"},                  // the next sibling
-      {[&] { return top(1)->child(0); }, "C"},        // an only child: its parent
-      {[&] { return top(1); }, "A"},                  // the last one: the one before
+      {[&] { return top(1); }, "C"},            // the next sibling
+      {[&] { return top(1)->child(0); }, "C"},  // an only child: its parent
+      {[&] { return top(1); }, "A"},            // the last one: the one before
   };
   for (const Case& c : cases) {
     TTreeNode* victim = c.victim();

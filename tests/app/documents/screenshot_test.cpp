@@ -34,8 +34,8 @@ TEST_F(DocumentScreenshotTest, ExampleOutlineWithFormattedNote) {
 }
 
 TEST_F(DocumentScreenshotTest, ReadOnlyDocument) {
-  const std::string path = MakeDocument("readonly.ozt", {{"0\\", "Read me", "{\\rtf1\\ansi Only {\\b viewing}.\\par}"},
-                                                         {"0\\0\\", "Child", ""}});
+  const std::string path = MakeDocument(
+      "readonly.ozt", {{"0\\", "Read me", "{\\rtf1\\ansi Only {\\b viewing}.\\par}"}, {"0\\0\\", "Child", ""}});
   TMainForm& form = Start();
   ASSERT_TRUE(form.OpenDocument(path, true, true, true));
   EXPECT_TRUE(form.IsDocReadOnly());

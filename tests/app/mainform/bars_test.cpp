@@ -95,10 +95,8 @@ TEST_F(MainFormBarsTest, BarLayoutFollowsTheOptions) {
     int menuIndex;
     bool coolBarVisible;
   } cases[] = {
-      {false, false, false, 0, false},
-      {false, false, true, 0, true},
-      {true, true, false, 0, true},
-      {true, false, false, 7, true},   // a band index out of range still applies visibility
+      {false, false, false, 0, false}, {false, false, true, 0, true}, {true, true, false, 0, true},
+      {true, false, false, 7, true},  // a band index out of range still applies visibility
       {false, true, true, -1, true},
   };
   for (const Case& c : cases) {

@@ -42,11 +42,11 @@ TEST_F(MainFormTest, EmptyMainWindowShowsEveryArea) {
     QWidget* widget;
     int minWidth, minHeight;
   } areas[] = {
-      {"menu bar", form->ToolBar_MainMenu, 200, 16},   {"main toolbar", form->TB97_MainToolbar, 200, 16},
-      {"path bar", form->Panel_PathBar, 200, 16},      {"outline", form->MyTreeView1, 120, 100},
-      {"editor", form->MyRichEdit1, 300, 100},          {"attachments", form->ListView1, 300, 60},
-      {"item links", form->ListView3, 120, 30},         {"found list", form->ListView2, 300, 40},
-      {"status bar", form->Panel_StatusBar, 850, 23},   {"hint line", form->Panel_HintLine, 200, 19},
+      {"menu bar", form->ToolBar_MainMenu, 200, 16},  {"main toolbar", form->TB97_MainToolbar, 200, 16},
+      {"path bar", form->Panel_PathBar, 200, 16},     {"outline", form->MyTreeView1, 120, 100},
+      {"editor", form->MyRichEdit1, 300, 100},        {"attachments", form->ListView1, 300, 60},
+      {"item links", form->ListView3, 120, 30},       {"found list", form->ListView2, 300, 40},
+      {"status bar", form->Panel_StatusBar, 850, 23}, {"hint line", form->Panel_HintLine, 200, 19},
   };
   for (const Area& a : areas) {
     EXPECT_TRUE(a.widget->isVisible()) << a.name;

@@ -55,22 +55,21 @@ TEST_P(CommandLineTest, OpensTheFirstExistingFileWithTheExactReadOnlySwitch) {
   EXPECT_TRUE(prompts_.asked.empty()) << c.label << ": no first-use question";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CommandLineTest,
-    ::testing::Values(CommandLineCase{"switch first", {"/ro", "A"}, "A.ozt", true},
-                      CommandLineCase{"switch last", {"A", "/ro"}, "A.ozt", true},
-                      CommandLineCase{"no switch", {"A"}, "A.ozt", false},
-                      CommandLineCase{"capitals name a file", {"/RO", "A"}, "A.ozt", false},
-                      CommandLineCase{"switch alone", {"/ro"}, nullptr, false},
-                      CommandLineCase{"missing file skipped", {"missing", "B"}, "B.ozt", false},
-                      CommandLineCase{"only missing files", {"missing"}, nullptr, false},
-                      CommandLineCase{"first of several", {"A", "B"}, "A.ozt", false}),
-    [](const auto& info) {
-      std::string name = info.param.label;
-      for (char& ch : name)
-        if (!isalnum((unsigned char)ch)) ch = '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest,
+                         ::testing::Values(CommandLineCase{"switch first", {"/ro", "A"}, "A.ozt", true},
+                                           CommandLineCase{"switch last", {"A", "/ro"}, "A.ozt", true},
+                                           CommandLineCase{"no switch", {"A"}, "A.ozt", false},
+                                           CommandLineCase{"capitals name a file", {"/RO", "A"}, "A.ozt", false},
+                                           CommandLineCase{"switch alone", {"/ro"}, nullptr, false},
+                                           CommandLineCase{"missing file skipped", {"missing", "B"}, "B.ozt", false},
+                                           CommandLineCase{"only missing files", {"missing"}, nullptr, false},
+                                           CommandLineCase{"first of several", {"A", "B"}, "A.ozt", false}),
+                         [](const auto& info) {
+                           std::string name = info.param.label;
+                           for (char& ch : name)
+                             if (!isalnum((unsigned char)ch)) ch = '_';
+                           return name;
+                         });
 
 TEST_F(MainFormTest, FirstLaunchAsksOnceThenLaterLaunchesReopenOnlyWithLoadLast) {
   const std::string doc = MakeDocument("notes.ozt");

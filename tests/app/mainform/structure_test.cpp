@@ -37,27 +37,74 @@ int CountMissing(QObject* root, std::initializer_list<const char*> names) {
 
 TEST_F(MainFormStructureTest, EveryComponentExistsUnderItsName) {
   CountMissing<TPanel*>(form.get(),
-                        {"Panel_PathBar", "Panel_WorkArea", "Panel1", "Panel2", "Panel_TrueWorkArea", "Panel_LeftArea",
-                         "Panel_RightArea", "Panel_AboveTV", "CoolBar_OutlineTools", "Panel_OutlineTitle",
-                         "Panel_LinkArea", "CoolBar_LinkTools", "Panel_LinkTitle", "Panel_AttachmentArea",
-                         "Panel_AboveLV", "CoolBar_Attachment", "Panel_AttachmentTitle", "Panel_EditorArea",
-                         "Panel_AboveRTF", "CoolBar_EditorTools", "Panel_EditorTools", "Panel_WebBrowser",
-                         "Panel_FoundList", "Panel_FoundListTool", "Panel_StatusBar", "Panel_HintLine",
-                         "Panel_Progress", "Panel_TreeNodeTime", "Panel_TreeNodeStat", "Panel_ItemLinkStat",
-                         "Panel_EditorStat", "Panel_AttachmentStat", "Panel_ModifyFlag"});
-  CountMissing<QToolButton*>(
-      form.get(),
-      {"ToolBtn_File", "ToolBtn_Outline", "ToolBtn_Text", "ToolBtn_Attachments", "ToolBtn_Tools", "ToolBtn_Help",
-       "Btn_NewDoc", "Btn_OpenDoc", "Btn_SaveDoc", "Btn_Find", "Btn_FindNext", "Btn_FindPrev", "Btn_SaveSleep",
-       "Btn_About", "Btn_CloseDoc", "Btn_MainDelete", "Btn_ShowWebBrowser", "Btn_ShowRTFEditor", "Btn_Print",
-       "Btn_NavigateBack", "Btn_NavigateForward", "Btn_NewChild", "Btn_NewSibling", "Btn_MoveNodeUp",
-       "Btn_MoveNodeDown", "Btn_MoveNodeLeft", "Btn_MoveNodeRight", "Btn_HideTree", "Btn_HideLink",
-       "Btn_HideAttachments", "Btn_AddAttachments", "Btn_OpenAttachments", "Btn_ExportAttachments",
-       "Btn_NewAttachment", "Btn_AddShortcuts", "Btn_FontColor", "Btn_FontBold", "Btn_FontItalic",
-       "Btn_FontUnderline", "Btn_AlignLeft", "Btn_AlignCenter", "Btn_AlignRight", "Btn_EditorUndo",
-       "Btn_EditorRedo", "Btn_EditorCut", "Btn_EditorCopy", "Btn_EditorPaste", "Btn_Bullet", "Btn_Arabic",
-       "Btn_Indent", "Btn_Dedent", "Btn_LineSpace1", "Btn_LineSpace15", "Btn_LineSpace2", "Btn_SeekPrevFound",
-       "Btn_SeekNextFound", "Btn_CloseFoundList", "Btn_GoUp", "Btn_GoDown"});
+                        {"Panel_PathBar",         "Panel_WorkArea",       "Panel1",           "Panel2",
+                         "Panel_TrueWorkArea",    "Panel_LeftArea",       "Panel_RightArea",  "Panel_AboveTV",
+                         "CoolBar_OutlineTools",  "Panel_OutlineTitle",   "Panel_LinkArea",   "CoolBar_LinkTools",
+                         "Panel_LinkTitle",       "Panel_AttachmentArea", "Panel_AboveLV",    "CoolBar_Attachment",
+                         "Panel_AttachmentTitle", "Panel_EditorArea",     "Panel_AboveRTF",   "CoolBar_EditorTools",
+                         "Panel_EditorTools",     "Panel_WebBrowser",     "Panel_FoundList",  "Panel_FoundListTool",
+                         "Panel_StatusBar",       "Panel_HintLine",       "Panel_Progress",   "Panel_TreeNodeTime",
+                         "Panel_TreeNodeStat",    "Panel_ItemLinkStat",   "Panel_EditorStat", "Panel_AttachmentStat",
+                         "Panel_ModifyFlag"});
+  CountMissing<QToolButton*>(form.get(), {"ToolBtn_File",
+                                          "ToolBtn_Outline",
+                                          "ToolBtn_Text",
+                                          "ToolBtn_Attachments",
+                                          "ToolBtn_Tools",
+                                          "ToolBtn_Help",
+                                          "Btn_NewDoc",
+                                          "Btn_OpenDoc",
+                                          "Btn_SaveDoc",
+                                          "Btn_Find",
+                                          "Btn_FindNext",
+                                          "Btn_FindPrev",
+                                          "Btn_SaveSleep",
+                                          "Btn_About",
+                                          "Btn_CloseDoc",
+                                          "Btn_MainDelete",
+                                          "Btn_ShowWebBrowser",
+                                          "Btn_ShowRTFEditor",
+                                          "Btn_Print",
+                                          "Btn_NavigateBack",
+                                          "Btn_NavigateForward",
+                                          "Btn_NewChild",
+                                          "Btn_NewSibling",
+                                          "Btn_MoveNodeUp",
+                                          "Btn_MoveNodeDown",
+                                          "Btn_MoveNodeLeft",
+                                          "Btn_MoveNodeRight",
+                                          "Btn_HideTree",
+                                          "Btn_HideLink",
+                                          "Btn_HideAttachments",
+                                          "Btn_AddAttachments",
+                                          "Btn_OpenAttachments",
+                                          "Btn_ExportAttachments",
+                                          "Btn_NewAttachment",
+                                          "Btn_AddShortcuts",
+                                          "Btn_FontColor",
+                                          "Btn_FontBold",
+                                          "Btn_FontItalic",
+                                          "Btn_FontUnderline",
+                                          "Btn_AlignLeft",
+                                          "Btn_AlignCenter",
+                                          "Btn_AlignRight",
+                                          "Btn_EditorUndo",
+                                          "Btn_EditorRedo",
+                                          "Btn_EditorCut",
+                                          "Btn_EditorCopy",
+                                          "Btn_EditorPaste",
+                                          "Btn_Bullet",
+                                          "Btn_Arabic",
+                                          "Btn_Indent",
+                                          "Btn_Dedent",
+                                          "Btn_LineSpace1",
+                                          "Btn_LineSpace15",
+                                          "Btn_LineSpace2",
+                                          "Btn_SeekPrevFound",
+                                          "Btn_SeekNextFound",
+                                          "Btn_CloseFoundList",
+                                          "Btn_GoUp",
+                                          "Btn_GoDown"});
   CountMissing<TListView*>(form.get(), {"ListView1", "ListView2", "ListView3"});
   CountMissing<QSplitter*>(form.get(), {"Splitter1", "Splitter2", "Splitter3", "Splitter4"});
   CountMissing<QComboBox*>(form.get(), {"CBox_FontName", "CBox_FontSize"});
@@ -94,10 +141,27 @@ TEST_F(MainFormStructureTest, EveryMenuRowIsAnActionInItsMenuWithItsHandlerBound
   // The File menu in order, with the key labels beside the captions.
   QStringList file;
   for (QAction* a : form->PopMenu_File->actions()) file << (a->isSeparator() ? "-" : a->text());
-  EXPECT_EQ(file, (QStringList{"&New ...\tCtrl+N", "&Open ...\tCtrl+O", "&Reopen", "-", "&Close\tCtrl+Q", "-",
-                               "&Save\tCtrl+S", "S&ave a copy ...", "Save && &Minimize\tCtrl+M", "-", "&Lock ...",
-                               "&Unlock ...", "Document pass&word ...", "-", "Print ...\tCtrl+P",
-                               "Printer setup ...", "-", "Compression ...", "Properties ...", "-", "E&xit"}));
+  EXPECT_EQ(file, (QStringList{"&New ...\tCtrl+N",
+                               "&Open ...\tCtrl+O",
+                               "&Reopen",
+                               "-",
+                               "&Close\tCtrl+Q",
+                               "-",
+                               "&Save\tCtrl+S",
+                               "S&ave a copy ...",
+                               "Save && &Minimize\tCtrl+M",
+                               "-",
+                               "&Lock ...",
+                               "&Unlock ...",
+                               "Document pass&word ...",
+                               "-",
+                               "Print ...\tCtrl+P",
+                               "Printer setup ...",
+                               "-",
+                               "Compression ...",
+                               "Properties ...",
+                               "-",
+                               "E&xit"}));
   EXPECT_EQ(form->Menu_Reopen->menu(), form->PopMenu_Reopen);
   EXPECT_EQ(form->Menu_MoveNodeUp->parent(), form->Menu_MoveNode->menu());
   EXPECT_EQ(form->Menu_ImportFromBranch->parent(), form->Menu_OutlineImport->menu());
@@ -109,7 +173,7 @@ TEST_F(MainFormStructureTest, ButtonsReachTheHandlersTheyShare) {
     const char* handler;
   } cases[] = {{form->Btn_NewSibling, "Menu_SiblingBelowClick"}, {form->Btn_NewChild, "Menu_NewSubClick"},
                {form->Btn_SaveSleep, "Menu_SaveMinimizeClick"},  {form->Btn_MoveNodeLeft, "Menu_MoveNodeClick"},
-               {form->Btn_AlignCenter, "Btn_AlignmentClick"},     {form->Btn_SeekNextFound, "Menu_SeekNextFoundClick"}};
+               {form->Btn_AlignCenter, "Btn_AlignmentClick"},    {form->Btn_SeekNextFound, "Menu_SeekNextFoundClick"}};
   for (const Case& c : cases) EXPECT_EQ(c.button->property("handler").toString(), c.handler);
   // A menu item and its toolbar button never share an action.
   EXPECT_TRUE(form->Btn_SaveDoc->actions().isEmpty());

@@ -19,12 +19,9 @@ TEST(AnsiCodePageTest, WidenAndNarrowByCodePage) {
     std::string bytes;
     QString text;
   } cases[] = {
-      {1252, "caf\xE9 \x80", QStringLiteral(u"café €")},
-      {1251, "\xCF\xF0\xE8", QStringLiteral(u"При")},
-      {932, "\x93\xFA\x96\x7B", QStringLiteral(u"日本")},
-      {437, "\x82", QStringLiteral(u"é")},
-      {CP_ACP, "caf\xC3\xA9", QStringLiteral(u"café")},
-      {65001, "\xE2\x82\xAC", QStringLiteral(u"€")},
+      {1252, "caf\xE9 \x80", QStringLiteral(u"café €")},  {1251, "\xCF\xF0\xE8", QStringLiteral(u"При")},
+      {932, "\x93\xFA\x96\x7B", QStringLiteral(u"日本")}, {437, "\x82", QStringLiteral(u"é")},
+      {CP_ACP, "caf\xC3\xA9", QStringLiteral(u"café")},   {65001, "\xE2\x82\xAC", QStringLiteral(u"€")},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Widen(c.bytes, c.cp), c.text) << c.cp;

@@ -14,8 +14,7 @@ TEST(FolderLinksTest, LinksCompareWithoutCaseAndDirection) {
     const char* end;
     bool under;
   } cases[] = {{"\\top\\a\\c\\", true}, {"\\TOP\\A\\", true}, {"\\top\\x\\top\\a\\", false}, {"\\top\\ab\\", false}};
-  for (const Case& c : cases)
-    EXPECT_EQ(__TFolderLink(c.end, "\\other\\").IsUnder("\\top\\a\\"), c.under) << c.end;
+  for (const Case& c : cases) EXPECT_EQ(__TFolderLink(c.end, "\\other\\").IsUnder("\\top\\a\\"), c.under) << c.end;
 }
 
 TEST(FolderLinksTest, ReplacePathPrefixRewritesEveryEndBelowTheOldPrefix) {

@@ -34,8 +34,10 @@ class TFakeDesktop {
   }
   ~TFakeDesktop() {
     for (const auto& [name, value] : saved_) {
-      if (value.isNull()) qunsetenv(name);
-      else qputenv(name, value);
+      if (value.isNull())
+        qunsetenv(name);
+      else
+        qputenv(name, value);
     }
   }
   QString Path(const QString& rel) const { return dir_.filePath(rel); }
@@ -91,8 +93,7 @@ TEST(LauncherTest, DefaultHandlerComesFromMimeDefaults) {
   // The user's default wins; "\s" in the value is a blank, quotes group.
   WriteFile(desktop.Path("home/applications/my-ed.desktop"),
             "[Desktop Entry]\nName=My Ed\nExec=\"/opt/my ed/bin\" --new\\s%F\n");
-  WriteFile(desktop.Path("config/mimeapps.list"),
-            "[Default Applications]\ntext/plain=gone.desktop;my-ed.desktop;\n");
+  WriteFile(desktop.Path("config/mimeapps.list"), "[Default Applications]\ntext/plain=gone.desktop;my-ed.desktop;\n");
   cmd = DefaultHandlerCommand(doc);
   ASSERT_TRUE(cmd);
   EXPECT_EQ(*cmd, (TLaunchCommand{"/opt/my ed/bin", {"--new", doc}}));
@@ -109,9 +110,15 @@ TEST(LauncherTest, OnlyWebAndMailAddressesAreHandedOn) {
   struct Case {
     const char* url;
     bool ok;
-  } cases[] = {{"http://example.org/a", true}, {"HTTPS://example.org", true}, {"ftp://files.example.org/x", true},
-               {"mailto:support@example.org", true}, {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
-               {"http:///nohost", false}, {"smb://server/share", false}, {"", false}};
+  } cases[] = {{"http://example.org/a", true},
+               {"HTTPS://example.org", true},
+               {"ftp://files.example.org/x", true},
+               {"mailto:support@example.org", true},
+               {"file:///etc/passwd", false},
+               {"javascript:alert(1)", false},
+               {"http:///nohost", false},
+               {"smb://server/share", false},
+               {"", false}};
   for (const Case& c : cases) EXPECT_EQ(IsWebOrMailUrl(QUrl(c.url)), c.ok) << c.url;
 }
 

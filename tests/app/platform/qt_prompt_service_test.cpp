@@ -35,7 +35,8 @@ TEST(QtPromptServiceTest, MessageBoxShowsTheButtonsOfItsFlagsAndReturnsTheAnswer
     QMessageBox::Icon icon;
     int answer;
   } cases[] = {
-      {MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION, QMessageBox::Cancel, QMessageBox::No, QMessageBox::Question, IDCANCEL},
+      {MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION, QMessageBox::Cancel, QMessageBox::No, QMessageBox::Question,
+       IDCANCEL},
       {MB_YESNO | MB_ICONWARNING, QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Warning, IDYES},
       {MB_YESNO, QMessageBox::NoButton, QMessageBox::Yes, QMessageBox::NoIcon, IDNO},
       {MB_OK | MB_ICONERROR, QMessageBox::NoButton, QMessageBox::Ok, QMessageBox::Critical, IDOK},

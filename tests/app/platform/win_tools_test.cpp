@@ -14,8 +14,8 @@ TEST(WinToolsTest, OwnIconsBelongToProgramsIconsAndShortcuts) {
   struct Case {
     const char* name;
     bool own;
-  } cases[] = {{"X.LNK", true},    {"setup.exe", true},  {"a.Ico", true},   {"/d/pointer.cur", true},
-               {"x.exe.txt", false}, {"exe", false},     {"/d.exe/readme", false}, {"", false}};
+  } cases[] = {{"X.LNK", true},      {"setup.exe", true}, {"a.Ico", true},          {"/d/pointer.cur", true},
+               {"x.exe.txt", false}, {"exe", false},      {"/d.exe/readme", false}, {"", false}};
   for (const Case& c : cases) EXPECT_EQ(HasOwnFileIcon(c.name), c.own) << c.name;
 }
 

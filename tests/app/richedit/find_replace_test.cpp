@@ -47,8 +47,8 @@ TEST(FindText, Table) {
   EditorFixture f;
   f->WideSetText(kText);
   for (const FindCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.what << " from " << c.start << " length " << c.length
-                                    << " options " << c.options.Bits());
+    SCOPED_TRACE(testing::Message() << c.what << " from " << c.start << " length " << c.length << " options "
+                                    << c.options.Bits());
     EXPECT_EQ(f->FindText(c.what, c.start, c.length, c.options), c.expected);
   }
   f->SetSelection(0, 0, false);

@@ -22,7 +22,8 @@ int PdfPageCount(const QByteArray& pdf) {
 
 QString NumberedLines(int count) {
   QString text;
-  for (int i = 0; i < count; ++i) text += QString("Line %1 of the long note, with some words to wrap.\r").arg(i, 3, 10, QChar('0'));
+  for (int i = 0; i < count; ++i)
+    text += QString("Line %1 of the long note, with some words to wrap.\r").arg(i, 3, 10, QChar('0'));
   return text;
 }
 

@@ -51,7 +51,8 @@ TEST(Render, FormattedNoteToPng) {
   e.SelAttributes().SetStyle(fsBold);
   e.SelAttributes().SetColor(clNavy);
 
-  const int body = AddParagraph(e, "Plain text, bold, italic, underlined and red words, then a link: https://example.org/notes.");
+  const int body =
+      AddParagraph(e, "Plain text, bold, italic, underlined and red words, then a link: https://example.org/notes.");
   e.SetSelection(body + 12, body + 16, false);
   e.SelAttributes().SetStyle(fsBold);
   e.SetSelection(body + 18, body + 24, false);

@@ -44,9 +44,13 @@ TEST(Text, ParagraphsComeBackAsOneCrAndWideTextSurvives) {
 
 TEST(Text, LineBreaksObjectsAndRanges) {
   EditorFixture f;
-  f->WideSetText(U("ab\x0b" "cd\rnbsp\xc2\xa0!"));
-  EXPECT_EQ(f->WideGetText(), U("ab\x0b" "cd\rnbsp\xc2\xa0!"));
-  EXPECT_EQ(f->GetTextRange(1, 4), U("b\x0b" "c"));
+  f->WideSetText(
+      U("ab\x0b"
+        "cd\rnbsp\xc2\xa0!"));
+  EXPECT_EQ(f->WideGetText(), U("ab\x0b"
+                                "cd\rnbsp\xc2\xa0!"));
+  EXPECT_EQ(f->GetTextRange(1, 4), U("b\x0b"
+                                     "c"));
   EXPECT_EQ(f->document()->blockCount(), 2);
   f->SetSelection(7, 7, false);
   EXPECT_EQ(f->_WordAtCursor(), U("nbsp\xc2\xa0!"));
@@ -118,19 +122,52 @@ struct ProtectedEdit {
 
 TEST(Protection, EveryEditPathIsRefusedWithoutAHandler) {
   const ProtectedEdit edits[] = {
-      {"typing", [](TMyRichEdit& e) { e.SetSelection(5, 5, false); QTest::keyClicks(&e, "x"); }},
-      {"backspace", [](TMyRichEdit& e) { e.SetSelection(5, 5, false); QTest::keyClick(&e, Qt::Key_Backspace); }},
-      {"delete", [](TMyRichEdit& e) { e.SetSelection(4, 4, false); QTest::keyClick(&e, Qt::Key_Delete); }},
-      {"enter", [](TMyRichEdit& e) { e.SetSelection(5, 5, false); QTest::keyClick(&e, Qt::Key_Return); }},
-      {"replace selection", [](TMyRichEdit& e) { e.SetSelection(3, 6, false); e.WideSetSelText("zz"); }},
-      {"cut", [](TMyRichEdit& e) { e.SetSelection(3, 6, false); e.CutToClipboard(); }},
-      {"clear", [](TMyRichEdit& e) { e.SetSelection(3, 6, false); e.ClearSelection(); }},
-      {"paste", [](TMyRichEdit& e) {
+      {"typing",
+       [](TMyRichEdit& e) {
+         e.SetSelection(5, 5, false);
+         QTest::keyClicks(&e, "x");
+       }},
+      {"backspace",
+       [](TMyRichEdit& e) {
+         e.SetSelection(5, 5, false);
+         QTest::keyClick(&e, Qt::Key_Backspace);
+       }},
+      {"delete",
+       [](TMyRichEdit& e) {
+         e.SetSelection(4, 4, false);
+         QTest::keyClick(&e, Qt::Key_Delete);
+       }},
+      {"enter",
+       [](TMyRichEdit& e) {
+         e.SetSelection(5, 5, false);
+         QTest::keyClick(&e, Qt::Key_Return);
+       }},
+      {"replace selection",
+       [](TMyRichEdit& e) {
+         e.SetSelection(3, 6, false);
+         e.WideSetSelText("zz");
+       }},
+      {"cut",
+       [](TMyRichEdit& e) {
+         e.SetSelection(3, 6, false);
+         e.CutToClipboard();
+       }},
+      {"clear",
+       [](TMyRichEdit& e) {
+         e.SetSelection(3, 6, false);
+         e.ClearSelection();
+       }},
+      {"paste",
+       [](TMyRichEdit& e) {
          QApplication::clipboard()->setText("pasted");
          e.SetSelection(5, 5, false);
          e.PasteFromClipboard();
        }},
-      {"format", [](TMyRichEdit& e) { e.SetSelection(4, 6, false); e.SelAttributes().SetStyle(fsBold); }},
+      {"format",
+       [](TMyRichEdit& e) {
+         e.SetSelection(4, 6, false);
+         e.SelAttributes().SetStyle(fsBold);
+       }},
       {"line put", [](TMyRichEdit& e) { e.Lines().WidePut(0, "new"); }},
   };
   for (const ProtectedEdit& p : edits) {
@@ -260,7 +297,9 @@ TEST(Mouse, SelectionBarSelectsTheLineAndOwnerSeesThePress) {
   EditorFixture f;
   f->WideSetText("first line\rsecond line\rthird");
   std::vector<std::pair<TMouseButton, QPoint>> downs;
-  f->OnMouseDown = [&](TMyCustomRichEdit*, TMouseButton b, TShiftState, int x, int y) { downs.emplace_back(b, QPoint(x, y)); };
+  f->OnMouseDown = [&](TMyCustomRichEdit*, TMouseButton b, TShiftState, int x, int y) {
+    downs.emplace_back(b, QPoint(x, y));
+  };
   const QPoint second = PointOfChar(*f, 14);
   QTest::mouseClick(f->viewport(), Qt::LeftButton, {}, QPoint(2, second.y()));
   EXPECT_EQ(f->WideGetSelText(), "second line\r");

@@ -96,8 +96,7 @@ const FormatCase kCases[] = {
        EXPECT_EQ(e.Paragraph().Numbering(), nsNone);
        EXPECT_DOUBLE_EQ(e.Paragraph().LeftIndent(), 0);
      }},
-    {"table styles read back as written",
-     [](TMyRichEdit& e) {},
+    {"table styles read back as written", [](TMyRichEdit& e) {},
      [](TMyRichEdit& e) {
        for (TParaTableStyle s : {tsTableRow, tsTableCellEnd, tsTableCell, tsNone}) {
          e.Paragraph().SetTableStyle(s);
@@ -187,13 +186,12 @@ TEST_P(FormatTable, WritesAndReadsBack) {
   GetParam().check(*f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Attributes, FormatTable, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (char& c : n)
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Attributes, FormatTable, ::testing::ValuesIn(kCases), [](const auto& info) {
+  std::string n = info.param.name;
+  for (char& c : n)
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  return n;
+});
 
 TEST(DefaultText, FormatAppliesToNewTextAndReadsBack) {
   EditorFixture f;

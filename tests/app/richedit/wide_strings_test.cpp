@@ -109,8 +109,7 @@ TEST(Lines, PlainTextInACodePage) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   g->Lines().SaveToStream(buffer);
-  EXPECT_EQ(buffer.data(), QByteArray("n\0a\0\xef\0v\0e\0\r\0\n\0", 14) + QByteArray("s\0", 2) +
-                               buffer.data().mid(16));
+  EXPECT_EQ(buffer.data(), QByteArray("n\0a\0\xef\0v\0e\0\r\0\n\0", 14) + QByteArray("s\0", 2) + buffer.data().mid(16));
   buffer.close();
   buffer.open(QIODevice::ReadOnly);
   EditorFixture h;

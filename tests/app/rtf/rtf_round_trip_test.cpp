@@ -217,7 +217,8 @@ TEST(RtfReader, PicturesAreDecodedAndSized) {
   EXPECT_EQ(image.intProperty(kPictureFormat), int(kPictureJpeg));
   const QImage decoded = doc.resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
   EXPECT_EQ(decoded.size(), QSize(48, 32));
-  EXPECT_NE(rtf::WriteDocument(doc).indexOf("{\\pict\\jpegblip\\picw48\\pich32\\picwgoal720\\pichgoal480\\picscalex200"), -1);
+  EXPECT_NE(
+      rtf::WriteDocument(doc).indexOf("{\\pict\\jpegblip\\picw48\\pich32\\picwgoal720\\pichgoal480\\picscalex200"), -1);
 
   // The choice between a shape picture and its metafile stand-in takes the first.
   ASSERT_TRUE(rtf::LoadDocument(&doc, ReadFixture(QStringLiteral("shppict_choice.rtf"))));
@@ -228,7 +229,9 @@ TEST(RtfReader, PicturesAreDecodedAndSized) {
 TEST(RtfReader, TablesBecomeTabSeparatedRows) {
   QTextDocument doc;
   ASSERT_TRUE(rtf::LoadDocument(&doc, ReadFixture(QStringLiteral("table_rows.rtf"))));
-  EXPECT_EQ(Text(doc), QStringLiteral("Name\tQty\tPrice\u2029Apple\t3\t1.20\u2029\tempty\u2028second line\t\u2029After the table"));
+  EXPECT_EQ(
+      Text(doc),
+      QStringLiteral("Name\tQty\tPrice\u2029Apple\t3\t1.20\u2029\tempty\u2028second line\t\u2029After the table"));
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(doc.findBlockByNumber(i).blockFormat().intProperty(kTableStyle), int(kTableRow));
     EXPECT_EQ(doc.findBlockByNumber(i).blockFormat().stringProperty(kTableCells), QStringLiteral("1596 3192 4788"));
@@ -302,7 +305,8 @@ TEST(RtfRoundTrip, AttributesSurvive) {
     Check check;
     bool carriesOn = false;  // the stream has no way back to "not set"
   } cases[] = {
-      {"bold", [](auto& f) { f.setFontWeight(QFont::Bold); }, [](const auto& f) { return f.fontWeight() == QFont::Bold; }},
+      {"bold", [](auto& f) { f.setFontWeight(QFont::Bold); },
+       [](const auto& f) { return f.fontWeight() == QFont::Bold; }},
       {"italic", [](auto& f) { f.setFontItalic(true); }, [](const auto& f) { return f.fontItalic(); }},
       {"strike", [](auto& f) { f.setFontStrikeOut(true); }, [](const auto& f) { return f.fontStrikeOut(); }},
       {"size 10.5", [](auto& f) { f.setFontPointSize(10.5); }, [](const auto& f) { return f.fontPointSize() == 10.5; }},
@@ -322,23 +326,34 @@ TEST(RtfRoundTrip, AttributesSurvive) {
        [](const auto& f) { return GetUnderlineKind(f) == kUnderlineWord; }},
       {"subscript", [](auto& f) { f.setVerticalAlignment(QTextCharFormat::AlignSubScript); },
        [](const auto& f) { return f.verticalAlignment() == QTextCharFormat::AlignSubScript; }},
-      {"offset", [](auto& f) { f.setProperty(kOffsetTwips, -60); }, [](const auto& f) { return f.intProperty(kOffsetTwips) == -60; }},
+      {"offset", [](auto& f) { f.setProperty(kOffsetTwips, -60); },
+       [](const auto& f) { return f.intProperty(kOffsetTwips) == -60; }},
       {"protected", [](auto& f) { f.setProperty(kProtected, true); }, [](const auto& f) { return IsProtected(f); }},
       {"hidden", [](auto& f) { f.setProperty(kHidden, true); }, [](const auto& f) { return f.boolProperty(kHidden); }},
-      {"outline", [](auto& f) { f.setProperty(kOutline, true); }, [](const auto& f) { return f.boolProperty(kOutline); }},
+      {"outline", [](auto& f) { f.setProperty(kOutline, true); },
+       [](const auto& f) { return f.boolProperty(kOutline); }},
       {"shadow", [](auto& f) { f.setProperty(kShadow, true); }, [](const auto& f) { return f.boolProperty(kShadow); }},
       {"emboss", [](auto& f) { f.setProperty(kEmboss, true); }, [](const auto& f) { return f.boolProperty(kEmboss); }},
-      {"imprint", [](auto& f) { f.setProperty(kImprint, true); }, [](const auto& f) { return f.boolProperty(kImprint); }},
-      {"disabled", [](auto& f) { f.setProperty(kDisabled, true); }, [](const auto& f) { return f.boolProperty(kDisabled); }},
+      {"imprint", [](auto& f) { f.setProperty(kImprint, true); },
+       [](const auto& f) { return f.boolProperty(kImprint); }},
+      {"disabled", [](auto& f) { f.setProperty(kDisabled, true); },
+       [](const auto& f) { return f.boolProperty(kDisabled); }},
       {"small caps", [](auto& f) { f.setFontCapitalization(QFont::SmallCaps); },
        [](const auto& f) { return f.fontCapitalization() == QFont::SmallCaps; }},
       {"all caps", [](auto& f) { f.setFontCapitalization(QFont::AllUppercase); },
        [](const auto& f) { return f.fontCapitalization() == QFont::AllUppercase; }},
-      {"spacing", [](auto& f) { f.setFontLetterSpacingType(QFont::AbsoluteSpacing); f.setFontLetterSpacing(TwipsToPx(30)); },
+      {"spacing",
+       [](auto& f) {
+         f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+         f.setFontLetterSpacing(TwipsToPx(30));
+       },
        [](const auto& f) { return PxToTwips(f.fontLetterSpacing()) == 30; }},
-      {"kerning", [](auto& f) { f.setProperty(kKerningTwips, 240); }, [](const auto& f) { return f.intProperty(kKerningTwips) == 240; }},
-      {"charset", [](auto& f) { f.setProperty(kCharset, 204); }, [](const auto& f) { return f.intProperty(kCharset) == 204; }},
-      {"language", [](auto& f) { f.setProperty(kLanguage, 1031); }, [](const auto& f) { return f.intProperty(kLanguage) == 1031; }, true},
+      {"kerning", [](auto& f) { f.setProperty(kKerningTwips, 240); },
+       [](const auto& f) { return f.intProperty(kKerningTwips) == 240; }},
+      {"charset", [](auto& f) { f.setProperty(kCharset, 204); },
+       [](const auto& f) { return f.intProperty(kCharset) == 204; }},
+      {"language", [](auto& f) { f.setProperty(kLanguage, 1031); },
+       [](const auto& f) { return f.intProperty(kLanguage) == 1031; }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -370,13 +385,19 @@ TEST(RtfRoundTrip, ParagraphAttributesSurvive) {
     Apply apply;
     Check check;
   } cases[] = {
-      {"centre", [](auto& f) { f.setAlignment(Qt::AlignHCenter); }, [](const auto& f) { return f.alignment() == Qt::AlignHCenter; }},
-      {"justify", [](auto& f) { f.setAlignment(Qt::AlignJustify); }, [](const auto& f) { return f.alignment() == Qt::AlignJustify; }},
+      {"centre", [](auto& f) { f.setAlignment(Qt::AlignHCenter); },
+       [](const auto& f) { return f.alignment() == Qt::AlignHCenter; }},
+      {"justify", [](auto& f) { f.setAlignment(Qt::AlignJustify); },
+       [](const auto& f) { return f.alignment() == Qt::AlignJustify; }},
       {"indents", [](auto& f) { SetIndentsTwips(f, 720, -360, 210, false); },
        [](const auto& f) {
          return PxToTwips(f.leftMargin()) == 720 && FirstIndentTwips(f) == -360 && PxToTwips(f.rightMargin()) == 210;
        }},
-      {"spacing", [](auto& f) { f.setTopMargin(TwipsToPx(120)); f.setBottomMargin(TwipsToPx(200)); },
+      {"spacing",
+       [](auto& f) {
+         f.setTopMargin(TwipsToPx(120));
+         f.setBottomMargin(TwipsToPx(200));
+       },
        [](const auto& f) { return PxToTwips(f.topMargin()) == 120 && PxToTwips(f.bottomMargin()) == 200; }},
       {"one and a half", [](auto& f) { SetLineSpacing(f, kSpacingOneAndHalf, 0); },
        [](const auto& f) { return LineSpacingRuleOf(f) == kSpacingOneAndHalf; }},
@@ -395,7 +416,8 @@ TEST(RtfRoundTrip, ParagraphAttributesSurvive) {
          const auto tabs = f.tabPositions();
          return tabs.size() == 2 && PxToTwips(tabs[1].position) == 2880 && tabs[1].type == QTextOption::RightTab;
        }},
-      {"heading", [](auto& f) { f.setProperty(kHeadingStyle, -3); }, [](const auto& f) { return f.intProperty(kHeadingStyle) == -3; }},
+      {"heading", [](auto& f) { f.setProperty(kHeadingStyle, -3); },
+       [](const auto& f) { return f.intProperty(kHeadingStyle) == -3; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

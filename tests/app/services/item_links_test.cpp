@@ -50,9 +50,7 @@ class ItemLinksTest : public DocumentsTest {
     ASSERT_TRUE(Dvk().dvk_save(doc));
     Dvk().dvk_close(doc);
   }
-  int TableVersions(TMainForm& form) {
-    return form.FDvk->dvk_get_filecount(form.FDocument, kRoot.c_str(), -1);
-  }
+  int TableVersions(TMainForm& form) { return form.FDvk->dvk_get_filecount(form.FDocument, kRoot.c_str(), -1); }
 };
 
 TEST_F(ItemLinksTest, LinksSurviveSaveCloseAndOpen) {
@@ -100,11 +98,11 @@ TEST_F(ItemLinksTest, TableLinesAreReadForgivingly) {
   const std::string path = MakeSample("lines.ozt");
   WriteTable(path,
              " \t\\A\\<::>\\B\\ \r\n"         // trimmed
-             "\\B\\<::>\\a\\\r\n"              // the same link the other way round
-             "\\C\\ <::> \\D\\<::>\\E\\\r\n"   // a third piece is ignored
-             "\\X\\<::>\\x\\\r\n"              // an item with itself
+             "\\B\\<::>\\a\\\r\n"             // the same link the other way round
+             "\\C\\ <::> \\D\\<::>\\E\\\r\n"  // a third piece is ignored
+             "\\X\\<::>\\x\\\r\n"             // an item with itself
              "no separator\r\n"
-             "<::>\\Y\\\r\n"                   // an empty end
+             "<::>\\Y\\\r\n"  // an empty end
              "\\Z\\<::>  \r\n"
              "\r\n");
   TMainForm& form = Start();

@@ -33,13 +33,13 @@ TEST_F(LocatePathTest, FindsTheDeepestItemAlongThePath) {
     std::string path, expected;
   } cases[] = {
       {kRoot + "1\\a\\", kRoot + "1\\a\\"},
-      {kRoot + "1\\A\\", kRoot + "1\\a\\"},            // names match ignoring case
-      {kRoot + "1\\a", kRoot + "1\\a\\"},              // no trailing backslash
-      {kRoot + "1\\gone\\x\\", kRoot + "1\\"},         // the nearest surviving ancestor
-      {kRoot + "1\\\\a\\", kRoot + "1\\"},             // an empty level ends the walk
-      {"\\x\\y\\2\\", kRoot + "2\\"},                  // the root's levels are not compared
-      {kRoot + "9\\a\\", "null"},                      // the first level does not exist
-      {kRoot, "null"},                                 // the root itself
+      {kRoot + "1\\A\\", kRoot + "1\\a\\"},     // names match ignoring case
+      {kRoot + "1\\a", kRoot + "1\\a\\"},       // no trailing backslash
+      {kRoot + "1\\gone\\x\\", kRoot + "1\\"},  // the nearest surviving ancestor
+      {kRoot + "1\\\\a\\", kRoot + "1\\"},      // an empty level ends the walk
+      {"\\x\\y\\2\\", kRoot + "2\\"},           // the root's levels are not compared
+      {kRoot + "9\\a\\", "null"},               // the first level does not exist
+      {kRoot, "null"},                          // the root itself
       {"", "null"},
   };
   for (const Case& c : cases) EXPECT_EQ(Located(form, c.path), c.expected) << c.path;

@@ -33,11 +33,10 @@ TEST(ErrorDialogTest, RendersMessageAndDetails) {
   EXPECT_EQ(dialog.Label_Msg->text(), kMessage);
   EXPECT_EQ(dialog.Btn_Details->text(), "&Less <<");
   EXPECT_EQ(dialog.CancelBtn->text(), "OK");
-  EXPECT_EQ(MemoLines(dialog),
-            (QStringList{"MsgID = TLinearStorage.OutOfID", "Where = TLinearStorage::AllocID()", "", "",
-                         "Messages ---------", "", kMessage, "", "", "Parameters ---------", "",
-                         "FileName = /home/u/notes.ozt", "BlockCount = 65535", "", "", "Notes ---------", "",
-                         kComments}));
+  EXPECT_EQ(MemoLines(dialog), (QStringList{"MsgID = TLinearStorage.OutOfID", "Where = TLinearStorage::AllocID()", "",
+                                            "", "Messages ---------", "", kMessage, "", "", "Parameters ---------", "",
+                                            "FileName = /home/u/notes.ozt", "BlockCount = 65535", "", "",
+                                            "Notes ---------", "", kComments}));
   EXPECT_TRUE(dialog.grab().save(ScreenshotPath("error_dialog_details.png")));
 }
 

@@ -79,7 +79,7 @@ TEST(MyTreeViewTest, AnAllowedPressBehavesLikeAnOrdinaryPressAfterTheHandler) {
   };
   QTest::mouseClick(w.tree->viewport(), Qt::LeftButton, Qt::ShiftModifier | Qt::AltModifier, w.CenterOf(1));
   EXPECT_EQ(p.calls, 1);
-  EXPECT_EQ(currentAtCall, 0);  // the handler ran before the tree acted
+  EXPECT_EQ(currentAtCall, 0);           // the handler ran before the tree acted
   EXPECT_EQ(p.shift, ssLeft | ssShift);  // Alt is never reported
   EXPECT_EQ(w.tree->currentItem(), w.tree->topLevelItem(1));
   EXPECT_TRUE(w.tree->hasFocus());
@@ -91,7 +91,8 @@ TEST(MyTreeViewTest, AVetoedClickOnTheLastClickedItemNeitherClicksNorEdits) {
   for (bool veto : {false, true}) {
     TreeWindow w;
     w.tree->setEditTriggers(QAbstractItemView::SelectedClicked);
-    for (int i = 0; i < 3; ++i) w.tree->topLevelItem(i)->setFlags(w.tree->topLevelItem(i)->flags() | Qt::ItemIsEditable);
+    for (int i = 0; i < 3; ++i)
+      w.tree->topLevelItem(i)->setFlags(w.tree->topLevelItem(i)->flags() | Qt::ItemIsEditable);
     int clicks = 0;
     QObject::connect(w.tree, &QTreeWidget::itemClicked, [&] { ++clicks; });
     QTest::mouseClick(w.tree->viewport(), Qt::LeftButton, {}, w.CenterOf(1));
