@@ -9,7 +9,7 @@
 #include "controls/my_tool_bar.h"
 #include "controls/my_tree_view.h"
 #include "controls/win_paint_box.h"
-#include "widget_shots.h"
+#include "support/widget_shots.h"
 
 namespace {
 

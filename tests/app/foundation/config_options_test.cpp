@@ -1,5 +1,5 @@
 #include "foundation/config_options.h"
-#include "tests/common/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ class Config : public ::testing::Test {
 using V = std::vector<std::string>;
 
 TEST_F(Config, DefaultFileEqualsTheGoldenFile) {
-  const std::string golden = ReadWholeFile(ORLUNE_SOURCE_DIR "/tests/app/config/golden/ventrel.ini");
+  const std::string golden = ReadWholeFile(ORLUNE_SOURCE_DIR "/tests/app/foundation/golden/ventrel.ini");
   ASSERT_FALSE(golden.empty());
   ASSERT_TRUE(options_.SaveConfigFile(Path("ventrel.ini").c_str()));
   EXPECT_EQ(ReadWholeFile(Path("ventrel.ini")), golden);

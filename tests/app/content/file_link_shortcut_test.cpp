@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "common/file_time.h"
-#include "documents_fixture.h"
+#include "support/documents_fixture.h"
 
 namespace {
 

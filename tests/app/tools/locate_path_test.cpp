@@ -1,7 +1,7 @@
 // Finding outline items again by their storage paths, and selecting them.
 #include <QToolButton>
 
-#include "../documents/documents_fixture.h"
+#include "support/documents_fixture.h"
 #include "tools/find_commands.h"
 #include "tools/locate_path.h"
 #include "foundation/find_options.h"

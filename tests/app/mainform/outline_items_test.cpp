@@ -2,7 +2,7 @@
 // documents and items in the recycle bin.
 #include <QMenu>
 
-#include "documents_fixture.h"
+#include "support/documents_fixture.h"
 #include "mainform/tree_update_guard.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "foundation/config_options.h"
 #include "platform/scripted_prompts.h"
-#include "widget_shots.h"
+#include "support/widget_shots.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "content/notes_store.h"
 #include "content/password_callback.h"
-#include "documents_fixture.h"
+#include "support/documents_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "../mainform/main_form_fixture.h"
+#include "support/main_form_fixture.h"
 #include "common/my_exception.h"
 #include "controls/my_rich_edit.h"
 #include "controls/my_tree_view.h"

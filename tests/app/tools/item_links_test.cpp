@@ -1,6 +1,6 @@
 // The item-link table stored in the document: read on open, written with
 // each save while changed, and links dropped with the items they join.
-#include "../documents/documents_fixture.h"
+#include "support/documents_fixture.h"
 #include "forms/panel.h"
 #include "foundation/auto_strings.h"
 #include "foundation/folder_links.h"

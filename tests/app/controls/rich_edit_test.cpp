@@ -10,7 +10,7 @@
 
 #include "controls/my_rich_edit.h"
 #include "controls/rich_text_properties.h"
-#include "rich_edit_fixture.h"
+#include "support/rich_edit_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QMenu>
 #include <QTreeWidgetItem>
 
-#include "../mainform/main_form_fixture.h"
+#include "support/main_form_fixture.h"
 #include "controls/my_tree_view.h"
 #include "forms/list_view.h"
 #include "forms/panel.h"

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QPixmap>
 
-#include "documents_fixture.h"
+#include "support/documents_fixture.h"
 
 namespace {
 

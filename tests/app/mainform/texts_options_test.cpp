@@ -11,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-#include "../mainform/main_form_fixture.h"
+#include "support/main_form_fixture.h"
 #include "forms/list_view.h"
 #include "forms/panel.h"
 #include "mainform/main_form_state.h"

@@ -11,7 +11,7 @@
 
 #include "common/my_file_stream.h"
 #include "common/my_memory_stream.h"
-#include "tests/common/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "controls/find_replace_dialogs.h"
 #include "controls/my_rich_edit.h"
-#include "rich_edit_fixture.h"
+#include "support/rich_edit_fixture.h"
 
 namespace {
 

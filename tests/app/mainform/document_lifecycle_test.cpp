@@ -3,7 +3,7 @@
 #include <QFileDialog>
 #include <sys/stat.h>
 
-#include "documents_fixture.h"
+#include "support/documents_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QAction>
 #include <QTextCursor>
 
-#include "documents_fixture.h"
+#include "support/documents_fixture.h"
 
 namespace {
 

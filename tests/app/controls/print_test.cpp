@@ -11,7 +11,7 @@
 #include <QRegularExpression>
 
 #include "controls/my_rich_edit.h"
-#include "rich_edit_fixture.h"
+#include "support/rich_edit_fixture.h"
 
 namespace {
 

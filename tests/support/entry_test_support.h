@@ -9,7 +9,7 @@
 #include "storage/file_entry.h"
 #include "storage/folder_entry.h"
 #include "storage/struct_storage.h"
-#include "tests/common/error_id.h"
+#include "support/error_id.h"
 
 #include <string>
 

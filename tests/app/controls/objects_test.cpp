@@ -14,7 +14,7 @@
 #include "controls/my_rich_edit.h"
 #include "platform/message_box.h"
 #include "platform/scripted_prompts.h"
-#include "rich_edit_fixture.h"
+#include "support/rich_edit_fixture.h"
 
 namespace {
 
