@@ -1,4 +1,4 @@
-#include "controls/rtf_writer.h"
+#include "controls/rtf/rtf_writer.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "controls/rich_text_properties.h"
-#include "controls/rtf_code_pages.h"
-#include "controls/rtf_reader_model.h"
+#include "controls/rtf/rtf_code_pages.h"
+#include "controls/rtf/rtf_reader_model.h"
 
 namespace rtf {
 namespace {

@@ -1,4 +1,4 @@
-#include "controls/rtf_reader.h"
+#include "controls/rtf/rtf_reader.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "controls/rich_text_properties.h"
-#include "controls/rtf_code_pages.h"
-#include "controls/rtf_document_builder.h"
-#include "controls/rtf_reader_model.h"
-#include "controls/rtf_tokenizer.h"
+#include "controls/rtf/rtf_code_pages.h"
+#include "controls/rtf/rtf_document_builder.h"
+#include "controls/rtf/rtf_reader_model.h"
+#include "controls/rtf/rtf_tokenizer.h"
 
 namespace rtf {
 

@@ -1,4 +1,4 @@
-#include "controls/rtf_document_builder.h"
+#include "controls/rtf/rtf_document_builder.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "controls/rich_text_properties.h"
-#include "controls/rtf_object_handler.h"
+#include "controls/rtf/rtf_object_handler.h"
 
 namespace rtf {
 namespace {
