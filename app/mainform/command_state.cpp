@@ -266,7 +266,7 @@ std::span<const TCommandRule> TCommandTable::Rows() { return kRows; }
 TCommandTable::TCommandTable() {
   rules_.reserve(std::size(kRows));
   for (const TCommandRule& row : kRows) {
-    TCompiledCommandRule rule{&row, ParseCommandCondition(row.when)};
+    TCompiledCommandRule rule{&row, ParseCommandCondition(row.when), false, {}};
     if (row.onlyIf) {
       rule.gated = true;
       rule.onlyIf = ParseCommandCondition(row.onlyIf);
