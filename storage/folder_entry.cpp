@@ -638,6 +638,7 @@ size_t TFolderEntry::_TreeSize() const {
   return n;
 }
 
+// Bytes: "Folder record" in storage/package_format.h.
 void TFolderEntry::_WriteTree(TRecordWriter& to) const {
   to.Byte(1);  // version
   _WriteRecord(to);
@@ -676,6 +677,7 @@ void TFolderEntry::_ReadTree(TMemoryReader& from, TEntryLoadContext& context) {
   registerLoaded();
 }
 
+// Bytes: "Folder record" in storage/package_format.h.
 void TFolderEntry::_ReadTreeRecords(TMemoryReader& from, TEntryLoadContext& context) {
   const char* where = "TFolderEntry::LoadFromStream()";
   if (context.depth > kMaxFolderDepth)

@@ -143,6 +143,7 @@ int TLinearStorage::_FindFreeID() const {
 
 // ---- block index in the package format ----
 
+// Bytes: "Block index, Block record" in storage/package_format.h.
 void TLinearStorage::_SaveToStream(TRecordWriter& to) const {
   char* p = to.Grow(9 + blocks_.size() * kRecordSize);
   p[0] = char(1);
@@ -168,6 +169,7 @@ void TLinearStorage::_SaveToStream(TMyStream& to) const {
   to.write(w.Data(), w.Size());
 }
 
+// Bytes: "Block index, Block record" in storage/package_format.h.
 void TLinearStorage::_LoadFromStream(TMyStream& from) {
   unsigned char version = 0;
   from.read(&version, 1);
