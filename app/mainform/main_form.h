@@ -25,10 +25,10 @@
 #include "common/obj_list.h"
 #include "common/temp_file.h"
 #include "foundation/folder_links.h"
-#include "mainform/main_messages.h"
 #include "mainform/command_state.h"
 #include "platform/image_list.h"
 #include "platform/prompt_service.h"
+#include "platform/window_messages.h"
 
 class QAction;
 class QComboBox;
