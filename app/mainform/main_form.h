@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include "foundation/folder_links.h"
 #include "mainform/command_state.h"
 #include "mainform/main_form_commands.h"
+#include "platform/drop_target.h"
 #include "platform/image_list.h"
 #include "platform/prompt_service.h"
 #include "platform/window_messages.h"
@@ -297,9 +299,11 @@ class TMainForm : public QMainWindow {
   TFileDialogRequest OpenDialog1;
   TFileDialogRequest SaveDialog1;
 
-  // File drop targets: registering one lets its control take dropped files.
+  // File drop targets: registering one lets its control take what a drop
+  // handler is set for, and nothing else.
   struct TDropFileTarget {
     QWidget* control = nullptr;
+    QPointer<TDropTarget> target;  // owned by the control
     bool Registered() const { return control != nullptr; }
   };
   TDropFileTarget DropFileTarget1, DropFileTarget2, DropFileTarget3, DropFileTarget4;
@@ -467,6 +471,9 @@ class TMainForm : public QMainWindow {
   void ClearItemViews();
   void ShowNodePath(const std::string& path);
   void UpdateEditorHint();
+  // The editor takes typing only while a writable document has an item
+  // selected.
+  void UpdateEditorReadOnly();
   // Notes.
   bool SaveNotes(TTreeNode* item);
   bool CommitNotes();
