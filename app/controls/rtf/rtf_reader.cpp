@@ -58,7 +58,7 @@ enum class Kw : int {
   Rtf, Ansi, Mac, Pc, Pca, AnsiCpg, Deff, Uc, U,
   // destinations
   FontTable, ColorTable, Pict, Object, ObjClass, ObjData, Result, Pn, PnTxtA, PnTxtB,
-  ShpPict, NonShpPict, ListTable, ListOverrideTable, List, ListLevel, ListOverride, SkipDest, Field,
+  ShpPict, NonShpPict, ListTable, ListOverrideTable, List, ListLevel, ListOverride, SkipDest, Field, FldRslt,
   // font table
   F, FNil, FRoman, FSwiss, FModern, FScript, FDecor, FTech, FBidi, FCharset, FPrq,
   Red, Green, Blue,
@@ -118,6 +118,7 @@ const std::unordered_map<std::string_view, Keyword>& Keywords() {
       {"listtable", {Kw::ListTable, G::Destination}}, {"listoverridetable", {Kw::ListOverrideTable, G::Destination}},
       {"list", {Kw::List, G::Destination}}, {"listlevel", {Kw::ListLevel, G::Destination}},
       {"listoverride", {Kw::ListOverride, G::Destination}}, {"field", {Kw::Field, G::Destination}},
+      {"fldrslt", {Kw::FldRslt, G::Destination}},
       // Destinations whose text is not note text.
       {"info", {Kw::SkipDest, G::Destination}}, {"stylesheet", {Kw::SkipDest, G::Destination}},
       {"pntext", {Kw::SkipDest, G::Destination}}, {"listtext", {Kw::SkipDest, G::Destination}},
@@ -618,7 +619,8 @@ void Reader::Word(const Token& t) {
       case Kw::Object:
       case Kw::Result:
       case Kw::PnTxtA:
-      case Kw::PnTxtB: break;
+      case Kw::PnTxtB:
+      case Kw::FldRslt: break;
       default: SkipRestOfGroup(); return;
     }
     cur_.starred = false;
@@ -844,7 +846,8 @@ void Reader::Destination(Kw kw, const Token& t) {
       }
       return;
     case Kw::ShpPict:
-    case Kw::Field: return;  // their content is read as usual
+    case Kw::Field:
+    case Kw::FldRslt: return;  // their content is read as usual
     case Kw::Pict:
       // An opaque group is kept from its brace, so it must open there.
       if (pict_.active || stack_.empty() || !wordIsFirst_) {
