@@ -76,6 +76,14 @@ enum CharProperty : int {
   kFontFamilyKind,
   // int: font pitch, 0 default, 1 fixed, 2 variable.
   kFontPitch,
+  // QByteArray: the instruction group of the field whose result this text
+  // is ({\*\fldinst HYPERLINK "..."}), braces included, written back
+  // unchanged around the result. A hyperlink's address is also the native
+  // anchor address, and the text is a link (kLink).
+  kFieldInstruction,
+  // int: which field of the note the text belongs to, so that two fields
+  // side by side with the same instruction stay two.
+  kFieldId,
 };
 
 enum UnderlineKind : int {

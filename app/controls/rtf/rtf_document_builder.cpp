@@ -97,6 +97,18 @@ QTextCharFormat DocumentBuilder::CharFormatOf(int index) {
     f.setFontKerning(true);
   }
   if (s.lang >= 0) f.setProperty(kLanguage, s.lang);
+  if (s.field >= 0 && size_t(s.field) < model_->fields.size()) {
+    const FieldDef& field = model_->fields[size_t(s.field)];
+    if (!field.instruction.isEmpty()) {
+      f.setProperty(kFieldInstruction, field.instruction);
+      f.setProperty(kFieldId, s.field + 1);
+      if (!field.address.isEmpty()) {
+        f.setAnchor(true);
+        f.setAnchorHref(field.address);
+        f.setProperty(kLink, true);
+      }
+    }
+  }
   formats_[size_t(index)] = f;
   formatMade_[size_t(index)] = true;
   return f;

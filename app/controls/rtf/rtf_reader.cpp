@@ -30,7 +30,78 @@ using namespace richtext;
 constexpr size_t kMaxDepth = 200;
 constexpr int kMaxTwips = 0x7FFF * 3;  // about 69 inches
 
+constexpr size_t kMaxFields = 100000;
+
 int Clamp(int v, int lo, int hi) { return std::clamp(v, lo, hi); }
+
+// The address of a HYPERLINK field from its instruction group as written:
+// the words of the group's text are HYPERLINK, switches (\l "name" for a
+// place in the document) and the quoted or bare address. Empty for any
+// other field.
+QString HyperlinkAddress(const QByteArray& group, int codePage) {
+  // The instruction's text: keywords and groups dropped, escapes decoded.
+  QByteArray text;
+  for (qsizetype i = 0; i < group.size(); ++i) {
+    const char c = group[i];
+    if (c == '{' || c == '}' || c == '\r' || c == '\n') continue;
+    if (c != '\\') {
+      text += c;
+      continue;
+    }
+    if (i + 1 >= group.size()) break;
+    const char d = group[i + 1];
+    if (d == '\'' && i + 3 < group.size() && HexValue(group[i + 2]) >= 0 && HexValue(group[i + 3]) >= 0) {
+      text += char(HexValue(group[i + 2]) * 16 + HexValue(group[i + 3]));
+      i += 3;
+    } else if (IsAsciiLetter(d)) {
+      qsizetype j = i + 1;
+      while (j < group.size() && (IsAsciiLetter(group[j]) || IsAsciiDigit(group[j]) || group[j] == '-')) ++j;
+      if (j < group.size() && group[j] == ' ') ++j;
+      i = j - 1;
+    } else {
+      if (d != '*') text += d;  // \\, \{, \} stand for themselves; \* marks the group
+      ++i;
+    }
+  }
+  QString decoded;
+  SharedCodePages().Decode(codePage == kSymbolCodePage ? 1252 : codePage, text, decoded);
+  const QString s = decoded.trimmed();
+  if (!s.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive)) return {};
+  QString address, place;
+  qsizetype i = 9;
+  bool placeNext = false, skipNext = false;
+  while (i < s.size()) {
+    while (i < s.size() && s[i].isSpace()) ++i;
+    if (i >= s.size()) break;
+    QString word;
+    if (s[i] == QLatin1Char('"')) {
+      const qsizetype end = s.indexOf(QLatin1Char('"'), i + 1);
+      word = s.mid(i + 1, end < 0 ? -1 : end - i - 1);
+      i = end < 0 ? s.size() : end + 1;
+    } else {
+      const qsizetype start = i;
+      while (i < s.size() && !s[i].isSpace()) ++i;
+      word = s.mid(start, i - start);
+      if (word.startsWith(QLatin1Char('\\'))) {
+        // A switch: \l names a place in the document; \o (tip) and \t
+        // (target frame) take a value that is not the address.
+        placeNext = word == QLatin1String("\\l");
+        skipNext = word == QLatin1String("\\o") || word == QLatin1String("\\t");
+        continue;
+      }
+    }
+    if (skipNext) {
+      skipNext = false;
+    } else if (placeNext) {
+      place = word;
+      placeNext = false;
+    } else if (address.isEmpty()) {
+      address = word;
+    }
+  }
+  if (!place.isEmpty()) address += QLatin1Char('#') + place;
+  return address.left(2048);
+}
 
 enum class Dest : std::uint8_t {
   Text,     // document text
@@ -58,7 +129,7 @@ enum class Kw : int {
   Rtf, Ansi, Mac, Pc, Pca, AnsiCpg, Deff, Uc, U,
   // destinations
   FontTable, ColorTable, Pict, Object, ObjClass, ObjData, Result, Pn, PnTxtA, PnTxtB,
-  ShpPict, NonShpPict, ListTable, ListOverrideTable, List, ListLevel, ListOverride, SkipDest, Field, FldRslt,
+  ShpPict, NonShpPict, ListTable, ListOverrideTable, List, ListLevel, ListOverride, SkipDest, Field, FldRslt, FldInst,
   // font table
   F, FNil, FRoman, FSwiss, FModern, FScript, FDecor, FTech, FBidi, FCharset, FPrq,
   Red, Green, Blue,
@@ -127,7 +198,7 @@ const std::unordered_map<std::string_view, Keyword>& Keywords() {
       {"headerf", {Kw::SkipDest, G::Destination}}, {"footerl", {Kw::SkipDest, G::Destination}},
       {"footerr", {Kw::SkipDest, G::Destination}}, {"footerf", {Kw::SkipDest, G::Destination}},
       {"footnote", {Kw::SkipDest, G::Destination}}, {"annotation", {Kw::SkipDest, G::Destination}},
-      {"fldinst", {Kw::SkipDest, G::Destination}}, {"revtbl", {Kw::SkipDest, G::Destination}},
+      {"fldinst", {Kw::FldInst, G::Destination}}, {"revtbl", {Kw::SkipDest, G::Destination}},
       {"filetbl", {Kw::SkipDest, G::Destination}}, {"xe", {Kw::SkipDest, G::Destination}},
       {"tc", {Kw::SkipDest, G::Destination}}, {"txe", {Kw::SkipDest, G::Destination}},
       {"rxe", {Kw::SkipDest, G::Destination}}, {"template", {Kw::SkipDest, G::Destination}},
@@ -259,6 +330,7 @@ class Reader {
   void Word(const Token& t);
   void Destination(Kw kw, const Token& t);
   void CharWord(Kw kw, const Token& t);
+  void FieldInstruction();
   void ParaWord(Kw kw, const Token& t);
   void Text(std::string_view bytes);
   void Unit(char16_t unit);
@@ -620,6 +692,7 @@ void Reader::Word(const Token& t) {
       case Kw::Result:
       case Kw::PnTxtA:
       case Kw::PnTxtB:
+      case Kw::FldInst:
       case Kw::FldRslt: break;
       default: SkipRestOfGroup(); return;
     }
@@ -847,7 +920,15 @@ void Reader::Destination(Kw kw, const Token& t) {
       return;
     case Kw::ShpPict:
     case Kw::Field:
-    case Kw::FldRslt: return;  // their content is read as usual
+      // The field's result is read as text that belongs to the field.
+      if (cur_.dest != Dest::Text || !wordIsFirst_) return;
+      if (model_->fields.size() < kMaxFields) {
+        model_->fields.emplace_back();
+        cur_.chr.field = int(model_->fields.size() - 1);
+      }
+      return;
+    case Kw::FldInst: FieldInstruction(); return;
+    case Kw::FldRslt: return;  // its content is read as usual
     case Kw::Pict:
       // An opaque group is kept from its brace, so it must open there.
       if (pict_.active || stack_.empty() || !wordIsFirst_) {
@@ -910,6 +991,26 @@ void Reader::Destination(Kw kw, const Token& t) {
     default: return;
   }
   (void)t;
+}
+
+// The instruction group is kept whole, from its brace to its end, for
+// writing back; a hyperlink's address is taken from it.
+void Reader::FieldInstruction() {
+  if (stack_.empty()) return;
+  const qsizetype start = cur_.start;
+  const int field = cur_.chr.field;
+  if (!SkipGroup()) {
+    ended_ = true;  // cut off: an incomplete instruction is not kept
+    return;
+  }
+  if (field >= 0 && size_t(field) < model_->fields.size() && model_->fields[size_t(field)].instruction.isEmpty() &&
+      stack_.back().chr.field == field) {
+    FieldDef& def = model_->fields[size_t(field)];
+    def.instruction = QByteArray(input_.data() + start, tok_.Offset() - start);
+    def.address = HyperlinkAddress(def.instruction, docCodePage_);
+  }
+  CloseGroup();
+  if (stack_.empty()) ended_ = true;
 }
 
 void Reader::CharWord(Kw kw, const Token& t) {

@@ -40,6 +40,7 @@ struct CharState {
   std::int32_t disabled = 0, revised = 0, revauth = 0, animation = 0;
   std::int32_t spacing = 0, kerning = 0;  // twips
   std::int32_t lang = -1;
+  std::int32_t field = -1;  // index into ReadModel::fields: the text is that field's result
   bool operator==(const CharState&) const = default;
 };
 
@@ -101,6 +102,12 @@ struct FontEntry {
   int codePage = 1252;
 };
 
+// A field: its instruction group as read, and the address of a hyperlink.
+struct FieldDef {
+  QByteArray instruction;
+  QString address;
+};
+
 // The first level of a Word list: its number kind (\levelnfc) and start.
 struct ListDef {
   int id = 0;
@@ -124,6 +131,7 @@ struct ReadModel {
   std::vector<CharState> chars;
   std::unordered_map<CharState, int, CharStateHash> charIndex;
   std::vector<PnState> pns;
+  std::vector<FieldDef> fields;
   int docCodePage = 1252;
   // The tables of the stream's header.
   QHash<int, FontEntry> fonts;

@@ -40,12 +40,45 @@ struct WParaState {
 
 const char kHex[] = "0123456789abcdef";
 
+// The field a run of text is the result of: its instruction group and
+// which field of the note it is.
+struct FieldRef {
+  QByteArray instruction;
+  int id = 0;
+  bool operator==(const FieldRef&) const = default;
+};
+
 struct CachedChar {
   bool made = false;
   CharState state;
   int codePage = 0;
   bool object = false;  // a picture or an opaque object
+  FieldRef field;
 };
+
+// The instruction group of a link the program made, which has no field of
+// its own yet: a HYPERLINK field with the address quoted.
+QByteArray HyperlinkInstruction(const QString& address) {
+  QByteArray out = "{\\*\\fldinst HYPERLINK \"";
+  for (const char c : address.toUtf8()) {
+    const uchar u = uchar(c);
+    if (u < 0x20 || u >= 0x7F || c == '"') {
+      out += QByteArray("%") + QByteArray::number(u, 16).toUpper().rightJustified(2, '0');
+    } else {
+      if (c == '\\' || c == '{' || c == '}') out += '\\';
+      out += c;
+    }
+  }
+  out += "\"}";
+  return out;
+}
+
+FieldRef FieldOf(const QTextCharFormat& f) {
+  if (f.hasProperty(kFieldInstruction))
+    return FieldRef{f.property(kFieldInstruction).toByteArray(), f.intProperty(kFieldId)};
+  if (f.isAnchor() && !f.anchorHref().isEmpty()) return FieldRef{HyperlinkInstruction(f.anchorHref()), 0};
+  return {};
+}
 
 class Writer {
  public:
@@ -79,6 +112,7 @@ class Writer {
   void Literal(char c);
   void Picture(const QTextImageFormat& f);
   void Block(const QTextBlock& block, int from, int to, bool withMark);
+  void EnterField(const FieldRef& field);
 
   const QTextDocument& doc_;
   const WriteOptions& options_;
@@ -101,6 +135,10 @@ class Writer {
   QTextList* lastList_ = nullptr;
   int lastItem_ = 0;
   int lastItemBlock_ = -1;
+  // The field whose result is being written, and the character state
+  // outside its group, which its closing brace brings back.
+  FieldRef field_;
+  CharState outsideField_;
 };
 
 int Writer::FontIndex(const FontKey& key) {
@@ -452,6 +490,7 @@ const CachedChar& Writer::CharOf(const QTextFragment& frag) {
     const QTextCharFormat f = frag.charFormat();
     none.state = StateOf(f, &none.codePage);
     none.object = f.isImageFormat() || IsOpaqueObject(f);
+    none.field = FieldOf(f);
     return none;
   }
   if (size_t(index) >= charCache_.size()) charCache_.resize(size_t(index) + 1);
@@ -460,6 +499,7 @@ const CachedChar& Writer::CharOf(const QTextFragment& frag) {
     const QTextCharFormat f = frag.charFormat();
     c.state = StateOf(f, &c.codePage);
     c.object = f.isImageFormat() || IsOpaqueObject(f);
+    c.field = FieldOf(f);
     c.made = true;
   }
   return c;
@@ -600,6 +640,25 @@ void Writer::Picture(const QTextImageFormat& f) {
   afterWord_ = false;
 }
 
+// Closes the field being written unless it is the one given, and opens
+// the given one. A field never spans a paragraph mark here: the paragraph's
+// properties are written outside every group.
+void Writer::EnterField(const FieldRef& field) {
+  if (field == field_) return;
+  if (!field_.instruction.isEmpty()) {
+    out_ += "}}";
+    cur_ = outsideField_;
+    afterWord_ = false;
+  }
+  field_ = field;
+  if (field.instruction.isEmpty()) return;
+  outsideField_ = cur_;
+  out_ += "{\\field";
+  out_ += field.instruction;
+  out_ += "{\\fldrslt";
+  afterWord_ = true;
+}
+
 void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
   const WParaState& w = ParaOfCached(block);
   if (w.inList) {
@@ -641,6 +700,7 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
     const CachedChar& cached = CharOf(frag);
     const CharState state = cached.state;
     const int codePage = cached.codePage;
+    EnterField(cached.field);
     if (cached.object) {
       const QTextCharFormat f = frag.charFormat();
       for (int k = fs; k < fe; ++k) {
@@ -660,6 +720,7 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
     const QString text = frag.text();
     Text(text.constData() + (fs - position), fe - fs, codePage, w.table);
   }
+  EnterField({});
   if (!any && withMark) CharChanges(StateOf(block.charFormat(), nullptr));
   if (withMark) {
     if (w.table) {

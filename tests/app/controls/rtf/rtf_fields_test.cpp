@@ -49,4 +49,63 @@ TEST(RtfFields, ResultTextIsReadInBothForms) {
   EXPECT_EQ(FormatAt(doc, 0).fontWeight(), QFont::Normal);
 }
 
+TEST(RtfFields, HyperlinksBecomeLinksAndAreWrittenBackAsFields) {
+  const QByteArray rtf =
+      "{\\rtf1\\ansi Visit {\\field{\\*\\fldinst HYPERLINK \"https://example.org/\" }{\\fldrslt {\\ul the example "
+      "site}}} or {\\field{\\*\\fldinst {HYPERLINK \\\\l \"intro\"}}{\\fldrslt intro}} at "
+      "https://plain.example.net.\\par}";
+  QTextDocument doc;
+  ASSERT_TRUE(rtf::LoadDocument(&doc, rtf));
+  EXPECT_EQ(doc.toRawText().toStdString(), "Visit the example site or intro at https://plain.example.net.");
+  const QTextCharFormat link = FormatAt(doc, 6);
+  EXPECT_TRUE(link.isAnchor());
+  EXPECT_EQ(link.anchorHref().toStdString(), "https://example.org/");
+  EXPECT_TRUE(link.boolProperty(kLink));
+  EXPECT_EQ(FormatAt(doc, 27).anchorHref().toStdString(), "#intro");
+  EXPECT_FALSE(FormatAt(doc, 40).isAnchor());  // text that only looks like an address
+  EXPECT_FALSE(FormatAt(doc, 2).isAnchor());
+
+  const QByteArray saved = rtf::WriteDocument(doc);
+  EXPECT_NE(saved.indexOf("Visit {\\field{\\*\\fldinst HYPERLINK \"https://example.org/\" }{\\fldrslt\\ul the example "
+                          "site}} or {\\field{\\*\\fldinst {HYPERLINK \\\\l \"intro\"}}{\\fldrslt intro}} at "),
+            -1)
+      << saved.toStdString();
+  EXPECT_EQ(saved.count("\\field"), 2);
+  EXPECT_EQ(Resave(saved).toStdString(), saved.toStdString());
+}
+
+TEST(RtfFields, OtherFieldsKeepTheirInstruction) {
+  const QByteArray rtf =
+      "{\\rtf1\\ansi Page {\\field{\\*\\fldinst { PAGE \\\\* MERGEFORMAT }}{\\fldrslt {\\b 3}}} of "
+      "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 9}}{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 9}}.\\par}";
+  QTextDocument doc;
+  ASSERT_TRUE(rtf::LoadDocument(&doc, rtf));
+  EXPECT_EQ(doc.toRawText().toStdString(), "Page 3 of 99.");
+  EXPECT_FALSE(FormatAt(doc, 5).isAnchor());
+  const QByteArray saved = rtf::WriteDocument(doc);
+  EXPECT_NE(saved.indexOf("{\\field{\\*\\fldinst { PAGE \\\\* MERGEFORMAT }}{\\fldrslt\\b 3}} of "), -1)
+      << saved.toStdString();
+  // Two fields side by side with the same instruction stay two.
+  EXPECT_NE(
+      saved.indexOf("{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 9}}{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 9}}."),
+      -1);
+  EXPECT_EQ(Resave(saved).toStdString(), saved.toStdString());
+}
+
+TEST(RtfFields, LinksMadeInTheEditorAreWrittenAsHyperlinkFields) {
+  QTextDocument doc;
+  QTextCursor c(&doc);
+  c.insertText(QStringLiteral("see "));
+  QTextCharFormat link;
+  link.setAnchor(true);
+  link.setAnchorHref(QStringLiteral("https://example.org/a b\\\"c"));
+  c.insertText(QStringLiteral("here"), link);
+  const QByteArray saved = rtf::WriteDocument(doc);
+  EXPECT_NE(saved.indexOf("{\\field{\\*\\fldinst HYPERLINK \"https://example.org/a b\\\\%22c\"}{\\fldrslt here}}"), -1)
+      << saved.toStdString();
+  QTextDocument back;
+  ASSERT_TRUE(rtf::LoadDocument(&back, saved));
+  EXPECT_EQ(FormatAt(back, 5).anchorHref().toStdString(), "https://example.org/a b\\%22c");
+}
+
 }  // namespace
