@@ -154,6 +154,12 @@ enum ListProperty : int {
   kNumberingTabTwips,
   // QString: the bullet's font face, e.g. "Symbol".
   kBulletFont,
+  // int: the list of the rich-text stream's list table (\ls) the list is a
+  // level of; absent for a list of its own.
+  kListId,
+  // int: the level (0 .. 8) of the list within its list, or the depth of a
+  // nested list.
+  kListLevel,
 };
 
 enum Numbering : int {

@@ -120,6 +120,7 @@ enum class Dest : std::uint8_t {
   ListLevel,
   ListOverrideTable,
   ListOverride,
+  LevelText,
 };
 
 // clang-format off
@@ -142,7 +143,7 @@ enum class Kw : int {
   Ls, Intbl, Trowd, Cellx, Cell, Row, NestCell, NestRow,
   // numbering
   PnLvlBlt, PnLvlBody, PnLvlCont, PnLvl, PnDec, PnUcLtr, PnLcLtr, PnUcRm, PnLcRm, PnStart, PnIndent, PnF,
-  ListId, LevelNfc, LevelStartAt,
+  ListId, LevelNfc, LevelStartAt, LevelText, Ilvl,
   // pictures and objects
   PngBlip, JpegBlip, EmfBlip, WMetafile, DiBitmap, WBitmap, MacPict, PicW, PicH, PicWGoal, PicHGoal,
   PicScaleX, PicScaleY, ObjEmb, ObjLink, ObjOther, ObjW, ObjH, ObjScaleX, ObjScaleY, Bin,
@@ -242,6 +243,8 @@ const std::unordered_map<std::string_view, Keyword>& Keywords() {
       {"pnindent", {Kw::PnIndent, G::Numbering}}, {"pnf", {Kw::PnF, G::Numbering}},
       {"listid", {Kw::ListId, G::Numbering}}, {"levelnfc", {Kw::LevelNfc, G::Numbering}},
       {"levelnfcn", {Kw::LevelNfc, G::Numbering}}, {"levelstartat", {Kw::LevelStartAt, G::Numbering}},
+      {"leveltext", {Kw::LevelText, G::Destination}}, {"levelnumbers", {Kw::SkipDest, G::Destination}},
+      {"ilvl", {Kw::Ilvl, G::Para}},
       {"pngblip", {Kw::PngBlip, G::Picture}}, {"jpegblip", {Kw::JpegBlip, G::Picture}},
       {"emfblip", {Kw::EmfBlip, G::Picture}}, {"wmetafile", {Kw::WMetafile, G::Picture}},
       {"dibitmap", {Kw::DiBitmap, G::Picture}}, {"wbitmap", {Kw::WBitmap, G::Picture}},
@@ -331,6 +334,7 @@ class Reader {
   void Destination(Kw kw, const Token& t);
   void CharWord(Kw kw, const Token& t);
   void FieldInstruction();
+  void FinishLevelText();
   void ParaWord(Kw kw, const Token& t);
   void Text(std::string_view bytes);
   void Unit(char16_t unit);
@@ -373,6 +377,7 @@ class Reader {
   PnState pn_;
   QString pnText_;
   ListDef listCur_;
+  QString levelText_;
   int overrideId_ = 0, overrideLs_ = 0;
 
   PictState pict_;
@@ -496,7 +501,10 @@ void Reader::CloseGroup() {
         pnText_.truncate(32);
         (dest == Dest::PnTextBefore ? pn_.before : pn_.after) = pnText_;
         break;
-      case Dest::List: model_->lists.push_back(listCur_); break;
+      case Dest::List:
+        if (model_->lists.size() < 4096) model_->lists.push_back(listCur_);
+        break;
+      case Dest::LevelText: FinishLevelText(); break;
       case Dest::ListOverride:
         if (overrideLs_ > 0) model_->overrides.insert(overrideLs_, overrideId_);
         break;
@@ -572,6 +580,17 @@ void Reader::Text(std::string_view bytes) {
       if (pnText_.size() < 64)
         codePages_.Decode(docCodePage_, QByteArray(bytes.data(), qsizetype(bytes.size())), pnText_);
       return;
+    case Dest::LevelText:
+      // The length and the level placeholders are bytes below 0x20; the
+      // rest is text of the document's code page.
+      for (char c : bytes) {
+        if (levelText_.size() >= 64) break;
+        if (uchar(c) < 0x20)
+          levelText_.append(QChar(uchar(c)));
+        else
+          codePages_.Decode(docCodePage_, QByteArray(1, c), levelText_);
+      }
+      return;
     default: return;
   }
 }
@@ -597,6 +616,7 @@ void Reader::Unit(char16_t unit) {
   if (Skipping()) return;
   if ((cur_.dest == Dest::PnTextBefore || cur_.dest == Dest::PnTextAfter) && pnText_.size() < 64)
     pnText_.append(QChar(unit));
+  if (cur_.dest == Dest::LevelText && levelText_.size() < 64 && unit >= 0x20) levelText_.append(QChar(unit));
   if (cur_.dest == Dest::FontTable && fontEntry_ >= 0 && !fontNamed_) {
     FontEntry& f = model_->fonts[fontEntry_];
     if (f.name.size() >= 64) return;
@@ -850,9 +870,12 @@ void Reader::Word(const Token& t) {
     case Dest::List:
     case Dest::ListLevel:
       if (kw == Kw::ListId && cur_.dest == Dest::List) listCur_.id = n;
-      if (cur_.dest == Dest::ListLevel && listCur_.levels == 1) {
-        if (kw == Kw::LevelNfc) listCur_.nfc = n;
-        if (kw == Kw::LevelStartAt) listCur_.start = Clamp(n, 0, 32767);
+      if (cur_.dest == Dest::ListLevel && listCur_.levels <= kMaxListLevels) {
+        ListLevelDef& level = listCur_.level[size_t(listCur_.levels - 1)];
+        if (kw == Kw::LevelNfc) level.nfc = Clamp(n, 0, 255);
+        if (kw == Kw::LevelStartAt) level.start = Clamp(n, 0, 32767);
+        if (kw == Kw::Li) level.li = Clamp(n, -kMaxTwips, kMaxTwips), level.hasIndent = true;
+        if (kw == Kw::Fi) level.fi = Clamp(n, -kMaxTwips, kMaxTwips), level.hasIndent = true;
       }
       return;
     case Dest::ListOverride:
@@ -982,6 +1005,12 @@ void Reader::Destination(Kw kw, const Token& t) {
         own(Dest::ListLevel);
       }
       return;
+    case Kw::LevelText:
+      if (cur_.dest == Dest::ListLevel) {
+        levelText_.clear();
+        own(Dest::LevelText);
+      }
+      return;
     case Kw::ListOverride:
       if (cur_.dest == Dest::ListOverrideTable) {
         overrideId_ = overrideLs_ = 0;
@@ -991,6 +1020,28 @@ void Reader::Destination(Kw kw, const Token& t) {
     default: return;
   }
   (void)t;
+}
+
+// A level's text is its length, then the text with a placeholder (the
+// bytes 0 to 8) for the number of each level shown. What stands around
+// this level's own number is kept; other levels' numbers are not.
+void Reader::FinishLevelText() {
+  if (listCur_.levels < 1 || listCur_.levels > kMaxListLevels || levelText_.isEmpty()) return;
+  const int own = listCur_.levels - 1;
+  const int length = std::min<int>(levelText_[0].unicode(), int(levelText_.size()) - 1);
+  const QString text = levelText_.mid(1, length);
+  ListLevelDef& level = listCur_.level[size_t(own)];
+  const qsizetype at = text.indexOf(QChar(char16_t(own)));
+  if (at < 0) return;
+  qsizetype from = at;
+  while (from > 0 && text[from - 1].unicode() >= kMaxListLevels) --from;
+  qsizetype to = at + 1;
+  while (to < text.size() && text[to].unicode() >= kMaxListLevels) ++to;
+  level.before = text.mid(from, at - from).left(32);
+  level.after = text.mid(at + 1, to - at - 1).left(32);
+  const auto control = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
+  level.before.removeIf(control);
+  level.after.removeIf(control);
 }
 
 // The instruction group is kept whole, from its brace to its end, for
@@ -1096,6 +1147,7 @@ void Reader::ParaWord(Kw kw, const Token& t) {
       return;
     case Kw::OutlineLevel: p.heading = (n >= 0 && n <= 8) ? -(n + 2) : 0; return;
     case Kw::Ls: p.ls = Clamp(n, 0, 0xFFFF); return;
+    case Kw::Ilvl: p.ilvl = Clamp(n, 0, kMaxListLevels - 1); return;
     case Kw::Intbl: p.intbl = true; return;
     case Kw::Trowd: rowCells_.clear(); return;
     case Kw::Cellx:

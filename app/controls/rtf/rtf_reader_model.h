@@ -63,7 +63,8 @@ struct ParaState {
   Alignment align = Alignment::Left;
   std::int32_t li = 0, ri = 0, fi = 0, sb = 0, sa = 0, sl = 0, slmult = 0;
   std::int32_t intbl = 0, heading = 0, ls = 0;
-  std::int32_t pn = -1;  // index into ReadModel::pns
+  std::int32_t ilvl = 0;  // the level of a list paragraph (\ls)
+  std::int32_t pn = -1;   // index into ReadModel::pns
   std::int32_t tabCount = 0;
   TabKind pendingTabKind = TabKind::Left;
   std::array<TabStop, kMaxTabs> tabs{};
@@ -108,12 +109,22 @@ struct FieldDef {
   QString address;
 };
 
-// The first level of a Word list: its number kind (\levelnfc) and start.
+// One level of a list of the list table: its number kind (\levelnfc), its
+// start, the text around its own number and its indents.
+struct ListLevelDef {
+  int nfc = 0;
+  int start = 1;
+  QString before, after;
+  int li = 0, fi = 0;
+  bool hasIndent = false;
+};
+
+constexpr int kMaxListLevels = 9;
+
 struct ListDef {
   int id = 0;
-  int nfc = -1;
-  int start = 1;
-  int levels = 0;
+  int levels = 0;  // levels read so far
+  std::array<ListLevelDef, kMaxListLevels> level{};
 };
 
 struct ParaStateHash {

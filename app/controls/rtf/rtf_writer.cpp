@@ -40,6 +40,15 @@ struct WParaState {
 
 const char kHex[] = "0123456789abcdef";
 
+// A list of the list table as written: the numbering and indents of each
+// level, taken from the first list of that level.
+struct ListLevelOut {
+  bool set = false;
+  PnState pn;
+  int li = 0, fi = 0;
+};
+using ListOut = std::array<ListLevelOut, kMaxListLevels>;
+
 // The field a run of text is the result of: its instruction group and
 // which field of the note it is.
 struct FieldRef {
@@ -113,6 +122,8 @@ class Writer {
   void Picture(const QTextImageFormat& f);
   void Block(const QTextBlock& block, int from, int to, bool withMark);
   void EnterField(const FieldRef& field);
+  int ListNumberOf(const QTextList* list, const QTextListFormat& format, const WParaState& w);
+  void ListTable();
 
   const QTextDocument& doc_;
   const WriteOptions& options_;
@@ -139,6 +150,13 @@ class Writer {
   // outside its group, which its closing brace brings back.
   FieldRef field_;
   CharState outsideField_;
+  // The list table: \ls N is lists_[N - 1]. A list of the editor's own and
+  // each list of the stream's table get one; a second first level with the
+  // same id starts a list of its own, so its numbers start over.
+  std::vector<ListOut> lists_;
+  QHash<const QTextList*, int> lsOfList_;
+  QHash<qint64, int> lsOfId_;
+  QHash<int, const QTextList*> firstLevelOf_;
 };
 
 int Writer::FontIndex(const FontKey& key) {
@@ -336,8 +354,95 @@ WParaState Writer::ParaOf(const QTextBlock& block) {
       w.pn.before = lf.numberPrefix();
       w.pn.after = lf.hasProperty(QTextFormat::ListNumberSuffix) ? lf.numberSuffix() : QStringLiteral(".");
     }
+    p.ilvl = std::clamp(lf.intProperty(kListLevel), 0, kMaxListLevels - 1);
+    p.ls = ListNumberOf(list, lf, w);
   }
   return w;
+}
+
+int Writer::ListNumberOf(const QTextList* list, const QTextListFormat& format, const WParaState& w) {
+  auto known = lsOfList_.constFind(list);
+  if (known != lsOfList_.constEnd()) return *known;
+  const int level = w.props.ilvl;
+  const qint64 id =
+      format.hasProperty(kListId) ? qint64(format.intProperty(kListId)) : -1 - qint64(list->objectIndex());
+  int ls = lsOfId_.value(id, 0);
+  if (ls > 0 && level == 0 && firstLevelOf_.value(ls, list) != list) ls = 0;
+  if (ls == 0) {
+    lists_.emplace_back();
+    ls = int(lists_.size());
+    lsOfId_.insert(id, ls);
+  }
+  if (level == 0 && !firstLevelOf_.contains(ls)) firstLevelOf_.insert(ls, list);
+  ListLevelOut& out = lists_[size_t(ls - 1)][size_t(level)];
+  if (!out.set) out = ListLevelOut{true, w.pn, w.props.li, w.props.fi};
+  lsOfList_.insert(list, ls);
+  return ls;
+}
+
+int NfcOf(int numbering) {
+  switch (numbering) {
+    case kNumberingUpperRoman: return 1;
+    case kNumberingLowerRoman: return 2;
+    case kNumberingUpperLetter: return 3;
+    case kNumberingLowerLetter: return 4;
+    case kNumberingBullet: return 23;
+    default: return 0;
+  }
+}
+
+// The list table that programs of today number by (\ls, \ilvl); levels
+// no paragraph uses count like the first.
+void Writer::ListTable() {
+  if (lists_.empty()) return;
+  out_ += "{\\*\\listtable";
+  for (size_t i = 0; i < lists_.size(); ++i) {
+    const ListOut& list = lists_[i];
+    const QByteArray id = QByteArray::number(qsizetype(i + 1));
+    out_ += "\r\n{\\list\\listtemplateid" + id;
+    for (int k = 0; k < kMaxListLevels; ++k) {
+      ListLevelOut level = list[size_t(k)];
+      if (!level.set) {
+        level.pn = list[0].set ? list[0].pn : PnState{};
+        if (level.pn.numbering == kNumberingNone) level.pn.numbering = kNumberingArabic;
+        level.pn.start = 1;
+        level.li = 360 * (k + 1);
+        level.fi = -360;
+      }
+      const PnState& pn = level.pn;
+      const QByteArray nfc = QByteArray::number(NfcOf(pn.numbering));
+      out_ += "\r\n{\\listlevel\\levelnfc" + nfc + "\\levelnfcn" + nfc +
+              "\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat" + QByteArray::number(pn.start);
+      if (pn.numbering == kNumberingBullet) {
+        out_ += "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}";
+      } else {
+        const qsizetype length = pn.before.size() + 1 + pn.after.size();
+        out_ += "{\\leveltext\\'";
+        out_ += kHex[(length >> 4) & 15];
+        out_ += kHex[length & 15];
+        afterWord_ = false;
+        Text(pn.before, options_.codePage, false);
+        out_ += "\\'0";
+        out_ += kHex[k];
+        afterWord_ = false;
+        Text(pn.after, options_.codePage, false);
+        const qsizetype at = pn.before.size() + 1;
+        out_ += ";}{\\levelnumbers\\'";
+        out_ += kHex[(at >> 4) & 15];
+        out_ += kHex[at & 15];
+        out_ += ";}";
+      }
+      out_ += "\\fi" + QByteArray::number(level.fi) + "\\li" + QByteArray::number(level.li) + "}";
+    }
+    out_ += "\\listid" + id + "}";
+  }
+  out_ += "}\r\n{\\*\\listoverridetable";
+  for (size_t i = 0; i < lists_.size(); ++i) {
+    const QByteArray id = QByteArray::number(qsizetype(i + 1));
+    out_ += "{\\listoverride\\listid" + id + "\\listoverridecount0\\ls" + id + "}";
+  }
+  out_ += "}\r\n";
+  afterWord_ = false;
 }
 
 void Writer::ParaProps(const WParaState& w) {
@@ -365,6 +470,10 @@ void Writer::ParaProps(const WParaState& w) {
     Keyword("tx", t.pos);
   }
   if (p.heading <= -2 && p.heading >= -10) Keyword("outlinelevel", -p.heading - 2);
+  if (w.inList) {
+    Keyword("ls", p.ls);
+    if (p.ilvl) Keyword("ilvl", p.ilvl);
+  }
 }
 
 QByteArray NumberText(int numbering, int n) {
@@ -764,6 +873,7 @@ QByteArray Writer::Write(int from, int to) {
               QByteArray::number(c.blue()) + ';';
     out_ += "}\r\n";
   }
+  ListTable();
   out_ += "\\viewkind4\\uc1";
   out_ += head;
   out_ += "}\r\n";
