@@ -75,8 +75,9 @@ QTextCharFormat DocumentBuilder::CharFormatOf(int index) {
     f.setForeground(model_->colors[0]);  // a table without the automatic first entry
   else
     SetAutoColor(f);
-  if (s.back > 0 && size_t(s.back) < model_->colors.size() && model_->colors[size_t(s.back)].isValid())
-    f.setBackground(model_->colors[size_t(s.back)]);
+  const int back = s.shading >= 10000 && s.pattern > 0 ? s.pattern : s.back;
+  if (back > 0 && size_t(back) < model_->colors.size() && model_->colors[size_t(back)].isValid())
+    f.setBackground(model_->colors[size_t(back)]);
   if (s.hidden) f.setProperty(kHidden, true);
   if (s.protect) f.setProperty(kProtected, true);
   if (s.outline) f.setProperty(kOutline, true);
@@ -196,6 +197,8 @@ QTextBlockFormat DocumentBuilder::BlockFormatOf(const Para& para, const ListPlac
     case Alignment::Left: break;
   }
   if (p.li || p.fi || p.ri || inList) SetIndentsTwips(f, p.li, p.fi, p.ri, inList);
+  if (p.back > 0 && size_t(p.back) < model_->colors.size() && model_->colors[size_t(p.back)].isValid())
+    f.setBackground(model_->colors[size_t(p.back)]);
   if (p.sb) f.setTopMargin(TwipsToPx(p.sb));
   if (p.sa) f.setBottomMargin(TwipsToPx(p.sa));
   if (p.slmult) {

@@ -136,11 +136,11 @@ enum class Kw : int {
   Red, Green, Blue,
   // characters
   Plain, B, I, Ul, UlNone, Uld, Uldb, Ulw, UlWave, UlOther, Strike, Sub, Super, NoSuperSub, Up, Dn, Fs,
-  Cf, Cb, Highlight, V, Protect, Caps, Scaps, Outl, Shad, Embo, Impr, Disabled, Revised, RevAuth,
+  Cf, Cb, Highlight, ChCbPat, ChCfPat, ChShdng, V, Protect, Caps, Scaps, Outl, Shad, Embo, Impr, Disabled, Revised, RevAuth,
   AnimText, Expnd, Expndtw, Kerning, Lang,
   // paragraphs
   Pard, Par, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tb, Tqr, Tqc, Tqdec, OutlineLevel,
-  Ls, Intbl, Trowd, Cellx, Cell, Row, NestCell, NestRow,
+  Ls, CbPat, Intbl, Trowd, Cellx, Cell, Row, NestCell, NestRow,
   // numbering
   PnLvlBlt, PnLvlBody, PnLvlCont, PnLvl, PnDec, PnUcLtr, PnLcLtr, PnUcRm, PnLcRm, PnStart, PnIndent, PnF,
   ListId, LevelNfc, LevelStartAt, LevelText, Ilvl,
@@ -221,7 +221,9 @@ const std::unordered_map<std::string_view, Keyword>& Keywords() {
       {"ululdbwave", {Kw::UlWave, G::Char}}, {"strike", {Kw::Strike, G::Char}}, {"striked", {Kw::Strike, G::Char}},
       {"sub", {Kw::Sub, G::Char}}, {"super", {Kw::Super, G::Char}}, {"nosupersub", {Kw::NoSuperSub, G::Char}},
       {"up", {Kw::Up, G::Char}}, {"dn", {Kw::Dn, G::Char}}, {"fs", {Kw::Fs, G::Char}}, {"cf", {Kw::Cf, G::Char}},
-      {"cb", {Kw::Cb, G::Char}}, {"highlight", {Kw::Highlight, G::Char}}, {"v", {Kw::V, G::Char}},
+      {"cb", {Kw::Cb, G::Char}}, {"highlight", {Kw::Highlight, G::Char}},
+      {"chcbpat", {Kw::ChCbPat, G::Char}}, {"chcfpat", {Kw::ChCfPat, G::Char}}, {"chshdng", {Kw::ChShdng, G::Char}},
+      {"cbpat", {Kw::CbPat, G::Para}}, {"v", {Kw::V, G::Char}},
       {"protect", {Kw::Protect, G::Char}}, {"caps", {Kw::Caps, G::Char}}, {"scaps", {Kw::Scaps, G::Char}},
       {"outl", {Kw::Outl, G::Char}}, {"shad", {Kw::Shad, G::Char}}, {"embo", {Kw::Embo, G::Char}},
       {"impr", {Kw::Impr, G::Char}}, {"disabled", {Kw::Disabled, G::Char}}, {"revised", {Kw::Revised, G::Char}},
@@ -1089,7 +1091,11 @@ void Reader::CharWord(Kw kw, const Token& t) {
     case Kw::Fs: c.size = (t.hasParam && n > 0) ? Clamp(n, 2, 3276) : 24; return;
     case Kw::Cf: c.color = Clamp(n, 0, 0xFFFF); return;
     case Kw::Cb:
-    case Kw::Highlight: c.back = Clamp(n, 0, 0xFFFF); return;
+    case Kw::Highlight:
+    case Kw::ChCbPat: c.back = Clamp(n, 0, 0xFFFF); return;
+    // Shading: a solid pattern shows the pattern's colour over the fill.
+    case Kw::ChCfPat: c.pattern = Clamp(n, 0, 0xFFFF); return;
+    case Kw::ChShdng: c.shading = Clamp(n, 0, 10000); return;
     case Kw::V: c.hidden = on; return;
     case Kw::Protect: c.protect = on; return;
     case Kw::Caps: c.caps = on; return;
@@ -1147,6 +1153,7 @@ void Reader::ParaWord(Kw kw, const Token& t) {
       return;
     case Kw::OutlineLevel: p.heading = (n >= 0 && n <= 8) ? -(n + 2) : 0; return;
     case Kw::Ls: p.ls = Clamp(n, 0, 0xFFFF); return;
+    case Kw::CbPat: p.back = Clamp(n, 0, 0xFFFF); return;
     case Kw::Ilvl: p.ilvl = Clamp(n, 0, kMaxListLevels - 1); return;
     case Kw::Intbl: p.intbl = true; return;
     case Kw::Trowd: rowCells_.clear(); return;

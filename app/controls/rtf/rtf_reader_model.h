@@ -36,6 +36,7 @@ struct CharState {
   VerticalPos vertical = VerticalPos::Normal;
   std::int32_t offset = 0;  // twips
   std::int32_t color = 0, back = 0;
+  std::int32_t pattern = 0, shading = 0;  // \chcfpat, \chshdng (10000 is solid)
   std::int32_t hidden = 0, protect = 0, caps = 0, scaps = 0, outline = 0, shadow = 0, emboss = 0, imprint = 0;
   std::int32_t disabled = 0, revised = 0, revauth = 0, animation = 0;
   std::int32_t spacing = 0, kerning = 0;  // twips
@@ -63,7 +64,8 @@ struct ParaState {
   Alignment align = Alignment::Left;
   std::int32_t li = 0, ri = 0, fi = 0, sb = 0, sa = 0, sl = 0, slmult = 0;
   std::int32_t intbl = 0, heading = 0, ls = 0;
-  std::int32_t ilvl = 0;  // the level of a list paragraph (\ls)
+  std::int32_t ilvl = 0;
+  std::int32_t back = 0;  // \cbpat: the paragraph's background colour  // the level of a list paragraph (\ls)
   std::int32_t pn = -1;   // index into ReadModel::pns
   std::int32_t tabCount = 0;
   TabKind pendingTabKind = TabKind::Left;

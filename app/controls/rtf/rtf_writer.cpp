@@ -328,6 +328,7 @@ WParaState Writer::ParaOf(const QTextBlock& block) {
                                                      : TabKind::Left;
   }
   p.heading = f.intProperty(kHeadingStyle);
+  if (f.background().style() != Qt::NoBrush) p.back = ColorIndex(f.background().color());
   if (QTextList* list = block.textList()) {
     const QTextListFormat lf = list->format();
     int numbering = lf.intProperty(kNumbering);
@@ -470,6 +471,7 @@ void Writer::ParaProps(const WParaState& w) {
     Keyword("tx", t.pos);
   }
   if (p.heading <= -2 && p.heading >= -10) Keyword("outlinelevel", -p.heading - 2);
+  if (p.back) Keyword("cbpat", p.back);
   if (w.inList) {
     Keyword("ls", p.ls);
     if (p.ilvl) Keyword("ilvl", p.ilvl);

@@ -87,8 +87,7 @@ TEST(RtfFields, OtherFieldsKeepTheirInstruction) {
       << saved.toStdString();
   // Two fields side by side with the same instruction stay two.
   EXPECT_NE(
-      saved.indexOf("{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 9}}{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 9}}."),
-      -1);
+      saved.indexOf("{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 9}}{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 9}}."), -1);
   EXPECT_EQ(Resave(saved).toStdString(), saved.toStdString());
 }
 
@@ -106,6 +105,45 @@ TEST(RtfFields, LinksMadeInTheEditorAreWrittenAsHyperlinkFields) {
   QTextDocument back;
   ASSERT_TRUE(rtf::LoadDocument(&back, saved));
   EXPECT_EQ(FormatAt(back, 5).anchorHref().toStdString(), "https://example.org/a b\\%22c");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RtfBackgrounds, ShadingColoursAreBackgrounds) {
+  struct Case {
+    const char* rtf;
+    int position;
+    QColor background;
+  } cases[] = {
+      {"{\\rtf1\\ansi{\\colortbl;\\red255\\green255\\blue0;}Plain {\\chcbpat1 yellow background} plain.\\par}", 8,
+       QColor(255, 255, 0)},
+      {"{\\rtf1\\ansi{\\colortbl;\\red255\\green255\\blue0;\\red0\\green255\\blue0;}a "
+       "{\\chshdng10000\\chcfpat2\\chcbpat1 "
+       "green} b\\par}",
+       3, QColor(0, 255, 0)},
+      {"{\\rtf1\\ansi{\\colortbl;\\red0\\green255\\blue255;}a {\\highlight1 cyan} b\\par}", 3, QColor(0, 255, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::LoadDocument(&doc, c.rtf));
+    EXPECT_EQ(FormatAt(doc, c.position).background().color(), c.background);
+    EXPECT_EQ(FormatAt(doc, 0).background().style(), Qt::NoBrush);
+    QTextDocument back;
+    ASSERT_TRUE(rtf::LoadDocument(&back, rtf::WriteDocument(doc)));
+    EXPECT_EQ(FormatAt(back, c.position).background().color(), c.background);
+  }
+  QTextDocument doc;
+  ASSERT_TRUE(rtf::LoadDocument(&doc,
+                                "{\\rtf1\\ansi{\\colortbl;\\red200\\green220\\blue255;}\\pard\\cbpat1 shaded\\par"
+                                "\\pard plain\\par}"));
+  EXPECT_EQ(doc.begin().blockFormat().background().color(), QColor(200, 220, 255));
+  EXPECT_EQ(doc.begin().next().blockFormat().background().style(), Qt::NoBrush);
+  QTextDocument back;
+  ASSERT_TRUE(rtf::LoadDocument(&back, rtf::WriteDocument(doc)));
+  EXPECT_EQ(back.begin().blockFormat().background().color(), QColor(200, 220, 255));
 }
 
 }  // namespace
