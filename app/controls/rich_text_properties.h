@@ -227,6 +227,9 @@ enum ObjectKind : int {
   kObjectEmbedded = 1,
   kObjectLinked = 2,
   kObjectPicture = 3,
+  // A footnote: its group (with the reference mark before it, when the
+  // stream numbered it), drawn as a small mark at its place.
+  kObjectFootnote = 4,
 };
 
 // ---- Helpers -----------------------------------------------------------------

@@ -130,7 +130,7 @@ enum class Kw : int {
   Rtf, Ansi, Mac, Pc, Pca, AnsiCpg, Deff, Uc, U,
   // destinations
   FontTable, ColorTable, Pict, Object, ObjClass, ObjData, Result, Pn, PnTxtA, PnTxtB,
-  ShpPict, NonShpPict, ListTable, ListOverrideTable, List, ListLevel, ListOverride, SkipDest, Field, FldRslt, FldInst,
+  ShpPict, NonShpPict, ListTable, ListOverrideTable, List, ListLevel, ListOverride, SkipDest, Field, FldRslt, FldInst, Footnote,
   // font table
   F, FNil, FRoman, FSwiss, FModern, FScript, FDecor, FTech, FBidi, FCharset, FPrq,
   Red, Green, Blue,
@@ -149,7 +149,7 @@ enum class Kw : int {
   PicScaleX, PicScaleY, ObjEmb, ObjLink, ObjOther, ObjW, ObjH, ObjScaleX, ObjScaleY, Bin,
   // text
   Tab, Line, EmDash, EnDash, EmSpace, EnSpace, QmSpace, Bullet, LQuote, RQuote, LDblQuote, RDblQuote,
-  Zwj, Zwnj, LtrMark, RtlMark,
+  Zwj, Zwnj, LtrMark, RtlMark, Chftn,
 };
 // clang-format on
 
@@ -198,7 +198,7 @@ const std::unordered_map<std::string_view, Keyword>& Keywords() {
       {"headerl", {Kw::SkipDest, G::Destination}}, {"headerr", {Kw::SkipDest, G::Destination}},
       {"headerf", {Kw::SkipDest, G::Destination}}, {"footerl", {Kw::SkipDest, G::Destination}},
       {"footerr", {Kw::SkipDest, G::Destination}}, {"footerf", {Kw::SkipDest, G::Destination}},
-      {"footnote", {Kw::SkipDest, G::Destination}}, {"annotation", {Kw::SkipDest, G::Destination}},
+      {"footnote", {Kw::Footnote, G::Destination}}, {"annotation", {Kw::SkipDest, G::Destination}},
       {"fldinst", {Kw::FldInst, G::Destination}}, {"revtbl", {Kw::SkipDest, G::Destination}},
       {"filetbl", {Kw::SkipDest, G::Destination}}, {"xe", {Kw::SkipDest, G::Destination}},
       {"tc", {Kw::SkipDest, G::Destination}}, {"txe", {Kw::SkipDest, G::Destination}},
@@ -265,6 +265,7 @@ const std::unordered_map<std::string_view, Keyword>& Keywords() {
       {"rquote", {Kw::RQuote, G::Text}}, {"ldblquote", {Kw::LDblQuote, G::Text}},
       {"rdblquote", {Kw::RDblQuote, G::Text}}, {"zwj", {Kw::Zwj, G::Text}}, {"zwnj", {Kw::Zwnj, G::Text}},
       {"ltrmark", {Kw::LtrMark, G::Text}}, {"rtlmark", {Kw::RtlMark, G::Text}},
+      {"chftn", {Kw::Chftn, G::Text}},
   };
   // clang-format on
   return table;
@@ -337,6 +338,7 @@ class Reader {
   void CharWord(Kw kw, const Token& t);
   void FieldInstruction();
   void FinishLevelText();
+  void Footnote();
   void ParaWord(Kw kw, const Token& t);
   void Text(std::string_view bytes);
   void Unit(char16_t unit);
@@ -380,6 +382,7 @@ class Reader {
   QString pnText_;
   ListDef listCur_;
   QString levelText_;
+  bool footnoteMark_ = false;  // an automatic footnote number stands before what follows
   int overrideId_ = 0, overrideLs_ = 0;
 
   PictState pict_;
@@ -638,6 +641,7 @@ void Reader::DecodeFontName(FontEntry& f) {
 // current format.
 void Reader::BeginContent() {
   cellTabLast_ = false;
+  footnoteMark_ = false;
   EnsureRun();
 }
 
@@ -715,7 +719,8 @@ void Reader::Word(const Token& t) {
       case Kw::PnTxtA:
       case Kw::PnTxtB:
       case Kw::FldInst:
-      case Kw::FldRslt: break;
+      case Kw::FldRslt:
+      case Kw::Footnote: break;
       default: SkipRestOfGroup(); return;
     }
     cur_.starred = false;
@@ -910,6 +915,7 @@ void Reader::Word(const Token& t) {
     case Kw::Zwnj: Unit(0x200C); return;
     case Kw::LtrMark: Unit(0x200E); return;
     case Kw::RtlMark: Unit(0x200F); return;
+    case Kw::Chftn: footnoteMark_ = true; return;  // belongs to the footnote that follows
     default: return;
   }
 }
@@ -953,6 +959,7 @@ void Reader::Destination(Kw kw, const Token& t) {
       }
       return;
     case Kw::FldInst: FieldInstruction(); return;
+    case Kw::Footnote: Footnote(); return;
     case Kw::FldRslt: return;  // its content is read as usual
     case Kw::Pict:
       // An opaque group is kept from its brace, so it must open there.
@@ -1044,6 +1051,33 @@ void Reader::FinishLevelText() {
   const auto control = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
   level.before.removeIf(control);
   level.after.removeIf(control);
+}
+
+// A footnote is not note text: its group is kept whole at its place, with
+// the automatic number of the reference before it, and written back so.
+void Reader::Footnote() {
+  if (stack_.empty() || cur_.dest != Dest::Text || !wordIsFirst_) {
+    SkipRestOfGroup();
+    return;
+  }
+  const qsizetype start = cur_.start;
+  const bool mark = footnoteMark_;
+  if (!SkipGroup()) {
+    ended_ = true;  // cut off: an incomplete footnote is not kept
+    return;
+  }
+  QByteArray group(input_.data() + start, tok_.Offset() - start);
+  if (mark) group.prepend("{\\super\\chftn}");
+  CloseGroup();
+  BeginContent();
+  FlushBytes();
+  runOpen_ = false;
+  Run run;
+  run.kind = Run::Object;
+  run.format = MakeOpaqueObjectFormat(group, kObjectFootnote, QSizeF(8, 12));
+  run.chr = model_->Intern(cur_.chr);
+  model_->paras.back().runs.push_back(std::move(run));
+  if (stack_.empty()) ended_ = true;
 }
 
 // The instruction group is kept whole, from its brace to its end, for

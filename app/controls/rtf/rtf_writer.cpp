@@ -816,7 +816,7 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
       const QTextCharFormat f = frag.charFormat();
       for (int k = fs; k < fe; ++k) {
         CharChanges(state);
-        if (!options_.objects) {
+        if (!options_.objects && f.intProperty(kObjectKind) != kObjectFootnote) {
           Literal(' ');
         } else if (f.isImageFormat()) {
           Picture(f.toImageFormat());

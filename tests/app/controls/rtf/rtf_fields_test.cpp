@@ -147,3 +147,31 @@ TEST(RtfBackgrounds, ShadingColoursAreBackgrounds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RtfFootnotes, AreKeptAtTheirPlaceAndWrittenBackUnchanged) {
+  const QByteArray footnote = "{\\footnote \\chftn\\pard\\plain\\fs20 The {\\b first} footnote.}";
+  const QByteArray starred = "{\\*\\footnote\\chftn\\~\\plain\\pard Second.}";
+  const QByteArray rtf =
+      "{\\rtf1\\ansi A sentence.{\\super \\chftn}" + footnote + " And another{\\super\\chftn}" + starred + ".\\par}";
+  QTextDocument doc;
+  ASSERT_TRUE(rtf::LoadDocument(&doc, rtf));
+  const QString obj(QChar::ObjectReplacementCharacter);
+  EXPECT_EQ(doc.toRawText(), QStringLiteral("A sentence.") + obj + QStringLiteral(" And another") + obj + ".");
+  const QTextCharFormat mark = FormatAt(doc, 11);
+  EXPECT_TRUE(IsOpaqueObject(mark));
+  EXPECT_EQ(mark.intProperty(kObjectKind), int(kObjectFootnote));
+  EXPECT_EQ(mark.verticalAlignment(), QTextCharFormat::AlignNormal);  // the \super group ended before it
+
+  const QByteArray saved = rtf::WriteDocument(doc);
+  EXPECT_NE(saved.indexOf("A sentence.{\\super\\chftn}" + footnote + " And another{\\super\\chftn}" + starred + "."),
+            -1)
+      << saved.toStdString();
+  EXPECT_EQ(Resave(saved).toStdString(), saved.toStdString());
+  rtf::WriteOptions noObjects;
+  noObjects.objects = false;
+  EXPECT_NE(rtf::WriteDocument(doc, noObjects).indexOf(footnote), -1);  // a footnote is text, not an object
+}
+
+}  // namespace
