@@ -137,7 +137,7 @@ enum class Kw : int {
   // characters
   Plain, B, I, Ul, UlNone, Uld, Uldb, Ulw, UlWave, UlOther, Strike, Sub, Super, NoSuperSub, Up, Dn, Fs,
   Cf, Cb, Highlight, ChCbPat, ChCfPat, ChShdng, V, Protect, Caps, Scaps, Outl, Shad, Embo, Impr, Disabled, Revised, RevAuth,
-  AnimText, Expnd, Expndtw, Kerning, Lang,
+  AnimText, Expnd, Expndtw, Kerning, Lang, Af, Ab, Ai, Afs, Dbch, Hich, Loch, Rtlch, Ltrch,
   // paragraphs
   Pard, Par, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tb, Tqr, Tqc, Tqdec, OutlineLevel,
   Ls, CbPat, Intbl, Trowd, Cellx, Cell, Row, NestCell, NestRow,
@@ -229,6 +229,9 @@ const std::unordered_map<std::string_view, Keyword>& Keywords() {
       {"impr", {Kw::Impr, G::Char}}, {"disabled", {Kw::Disabled, G::Char}}, {"revised", {Kw::Revised, G::Char}},
       {"revauth", {Kw::RevAuth, G::Char}}, {"animtext", {Kw::AnimText, G::Char}}, {"expnd", {Kw::Expnd, G::Char}},
       {"expndtw", {Kw::Expndtw, G::Char}}, {"kerning", {Kw::Kerning, G::Char}}, {"lang", {Kw::Lang, G::Char}},
+      {"af", {Kw::Af, G::Char}}, {"ab", {Kw::Ab, G::Char}}, {"ai", {Kw::Ai, G::Char}}, {"afs", {Kw::Afs, G::Char}},
+      {"dbch", {Kw::Dbch, G::Char}}, {"hich", {Kw::Hich, G::Char}}, {"loch", {Kw::Loch, G::Char}},
+      {"rtlch", {Kw::Rtlch, G::Char}}, {"ltrch", {Kw::Ltrch, G::Char}},
       {"pard", {Kw::Pard, G::Para}}, {"par", {Kw::Par, G::Para}}, {"ql", {Kw::Ql, G::Para}}, {"qc", {Kw::Qc, G::Para}},
       {"qr", {Kw::Qr, G::Para}}, {"qj", {Kw::Qj, G::Para}}, {"li", {Kw::Li, G::Para}}, {"ri", {Kw::Ri, G::Para}},
       {"fi", {Kw::Fi, G::Para}}, {"sb", {Kw::Sb, G::Para}}, {"sa", {Kw::Sa, G::Para}}, {"sl", {Kw::Sl, G::Para}},
@@ -657,7 +660,8 @@ void Reader::EnsureRun() {
 
 void Reader::FlushBytes() {
   if (bytes_.isEmpty()) return;
-  if (runOpen_) codePages_.Decode(CodePageOfFont(runChr_.font), bytes_, model_->paras.back().runs.back().text);
+  if (runOpen_)
+    codePages_.Decode(CodePageOfFont(runChr_.Resolved().font), bytes_, model_->paras.back().runs.back().text);
   bytes_.clear();
 }
 
@@ -1146,6 +1150,15 @@ void Reader::CharWord(Kw kw, const Token& t) {
     case Kw::Expndtw: c.spacing = Clamp(n, -40000, 40000); return;
     case Kw::Kerning: c.kerning = Clamp(n, 0, 3276) * 10; return;
     case Kw::Lang: c.lang = Clamp(n, 0, 0xFFFF); return;
+    case Kw::Af: c.afont = n; return;
+    case Kw::Ab: c.abold = on; return;
+    case Kw::Ai: c.aitalic = on; return;
+    case Kw::Afs: c.asize = (t.hasParam && n > 0) ? Clamp(n, 2, 3276) : 0; return;
+    case Kw::Dbch: c.doubleByte = 1; return;
+    case Kw::Hich:
+    case Kw::Loch: c.doubleByte = 0; return;
+    case Kw::Rtlch: c.rtl = 1; return;
+    case Kw::Ltrch: c.rtl = 0; return;
     default: return;
   }
 }

@@ -42,7 +42,26 @@ struct CharState {
   std::int32_t spacing = 0, kerning = 0;  // twips
   std::int32_t lang = -1;
   std::int32_t field = -1;  // index into ReadModel::fields: the text is that field's result
+  // Associated properties (\af, \ab, \ai, \afs): those of East Asian text
+  // (\dbch) and right-to-left text (\rtlch); -1 or 0: as the regular ones.
+  std::int32_t afont = -1, abold = -1, aitalic = -1, asize = 0;
+  std::int32_t doubleByte = 0, rtl = 0;
   bool operator==(const CharState&) const = default;
+
+  // The state the text is shown in: associated properties applied where
+  // they govern, and no longer needed.
+  CharState Resolved() const {
+    CharState r = *this;
+    if (doubleByte || rtl) {
+      if (afont >= 0) r.font = afont;
+      if (abold >= 0) r.bold = abold;
+      if (aitalic >= 0) r.italic = aitalic;
+      if (asize > 0) r.size = asize;
+    }
+    r.afont = r.abold = r.aitalic = -1;
+    r.asize = r.doubleByte = r.rtl = 0;
+    return r;
+  }
 };
 
 struct PnState {
@@ -153,7 +172,8 @@ struct ReadModel {
   std::vector<ListDef> lists;
   QHash<int, int> overrides;  // \ls -> \listid
 
-  int Intern(const CharState& c) {
+  int Intern(const CharState& state) {
+    const CharState c = state.Resolved();
     auto it = charIndex.find(c);
     if (it != charIndex.end()) return it->second;
     chars.push_back(c);

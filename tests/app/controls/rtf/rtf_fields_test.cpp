@@ -175,3 +175,33 @@ TEST(RtfFootnotes, AreKeptAtTheirPlaceAndWrittenBackUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RtfAssociatedProperties, GovernEastAsianAndRightToLeftText) {
+  const QByteArray rtf =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Latin;}{\\f1\\fcharset134 SimSun;}}"
+      "{\\dbch\\langfe2052\\dbch \\u26222?}{\\dbch\\langfe2052\\ab\\dbch \\u31895?}"  // bold East Asian
+      "{\\dbch\\ai\\af1\\afs32\\dbch \\u26012?}"                                      // italic, font, size
+      "{\\rtlch\\ab\\ltrch\\loch L}"                                                  // Latin: \\ab not for it
+      "{\\ltrch\\b\\rtlch\\ab0 \\u1488?}"                                             // right-to-left: not bold
+      "\\par}";
+  QTextDocument doc;
+  ASSERT_TRUE(rtf::LoadDocument(&doc, rtf));
+  EXPECT_EQ(doc.toRawText(), QStringLiteral("\u666e\u7c97\u659cL\u05d0"));
+  EXPECT_EQ(FormatAt(doc, 0).fontWeight(), QFont::Normal);
+  EXPECT_EQ(FormatAt(doc, 1).fontWeight(), QFont::Bold);
+  const QTextCharFormat italic = FormatAt(doc, 2);
+  EXPECT_TRUE(italic.fontItalic());
+  EXPECT_EQ(italic.fontFamilies().toStringList(), QStringList{QStringLiteral("SimSun")});
+  EXPECT_EQ(italic.fontPointSize(), 16.0);
+  EXPECT_EQ(FormatAt(doc, 3).fontWeight(), QFont::Normal);
+  EXPECT_EQ(FormatAt(doc, 4).fontWeight(), QFont::Normal);
+  // Written as plain bold and italic, which every reader understands.
+  QTextDocument back;
+  ASSERT_TRUE(rtf::LoadDocument(&back, rtf::WriteDocument(doc)));
+  EXPECT_EQ(FormatAt(back, 1).fontWeight(), QFont::Bold);
+  EXPECT_TRUE(FormatAt(back, 2).fontItalic());
+}
+
+}  // namespace
