@@ -64,8 +64,7 @@ class TChunkStream final : public TMyStream {
 
   int seek(int offset, int origin) override {
     if (origin < 0 || origin > 2) throw 1;
-    const long long at =
-        origin == 0 ? offset : origin == 1 ? (long long)position_ + offset : (long long)size_ - offset;
+    const long long at = origin == 0 ? offset : origin == 1 ? (long long)position_ + offset : (long long)size_ - offset;
     position_ = int(std::clamp<long long>(at, 0, size_));
     return position_;
   }
