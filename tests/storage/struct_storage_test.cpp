@@ -20,8 +20,8 @@
 #include "storage/dvk_api.h"
 #include "storage/file_entry.h"
 #include "storage/folder_entry.h"
-#include "tests/common/scratch_dir.h"
-#include "tests/storage/entry_test_support.h"
+#include "support/scratch_dir.h"
+#include "support/entry_test_support.h"
 #include "tests/storage/package_test_support.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "forms/list_view.h"
 #include "forms/main_form_menus.h"
 #include "forms/panel.h"
-#include "main_form_fixture.h"
+#include "support/main_form_fixture.h"
 #include "platform/message_box.h"
 
 namespace {
