@@ -22,6 +22,24 @@ void BuildFatRegion(TRecordWriter& w, const TLinearStorage& linear, const TFolde
   w.Int32(kFatMarker);
 }
 
+void BuildFatRegion(TRecordWriter& w, const TLinearStorage& linear, const TFolderEntry& root, TFatStats& stats) {
+  w.Reserve(size_t(w.Size()) + 4 + 9 + size_t(linear.GetBlockCount()) * TLinearStorage::kRecordSize + 4);
+  w.Int32(kFatMarker);
+  TLinearStorage::Totals totals;
+  linear._SaveToStream(w, totals);
+  w.Int32(kFatMarker);
+  TFolderEntry::TEntryCounts counts;
+  root._WriteTree(w, counts);
+  w.Int32(kFatMarker);
+  stats.blockCount = totals.blockCount;
+  stats.totalSize = totals.totalSize;
+  stats.fragmentSize = totals.fragmentSize;
+  stats.folderCount = counts.folders;
+  stats.fileCount = counts.files;
+  stats.removedFolderCount = counts.removedFolders;
+  stats.removedFileCount = counts.removedFiles;
+}
+
 void ReadFatRegion(TMemoryReader& from, TLinearStorage& linear, TFolderEntry& root, int32_t fatOffset) {
   from.Int32();  // marker
   linear._LoadFromStream(from);

@@ -19,6 +19,20 @@ void WriteFatRegion(TMyStream& to, const TLinearStorage& linear, const TFolderEn
 // Serialises the region into w, for a caller that writes the bytes itself.
 void BuildFatRegion(TRecordWriter& w, const TLinearStorage& linear, const TFolderEntry& root);
 
+// The header's statistics, gathered while the region is serialised.
+struct TFatStats {
+  int32_t blockCount = 0;
+  int32_t totalSize = 0;
+  int32_t fragmentSize = 0;
+  int32_t folderCount = 0;
+  int32_t fileCount = 0;
+  int32_t removedFolderCount = 0;
+  int32_t removedFileCount = 0;
+};
+// Appends the region to w (whose room is reused from save to save) in one
+// walk of the table and one of the tree, and fills stats on the way.
+void BuildFatRegion(TRecordWriter& w, const TLinearStorage& linear, const TFolderEntry& root, TFatStats& stats);
+
 // Reads the block index into the empty linear storage and the tree into the
 // empty root. The reader holds exactly the region, since every count and
 // length is checked against the bytes left. The block table is checked

@@ -1,4 +1,4 @@
-#include "controls/rtf_writer.h"
+#include "controls/rtf/rtf_writer.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "controls/rich_text_properties.h"
-#include "controls/rtf_code_pages.h"
-#include "controls/rtf_reader_model.h"
+#include "controls/rtf/rtf_code_pages.h"
+#include "controls/rtf/rtf_reader_model.h"
 
 namespace rtf {
 namespace {
@@ -162,8 +162,8 @@ CharState Writer::StateOf(const QTextCharFormat& f, int* codePage) {
   s.italic = f.fontItalic();
   s.strike = f.fontStrikeOut();
   s.underline = GetUnderlineKind(f);
-  if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) s.vertical = 1;
-  if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) s.vertical = 2;
+  if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) s.vertical = VerticalPos::Subscript;
+  if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) s.vertical = VerticalPos::Superscript;
   s.offset = f.intProperty(kOffsetTwips) / 10 * 10;
   if (f.foreground().style() != Qt::NoBrush)
     s.color = ColorIndex(f.foreground().color());
@@ -209,7 +209,10 @@ void Writer::CharChanges(const CharState& target) {
     }
   }
   if (t.strike != c.strike) t.strike ? Keyword("strike") : Keyword("strike", 0);
-  if (t.vertical != c.vertical) Keyword(t.vertical == 1 ? "sub" : t.vertical == 2 ? "super" : "nosupersub");
+  if (t.vertical != c.vertical)
+    Keyword(t.vertical == VerticalPos::Subscript     ? "sub"
+            : t.vertical == VerticalPos::Superscript ? "super"
+                                                     : "nosupersub");
   if (t.offset != c.offset) t.offset >= 0 ? Keyword("up", t.offset / 10) : Keyword("dn", -t.offset / 10);
   if (t.hidden != c.hidden) t.hidden ? Keyword("v") : Keyword("v", 0);
   if (t.protect != c.protect) t.protect ? Keyword("protect") : Keyword("protect", 0);
@@ -237,11 +240,11 @@ WParaState Writer::ParaOf(const QTextBlock& block) {
   ParaState& p = w.props;
   const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
   if (a & Qt::AlignHCenter)
-    p.align = 1;
+    p.align = Alignment::Center;
   else if (a & (Qt::AlignRight | Qt::AlignTrailing))
-    p.align = 2;
+    p.align = Alignment::Right;
   else if (a & Qt::AlignJustify)
-    p.align = 3;
+    p.align = Alignment::Justify;
   p.li = PxToTwips(f.leftMargin());
   p.ri = PxToTwips(f.rightMargin());
   p.fi = FirstIndentTwips(f);
@@ -263,10 +266,10 @@ WParaState Writer::ParaOf(const QTextBlock& block) {
     if (p.tabCount >= kMaxTabs) break;
     TabStop& t = p.tabs[size_t(p.tabCount++)];
     t.pos = PxToTwips(tab.position);
-    t.kind = tab.type == QTextOption::CenterTab      ? 1
-             : tab.type == QTextOption::RightTab     ? 2
-             : tab.type == QTextOption::DelimiterTab ? 3
-                                                     : 0;
+    t.kind = tab.type == QTextOption::CenterTab      ? TabKind::Center
+             : tab.type == QTextOption::RightTab     ? TabKind::Right
+             : tab.type == QTextOption::DelimiterTab ? TabKind::Decimal
+                                                     : TabKind::Left;
   }
   p.heading = f.intProperty(kHeadingStyle);
   if (QTextList* list = block.textList()) {
@@ -302,10 +305,10 @@ WParaState Writer::ParaOf(const QTextBlock& block) {
 void Writer::ParaProps(const WParaState& w) {
   const ParaState& p = w.props;
   switch (p.align) {
-    case 1: Keyword("qc"); break;
-    case 2: Keyword("qr"); break;
-    case 3: Keyword("qj"); break;
-    default: break;
+    case Alignment::Center: Keyword("qc"); break;
+    case Alignment::Right: Keyword("qr"); break;
+    case Alignment::Justify: Keyword("qj"); break;
+    case Alignment::Left: break;
   }
   if (p.fi) Keyword("fi", p.fi);
   if (p.li) Keyword("li", p.li);
@@ -318,9 +321,9 @@ void Writer::ParaProps(const WParaState& w) {
   }
   for (int i = 0; i < p.tabCount; ++i) {
     const TabStop& t = p.tabs[size_t(i)];
-    if (t.kind == 1) Keyword("tqc");
-    if (t.kind == 2) Keyword("tqr");
-    if (t.kind == 3) Keyword("tqdec");
+    if (t.kind == TabKind::Center) Keyword("tqc");
+    if (t.kind == TabKind::Right) Keyword("tqr");
+    if (t.kind == TabKind::Decimal) Keyword("tqdec");
     Keyword("tx", t.pos);
   }
   if (p.heading <= -2 && p.heading >= -10) Keyword("outlinelevel", -p.heading - 2);

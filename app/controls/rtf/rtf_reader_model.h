@@ -21,14 +21,20 @@ namespace rtf {
 
 constexpr int kMaxTabs = 32;
 
+// The states below are hashed byte for byte, so their enums are 32 bits wide
+// like the other fields.
+enum class VerticalPos : std::int32_t { Normal, Subscript, Superscript };
+enum class Alignment : std::int32_t { Left, Center, Right, Justify };
+enum class TabKind : std::int32_t { Left, Center, Right, Decimal };
+
 // Character state of the stream. Only 32-bit fields, so that equal states
 // hash equal byte for byte.
 struct CharState {
   std::int32_t font = -1;  // -1: the default font
   std::int32_t size = 24;  // half points
   std::int32_t bold = 0, italic = 0, underline = 0, strike = 0;
-  std::int32_t vertical = 0;  // 1 subscript, 2 superscript
-  std::int32_t offset = 0;    // twips
+  VerticalPos vertical = VerticalPos::Normal;
+  std::int32_t offset = 0;  // twips
   std::int32_t color = 0, back = 0;
   std::int32_t hidden = 0, protect = 0, caps = 0, scaps = 0, outline = 0, shadow = 0, emboss = 0, imprint = 0;
   std::int32_t disabled = 0, revised = 0, revauth = 0, animation = 0;
@@ -48,16 +54,17 @@ struct PnState {
 
 struct TabStop {
   std::int32_t pos = 0;
-  std::int32_t kind = 0;  // 0 left, 1 centre, 2 right, 3 decimal
+  TabKind kind = TabKind::Left;
   bool operator==(const TabStop&) const = default;
 };
 
 struct ParaState {
-  std::int32_t align = 0;  // 0 left, 1 centre, 2 right, 3 justify
+  Alignment align = Alignment::Left;
   std::int32_t li = 0, ri = 0, fi = 0, sb = 0, sa = 0, sl = 0, slmult = 0;
   std::int32_t intbl = 0, heading = 0, ls = 0;
   std::int32_t pn = -1;  // index into ReadModel::pns
-  std::int32_t tabCount = 0, pendingTabKind = 0;
+  std::int32_t tabCount = 0;
+  TabKind pendingTabKind = TabKind::Left;
   std::array<TabStop, kMaxTabs> tabs{};
   bool operator==(const ParaState&) const = default;
 };

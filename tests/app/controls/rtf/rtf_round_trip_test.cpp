@@ -10,14 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "controls/rich_text_properties.h"
-#include "controls/rtf_reader.h"
-#include "controls/rtf_writer.h"
+#include "controls/rtf/rtf_reader.h"
+#include "controls/rtf/rtf_writer.h"
 
 using namespace richtext;
 
 namespace {
 
-QString CorpusDir() { return QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/rtf/corpus"); }
+QString CorpusDir() { return QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/corpus"); }
 
 QByteArray ReadFixture(const QString& name) {
   QFile f(CorpusDir() + QLatin1Char('/') + name);

@@ -1,4 +1,4 @@
-#include "controls/rtf_code_pages.h"
+#include "controls/rtf/rtf_code_pages.h"
 
 #include <array>
 

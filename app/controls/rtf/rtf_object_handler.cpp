@@ -1,4 +1,4 @@
-#include "controls/rtf_object_handler.h"
+#include "controls/rtf/rtf_object_handler.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>

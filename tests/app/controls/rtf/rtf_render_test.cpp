@@ -7,12 +7,12 @@
 #include <QTextList>
 #include <gtest/gtest.h>
 
-#include "controls/rtf_reader.h"
+#include "controls/rtf/rtf_reader.h"
 
 namespace {
 
 TEST(RtfRender, FormattedNoteDrawsInTheEditor) {
-  QFile file(QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/rtf/corpus/note_formatted.rtf"));
+  QFile file(QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/corpus/note_formatted.rtf"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   QTextEdit edit;
   edit.resize(560, 400);

@@ -1,4 +1,4 @@
-#include "controls/rtf_reader.h"
+#include "controls/rtf/rtf_reader.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "controls/rich_text_properties.h"
-#include "controls/rtf_code_pages.h"
-#include "controls/rtf_document_builder.h"
-#include "controls/rtf_reader_model.h"
-#include "controls/rtf_tokenizer.h"
+#include "controls/rtf/rtf_code_pages.h"
+#include "controls/rtf/rtf_document_builder.h"
+#include "controls/rtf/rtf_reader_model.h"
+#include "controls/rtf/rtf_tokenizer.h"
 
 namespace rtf {
 
@@ -81,76 +81,135 @@ enum class Kw : int {
 };
 // clang-format on
 
-const std::unordered_map<std::string_view, Kw>& Keywords() {
+// What a keyword belongs to decides who reads it: a destination opens a
+// group of its own; the other groups are read only inside the destination
+// they belong to (character and paragraph words in the document text).
+enum class Group : std::uint8_t {
+  Header,
+  Destination,
+  FontTable,
+  ColorTable,
+  Char,
+  Para,
+  Numbering,
+  Picture,
+  Object,
+  Text,
+};
+
+struct Keyword {
+  Kw kw = Kw::Unknown;
+  Group group = Group::Text;
+};
+
+const std::unordered_map<std::string_view, Keyword>& Keywords() {
+  using G = Group;
   // clang-format off
-  static const std::unordered_map<std::string_view, Kw> table = {
-      {"rtf", Kw::Rtf}, {"ansi", Kw::Ansi}, {"mac", Kw::Mac}, {"pc", Kw::Pc}, {"pca", Kw::Pca},
-      {"ansicpg", Kw::AnsiCpg}, {"deff", Kw::Deff}, {"uc", Kw::Uc}, {"u", Kw::U},
-      {"fonttbl", Kw::FontTable}, {"colortbl", Kw::ColorTable}, {"pict", Kw::Pict}, {"object", Kw::Object},
-      {"objclass", Kw::ObjClass}, {"objdata", Kw::ObjData}, {"result", Kw::Result}, {"pn", Kw::Pn},
-      {"pntxta", Kw::PnTxtA}, {"pntxtb", Kw::PnTxtB}, {"shppict", Kw::ShpPict},
-      {"nonshppict", Kw::NonShpPict}, {"listtable", Kw::ListTable},
-      {"listoverridetable", Kw::ListOverrideTable}, {"list", Kw::List}, {"listlevel", Kw::ListLevel},
-      {"listoverride", Kw::ListOverride}, {"field", Kw::Field},
+  static const std::unordered_map<std::string_view, Keyword> table = {
+      {"rtf", {Kw::Rtf, G::Header}}, {"ansi", {Kw::Ansi, G::Header}}, {"mac", {Kw::Mac, G::Header}},
+      {"pc", {Kw::Pc, G::Header}}, {"pca", {Kw::Pca, G::Header}}, {"ansicpg", {Kw::AnsiCpg, G::Header}},
+      {"deff", {Kw::Deff, G::Header}}, {"uc", {Kw::Uc, G::Text}}, {"u", {Kw::U, G::Text}},
+      {"fonttbl", {Kw::FontTable, G::Destination}}, {"colortbl", {Kw::ColorTable, G::Destination}},
+      {"pict", {Kw::Pict, G::Destination}}, {"object", {Kw::Object, G::Destination}},
+      {"objclass", {Kw::ObjClass, G::Destination}}, {"objdata", {Kw::ObjData, G::Destination}},
+      {"result", {Kw::Result, G::Destination}}, {"pn", {Kw::Pn, G::Destination}},
+      {"pntxta", {Kw::PnTxtA, G::Destination}}, {"pntxtb", {Kw::PnTxtB, G::Destination}},
+      {"shppict", {Kw::ShpPict, G::Destination}}, {"nonshppict", {Kw::NonShpPict, G::Destination}},
+      {"listtable", {Kw::ListTable, G::Destination}}, {"listoverridetable", {Kw::ListOverrideTable, G::Destination}},
+      {"list", {Kw::List, G::Destination}}, {"listlevel", {Kw::ListLevel, G::Destination}},
+      {"listoverride", {Kw::ListOverride, G::Destination}}, {"field", {Kw::Field, G::Destination}},
       // Destinations whose text is not note text.
-      {"info", Kw::SkipDest}, {"stylesheet", Kw::SkipDest}, {"pntext", Kw::SkipDest},
-      {"listtext", Kw::SkipDest}, {"header", Kw::SkipDest}, {"footer", Kw::SkipDest},
-      {"headerl", Kw::SkipDest}, {"headerr", Kw::SkipDest}, {"headerf", Kw::SkipDest},
-      {"footerl", Kw::SkipDest}, {"footerr", Kw::SkipDest}, {"footerf", Kw::SkipDest},
-      {"footnote", Kw::SkipDest}, {"annotation", Kw::SkipDest}, {"fldinst", Kw::SkipDest},
-      {"revtbl", Kw::SkipDest}, {"filetbl", Kw::SkipDest}, {"xe", Kw::SkipDest}, {"tc", Kw::SkipDest},
-      {"txe", Kw::SkipDest}, {"rxe", Kw::SkipDest}, {"template", Kw::SkipDest},
-      {"pnseclvl", Kw::SkipDest}, {"bkmkstart", Kw::SkipDest}, {"bkmkend", Kw::SkipDest},
-      {"fldtype", Kw::SkipDest}, {"datafield", Kw::SkipDest}, {"objalias", Kw::SkipDest},
-      {"objsect", Kw::SkipDest}, {"objname", Kw::SkipDest}, {"objtime", Kw::SkipDest},
-      {"f", Kw::F}, {"fnil", Kw::FNil}, {"froman", Kw::FRoman}, {"fswiss", Kw::FSwiss},
-      {"fmodern", Kw::FModern}, {"fscript", Kw::FScript}, {"fdecor", Kw::FDecor}, {"ftech", Kw::FTech},
-      {"fbidi", Kw::FBidi}, {"fcharset", Kw::FCharset}, {"fprq", Kw::FPrq},
-      {"red", Kw::Red}, {"green", Kw::Green}, {"blue", Kw::Blue},
-      {"plain", Kw::Plain}, {"b", Kw::B}, {"i", Kw::I}, {"ul", Kw::Ul}, {"ulnone", Kw::UlNone},
-      {"uld", Kw::Uld}, {"uldb", Kw::Uldb}, {"ulw", Kw::Ulw}, {"ulwave", Kw::UlWave},
-      {"uldash", Kw::UlOther}, {"uldashd", Kw::UlOther}, {"uldashdd", Kw::UlOther}, {"ulth", Kw::UlOther},
-      {"ulhwave", Kw::UlWave}, {"ululdbwave", Kw::UlWave}, {"strike", Kw::Strike},
-      {"striked", Kw::Strike}, {"sub", Kw::Sub}, {"super", Kw::Super}, {"nosupersub", Kw::NoSuperSub},
-      {"up", Kw::Up}, {"dn", Kw::Dn}, {"fs", Kw::Fs}, {"cf", Kw::Cf}, {"cb", Kw::Cb},
-      {"highlight", Kw::Highlight}, {"v", Kw::V}, {"protect", Kw::Protect}, {"caps", Kw::Caps},
-      {"scaps", Kw::Scaps}, {"outl", Kw::Outl}, {"shad", Kw::Shad}, {"embo", Kw::Embo},
-      {"impr", Kw::Impr}, {"disabled", Kw::Disabled}, {"revised", Kw::Revised},
-      {"revauth", Kw::RevAuth}, {"animtext", Kw::AnimText}, {"expnd", Kw::Expnd},
-      {"expndtw", Kw::Expndtw}, {"kerning", Kw::Kerning}, {"lang", Kw::Lang},
-      {"pard", Kw::Pard}, {"par", Kw::Par}, {"ql", Kw::Ql}, {"qc", Kw::Qc}, {"qr", Kw::Qr},
-      {"qj", Kw::Qj}, {"li", Kw::Li}, {"ri", Kw::Ri}, {"fi", Kw::Fi}, {"sb", Kw::Sb}, {"sa", Kw::Sa},
-      {"sl", Kw::Sl}, {"slmult", Kw::SlMult}, {"tx", Kw::Tx}, {"tb", Kw::Tb}, {"tqr", Kw::Tqr},
-      {"tqc", Kw::Tqc}, {"tqdec", Kw::Tqdec}, {"outlinelevel", Kw::OutlineLevel}, {"ls", Kw::Ls},
-      {"intbl", Kw::Intbl}, {"trowd", Kw::Trowd}, {"cellx", Kw::Cellx}, {"cell", Kw::Cell},
-      {"row", Kw::Row}, {"nestcell", Kw::NestCell}, {"nestrow", Kw::NestRow},
-      {"pnlvlblt", Kw::PnLvlBlt}, {"pnlvlbody", Kw::PnLvlBody}, {"pnlvlcont", Kw::PnLvlCont},
-      {"pnlvl", Kw::PnLvl}, {"pndec", Kw::PnDec}, {"pnucltr", Kw::PnUcLtr}, {"pnlcltr", Kw::PnLcLtr},
-      {"pnucrm", Kw::PnUcRm}, {"pnlcrm", Kw::PnLcRm}, {"pnstart", Kw::PnStart},
-      {"pnindent", Kw::PnIndent}, {"pnf", Kw::PnF}, {"listid", Kw::ListId}, {"levelnfc", Kw::LevelNfc},
-      {"levelnfcn", Kw::LevelNfc}, {"levelstartat", Kw::LevelStartAt},
-      {"pngblip", Kw::PngBlip}, {"jpegblip", Kw::JpegBlip}, {"emfblip", Kw::EmfBlip},
-      {"wmetafile", Kw::WMetafile}, {"dibitmap", Kw::DiBitmap}, {"wbitmap", Kw::WBitmap},
-      {"macpict", Kw::MacPict}, {"pmmetafile", Kw::MacPict}, {"picw", Kw::PicW}, {"pich", Kw::PicH},
-      {"picwgoal", Kw::PicWGoal}, {"pichgoal", Kw::PicHGoal}, {"picscalex", Kw::PicScaleX},
-      {"picscaley", Kw::PicScaleY}, {"objemb", Kw::ObjEmb}, {"objlink", Kw::ObjLink},
-      {"objautlink", Kw::ObjLink}, {"objsub", Kw::ObjOther}, {"objpub", Kw::ObjOther},
-      {"objicemb", Kw::ObjOther}, {"objhtml", Kw::ObjOther}, {"objocx", Kw::ObjOther},
-      {"objw", Kw::ObjW}, {"objh", Kw::ObjH}, {"objscalex", Kw::ObjScaleX}, {"objscaley", Kw::ObjScaleY},
-      {"bin", Kw::Bin}, {"tab", Kw::Tab}, {"line", Kw::Line}, {"emdash", Kw::EmDash},
-      {"endash", Kw::EnDash}, {"emspace", Kw::EmSpace}, {"enspace", Kw::EnSpace},
-      {"qmspace", Kw::QmSpace}, {"bullet", Kw::Bullet}, {"lquote", Kw::LQuote},
-      {"rquote", Kw::RQuote}, {"ldblquote", Kw::LDblQuote}, {"rdblquote", Kw::RDblQuote},
-      {"zwj", Kw::Zwj}, {"zwnj", Kw::Zwnj}, {"ltrmark", Kw::LtrMark}, {"rtlmark", Kw::RtlMark},
+      {"info", {Kw::SkipDest, G::Destination}}, {"stylesheet", {Kw::SkipDest, G::Destination}},
+      {"pntext", {Kw::SkipDest, G::Destination}}, {"listtext", {Kw::SkipDest, G::Destination}},
+      {"header", {Kw::SkipDest, G::Destination}}, {"footer", {Kw::SkipDest, G::Destination}},
+      {"headerl", {Kw::SkipDest, G::Destination}}, {"headerr", {Kw::SkipDest, G::Destination}},
+      {"headerf", {Kw::SkipDest, G::Destination}}, {"footerl", {Kw::SkipDest, G::Destination}},
+      {"footerr", {Kw::SkipDest, G::Destination}}, {"footerf", {Kw::SkipDest, G::Destination}},
+      {"footnote", {Kw::SkipDest, G::Destination}}, {"annotation", {Kw::SkipDest, G::Destination}},
+      {"fldinst", {Kw::SkipDest, G::Destination}}, {"revtbl", {Kw::SkipDest, G::Destination}},
+      {"filetbl", {Kw::SkipDest, G::Destination}}, {"xe", {Kw::SkipDest, G::Destination}},
+      {"tc", {Kw::SkipDest, G::Destination}}, {"txe", {Kw::SkipDest, G::Destination}},
+      {"rxe", {Kw::SkipDest, G::Destination}}, {"template", {Kw::SkipDest, G::Destination}},
+      {"pnseclvl", {Kw::SkipDest, G::Destination}}, {"bkmkstart", {Kw::SkipDest, G::Destination}},
+      {"bkmkend", {Kw::SkipDest, G::Destination}}, {"fldtype", {Kw::SkipDest, G::Destination}},
+      {"datafield", {Kw::SkipDest, G::Destination}}, {"objalias", {Kw::SkipDest, G::Destination}},
+      {"objsect", {Kw::SkipDest, G::Destination}}, {"objname", {Kw::SkipDest, G::Destination}},
+      {"objtime", {Kw::SkipDest, G::Destination}}, {"f", {Kw::F, G::Char}}, {"fnil", {Kw::FNil, G::FontTable}},
+      {"froman", {Kw::FRoman, G::FontTable}}, {"fswiss", {Kw::FSwiss, G::FontTable}},
+      {"fmodern", {Kw::FModern, G::FontTable}}, {"fscript", {Kw::FScript, G::FontTable}},
+      {"fdecor", {Kw::FDecor, G::FontTable}}, {"ftech", {Kw::FTech, G::FontTable}},
+      {"fbidi", {Kw::FBidi, G::FontTable}}, {"fcharset", {Kw::FCharset, G::FontTable}},
+      {"fprq", {Kw::FPrq, G::FontTable}}, {"red", {Kw::Red, G::ColorTable}}, {"green", {Kw::Green, G::ColorTable}},
+      {"blue", {Kw::Blue, G::ColorTable}}, {"plain", {Kw::Plain, G::Char}}, {"b", {Kw::B, G::Char}},
+      {"i", {Kw::I, G::Char}}, {"ul", {Kw::Ul, G::Char}}, {"ulnone", {Kw::UlNone, G::Char}},
+      {"uld", {Kw::Uld, G::Char}}, {"uldb", {Kw::Uldb, G::Char}}, {"ulw", {Kw::Ulw, G::Char}},
+      {"ulwave", {Kw::UlWave, G::Char}}, {"uldash", {Kw::UlOther, G::Char}}, {"uldashd", {Kw::UlOther, G::Char}},
+      {"uldashdd", {Kw::UlOther, G::Char}}, {"ulth", {Kw::UlOther, G::Char}}, {"ulhwave", {Kw::UlWave, G::Char}},
+      {"ululdbwave", {Kw::UlWave, G::Char}}, {"strike", {Kw::Strike, G::Char}}, {"striked", {Kw::Strike, G::Char}},
+      {"sub", {Kw::Sub, G::Char}}, {"super", {Kw::Super, G::Char}}, {"nosupersub", {Kw::NoSuperSub, G::Char}},
+      {"up", {Kw::Up, G::Char}}, {"dn", {Kw::Dn, G::Char}}, {"fs", {Kw::Fs, G::Char}}, {"cf", {Kw::Cf, G::Char}},
+      {"cb", {Kw::Cb, G::Char}}, {"highlight", {Kw::Highlight, G::Char}}, {"v", {Kw::V, G::Char}},
+      {"protect", {Kw::Protect, G::Char}}, {"caps", {Kw::Caps, G::Char}}, {"scaps", {Kw::Scaps, G::Char}},
+      {"outl", {Kw::Outl, G::Char}}, {"shad", {Kw::Shad, G::Char}}, {"embo", {Kw::Embo, G::Char}},
+      {"impr", {Kw::Impr, G::Char}}, {"disabled", {Kw::Disabled, G::Char}}, {"revised", {Kw::Revised, G::Char}},
+      {"revauth", {Kw::RevAuth, G::Char}}, {"animtext", {Kw::AnimText, G::Char}}, {"expnd", {Kw::Expnd, G::Char}},
+      {"expndtw", {Kw::Expndtw, G::Char}}, {"kerning", {Kw::Kerning, G::Char}}, {"lang", {Kw::Lang, G::Char}},
+      {"pard", {Kw::Pard, G::Para}}, {"par", {Kw::Par, G::Para}}, {"ql", {Kw::Ql, G::Para}}, {"qc", {Kw::Qc, G::Para}},
+      {"qr", {Kw::Qr, G::Para}}, {"qj", {Kw::Qj, G::Para}}, {"li", {Kw::Li, G::Para}}, {"ri", {Kw::Ri, G::Para}},
+      {"fi", {Kw::Fi, G::Para}}, {"sb", {Kw::Sb, G::Para}}, {"sa", {Kw::Sa, G::Para}}, {"sl", {Kw::Sl, G::Para}},
+      {"slmult", {Kw::SlMult, G::Para}}, {"tx", {Kw::Tx, G::Para}}, {"tb", {Kw::Tb, G::Para}},
+      {"tqr", {Kw::Tqr, G::Para}}, {"tqc", {Kw::Tqc, G::Para}}, {"tqdec", {Kw::Tqdec, G::Para}},
+      {"outlinelevel", {Kw::OutlineLevel, G::Para}}, {"ls", {Kw::Ls, G::Para}}, {"intbl", {Kw::Intbl, G::Para}},
+      {"trowd", {Kw::Trowd, G::Para}}, {"cellx", {Kw::Cellx, G::Para}}, {"cell", {Kw::Cell, G::Para}},
+      {"row", {Kw::Row, G::Para}}, {"nestcell", {Kw::NestCell, G::Para}}, {"nestrow", {Kw::NestRow, G::Para}},
+      {"pnlvlblt", {Kw::PnLvlBlt, G::Numbering}}, {"pnlvlbody", {Kw::PnLvlBody, G::Numbering}},
+      {"pnlvlcont", {Kw::PnLvlCont, G::Numbering}}, {"pnlvl", {Kw::PnLvl, G::Numbering}},
+      {"pndec", {Kw::PnDec, G::Numbering}}, {"pnucltr", {Kw::PnUcLtr, G::Numbering}},
+      {"pnlcltr", {Kw::PnLcLtr, G::Numbering}}, {"pnucrm", {Kw::PnUcRm, G::Numbering}},
+      {"pnlcrm", {Kw::PnLcRm, G::Numbering}}, {"pnstart", {Kw::PnStart, G::Numbering}},
+      {"pnindent", {Kw::PnIndent, G::Numbering}}, {"pnf", {Kw::PnF, G::Numbering}},
+      {"listid", {Kw::ListId, G::Numbering}}, {"levelnfc", {Kw::LevelNfc, G::Numbering}},
+      {"levelnfcn", {Kw::LevelNfc, G::Numbering}}, {"levelstartat", {Kw::LevelStartAt, G::Numbering}},
+      {"pngblip", {Kw::PngBlip, G::Picture}}, {"jpegblip", {Kw::JpegBlip, G::Picture}},
+      {"emfblip", {Kw::EmfBlip, G::Picture}}, {"wmetafile", {Kw::WMetafile, G::Picture}},
+      {"dibitmap", {Kw::DiBitmap, G::Picture}}, {"wbitmap", {Kw::WBitmap, G::Picture}},
+      {"macpict", {Kw::MacPict, G::Picture}}, {"pmmetafile", {Kw::MacPict, G::Picture}},
+      {"picw", {Kw::PicW, G::Picture}}, {"pich", {Kw::PicH, G::Picture}}, {"picwgoal", {Kw::PicWGoal, G::Picture}},
+      {"pichgoal", {Kw::PicHGoal, G::Picture}}, {"picscalex", {Kw::PicScaleX, G::Picture}},
+      {"picscaley", {Kw::PicScaleY, G::Picture}}, {"objemb", {Kw::ObjEmb, G::Object}},
+      {"objlink", {Kw::ObjLink, G::Object}}, {"objautlink", {Kw::ObjLink, G::Object}},
+      {"objsub", {Kw::ObjOther, G::Object}}, {"objpub", {Kw::ObjOther, G::Object}},
+      {"objicemb", {Kw::ObjOther, G::Object}}, {"objhtml", {Kw::ObjOther, G::Object}},
+      {"objocx", {Kw::ObjOther, G::Object}}, {"objw", {Kw::ObjW, G::Object}}, {"objh", {Kw::ObjH, G::Object}},
+      {"objscalex", {Kw::ObjScaleX, G::Object}}, {"objscaley", {Kw::ObjScaleY, G::Object}}, {"bin", {Kw::Bin, G::Text}},
+      {"tab", {Kw::Tab, G::Text}}, {"line", {Kw::Line, G::Text}}, {"emdash", {Kw::EmDash, G::Text}},
+      {"endash", {Kw::EnDash, G::Text}}, {"emspace", {Kw::EmSpace, G::Text}}, {"enspace", {Kw::EnSpace, G::Text}},
+      {"qmspace", {Kw::QmSpace, G::Text}}, {"bullet", {Kw::Bullet, G::Text}}, {"lquote", {Kw::LQuote, G::Text}},
+      {"rquote", {Kw::RQuote, G::Text}}, {"ldblquote", {Kw::LDblQuote, G::Text}},
+      {"rdblquote", {Kw::RDblQuote, G::Text}}, {"zwj", {Kw::Zwj, G::Text}}, {"zwnj", {Kw::Zwnj, G::Text}},
+      {"ltrmark", {Kw::LtrMark, G::Text}}, {"rtlmark", {Kw::RtlMark, G::Text}},
   };
   // clang-format on
   return table;
 }
 
-Kw Lookup(std::string_view word) {
+Keyword Lookup(std::string_view word) {
   const auto& table = Keywords();
   auto it = table.find(word);
-  return it == table.end() ? Kw::Unknown : it->second;
+  return it == table.end() ? Keyword{} : it->second;
+}
+
+int FontFamilyOf(Kw kw) {
+  switch (kw) {
+    case Kw::FRoman: return kFamilyRoman;
+    case Kw::FSwiss: return kFamilySwiss;
+    case Kw::FModern: return kFamilyModern;
+    case Kw::FScript: return kFamilyScript;
+    case Kw::FDecor: return kFamilyDecor;
+    case Kw::FTech: return kFamilyTech;
+    case Kw::FBidi: return kFamilyBidi;
+    default: return kFamilyNil;
+  }
 }
 
 struct GroupState {
@@ -541,7 +600,8 @@ void Reader::FinishFontEntry() {
 }
 
 void Reader::Word(const Token& t) {
-  const Kw kw = Lookup(t.word);
+  const Keyword keyword = Lookup(t.word);
+  const Kw kw = keyword.kw;
   const int n = t.hasParam ? t.param : 0;
   if (cur_.starred && cur_.ownsDest == false) {
     // "{\*\keyword": the group is ours only when the keyword is known as a
@@ -603,7 +663,7 @@ void Reader::Word(const Token& t) {
     case Kw::Ansi: return;
     default: break;
   }
-  if (kw >= Kw::FontTable && kw <= Kw::Field) {
+  if (keyword.group == Group::Destination) {
     Destination(kw, t);
     return;
   }
@@ -624,7 +684,7 @@ void Reader::Word(const Token& t) {
         case Kw::FDecor:
         case Kw::FTech:
         case Kw::FBidi:
-          if (fontEntry_ >= 0) model_->fonts[fontEntry_].family = int(kw) - int(Kw::FNil);
+          if (fontEntry_ >= 0) model_->fonts[fontEntry_].family = FontFamilyOf(kw);
           return;
         case Kw::FCharset:
           if (fontEntry_ >= 0) model_->fonts[fontEntry_].charset = Clamp(n, 0, 255);
@@ -727,17 +787,11 @@ void Reader::Word(const Token& t) {
     case Dest::Text: break;
     default: return;
   }
-  if (kw == Kw::F) {
-    cur_.chr.font = n;
-    return;
-  }
-  if (kw >= Kw::Plain && kw <= Kw::Lang) {
-    CharWord(kw, t);
-    return;
-  }
-  if (kw >= Kw::Pard && kw <= Kw::NestRow) {
-    ParaWord(kw, t);
-    return;
+  switch (keyword.group) {
+    case Group::Char: CharWord(kw, t); return;
+    case Group::Para: ParaWord(kw, t); return;
+    case Group::Text: break;
+    default: return;
   }
   switch (kw) {
     case Kw::Tab: Unit('\t'); return;
@@ -860,6 +914,7 @@ void Reader::CharWord(Kw kw, const Token& t) {
   const int n = t.param;
   const bool on = !t.hasParam || n != 0;
   switch (kw) {
+    case Kw::F: c.font = n; return;
     case Kw::Plain: c = CharState{}; return;
     case Kw::B: c.bold = on; return;
     case Kw::I: c.italic = on; return;
@@ -871,9 +926,9 @@ void Reader::CharWord(Kw kw, const Token& t) {
     case Kw::Ulw: c.underline = on ? kUnderlineWord : kUnderlineNone; return;
     case Kw::UlWave: c.underline = on ? kUnderlineWave : kUnderlineNone; return;
     case Kw::Strike: c.strike = on; return;
-    case Kw::Sub: c.vertical = on ? 1 : 0; return;
-    case Kw::Super: c.vertical = on ? 2 : 0; return;
-    case Kw::NoSuperSub: c.vertical = 0; return;
+    case Kw::Sub: c.vertical = on ? VerticalPos::Subscript : VerticalPos::Normal; return;
+    case Kw::Super: c.vertical = on ? VerticalPos::Superscript : VerticalPos::Normal; return;
+    case Kw::NoSuperSub: c.vertical = VerticalPos::Normal; return;
     case Kw::Up: c.offset = Clamp(t.hasParam ? n : 6, 0, 3276) * 10; return;
     case Kw::Dn: c.offset = -Clamp(t.hasParam ? n : 6, 0, 3276) * 10; return;
     case Kw::Fs: c.size = (t.hasParam && n > 0) ? Clamp(n, 2, 3276) : 24; return;
@@ -912,10 +967,10 @@ void Reader::ParaWord(Kw kw, const Token& t) {
       }
       EndParagraph(false);
       return;
-    case Kw::Ql: p.align = 0; return;
-    case Kw::Qc: p.align = 1; return;
-    case Kw::Qr: p.align = 2; return;
-    case Kw::Qj: p.align = 3; return;
+    case Kw::Ql: p.align = Alignment::Left; return;
+    case Kw::Qc: p.align = Alignment::Center; return;
+    case Kw::Qr: p.align = Alignment::Right; return;
+    case Kw::Qj: p.align = Alignment::Justify; return;
     case Kw::Li: p.li = Clamp(n, -kMaxTwips, kMaxTwips); return;
     case Kw::Ri: p.ri = Clamp(n, -kMaxTwips, kMaxTwips); return;
     case Kw::Fi: p.fi = Clamp(n, -kMaxTwips, kMaxTwips); return;
@@ -923,17 +978,17 @@ void Reader::ParaWord(Kw kw, const Token& t) {
     case Kw::Sa: p.sa = Clamp(n, 0, kMaxTwips); return;
     case Kw::Sl: p.sl = Clamp(n, -kMaxTwips, kMaxTwips); return;
     case Kw::SlMult: p.slmult = n != 0; return;
-    case Kw::Tqr: p.pendingTabKind = 2; return;
-    case Kw::Tqc: p.pendingTabKind = 1; return;
-    case Kw::Tqdec: p.pendingTabKind = 3; return;
+    case Kw::Tqr: p.pendingTabKind = TabKind::Right; return;
+    case Kw::Tqc: p.pendingTabKind = TabKind::Center; return;
+    case Kw::Tqdec: p.pendingTabKind = TabKind::Decimal; return;
     case Kw::Tx:
     case Kw::Tb:
       if (p.tabCount < kMaxTabs) {
         p.tabs[p.tabCount].pos = Clamp(n, 0, kMaxTwips);
-        p.tabs[p.tabCount].kind = kw == Kw::Tx ? p.pendingTabKind : 0;
+        p.tabs[p.tabCount].kind = kw == Kw::Tx ? p.pendingTabKind : TabKind::Left;
         ++p.tabCount;
       }
-      p.pendingTabKind = 0;
+      p.pendingTabKind = TabKind::Left;
       return;
     case Kw::OutlineLevel: p.heading = (n >= 0 && n <= 8) ? -(n + 2) : 0; return;
     case Kw::Ls: p.ls = Clamp(n, 0, 0xFFFF); return;

@@ -1,4 +1,4 @@
-#include "controls/rtf_document_builder.h"
+#include "controls/rtf/rtf_document_builder.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "controls/rich_text_properties.h"
-#include "controls/rtf_object_handler.h"
+#include "controls/rtf/rtf_object_handler.h"
 
 namespace rtf {
 namespace {
@@ -60,8 +60,8 @@ QTextCharFormat DocumentBuilder::CharFormatOf(int index) {
   if (s.italic) f.setFontItalic(true);
   if (s.strike) f.setFontStrikeOut(true);
   if (s.underline) SetUnderlineKind(f, s.underline);
-  if (s.vertical == 1) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-  if (s.vertical == 2) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+  if (s.vertical == VerticalPos::Subscript) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+  if (s.vertical == VerticalPos::Superscript) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
   if (s.offset) {
     f.setProperty(kOffsetTwips, s.offset);
     f.setBaselineOffset(100.0 * s.offset / (s.size * 10.0));
@@ -140,10 +140,10 @@ QTextBlockFormat DocumentBuilder::BlockFormatOf(const Para& para, bool inList) c
   const ParaState p = model_->paraStates[size_t(para.props)];
   QTextBlockFormat f;
   switch (p.align) {
-    case 1: f.setAlignment(Qt::AlignHCenter); break;
-    case 2: f.setAlignment(Qt::AlignRight); break;
-    case 3: f.setAlignment(Qt::AlignJustify); break;
-    default: break;
+    case Alignment::Center: f.setAlignment(Qt::AlignHCenter); break;
+    case Alignment::Right: f.setAlignment(Qt::AlignRight); break;
+    case Alignment::Justify: f.setAlignment(Qt::AlignJustify); break;
+    case Alignment::Left: break;
   }
   if (p.li || p.fi || p.ri || inList) SetIndentsTwips(f, p.li, p.fi, p.ri, inList);
   if (p.sb) f.setTopMargin(TwipsToPx(p.sb));
@@ -173,13 +173,13 @@ QTextBlockFormat DocumentBuilder::BlockFormatOf(const Para& para, bool inList) c
       QTextOption::Tab tab;
       tab.position = TwipsToPx(p.tabs[size_t(i)].pos);
       switch (p.tabs[size_t(i)].kind) {
-        case 1: tab.type = QTextOption::CenterTab; break;
-        case 2: tab.type = QTextOption::RightTab; break;
-        case 3:
+        case TabKind::Center: tab.type = QTextOption::CenterTab; break;
+        case TabKind::Right: tab.type = QTextOption::RightTab; break;
+        case TabKind::Decimal:
           tab.type = QTextOption::DelimiterTab;
           tab.delimiter = QLatin1Char('.');
           break;
-        default: tab.type = QTextOption::LeftTab; break;
+        case TabKind::Left: tab.type = QTextOption::LeftTab; break;
       }
       tabs.append(tab);
     }

@@ -2,7 +2,7 @@
 // Builds the editor's document from what the RTF reader gathered: formats
 // from the stream's states and tables, lists, pictures and objects.
 
-#include "controls/rtf_reader_model.h"
+#include "controls/rtf/rtf_reader_model.h"
 
 class QTextCursor;
 
