@@ -24,6 +24,7 @@
 #include "common/my_str_list.h"
 #include "common/my_timer.h"
 #include "common/obj_list.h"
+#include "common/point.h"
 #include "common/temp_file.h"
 #include "foundation/folder_links.h"
 #include "mainform/command_state.h"
@@ -83,11 +84,6 @@ class TBtnMenuList {
   std::vector<_TBtnMenu> items_;
 };
 
-// A found-list seek position: row and match index (-1 for none).
-struct __POINT {
-  int x = -1;
-  int y = -1;
-};
 
 // What a start of the window is given besides the configuration.
 struct TMainFormStartup {
@@ -329,7 +325,9 @@ class TMainForm : public QMainWindow {
   TMyTimer FDragTimer;
   bool FBusy = false;
   bool FEscPressed = false;
-  TDynaDataArrayBase<__POINT> FFoundSeekList{nullptr, 32};
+  // Found-list seek positions: row and match index; (-1, -1) for none.
+  TDynaDataArrayBase<__POINT> FFoundSeekList{&kNoFoundSeek, 32};
+  static inline const __POINT kNoFoundSeek{-1, -1};
   int FFoundIndex = -1;
   bool FShowingFound = false;
   TObjList<TAutoRemoveFile> FOleDragTempFiles{nullptr, true, 32};
