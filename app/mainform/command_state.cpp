@@ -268,7 +268,7 @@ std::span<const TCommandRule> TCommandTable::Rows() { return kRows; }
 TCommandTable::TCommandTable() : unbuilt_(UnbuiltControlNames()) {
   rules_.reserve(std::size(kRows));
   for (const TCommandRule& row : kRows) {
-    TCompiledCommandRule rule{&row, ParseCommandCondition(row.when)};
+    TCompiledCommandRule rule{&row, ParseCommandCondition(row.when), false, {}};
     if (row.onlyIf) {
       rule.gated = true;
       rule.onlyIf = ParseCommandCondition(row.onlyIf);

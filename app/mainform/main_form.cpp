@@ -99,12 +99,15 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::RegisterDropTarget(TDropFileTarget& target, QWidget* control) {
+  UnregisterDropTarget(target);
   target.control = control;
-  if (control) control->setAcceptDrops(true);
+  // No drop handler is set yet: the target refuses every drop.
+  if (control) target.target = new TDropTarget(control);
 }
 
 void TMainForm::UnregisterDropTarget(TDropFileTarget& target) {
-  if (target.control) target.control->setAcceptDrops(false);
+  delete target.target.data();
+  target.target = nullptr;
   target.control = nullptr;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -23,13 +24,15 @@
 #include "common/my_str_list.h"
 #include "common/my_timer.h"
 #include "common/obj_list.h"
+#include "common/point.h"
 #include "common/temp_file.h"
 #include "foundation/folder_links.h"
-#include "mainform/main_messages.h"
 #include "mainform/command_state.h"
 #include "mainform/main_form_commands.h"
+#include "platform/drop_target.h"
 #include "platform/image_list.h"
 #include "platform/prompt_service.h"
+#include "platform/window_messages.h"
 
 class QAction;
 class QComboBox;
@@ -81,11 +84,6 @@ class TBtnMenuList {
   std::vector<_TBtnMenu> items_;
 };
 
-// A found-list seek position: row and match index (-1 for none).
-struct __POINT {
-  int x = -1;
-  int y = -1;
-};
 
 // What a start of the window is given besides the configuration.
 struct TMainFormStartup {
@@ -297,9 +295,11 @@ class TMainForm : public QMainWindow {
   TFileDialogRequest OpenDialog1;
   TFileDialogRequest SaveDialog1;
 
-  // File drop targets: registering one lets its control take dropped files.
+  // File drop targets: registering one lets its control take what a drop
+  // handler is set for, and nothing else.
   struct TDropFileTarget {
     QWidget* control = nullptr;
+    QPointer<TDropTarget> target;  // owned by the control
     bool Registered() const { return control != nullptr; }
   };
   TDropFileTarget DropFileTarget1, DropFileTarget2, DropFileTarget3, DropFileTarget4;
@@ -325,7 +325,9 @@ class TMainForm : public QMainWindow {
   TMyTimer FDragTimer;
   bool FBusy = false;
   bool FEscPressed = false;
-  TDynaDataArrayBase<__POINT> FFoundSeekList{nullptr, 32};
+  // Found-list seek positions: row and match index; (-1, -1) for none.
+  TDynaDataArrayBase<__POINT> FFoundSeekList{&kNoFoundSeek, 32};
+  static inline const __POINT kNoFoundSeek{-1, -1};
   int FFoundIndex = -1;
   bool FShowingFound = false;
   TObjList<TAutoRemoveFile> FOleDragTempFiles{nullptr, true, 32};
@@ -467,6 +469,9 @@ class TMainForm : public QMainWindow {
   void ClearItemViews();
   void ShowNodePath(const std::string& path);
   void UpdateEditorHint();
+  // The editor takes typing only while a writable document has an item
+  // selected.
+  void UpdateEditorReadOnly();
   // Notes.
   bool SaveNotes(TTreeNode* item);
   bool CommitNotes();

@@ -130,7 +130,9 @@ bool TMainForm::IsDocNotWritable() const { return IsDocReadOnly() || IsDocLocked
 
 bool TMainForm::IsDocModified() const {
   if (!FDocument) return false;
-  return FDvk->dvk_ismodified(FDocument) || (MyRichEdit1 && MyRichEdit1->Modified()) || FFolderLinks.IsModified();
+  // The editor's text counts only while there is an item to store it in.
+  const bool noteModified = MyRichEdit1 && MyRichEdit1->Modified() && GetSelectedNode();
+  return FDvk->dvk_ismodified(FDocument) || noteModified || FFolderLinks.IsModified();
 }
 
 void TMainForm::CheckReadOnly() {

@@ -69,7 +69,9 @@ class CommandStateTest : public MainWindowTest {
       auto* entry = reinterpret_cast<_TEntryBase*>(root);
       EXPECT_TRUE(dvk->dvk_entry_setattr(entry, dvk->dvk_entry_getattr(entry) | 4));
     }
-    if (locked) EXPECT_TRUE(dvk->dvk_lock(doc, "pw"));
+    if (locked) {
+      EXPECT_TRUE(dvk->dvk_lock(doc, "pw"));
+    }
     EXPECT_TRUE(dvk->dvk_save(doc));
     EXPECT_TRUE(dvk->dvk_close(doc));
     return path;
