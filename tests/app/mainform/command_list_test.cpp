@@ -69,6 +69,10 @@ TEST(CommandListTest, ControlsOfUnbuiltCommandsAreNeverEnabled) {
       {"Menu_OutlineImport",
        noneBuilt({"Menu_ImportTreeBranchClick", "Menu_ImportDiskDirClick", "Menu_ImportBookmarksIEClick",
                   "Menu_ImportFromWinFolderClick", "Menu_ImportCDROMIndexesClick"})},
+      {"Menu_EditorInsert",
+       noneBuilt({"Menu_EditorInsTabClick", "Menu_EditorInsDateTimeClick", "Menu_EditorInsHorizontalLineClick",
+                  "Menu_EditorInsFileLinksClick", "Menu_EditorInsFolderLinkClick", "Menu_EditorInsTextFileClick",
+                  "Menu_InsObjClick"})},
       {"Menu_OpenAttachmentsWith",
        noneBuilt({"Menu_OpenAttachmentsClick", "Menu_BrowseWebPageInplaceClick", "Menu_OpenWithEditorClick"})},
       {"Menu_OutlineUtilities", false},  // holds Reload and Expand
