@@ -326,7 +326,8 @@ void TLinearStorage::CheckLayout(int32_t limit) const {
     if (b.id <= 0) fail(pos, "invalid block identifier");
     if (b.idle) {
       if (b.prev != -1 || b.next != -1) fail(pos, "idle block with links");
-      if (nodes_[size_t(i)].before >= 0 && _At(nodes_[size_t(i)].before).idle) fail(pos, "two idle blocks side by side");
+      if (nodes_[size_t(i)].before >= 0 && _At(nodes_[size_t(i)].before).idle)
+        fail(pos, "two idle blocks side by side");
       if (nodes_[size_t(i)].after < 0) fail(pos, "idle block at the end");
     } else {
       ++used;
