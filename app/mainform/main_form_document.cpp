@@ -3,21 +3,17 @@
 // closed, close and unload, and the reopen list.
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include "common/auto_temp_state.h"
 #include "common/my_tools.h"
-#include "common/temp_file.h"
 #include "content/password_callback.h"
 #include "controls/my_rich_edit.h"
 #include "controls/my_text_attributes.h"
@@ -97,14 +93,12 @@ QString DocumentFilter() {
 }
 }  // namespace
 
-bool TMainForm::SetViewOnlyMode(bool on) {
-  const bool previous = FBusy;
-  FBusy = on;
-  return previous;
-}
+bool TMainForm::SetViewOnlyMode(bool on) { return session_.SetBusy(on); }
+
+bool TMainForm::IsBusyOrAsking() const { return session_.IsBusy() || IsAskingPassword(); }
 
 void TMainForm::CheckNotBusy() {
-  if (FBusy || IsAskingPassword()) throw Exception(BusyText());
+  if (IsBusyOrAsking()) throw Exception(BusyText());
 }
 
 void TMainForm::SetEditorDefaultFont() {
@@ -150,7 +144,7 @@ void TMainForm::Menu_NewDocClick(QObject* sender) {
   ConfigOptions.PathHistory.Branch = path.c_str();
   // Emptying the file must never hit a document that is open, here or in
   // another running copy.
-  if (FDocument && MyTools::IsSameFile(path.c_str(), FDocFileName.c_str())) {
+  if (Document() && MyTools::IsSameFile(path.c_str(), session_.FileName().c_str())) {
     ShowAppMessageBox(
         ConfigOptions.GetLangText("Prompt.NewOverOpenDoc", "This document is open. Please choose another file name."),
         MB_OK | MB_ICONSTOP);
@@ -208,7 +202,7 @@ bool TMainForm::OpenDocument(const std::string& path, bool readOnly, bool addToR
 }
 
 bool TMainForm::OpenDocumentQuery(const std::string& path, bool& readOnly, bool addToReopen) {
-  if (FBusy || IsAskingPassword()) {
+  if (IsBusyOrAsking()) {
     ShowAppMessageBox(BusyText(), MB_OK | MB_ICONSTOP);
     return false;
   }
@@ -234,7 +228,6 @@ bool TMainForm::LoadDocument(const std::string& path, bool readOnly, bool addToR
   if (!OpenDocumentFile(path, readOnly)) return false;
   LoadFolderLinkTable();
   ShowStartTips(false);
-  FDocFileName = path;
   ReloadChildren(nullptr);
   MyRichEdit1->setReadOnly(IsDocNotWritable());
   MyRichEdit1->setEnabled(true);
@@ -247,48 +240,31 @@ bool TMainForm::LoadDocument(const std::string& path, bool readOnly, bool addToR
 
 bool TMainForm::OpenDocumentFile(const std::string& path, bool readOnly) {
   if (!CloseDocument()) return false;
-  FDocument = FDvk->dvk_open(path.c_str(), readOnly, &AskPasswordCallback);
   // A password typed in letters beyond ASCII may have been set by a
   // program that used the legacy code page.
-  while (!FDocument && RetryAskedPasswordInNextForm())
-    FDocument = FDvk->dvk_open(path.c_str(), readOnly, &AskPasswordCallback);
+  const bool opened = session_.Open(path, readOnly, &AskPasswordCallback, &RetryAskedPasswordInNextForm);
   ForgetAskedPassword();
-  SetWindowTitle(FDocument ? path : std::string());
-  if (!FDocument) {
+  SetWindowTitle(opened ? path : std::string());
+  if (!opened) {
     ReportDvkError();  // nothing shown after a cancelled password prompt
     return false;
   }
-  FDvk->dvk_set_integritycheck(FDocument, ConfigOptions.DataSafe.IntegrityCheck);
-  SetViewOnlyMode(false);
+  FDvk->dvk_set_integritycheck(Document(), ConfigOptions.DataSafe.IntegrityCheck);
   return true;
 }
 
 bool TMainForm::CreateBackup(const std::string& path) {
   TStatusText status("Creating backup ...");
-  if (!FDocument) return false;
-  // A backup that would name the document itself would replace it.
-  const QFileInfo info(QString::fromStdString(path));
-  const std::string backup = (info.dir().filePath(info.completeBaseName()) + ".bak").toStdString();
-  if (backup == path || MyTools::IsSameFile(backup.c_str(), path.c_str())) return false;
   std::string temp;
-  try {
-    TTempFile maker(FolderOf(path.c_str()).c_str(), "~zv", true);
-    temp = maker.GetFileName();
-  } catch (...) {
-    return false;
+  switch (session_.MakeBackup(path, &temp)) {
+    case TDocumentSession::TBackupResult::Made: return true;
+    case TDocumentSession::TBackupResult::NotMade: return false;
+    case TDocumentSession::TBackupResult::MirrorFailed: ReportDvkError(); return false;
+    case TDocumentSession::TBackupResult::RenameFailed:
+      ShowAppMessageBox("Fails to rename the backup file '" + temp + "'", MB_OK | MB_ICONINFORMATION);
+      return false;
   }
-  if (FDvk->dvk_make_mirror(FDocument, temp.c_str()) < 0) {
-    ReportDvkError();
-    std::remove(temp.c_str());
-    return false;
-  }
-  // The new copy replaces the old backup in one step, so there is always one.
-  if (std::rename(temp.c_str(), backup.c_str()) != 0) {
-    ShowAppMessageBox("Fails to rename the backup file '" + temp + "'", MB_OK | MB_ICONINFORMATION);
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  return false;
 }
 
 bool TMainForm::OpenRecentDocument(int index) {
@@ -321,16 +297,16 @@ bool TMainForm::SaveDocument(bool purge) {
   CommitNotes();
   if (purge) {
     SetHintLine("Emptying recycle bin ...", true, false);
-    if (!FDvk->dvk_purge(FDocument, true)) ReportDvkError();
+    if (!session_.Purge()) ReportDvkError();
     SetHintLine("Saving file ...", true, false);
   }
   SaveFolderLinkTable();
-  if (!FDvk->dvk_save(FDocument)) {
+  if (!session_.Save()) {
     ReportDvkError();
     return false;
   }
   if (purge) RemovePurgedNodes();
-  if (ConfigOptions.DataSafe.ForceFlush && !FDvk->dvk_flush(FDocument)) {
+  if (ConfigOptions.DataSafe.ForceFlush && !session_.Flush()) {
     ReportDvkError();
     return false;
   }
@@ -338,7 +314,7 @@ bool TMainForm::SaveDocument(bool purge) {
 }
 
 void TMainForm::Menu_SaveDocClick(QObject* sender) {
-  if (FBusy || IsAskingPassword()) return;
+  if (IsBusyOrAsking()) return;
   SaveIfWritable();
 }
 
@@ -349,7 +325,7 @@ void TMainForm::Menu_SaveMinimizeClick(QObject* sender) {
 
 void TMainForm::Timer_AutoSaveTimer(QObject* sender) {
   // Never while a library call waits for a password or a long operation runs.
-  if (FBusy || IsAskingPassword()) return;
+  if (IsBusyOrAsking()) return;
   Menu_SaveDocClick(sender);
 }
 
@@ -368,7 +344,7 @@ bool TMainForm::QuerySaveModified() {
 }
 
 void TMainForm::FormCloseQuery(QObject* sender, bool& canClose) {
-  if (FBusy || IsAskingPassword()) {
+  if (IsBusyOrAsking()) {
     canClose = false;
     return;
   }
@@ -376,7 +352,7 @@ void TMainForm::FormCloseQuery(QObject* sender, bool& canClose) {
 }
 
 bool TMainForm::CloseDocument() {
-  if (FBusy || IsAskingPassword()) {
+  if (IsBusyOrAsking()) {
     ShowAppMessageBox(BusyText(), MB_OK | MB_ICONSTOP);
     return false;
   }
@@ -402,14 +378,11 @@ bool TMainForm::UnloadDocument() {
   // The note being edited belongs to the document going away: it is dropped
   // before anything can try to store it.
   MyRichEdit1->SetModified(false);
-  const bool result = !FDocument || FDvk->dvk_close(FDocument);
-  FDocFileName.clear();
-  FDocument = nullptr;
+  const bool result = session_.Close();
   FFolderLinks.Clear();  // no links while no document is open
   FFolderLinks.changed = false;
   Edit_NodePath->clear();
-  FBackHistory.clear();
-  FForwardHistory.clear();
+  history_.Clear();
   {
     TAutoTempState<bool> structural(&FUnloading, true);
     MyTreeView1->clear();

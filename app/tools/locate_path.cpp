@@ -47,7 +47,7 @@ TTreeNode* LocateNodeByPath(TTreeNode* start, const char* path) {
 }
 
 TTreeNode* SelectNodeByPath(const char* path) {
-  if (!MainForm || !MainForm->FDocument) return nullptr;
+  if (!MainForm || !MainForm->Document()) return nullptr;
   TTreeNode* item = LocateNodeByPath(nullptr, path);
   MainForm->SelectNode(item);
   return item;
