@@ -229,7 +229,7 @@ bool TMainForm::LoadDocument(const std::string& path, bool readOnly, bool addToR
   LoadFolderLinkTable();
   ShowStartTips(false);
   ReloadChildren(nullptr);
-  MyRichEdit1->setReadOnly(IsDocNotWritable());
+  UpdateEditorReadOnly();
   MyRichEdit1->setEnabled(true);
   if (IsOutlinePaneVisible() && isVisible()) MyTreeView1->setFocus();
   if (addToReopen) ConfigOptions.AddReopenFile(path.c_str(), "", readOnly, true);

@@ -1,5 +1,4 @@
 // Back and forward through the visited items.
-// Commands not built yet do nothing.
 #include "tools/navigation_history.h"
 
 #include <algorithm>
@@ -25,6 +24,3 @@ void TNavigationHistory::Clear() {
   FBackHistory.clear();
   FForwardHistory.clear();
 }
-
-void TMainForm::Btn_NavigateBackClick(QObject* sender) {}
-void TMainForm::Btn_NavigateForwardClick(QObject* sender) {}
