@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 
 #include "common/my_tools.h"
 #include "content/password_callback.h"
@@ -18,6 +19,7 @@
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
 #include "mainform/main_form.h"
+#include "mainform/main_form_state.h"
 #include "platform/message_box.h"
 
 bool IsBlankNoteText(const QString& text) {
@@ -214,7 +216,7 @@ bool TMainForm::LoadNotes(const std::string& folderPath) {
   TFileEntry* entry = folder ? FDvk->dvk_folder_getfile(folder, FEditorFileName.c_str(), false) : nullptr;
   if (!entry) return false;
 
-  SetHintLine("Retrieving text ...", false, false);
+  std::optional<TAutoHintLine> status(std::in_place, "Retrieving text ...", false, false);
   TScopedTempFolder temp;
   std::string source;
   if (IsShortcutEntry(entry)) {
@@ -248,7 +250,7 @@ bool TMainForm::LoadNotes(const std::string& folderPath) {
     }
   }
   MyRichEdit1->SetModified(false);
-  SetHintLine("", false, false);
+  status.reset();
   UpdateEditorHint();
   return true;
 }

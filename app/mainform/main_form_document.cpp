@@ -31,23 +31,11 @@
 #include "platform/prompt_service.h"
 #include "tools/item_links.h"
 #include "tools/locate_path.h"
+#include "platform/text_kinds.h"
 
 namespace {
 int NewDocumentCounter = 0;  // for this run only
 int OpenFilterIndex = 1;
-
-// Shows a step of a long document operation in the status bar.
-class TStatusText {
- public:
-  explicit TStatusText(const char* text) {
-    SetHintLine(text, true, false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~TStatusText() {
-    QApplication::restoreOverrideCursor();
-    SetHintLine("", false, false);
-  }
-};
 
 std::string FolderOf(const char* path) {
   const std::string p = path ? path : "";
@@ -134,13 +122,13 @@ void TMainForm::Menu_NewDocClick(QObject* sender) {
   MyTools::MakeValidFileName(name, "_");
   TFileDialogRequest request;
   request.title = "Create a new document";
-  request.folder = QString::fromStdString(FolderOf(ConfigOptions.PathHistory.Branch.c_str()));
+  request.folder = UiFromPath(FolderOf(ConfigOptions.PathHistory.Branch.c_str()));
   request.fileName = QString::fromStdString(name.c_str());
   request.filter = DocumentFilter();
   request.defaultSuffix = "ozt";
   const QString chosen = Prompts().SaveFile(request);
   if (chosen.isEmpty()) return;
-  const std::string path = chosen.toStdString();
+  const std::string path = PathFromUi(chosen);
   ConfigOptions.PathHistory.Branch = path.c_str();
   // Emptying the file must never hit a document that is open, here or in
   // another running copy.
@@ -172,8 +160,8 @@ void TMainForm::Menu_OpenDocClick(QObject* sender) {
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
   CheckNotBusy();
   // The dialog of this desktop has no read-only box: the window adds its own.
-  QFileDialog dialog(this, "Open an existing document",
-                     QString::fromStdString(FolderOf(ConfigOptions.PathHistory.AppFile.c_str())), DocumentFilter());
+  QFileDialog dialog(this, "Open an existing document", UiFromPath(FolderOf(ConfigOptions.PathHistory.AppFile.c_str())),
+                     DocumentFilter());
   dialog.setObjectName("OpenDialog1");
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -181,14 +169,14 @@ void TMainForm::Menu_OpenDocClick(QObject* sender) {
   dialog.setDefaultSuffix("ozt");
   const QStringList filters = dialog.nameFilters();
   if (OpenFilterIndex >= 1 && OpenFilterIndex <= filters.size()) dialog.selectNameFilter(filters[OpenFilterIndex - 1]);
-  dialog.selectFile(QString::fromStdString(FileNameOf(ConfigOptions.PathHistory.AppFile.c_str())));
+  dialog.selectFile(UiFromPath(FileNameOf(ConfigOptions.PathHistory.AppFile.c_str())));
   auto* readOnlyBox = new QCheckBox(QStringLiteral("Open as read-only"), &dialog);
   readOnlyBox->setObjectName("ReadOnlyBox");
   readOnlyBox->setChecked(false);
   if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
     grid->addWidget(readOnlyBox, grid->rowCount(), 0, 1, -1);
   if (Prompts().ExecDialog(dialog, "open document") != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const std::string path = dialog.selectedFiles().front().toStdString();
+  const std::string path = PathFromUi(dialog.selectedFiles().front());
   ConfigOptions.PathHistory.AppFile = path.c_str();
   OpenFilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
   if (OpenFilterIndex < 1) OpenFilterIndex = 1;
@@ -224,7 +212,7 @@ bool TMainForm::OpenDocumentQuery(const std::string& path, bool& readOnly, bool 
 }
 
 bool TMainForm::LoadDocument(const std::string& path, bool readOnly, bool addToReopen) {
-  TStatusText status("Loading file ...");
+  TAutoHintLine status("Loading file ...", true, false);
   if (!OpenDocumentFile(path, readOnly)) return false;
   LoadFolderLinkTable();
   ShowStartTips(false);
@@ -254,7 +242,7 @@ bool TMainForm::OpenDocumentFile(const std::string& path, bool readOnly) {
 }
 
 bool TMainForm::CreateBackup(const std::string& path) {
-  TStatusText status("Creating backup ...");
+  TAutoHintLine status("Creating backup ...", true, false);
   std::string temp;
   switch (session_.MakeBackup(path, &temp)) {
     case TDocumentSession::TBackupResult::Made: return true;
@@ -293,12 +281,12 @@ bool TMainForm::SaveIfWritable() {
 }
 
 bool TMainForm::SaveDocument(bool purge) {
-  TStatusText status("Saving file ...");
+  TAutoHintLine status("Saving file ...", true, false);
   CommitNotes();
   if (purge) {
-    SetHintLine("Emptying recycle bin ...", true, false);
+    status.SetHint("Emptying recycle bin ...");
     if (!session_.Purge()) ReportDvkError();
-    SetHintLine("Saving file ...", true, false);
+    status.SetHint("Saving file ...");
   }
   SaveFolderLinkTable();
   if (!session_.Save()) {
@@ -373,7 +361,7 @@ bool TMainForm::CloseDocument() {
 void TMainForm::Menu_CloseDocClick(QObject* sender) { CloseDocument(); }
 
 bool TMainForm::UnloadDocument() {
-  TStatusText status("Unloading file ...");
+  TAutoHintLine status("Unloading file ...", true, false);
   FClipboardMonitorOn = false;
   // The note being edited belongs to the document going away: it is dropped
   // before anything can try to store it.

@@ -21,6 +21,7 @@
 #include "platform/message_box.h"
 #include "tools/item_links.h"
 #include "tools/navigation_history.h"
+#include "platform/text_kinds.h"
 
 namespace {
 std::string Copy(const char* text) { return text ? text : ""; }
@@ -86,8 +87,8 @@ TTreeNode* TMainForm::GetFirstNode() const {
 }
 
 QString TMainForm::NodeText(const TNodeData& data) const {
-  if (ConfigOptions.TreeView.ShowDvkPath) return ansi_cp::DecodeName(data.Name);
-  return data.Hint.empty() ? QStringLiteral("new item") : ansi_cp::DecodeName(data.Hint);
+  if (ConfigOptions.TreeView.ShowDvkPath) return UiFromDocBytes(data.Name);
+  return data.Hint.empty() ? QStringLiteral("new item") : UiFromDocBytes(data.Hint);
 }
 
 TTreeNode* TMainForm::MakeTreeItem(TNodeData data) {
@@ -309,21 +310,21 @@ bool TMainForm::RenameItem(TTreeNode* item, QString& text, bool asTitle) {
     if (hint == data->Hint) return true;
     if (!FDvk->dvk_entry_sethint(entry, hint.c_str())) {
       ReportDvkError();
-      text = ansi_cp::DecodeName(data->Hint);
+      text = UiFromDocBytes(data->Hint);
       return false;
     }
     data->Hint = hint;
     return true;
   }
-  TMyString name(ansi_cp::EncodeName(text).c_str());
+  TMyString name(DocBytesFromUi(text).c_str());
   MyTools::MakeValidFileName(name, "_");
   if (FDvk->dvk_entry_setname(entry, name.c_str()) == 0) {
     ReportDvkError();
-    text = ansi_cp::DecodeName(data->Name);
+    text = UiFromDocBytes(data->Name);
     return false;
   }
   data->Name = name.c_str();
-  text = ansi_cp::DecodeName(data->Name);
+  text = UiFromDocBytes(data->Name);
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/ansi_code_page.h"
 #include "platform/prompt_service.h"
 #include "tools/item_links.h"
+#include "platform/text_kinds.h"
 
 namespace {
 // The point of the last press on the selected item, from which a drag of the
@@ -195,12 +196,12 @@ void TMainForm::ShowNodePath(const std::string& path) {
     return;
   }
   if (!ConfigOptions.TreeView.ShowDvkPath) {
-    Edit_NodePath->setText(ansi_cp::DecodeName(path));
+    Edit_NodePath->setText(UiFromDocBytes(path));
     return;
   }
   TFolderEntry* folder = FDvk->dvk_get_folder(Document(), path.c_str(), false);
   const char* hint = folder ? FDvk->dvk_entry_gethint(reinterpret_cast<_TEntryBase*>(folder)) : nullptr;
-  Edit_NodePath->setText(hint && *hint ? ansi_cp::DecodeName(hint) : QStringLiteral("new item"));
+  Edit_NodePath->setText(hint && *hint ? UiFromDocBytes(hint) : QStringLiteral("new item"));
 }
 
 void TMainForm::UpdateEditorHint() {
@@ -211,15 +212,14 @@ void TMainForm::UpdateEditorHint() {
       const std::string format = ConfigOptions.GetLangFormat("MainForm.MyRichEdit1.Hint3", "|Editor -- ' %s '");
       hint = QString::fromStdString(format).replace("%s", QString::fromStdString(FNoteShortcutFile));
     } else if (FEditorFileName == kNotesFileName) {
-      hint = !IsDocNotWritable() ? QString::fromStdString(ConfigOptions.GetLangText(
-                                       "MainForm.MyRichEdit1.Hint2", "|The default notes you're editing"))
-                                 : QString::fromStdString(ConfigOptions.GetLangText(
-                                       "MainForm.MyRichEdit1.Hint1", "|The default notes you're viewing"));
+      hint = !IsDocNotWritable()
+                 ? ConfigOptions.GetLangQText("MainForm.MyRichEdit1.Hint2", "|The default notes you're editing")
+                 : ConfigOptions.GetLangQText("MainForm.MyRichEdit1.Hint1", "|The default notes you're viewing");
     } else {
       const std::string format = ConfigOptions.GetLangFormat("MainForm.MyRichEdit1.Hint3", "|Editor -- ' %s '");
       const std::string name = FEditorExternalFile.empty() ? FEditorFileName : FEditorExternalFile;
       // The name comes from the document: it is put in, never used as a format.
-      hint = QString::fromStdString(format).replace("%s", ansi_cp::DecodeName(name));
+      hint = QString::fromStdString(format).replace("%s", UiFromDocBytes(name));
     }
   }
   const qsizetype bar = hint.indexOf('|');

@@ -35,10 +35,6 @@
 
 namespace {
 
-QString LangText(const char* key, const char* english) {
-  return QString::fromStdString(ConfigOptions.GetLangText(key, english));
-}
-
 [[noreturn]] void RaiseRefusal(const char* identifier, const char* key, const char* english) {
   const std::string message = ConfigOptions.GetLangText(key, english);
   throw EMyLocaleException(identifier, message.c_str(), "TMainForm::CheckReadOnly()", "", "");
@@ -372,8 +368,8 @@ void TMainForm::UpdateUIState() {
                    : modified          ? kModified
                                        : kClean;
   if (Panel_ModifyFlag) {
-    const QString caption = row.captionKey ? LangText(row.captionKey, row.caption) : QString();
-    const QString hint = row.hintKey ? LangText(row.hintKey, row.hint) : QString();
+    const QString caption = row.captionKey ? ConfigOptions.GetLangQText(row.captionKey, row.caption) : QString();
+    const QString hint = row.hintKey ? ConfigOptions.GetLangQText(row.hintKey, row.hint) : QString();
     if (Panel_ModifyFlag->Caption() != caption) Panel_ModifyFlag->SetCaption(caption);
     if (ControlHint(Panel_ModifyFlag) != hint) SetControlHint(Panel_ModifyFlag, hint);
   }
@@ -553,7 +549,7 @@ int TMainForm::UpdateAttachmentTitle() {
     title = QString::fromStdString(MyFormatText(format.c_str(), count, count > 1 ? "s" : "").c_str());
     stat = QString::number(count);
   } else {
-    title = LangText("MainForm.Panel_AttachmentTitle.Caption2", "Attachment");
+    title = ConfigOptions.GetLangQText("MainForm.Panel_AttachmentTitle.Caption2", "Attachment");
   }
   if (count > 0) stat += "  ";
   title = "  " + title;

@@ -27,6 +27,7 @@
 #include "tools/copy_branch.h"
 #include "tools/long_operation.h"
 #include "tools/user_cancel.h"
+#include "platform/text_kinds.h"
 
 namespace {
 
@@ -277,8 +278,8 @@ void ImportTreeBranchCommand(TMainForm& window) {
   const std::string last = ConfigOptions.PathHistory.Branch.c_str();
   TFileDialogRequest request;
   request.title = "Import branch";
-  request.folder = QString::fromStdString(FolderOf(last));
-  request.fileName = QString::fromStdString(FileNameOf(last));
+  request.folder = UiFromPath(FolderOf(last));
+  request.fileName = UiFromPath(FileNameOf(last));
   request.filter = DocumentDialogFilter();
   request.defaultSuffix = "ozt";
   const QStringList chosen = Prompts().OpenFiles(request, false);
@@ -298,15 +299,15 @@ void ExportTreeBranchCommand(TMainForm& window) {
   TAutoTempState<bool> monitorOff(&window.ClipboardMonitorOn(), false);
   TFileDialogRequest request;
   request.title = "Export branch";
-  request.folder = QString::fromStdString(FolderOf(ConfigOptions.PathHistory.Branch.c_str()));
+  request.folder = UiFromPath(FolderOf(ConfigOptions.PathHistory.Branch.c_str()));
   request.fileName = QStringLiteral("branch_%1").arg(ExportCounter++);
   request.filter = DocumentDialogFilter();
   request.defaultSuffix = "ozt";
   const QString chosen = Prompts().SaveFile(request);
   if (chosen.isEmpty()) return;
   TWaitCursor wait;
-  ConfigOptions.PathHistory.Branch = chosen.toStdString().c_str();
-  ExportBranchToFile(window, source, chosen.toStdString());
+  ConfigOptions.PathHistory.Branch = PathFromUi(chosen).c_str();
+  ExportBranchToFile(window, source, PathFromUi(chosen));
 }
 
 void SaveMirrorCommand(TMainForm& window) {
@@ -317,15 +318,15 @@ void SaveMirrorCommand(TMainForm& window) {
   MyTools::MakeValidFileName(name, "_");
   TFileDialogRequest request;
   request.title = "Save a copy";
-  request.folder = QString::fromStdString(FolderOf(ConfigOptions.PathHistory.AppFile.c_str()));
+  request.folder = UiFromPath(FolderOf(ConfigOptions.PathHistory.AppFile.c_str()));
   request.fileName = QString::fromUtf8(name.c_str());
   request.filter = DocumentDialogFilter();
   request.defaultSuffix = "ozt";
   const QString chosen = Prompts().SaveFile(request);
   if (chosen.isEmpty()) return;
   TWaitCursor wait;
-  ConfigOptions.PathHistory.AppFile = chosen.toStdString().c_str();
-  SaveMirrorCopy(window, chosen.toStdString());
+  ConfigOptions.PathHistory.AppFile = PathFromUi(chosen).c_str();
+  SaveMirrorCopy(window, PathFromUi(chosen));
 }
 
 void TMainForm::Menu_ImportTreeBranchClick(QObject* sender) { ImportTreeBranchCommand(*this); }

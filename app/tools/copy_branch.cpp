@@ -22,6 +22,7 @@
 #include "platform/ansi_code_page.h"
 #include "platform/escape_poller.h"
 #include "tools/user_cancel.h"
+#include "platform/text_kinds.h"
 
 int CopyFlagsFromOptions() {
   return (ConfigOptions.CopyMove.RemovedFiles ? kCopyRemovedFiles : 0) |
@@ -212,7 +213,7 @@ class TBranchCopier {
   }
 
   void ShowHint(const std::string& text) {
-    if (hint_) hint_->SetHint(ansi_cp::DecodeName(text));
+    if (hint_) hint_->SetHint(UiFromDocBytes(text));
   }
 
   bool Fail() {

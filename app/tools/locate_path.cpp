@@ -8,6 +8,7 @@
 #include "controls/my_tree_view.h"
 #include "foundation/auto_strings.h"
 #include "foundation/config_options.h"
+#include "mainform/main_form.h"
 #include "mainform/node_data.h"
 
 TTreeNode* FindChildByName(TTreeNode* parent, const std::string& name) {

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "mainform/main_form.h"
-
 void TNavigationHistory::SelectionChanging(TTreeNode* leaving) {
   if (leaving) {
     if (FBackHistory.empty() || FBackHistory.back() != leaving) FBackHistory.push_back(leaving);
