@@ -1046,8 +1046,11 @@ void Reader::FinishLevelText() {
   ListLevelDef& level = listCur_.level[size_t(own)];
   const qsizetype at = text.indexOf(QChar(char16_t(own)));
   if (at < 0) return;
+  // Text before the number belongs to it only when no other level's number
+  // comes first ("(1)"); in "1.a." the "." ends the parent's number.
   qsizetype from = at;
   while (from > 0 && text[from - 1].unicode() >= kMaxListLevels) --from;
+  if (from > 0) from = at;
   qsizetype to = at + 1;
   while (to < text.size() && text[to].unicode() >= kMaxListLevels) ++to;
   level.before = text.mid(from, at - from).left(32);
