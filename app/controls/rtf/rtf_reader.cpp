@@ -1053,6 +1053,8 @@ void Reader::FinishLevelText() {
   if (from > 0) from = at;
   qsizetype to = at + 1;
   while (to < text.size() && text[to].unicode() >= kMaxListLevels) ++to;
+  for (QChar ch : text)
+    if (ch.unicode() < kMaxListLevels && ch.unicode() != own) level.text = text;
   level.before = text.mid(from, at - from).left(32);
   level.after = text.mid(at + 1, to - at - 1).left(32);
   const auto control = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };

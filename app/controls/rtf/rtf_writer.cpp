@@ -361,6 +361,7 @@ WParaState Writer::ParaOf(const QTextBlock& block) {
       w.pn.before = lf.numberPrefix();
       w.pn.after = lf.hasProperty(QTextFormat::ListNumberSuffix) ? lf.numberSuffix() : QStringLiteral(".");
     }
+    w.pn.levelText = lf.stringProperty(kListLevelText);
     p.ilvl = std::clamp(lf.intProperty(kListLevel), 0, kMaxListLevels - 1);
     p.ls = ListNumberOf(list, lf, w);
   }
@@ -423,21 +424,27 @@ void Writer::ListTable() {
       if (pn.numbering == kNumberingBullet) {
         out_ += "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}";
       } else {
-        const qsizetype length = pn.before.size() + 1 + pn.after.size();
+        // The number text: this level's number between its prefix and
+        // suffix, or the text as read with other levels' numbers in it.
+        const QString text = !pn.levelText.isEmpty() ? pn.levelText : pn.before + QChar(char16_t(k)) + pn.after;
+        QByteArray numbers;
         out_ += "{\\leveltext\\'";
-        out_ += kHex[(length >> 4) & 15];
-        out_ += kHex[length & 15];
+        out_ += kHex[(text.size() >> 4) & 15];
+        out_ += kHex[text.size() & 15];
         afterWord_ = false;
-        Text(pn.before, options_.codePage, false);
-        out_ += "\\'0";
-        out_ += kHex[k];
-        afterWord_ = false;
-        Text(pn.after, options_.codePage, false);
-        const qsizetype at = pn.before.size() + 1;
-        out_ += ";}{\\levelnumbers\\'";
-        out_ += kHex[(at >> 4) & 15];
-        out_ += kHex[at & 15];
-        out_ += ";}";
+        for (qsizetype i = 0; i < text.size(); ++i) {
+          if (text[i].unicode() < kMaxListLevels) {
+            out_ += "\\'0";
+            out_ += kHex[text[i].unicode()];
+            afterWord_ = false;
+            numbers += "\\'";
+            numbers += kHex[((i + 1) >> 4) & 15];
+            numbers += kHex[(i + 1) & 15];
+          } else {
+            Text(text.constData() + i, 1, options_.codePage, false);
+          }
+        }
+        out_ += ";}{\\levelnumbers" + numbers + ";}";
       }
       out_ += "\\fi" + QByteArray::number(level.fi) + "\\li" + QByteArray::number(level.li) + "}";
     }
