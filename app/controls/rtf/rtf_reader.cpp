@@ -1083,7 +1083,7 @@ void Reader::Footnote() {
   runOpen_ = false;
   Run run;
   run.kind = Run::Object;
-  run.format = MakeOpaqueObjectFormat(group, kObjectFootnote, QSizeF(8, 12));
+  run.format = MakeOpaqueObjectFormat(group, kObjectFootnote, QSizeF(9, 14));
   run.chr = model_->Intern(cur_.chr);
   model_->paras.back().runs.push_back(std::move(run));
   if (stack_.empty()) ended_ = true;
