@@ -1041,8 +1041,12 @@ void Reader::Destination(Kw kw, const Token& t) {
 void Reader::FinishLevelText() {
   if (listCur_.levels < 1 || listCur_.levels > kMaxListLevels || levelText_.isEmpty()) return;
   const int own = listCur_.levels - 1;
-  const int length = std::min<int>(levelText_[0].unicode(), int(levelText_.size()) - 1);
-  const QString text = levelText_.mid(1, length);
+  // The text ends at its length or at the ";" that ends it in the stream.
+  QString text = levelText_.mid(1, levelText_[0].unicode());
+  const qsizetype end = text.indexOf(QLatin1Char(';'));
+  if (end >= 0) text.truncate(end);
+  // Other control characters are no text; the writer could not give them back.
+  text.removeIf([](QChar c) { return (c.unicode() >= kMaxListLevels && c.unicode() < 0x20) || c.unicode() == 0x7F; });
   ListLevelDef& level = listCur_.level[size_t(own)];
   const qsizetype at = text.indexOf(QChar(char16_t(own)));
   if (at < 0) return;
