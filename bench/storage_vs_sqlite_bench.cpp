@@ -25,7 +25,7 @@
 // Peak memory, measured from outside (e.g. /usr/bin/time -v):
 //   storage_vs_sqlite_bench --make-1m PKG      builds a package of 1M entries
 //   storage_vs_sqlite_bench --peak-open PKG    opens it and walks every entry
-//   storage_vs_sqlite_bench --peak-import N    imports N incompressible bytes
+//   storage_vs_sqlite_bench --peak-import SRC  imports the file SRC (zlib 6)
 //   storage_vs_sqlite_bench --peak-none        the process alone
 
 #include <benchmark/benchmark.h>
@@ -915,23 +915,15 @@ int PeakMode(int argc, char** argv) {
     return 0;
   }
   if (mode == "--peak-import" && argc > 2) {
-    const int size = std::atoi(argv[2]);
-    std::string data(size_t(size), '\0');
-    std::mt19937 rng(9);
-    for (size_t i = 0; i + 4 <= data.size(); i += 4) {
-      const uint32_t v = rng();
-      std::memcpy(&data[i], &v, 4);
-    }
-    WriteFile(W("incompressible.bin"), data);
-    data.clear();
-    data.shrink_to_fit();
+    // The source is made beforehand (head -c N /dev/urandom), so only the
+    // import counts towards the peak.
     const std::string pkg = W("import.ozt");
     WriteFile(pkg, "");
     TStructStorageDocument* doc = dvk_open(pkg.c_str(), false, nullptr);
     dvk_set_defpackmethod(doc, 0);
-    const int stored = dvk_import_file(doc, "\\f", W("incompressible.bin").c_str());
+    const int stored = dvk_import_file(doc, "\\f", argv[2]);
     dvk_close(doc);
-    std::printf("stored %d of %d bytes\n", stored, size);
+    std::printf("stored %d bytes\n", stored);
     return stored > 0 ? 0 : 1;
   }
   return 2;
