@@ -623,6 +623,9 @@ void RegisterStoreWithFreeBlocks() {
 }
 
 void RegisterPurge() {
+  // Items deleted to the recycle bin and purged, as the program's "delete
+  // branch" and purge do: every every-th item (a folder of 100 attachments,
+  // whose blocks lie side by side, so freeing them merges free blocks).
   struct Case {
     int entries, every;
     const char* work;
@@ -642,16 +645,10 @@ void RegisterPurge() {
           OnOpenPackage(
               s, row, pkg, 1,
               [&](TStructStorageDocument* doc) {
-                // Every every-th file goes to the recycle bin (not timed).
-                int n = 0;
                 TFolderEntry* root = doc->GetRoot();
-                for (int f = 0; f < root->FolderListCount(); ++f) {
-                  TFolderEntry* folder = root->FolderAt(f);
-                  for (int i = 0; i < folder->FileListCount(); ++i, ++n) {
-                    if (n % c.every != 0) continue;
-                    _TEntryBase* e = reinterpret_cast<_TEntryBase*>(folder->FileAt(i));
-                    dvk_entry_setattr(e, dvk_entry_getattr(e) | 4);
-                  }
+                for (int f = 0; f < root->FolderListCount(); f += c.every) {
+                  _TEntryBase* e = reinterpret_cast<_TEntryBase*>(root->FolderAt(f));
+                  dvk_entry_setattr(e, dvk_entry_getattr(e) | 4);
                 }
               },
               [](TStructStorageDocument* doc) {
