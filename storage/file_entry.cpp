@@ -380,6 +380,7 @@ int TFileEntry::CopyContentFrom(const TFileEntry* other) {
 
 // ---- record ----------------------------------------------------------------------
 
+// Bytes: "File record" in storage/package_format.h.
 void TFileEntry::_WriteFileRecord(TRecordWriter& to) const {
   to.Byte(1);  // version
   _WriteRecord(to);
@@ -400,6 +401,7 @@ void TFileEntry::LoadFromStream(TMyStream& from, TEntryLoadContext& context) {
   ReadFromMemoryOf(from, [&](TMemoryReader& r) { _ReadFileRecord(r, context); });
 }
 
+// Bytes: "File record" in storage/package_format.h.
 void TFileEntry::_ReadFileRecord(TMemoryReader& from, TEntryLoadContext& context) {
   CheckStructRecordVersion(from.Byte());
   _ReadRecord(from);
