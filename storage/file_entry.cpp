@@ -161,21 +161,33 @@ class TNewFileStream final : public TMyStream {
       if (n <= 0) break;
       done += int(n);
     }
+    position_ += done;
+    size_ = std::max(size_, position_);
     return done;
   }
-  int _SetSize(int size) override { return ::ftruncate(fd_, size) == 0 ? size : -1; }
+  int _SetSize(int size) override {
+    if (::ftruncate(fd_, size) != 0) return -1;
+    size_ = size;
+    return size;
+  }
+  // The stream knows its position and size (nothing else writes the new
+  // file), so asking for them costs no system call.
   int seek(int offset, int origin) override {
     if (origin < 0 || origin > 2) throw 1;
-    const off_t at = ::lseek(fd_, offset, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
-    if (at < 0 || at > INT_MAX)
+    const long long at = origin == 0 ? offset : origin == 1 ? (long long)position_ + offset : (long long)size_ + offset;
+    if (at == position_) return position_;
+    if (at < 0 || at > INT_MAX || ::lseek(fd_, off_t(at), SEEK_SET) < 0)
       throw EMyLocaleException("TMyFileStream.SeekErr", "Fails to seek in the file!", "TNewFileStream::seek()",
                                MyFormatText("FileName = %s", name_).c_str(), "");
-    return int(at);
+    position_ = int(at);
+    return position_;
   }
 
  private:
   int fd_;
   const char* name_;
+  int position_ = 0;
+  int size_ = 0;
 };
 
 }  // namespace

@@ -268,6 +268,9 @@ void TLinearStorage::_LoadFromStream(TMyStream& from) {
     }
     for (int32_t i = 0; i < n; ++i)
       if (raw[size_t(i) * kRecordSize] != 1) ThrowLaterVersion(raw[size_t(i) * kRecordSize]);
+    // Room for the FAT's block 0 too, which is added right after loading:
+    // a full pool would double (and copy) itself for it.
+    nodes_.reserve(size_t(n) + 16);
     nodes_.resize(size_t(n));
     for (int32_t i = 0; i < n; ++i) {
       const unsigned char* p = raw + size_t(i) * kRecordSize;

@@ -177,6 +177,11 @@ void TStructStorage::update() {
     // gathered on the same walk.
     TRecordWriter& fat = fatBuffer_;
     fat.Clear();
+    // The first save after opening has no room yet: the table on disk tells
+    // about how much it needs, so the buffer is not grown (and copied) step
+    // by step.
+    if (diskFatEnd_ > diskFatOffset_ && diskFatOffset_ >= 0)
+      fat.Reserve(size_t(diskFatEnd_ - diskFatOffset_) + size_t(diskFatEnd_ - diskFatOffset_) / 8 + 4096);
     TFatStats stats;
     BuildFatRegion(fat, linear_, *root_, stats);
     const int32_t length = fat.Size();
