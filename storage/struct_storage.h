@@ -58,6 +58,9 @@ class TStructStorage {
 
   // ---- saving and document operations ----
   void update();
+  // Called before content is first written into a package file: one never
+  // saved becomes the empty document on disk first.
+  void PrepareForData();
   void _CheckReadonly() const;
 
   TFolderEntry* GetFolder(const char* path, bool create);
@@ -67,6 +70,9 @@ class TStructStorage {
   _TEntryBase* copy(const char* srcPath, const char* destPath, int position, int flags);
   bool EnumEntries(const char* path, EnumEntryCallback callback, bool recursive, intptr_t userValue);
   int ImportFile(const char* filePath, const char* diskPath);
+  // Deletes the removed entries of the tree, like every change: refused on
+  // a read-only or locked document, then the change rule.
+  void Purge(bool recursive);
   int UpdateFileByTime(const char* filePath, const char* diskPath);
   int MakeMirrorStream(TMyStream& dest);
   int OptimizeForSize(OptimizeProgressCallback callback, intptr_t userValue);
@@ -88,6 +94,8 @@ class TStructStorage {
   void _Load(int32_t fileSize);
   void _SetStorageName(const char* name) { storageName_ = name; }
   void _SetPasswdFunc(GetPasswdCallback getpwd) { getpwd_ = getpwd; }
+  // A package file that must open after a crash (see PrepareForData).
+  bool onDisk_ = false;
   // Cuts the stream at its data start when the file is a new package.
   void _InitNew();
   // On a close with unsaved changes: cuts what stores wrote behind the FAT
@@ -97,6 +105,16 @@ class TStructStorage {
   void _DiscardUnsavedTail() noexcept;
 
  private:
+  // Checks an import to filePath before its source is read: the path must
+  // name a file entry that may be created or replaced. Returns the entry it
+  // replaces, or null; *folder is its folder when that exists.
+  TFileEntry* _PrepareImport(const char* filePath, const char* diskPath, TFolderEntry** folder);
+  // Sends old (when given) to the recycle bin and makes the new entry.
+  TFileEntry* _ReplaceForImport(const char* filePath, TFileEntry* old);
+  // Writes a package never saved whole (header and the block table of table
+  // and root right behind it, the table empty of data blocks) and takes it
+  // as the state on disk.
+  void _WriteNewPackage(const TLinearStorage& table, TFolderEntry& root);
   void _WriteFatAt(const char* fat, int32_t length, int32_t offset);
   void _WriteHeader(int32_t fatOffset, int32_t fatEnd);
   // After a failed save: true when the header on disk already points at a

@@ -151,6 +151,13 @@ void TStructStorage::update() {
     modified_ = false;
     return;
   }
+  // The first save of a package holding no data yet: header and table in
+  // one write, never a table behind the zero header alone.
+  if (onDisk_ && diskFatOffset_ < 0 && linear_.GetBlockCount() == 0) {
+    _WriteNewPackage(linear_, *root_);
+    modified_ = false;
+    return;
+  }
   const TLinearStorage::Snapshot before = linear_.TakeSnapshot();
   const int32_t oldOffset = diskFatOffset_, oldEnd = diskFatEnd_;
   const int sizeBefore = stream_->GetSize();
