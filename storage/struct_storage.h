@@ -90,6 +90,9 @@ class TStructStorage {
   bool LockPasswdOk(const char* password) const;
 
  protected:
+  // Makes the stream at least size bytes long, with the room taken on the
+  // disk where that can be done: false when there is no room.
+  virtual bool _Reserve(int32_t size);
   // Reads the header and the block table of an opened package file.
   void _Load(int32_t fileSize);
   void _SetStorageName(const char* name) { storageName_ = name; }
@@ -149,6 +152,13 @@ class TStructStorageDocument : public TStructStorage {
   ~TStructStorageDocument() override;
 
   TMyFileStream& GetFileStream() { return *file_; }
+
+ protected:
+  // Allocates the blocks for real (posix_fallocate), so that a full disk
+  // shows here and not at a later write.
+  bool _Reserve(int32_t size) override;
+
+ public:
 
   // Whether handle points at a document that is open now.
   static bool IsLiveDocument(const void* handle);

@@ -101,6 +101,17 @@ TStructStorageDocument::~TStructStorageDocument() {
   Registry().erase(this);
 }
 
+bool TStructStorageDocument::_Reserve(int32_t size) {
+  const int current = file_->GetSize();
+  if (current >= size) return true;
+  if (!TStructStorage::_Reserve(size)) return false;
+  // Growing the size alone leaves a hole that a full disk cannot fill:
+  // allocate the blocks too. A file system that cannot do that (EOPNOTSUPP,
+  // EINVAL) keeps the size alone.
+  const int err = ::posix_fallocate(file_->GetHandle(), current, size - current);
+  return err == 0 || err == EOPNOTSUPP || err == EINVAL;
+}
+
 bool TStructStorageDocument::IsLiveDocument(const void* handle) {
   std::lock_guard<std::mutex> g(RegistryMutex());
   return handle && Registry().count(handle) != 0;
