@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "storage/linear_storage.h"
-#include "tests/storage/entry_test_support.h"
+#include "support/entry_test_support.h"
 
 namespace {
 

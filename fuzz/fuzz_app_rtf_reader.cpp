@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "controls/rtf_reader.h"
-#include "controls/rtf_writer.h"
+#include "controls/rtf/rtf_reader.h"
+#include "controls/rtf/rtf_writer.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "common/my_memory_stream.h"
 #include "common/my_tools.h"
 #include "common/temp_file.h"
+#include "storage/chunk_stream.h"
 #include "storage/linear_storage.h"
 #include "storage/lz_compress.h"
 #include "storage/lz_decompress.h"
@@ -54,21 +55,31 @@ class TScratchFile {
 
 // Scratch room for compressed bytes on their way in or out: memory for
 // contents up to kMemoryScratchLimit bytes, a private temporary file beyond,
-// so that large files never take their size twice in memory.
+// so that large files never take their size twice in memory. Beyond a small
+// size the memory comes in fixed pieces, so it never holds a doubled copy
+// of itself while it grows (compressed bytes may exceed the estimate).
 constexpr int64_t kMemoryScratchLimit = 32 << 20;
+constexpr int64_t kFlatScratchLimit = 1 << 20;
 
 class TScratch {
  public:
   explicit TScratch(int64_t expectedSize) {
-    if (expectedSize <= kMemoryScratchLimit)
+    if (expectedSize <= kFlatScratchLimit)
       memory_ = std::make_unique<TMyMemoryStream>(int(std::max<int64_t>(expectedSize, 4096)));
+    else if (expectedSize <= kMemoryScratchLimit)
+      chunks_ = std::make_unique<TChunkStream>();
     else
       file_ = std::make_unique<TScratchFile>();
   }
-  TMyStream& Stream() { return memory_ ? static_cast<TMyStream&>(*memory_) : file_->Stream(); }
+  TMyStream& Stream() {
+    if (memory_) return *memory_;
+    if (chunks_) return *chunks_;
+    return file_->Stream();
+  }
 
  private:
   std::unique_ptr<TMyMemoryStream> memory_;
+  std::unique_ptr<TChunkStream> chunks_;
   std::unique_ptr<TScratchFile> file_;
 };
 
@@ -118,6 +129,54 @@ TMyString CreateSiblingTemp(const TFileEntry* e, const char* path) {
   }
   ThrowExportErr(e, path, "cannot create the file", EEXIST);
 }
+
+// The stream of an export into a file it has just created exclusively:
+// writes go straight to the descriptor, which it owns.
+class TNewFileStream final : public TMyStream {
+ public:
+  TNewFileStream(int fd, const char* name) : fd_(fd), name_(name) {}
+  ~TNewFileStream() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TNewFileStream(const TNewFileStream&) = delete;
+  TNewFileStream& operator=(const TNewFileStream&) = delete;
+
+  int Handle() const { return fd_; }
+  // Closes the file; the error of a close that fails (a write the file
+  // system could not complete), else 0.
+  int Close() {
+    const int r = ::close(fd_);
+    fd_ = -1;
+    return r == 0 ? 0 : errno;
+  }
+
+  const char* GetName() const override { return name_; }
+  int _read(void*, int) override { return 0; }
+  int _write(const void* buffer, int count) override {
+    if (!buffer || count <= 0) return 0;
+    int done = 0;
+    while (done < count) {
+      const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, size_t(count - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += int(n);
+    }
+    return done;
+  }
+  int _SetSize(int size) override { return ::ftruncate(fd_, size) == 0 ? size : -1; }
+  int seek(int offset, int origin) override {
+    if (origin < 0 || origin > 2) throw 1;
+    const off_t at = ::lseek(fd_, offset, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
+    if (at < 0 || at > INT_MAX)
+      throw EMyLocaleException("TMyFileStream.SeekErr", "Fails to seek in the file!", "TNewFileStream::seek()",
+                               MyFormatText("FileName = %s", name_).c_str(), "");
+    return int(at);
+  }
+
+ private:
+  int fd_;
+  const char* name_;
+};
 
 }  // namespace
 
@@ -294,6 +353,13 @@ int TFileEntry::DecompressTo(TMyStream& dest) const {
 
 int TFileEntry::ExportFile(const char* path) const {
   if (!path || !*path) ThrowExportErr(this, "", "empty file name", ENOENT);
+  // The usual case, a name nothing has yet: create it exclusively and write
+  // it directly. Being new, it cannot be an open package, and nothing that
+  // exists is replaced on this path; a failure removes what it created.
+  const int fd = ::open(path, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd >= 0) return _ExportToNewFile(fd, path);
+  if (errno != EEXIST) ThrowExportErr(this, path, "cannot create the file", errno);
+
   struct stat old;
   const bool replacing = ::stat(path, &old) == 0;
   if (replacing && S_ISDIR(old.st_mode)) ThrowExportErr(this, path, "a folder has that name", EISDIR);
@@ -315,6 +381,22 @@ int TFileEntry::ExportFile(const char* path) const {
   return result;
 }
 
+int TFileEntry::_ExportToNewFile(int fd, const char* path) const {
+  int result;
+  try {
+    TNewFileStream out(fd, path);
+    result = DecompressTo(out);
+    const timespec modify = FileTimeToTimespec(GetModifyTime());
+    const timespec times[2] = {modify, modify};
+    ::futimens(out.Handle(), times);
+    if (const int err = out.Close()) ThrowExportErr(this, path, "cannot write the file", err);
+  } catch (...) {
+    ::unlink(path);
+    throw;
+  }
+  return result;
+}
+
 int TFileEntry::CopyContentFrom(const TFileEntry* other) {
   if (!other || other == this) return 0;
   TMyString temp = TTempFile("", "~zv", false).GetFileName();
@@ -325,6 +407,7 @@ int TFileEntry::CopyContentFrom(const TFileEntry* other) {
 
 // ---- record ----------------------------------------------------------------------
 
+// Bytes: "File record" in storage/package_format.h.
 void TFileEntry::_WriteFileRecord(TRecordWriter& to) const {
   to.Byte(1);  // version
   _WriteRecord(to);
@@ -345,6 +428,7 @@ void TFileEntry::LoadFromStream(TMyStream& from, TEntryLoadContext& context) {
   ReadFromMemoryOf(from, [&](TMemoryReader& r) { _ReadFileRecord(r, context); });
 }
 
+// Bytes: "File record" in storage/package_format.h.
 void TFileEntry::_ReadFileRecord(TMemoryReader& from, TEntryLoadContext& context) {
   CheckStructRecordVersion(from.Byte());
   _ReadRecord(from);

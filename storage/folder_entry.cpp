@@ -608,25 +608,49 @@ void TFolderEntry::_DeleteAllContent() {
   names_.Clear();
 }
 
+namespace {
+
+// Drops the entries that drop() accepts (after it has released them) from
+// list in one pass, keeping the order of the others: a purge of many
+// entries costs one walk, not one shift of the list per entry. When drop()
+// fails, the entries handled so far are gone and the rest stay.
+template <class List, class Drop>
+void DropWhere(List& list, Drop drop) {
+  size_t kept = 0;
+  size_t i = 0;
+  auto close = [&] {
+    for (; i < list.size(); ++i, ++kept)
+      if (kept != i) list[kept] = std::move(list[i]);
+    list.resize(kept);
+  };
+  try {
+    for (; i < list.size(); ++i) {
+      if (drop(*list[i])) continue;
+      if (kept != i) list[kept] = std::move(list[i]);
+      ++kept;
+    }
+  } catch (...) {
+    close();
+    throw;
+  }
+  list.resize(kept);
+}
+
+}  // namespace
+
 void TFolderEntry::Purge(bool recursive) {
-  for (size_t i = 0; i < files_.size();) {
-    if (files_[i]->IsRemoved()) {
-      files_[i]->FreeContent();
-      _IndexRemove(files_[i].get());
-      files_.erase(files_.begin() + ptrdiff_t(i));
-    } else {
-      ++i;
-    }
-  }
-  for (size_t i = 0; i < folders_.size();) {
-    if (folders_[i]->IsRemoved()) {
-      folders_[i]->_DeleteAllContent();
-      _IndexRemove(folders_[i].get());
-      folders_.erase(folders_.begin() + ptrdiff_t(i));
-    } else {
-      ++i;
-    }
-  }
+  DropWhere(files_, [&](TFileEntry& f) {
+    if (!f.IsRemoved()) return false;
+    f.FreeContent();
+    _IndexRemove(&f);
+    return true;
+  });
+  DropWhere(folders_, [&](TFolderEntry& f) {
+    if (!f.IsRemoved()) return false;
+    f._DeleteAllContent();
+    _IndexRemove(&f);
+    return true;
+  });
   if (recursive)
     for (auto& f : folders_) f->Purge(true);
 }
@@ -640,14 +664,35 @@ size_t TFolderEntry::_TreeSize() const {
   return n;
 }
 
-void TFolderEntry::_WriteTree(TRecordWriter& to) const {
+void TFolderEntry::_WriteTree(TRecordWriter& to) const { _WriteTreeCounting(to, nullptr, false); }
+
+void TFolderEntry::_WriteTree(TRecordWriter& to, TEntryCounts& counts) const {
+  // The folder the walk starts at is not counted, and its own removed bit
+  // does not count its files as removed.
+  _WriteTreeCounting(to, &counts, false);
+}
+
+// Bytes: "Folder record" in storage/package_format.h.
+void TFolderEntry::_WriteTreeCounting(TRecordWriter& to, TEntryCounts* counts, bool filesRemoved) const {
   to.Byte(1);  // version
   _WriteRecord(to);
   to.Int32(pwdHash_);
   to.Int32(int32_t(folders_.size()));
-  for (auto& f : folders_) f->_WriteTree(to);
+  for (auto& f : folders_) {
+    if (counts) {
+      ++counts->folders;
+      if (f->IsRemoved()) ++counts->removedFolders;
+    }
+    f->_WriteTreeCounting(to, counts, f->IsRemoved());
+  }
   to.Int32(int32_t(files_.size()));
-  for (auto& f : files_) f->_WriteFileRecord(to);
+  for (auto& f : files_) {
+    if (counts) {
+      ++counts->files;
+      if (filesRemoved || f->IsRemoved()) ++counts->removedFiles;
+    }
+    f->_WriteFileRecord(to);
+  }
 }
 
 void TFolderEntry::SaveToStream(TMyStream& to) const {
@@ -678,6 +723,7 @@ void TFolderEntry::_ReadTree(TMemoryReader& from, TEntryLoadContext& context) {
   registerLoaded();
 }
 
+// Bytes: "Folder record" in storage/package_format.h.
 void TFolderEntry::_ReadTreeRecords(TMemoryReader& from, TEntryLoadContext& context) {
   const char* where = "TFolderEntry::LoadFromStream()";
   if (context.depth > kMaxFolderDepth)

@@ -92,12 +92,16 @@ class TFolderEntry : public _TEntryBase {
   void SaveToStream(TMyStream& to) const;
   void LoadFromStream(TMyStream& from, TEntryLoadContext& context);
   void _WriteTree(TRecordWriter& to) const;
+  // The same, adding what the tree holds to counts as CountEntries (true)
+  // would count it, in the one walk the writing makes anyway.
+  void _WriteTree(TRecordWriter& to, TEntryCounts& counts) const;
   // Bytes _WriteTree appends.
   size_t _TreeSize() const;
   void _ReadTree(TMemoryReader& from, TEntryLoadContext& context);
 
  private:
   friend class _TEntryBase;
+  void _WriteTreeCounting(TRecordWriter& to, TEntryCounts* counts, bool filesRemoved) const;
 
   TFolderEntry(TStructStorage* storage, TEntryLoadTag);
   void _ReadTreeRecords(TMemoryReader& from, TEntryLoadContext& context);

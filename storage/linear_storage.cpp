@@ -66,45 +66,103 @@ TLinearStorage::~TLinearStorage() = default;
 
 // ---- table upkeep ----
 
-void TLinearStorage::_RecountIdle() {
-  idleCount_ = int(std::count_if(blocks_.begin(), blocks_.end(), [](const auto& b) { return b.idle; }));
+int TLinearStorage::_InsertAfter(int after, const TBlockIndexEntry& block) {
+  int32_t index;
+  if (!spare_.empty()) {
+    index = spare_.back();
+    spare_.pop_back();
+    nodes_[size_t(index)] = TNode{};
+  } else {
+    index = int32_t(nodes_.size());
+    nodes_.emplace_back();
+  }
+  nodes_[size_t(index)].b = block;
+  _LinkBefore(index, after < 0 ? first_ : nodes_[size_t(after)].after);
+  ++count_;
+  byId_.Put(block.id, index, true);
+  _IdleRefresh(index);
+  return index;
 }
 
-void TLinearStorage::_Reindex() {
-  byId_.Clear();
-  byId_.Reserve(blocks_.size());
-  for (size_t i = 0; i < blocks_.size(); ++i) byId_.Put(blocks_[i].id, int32_t(i), false);
+void TLinearStorage::_Erase(int index) {
+  _IdleDrop(index);
+  byId_.Erase(_At(index).id, index);
+  _Unlink(index);
+  --count_;
+  spare_.push_back(index);
 }
 
-void TLinearStorage::_Insert(int at, const TBlockIndexEntry& block) {
-  if (block.idle) ++idleCount_;
-  blocks_.insert(blocks_.begin() + at, block);
-  // Blocks behind move one place up; from the back, so that a moved entry
-  // is never mistaken for the one behind it.
-  for (size_t k = blocks_.size() - 1; k > size_t(at); --k) byId_.Move(blocks_[k].id, int32_t(k - 1), int32_t(k));
-  byId_.Put(block.id, at, true);
+void TLinearStorage::_Unlink(int index) {
+  TNode& n = nodes_[size_t(index)];
+  (n.before < 0 ? first_ : nodes_[size_t(n.before)].after) = n.after;
+  (n.after < 0 ? last_ : nodes_[size_t(n.after)].before) = n.before;
+  n.before = n.after = -1;
+  orderValid_ = false;
 }
 
-void TLinearStorage::_Erase(int at) {
-  const TBlockIndexEntry& b = blocks_[size_t(at)];
-  if (b.idle) --idleCount_;
-  byId_.Erase(b.id, at);
-  blocks_.erase(blocks_.begin() + at);
-  for (size_t k = size_t(at); k < blocks_.size(); ++k) byId_.Move(blocks_[k].id, int32_t(k + 1), int32_t(k));
+void TLinearStorage::_LinkBefore(int index, int before) {
+  TNode& n = nodes_[size_t(index)];
+  n.after = before;
+  n.before = before < 0 ? last_ : nodes_[size_t(before)].before;
+  (n.before < 0 ? first_ : nodes_[size_t(n.before)].after) = index;
+  (before < 0 ? last_ : nodes_[size_t(before)].before) = index;
+  orderValid_ = false;
 }
 
 void TLinearStorage::_Rekey(int index, int newId) {
-  TBlockIndexEntry& b = blocks_[size_t(index)];
+  TBlockIndexEntry& b = _At(index);
   byId_.Erase(b.id, index);
   b.id = newId;
   byId_.Put(newId, index, true);
+}
+
+void TLinearStorage::_RelinkAll() {
+  spare_.clear();
+  byId_.Clear();
+  byId_.Reserve(nodes_.size());
+  const int32_t n = int32_t(nodes_.size());
+  for (int32_t i = 0; i < n; ++i) {
+    nodes_[size_t(i)].before = i - 1;
+    nodes_[size_t(i)].after = i + 1 < n ? i + 1 : -1;
+    byId_.Put(nodes_[size_t(i)].b.id, i, false);
+  }
+  count_ = int(n);
+  first_ = n > 0 ? 0 : -1;
+  last_ = n - 1;
+  orderValid_ = false;
+  _IdleRebuild();
+}
+
+void TLinearStorage::_IdleDrop(int index) { idle_.erase({_At(index).start, index}); }
+
+void TLinearStorage::_IdleRefresh(int index) {
+  _IdleDrop(index);
+  const TBlockIndexEntry& b = _At(index);
+  int32_t s = 0, e = 0;
+  if (b.idle && _FirstWritable(b.start, b.end, &s, &e)) idle_.insert({b.start, index});
+}
+
+void TLinearStorage::_IdleRebuild() {
+  idle_.clear();
+  for (int i = first_; i >= 0; i = nodes_[size_t(i)].after)
+    if (_At(i).idle) _IdleRefresh(i);
+}
+
+const TBlockIndexEntry& TLinearStorage::BlockAt(int index) const {
+  if (!orderValid_) {
+    order_.clear();
+    order_.reserve(size_t(count_));
+    for (int i = first_; i >= 0; i = nodes_[size_t(i)].after) order_.push_back(i);
+    orderValid_ = true;
+  }
+  return _At(order_[size_t(index)]);
 }
 
 int TLinearStorage::_IndexOfID(int id) const { return byId_.Find(id); }
 
 TBlockIndexEntry* TLinearStorage::_FindBlock(int id) const {
   const int32_t index = byId_.Find(id);
-  return index < 0 ? nullptr : const_cast<TBlockIndexEntry*>(&blocks_[size_t(index)]);
+  return index < 0 ? nullptr : const_cast<TBlockIndexEntry*>(&_At(index));
 }
 
 void TLinearStorage::_CheckReadonly() const {
@@ -130,7 +188,7 @@ int TLinearStorage::_GetUniqueID() {
 }
 
 int TLinearStorage::_FindFreeID() const {
-  if (blocks_.size() >= 2147483638u)
+  if (count_ >= 2147483638)
     throw EMyLocaleException("TLinearStorage.OutOfID", "Fatal error: Run out of ID-values!",
                              "TLinearStorage::_GetUniqueID()", "", "");
   // The lowest free identifier from 100 up; the id index makes each probe
@@ -144,12 +202,22 @@ int TLinearStorage::_FindFreeID() const {
 // ---- block index in the package format ----
 
 void TLinearStorage::_SaveToStream(TRecordWriter& to) const {
-  char* p = to.Grow(9 + blocks_.size() * kRecordSize);
+  Totals totals;
+  _SaveToStream(to, totals);
+}
+
+// Bytes: "Block index, Block record" in storage/package_format.h.
+void TLinearStorage::_SaveToStream(TRecordWriter& to, Totals& totals) const {
+  int64_t total = 0, fragment = 0;
+  char* p = to.Grow(9 + size_t(count_) * kRecordSize);
   p[0] = char(1);
   StoreInt32(p + 1, nextID_);
-  StoreInt32(p + 5, int32_t(blocks_.size()));
+  StoreInt32(p + 5, int32_t(count_));
   p += 9;
-  for (const TBlockIndexEntry& b : blocks_) {
+  for (int i = first_; i >= 0; i = nodes_[size_t(i)].after) {
+    const TBlockIndexEntry& b = _At(i);
+    total += b.Size();
+    if (b.idle) fragment += b.Size();
     p[0] = char(1);
     p[1] = char(b.idle ? 1 : 0);
     StoreInt32(p + 2, b.start);
@@ -160,6 +228,9 @@ void TLinearStorage::_SaveToStream(TRecordWriter& to) const {
     StoreInt32(p + 22, b.reserved);
     p += kRecordSize;
   }
+  totals.blockCount = int32_t(count_);
+  totals.totalSize = int32_t(std::min<int64_t>(total, INT32_MAX));
+  totals.fragmentSize = int32_t(std::min<int64_t>(fragment, INT32_MAX));
 }
 
 void TLinearStorage::_SaveToStream(TMyStream& to) const {
@@ -168,6 +239,7 @@ void TLinearStorage::_SaveToStream(TMyStream& to) const {
   to.write(w.Data(), w.Size());
 }
 
+// Bytes: "Block index, Block record" in storage/package_format.h.
 void TLinearStorage::_LoadFromStream(TMyStream& from) {
   unsigned char version = 0;
   from.read(&version, 1);
@@ -178,9 +250,7 @@ void TLinearStorage::_LoadFromStream(TMyStream& from) {
   if (n > 0 && int64_t(n) * kRecordSize > int64_t(from.GetRemaining()))
     from.ThrowReadErr(int(std::min<int64_t>(int64_t(n) * kRecordSize, INT_MAX)));
 
-  blocks_.clear();
-  byId_.Clear();
-  idleCount_ = 0;
+  nodes_.clear();
   int32_t maxId = 0;
   if (n > 0) {
     // Records held in memory already (a package's table region) are read
@@ -198,11 +268,10 @@ void TLinearStorage::_LoadFromStream(TMyStream& from) {
     }
     for (int32_t i = 0; i < n; ++i)
       if (raw[size_t(i) * kRecordSize] != 1) ThrowLaterVersion(raw[size_t(i) * kRecordSize]);
-    blocks_.resize(size_t(n));
-    byId_.Reserve(size_t(n));
+    nodes_.resize(size_t(n));
     for (int32_t i = 0; i < n; ++i) {
       const unsigned char* p = raw + size_t(i) * kRecordSize;
-      TBlockIndexEntry& b = blocks_[size_t(i)];
+      TBlockIndexEntry& b = nodes_[size_t(i)].b;
       b.idle = p[1] != 0;
       b.start = GetInt32(p + 2);
       b.end = GetInt32(p + 6);
@@ -211,12 +280,11 @@ void TLinearStorage::_LoadFromStream(TMyStream& from) {
       b.next = GetInt32(p + 18);
       b.reserved = GetInt32(p + 22);
       maxId = std::max(maxId, b.id);
-      // A duplicate identifier keeps its first block in the id index;
-      // CheckLayout reports it.
-      byId_.Put(b.id, i, false);
     }
   }
-  _RecountIdle();
+  // A duplicate identifier keeps its first block in the id index;
+  // CheckLayout reports it.
+  _RelinkAll();
   if (n >= 1) {
     const int64_t m = int64_t(maxId) + 1;
     if (storedNext < m) {
@@ -241,32 +309,35 @@ void TLinearStorage::CheckLayout(int32_t limit) const {
                                  .c_str(),
                              "The file has probably been corrupted. Open a backup copy of the document.");
   };
-  if (byId_.Size() != blocks_.size()) {
+  if (byId_.Size() != size_t(count_)) {
     // Find the first duplicate to name it.
-    for (size_t i = 0; i < blocks_.size(); ++i)
-      if (_IndexOfID(blocks_[i].id) != int(i)) fail(i, "duplicate block identifier");
+    size_t pos = 0;
+    for (int i = first_; i >= 0; i = nodes_[size_t(i)].after, ++pos)
+      if (_IndexOfID(_At(i).id) != i) fail(pos, "duplicate block identifier");
   }
   int32_t expectedStart = dataStart_;
   size_t used = 0;
-  for (size_t i = 0; i < blocks_.size(); ++i) {
-    const TBlockIndexEntry& b = blocks_[i];
-    if (b.start != expectedStart) fail(i, "blocks are not contiguous");
-    if (b.end <= b.start) fail(i, "empty or reversed block");
-    if (b.end > limit) fail(i, "block reaches beyond the data area");
-    if (b.id <= 0) fail(i, "invalid block identifier");
+  size_t pos = 0;
+  for (int i = first_; i >= 0; i = nodes_[size_t(i)].after, ++pos) {
+    const TBlockIndexEntry& b = _At(i);
+    if (b.start != expectedStart) fail(pos, "blocks are not contiguous");
+    if (b.end <= b.start) fail(pos, "empty or reversed block");
+    if (b.end > limit) fail(pos, "block reaches beyond the data area");
+    if (b.id <= 0) fail(pos, "invalid block identifier");
     if (b.idle) {
-      if (b.prev != -1 || b.next != -1) fail(i, "idle block with links");
-      if (i > 0 && blocks_[i - 1].idle) fail(i, "two idle blocks side by side");
-      if (i + 1 == blocks_.size()) fail(i, "idle block at the end");
+      if (b.prev != -1 || b.next != -1) fail(pos, "idle block with links");
+      if (nodes_[size_t(i)].before >= 0 && _At(nodes_[size_t(i)].before).idle)
+        fail(pos, "two idle blocks side by side");
+      if (nodes_[size_t(i)].after < 0) fail(pos, "idle block at the end");
     } else {
       ++used;
       if (b.next != -1) {
         const TBlockIndexEntry* n = _FindBlock(b.next);
-        if (!n || n->idle || n->prev != b.id) fail(i, "broken chain link");
+        if (!n || n->idle || n->prev != b.id) fail(pos, "broken chain link");
       }
       if (b.prev != -1) {
         const TBlockIndexEntry* p = _FindBlock(b.prev);
-        if (!p || p->idle || p->next != b.id) fail(i, "broken chain link");
+        if (!p || p->idle || p->next != b.id) fail(pos, "broken chain link");
       }
     }
     expectedStart = b.end;
@@ -274,7 +345,8 @@ void TLinearStorage::CheckLayout(int32_t limit) const {
   // Links agree both ways, so every chain walked from a head is a simple
   // path; a used block no head reaches sits on a circle.
   size_t reached = 0;
-  for (const TBlockIndexEntry& b : blocks_) {
+  for (int i = first_; i >= 0; i = nodes_[size_t(i)].after) {
+    const TBlockIndexEntry& b = _At(i);
     if (b.idle || b.prev != -1) continue;
     for (const TBlockIndexEntry* c = &b; c; c = c->next == -1 ? nullptr : _FindBlock(c->next)) {
       if (++reached > used) break;
@@ -285,33 +357,31 @@ void TLinearStorage::CheckLayout(int32_t limit) const {
 
 // ---- storing ----
 
-std::vector<int> TLinearStorage::_CollectIdleBlocks_Index() const {
-  std::vector<int> out;
-  if (idleCount_ == 0) return out;
-  for (size_t i = 0; i < blocks_.size(); ++i) {
-    const TBlockIndexEntry& b = blocks_[i];
-    if (!b.idle) continue;
-    if (b.prev != -1 || b.next != -1) ThrowFatal();
-    out.push_back(int(i));
-  }
-  return out;
+int TLinearStorage::_CollectIdleBlocks_Index() const {
+  if (idle_.empty()) return -1;
+  const int index = idle_.begin()->second;
+  const TBlockIndexEntry& b = _At(index);
+  if (b.prev != -1 || b.next != -1) ThrowFatal();
+  return index;
 }
 
 int TLinearStorage::_FillIdleBlock_Index(int index, TMyStream& src, int len) {
-  stream_->SetPosition(blocks_[size_t(index)].start);
+  stream_->SetPosition(_At(index).start);
   CopyExactly(src, *stream_, len);
-  TBlockIndexEntry& b = blocks_[size_t(index)];
+  TBlockIndexEntry& b = _At(index);
   const int32_t oldEnd = b.end;
   b.end = b.start + len;
   b.idle = true;
   b.prev = b.next = -1;
+  // Taken for this store: out of the free-block index until the store
+  // links it, or gives it back when it fails.
+  _IdleDrop(index);
   if (oldEnd <= b.end) return -1;
   TBlockIndexEntry rest;
   rest.id = _GetUniqueID();
   rest.start = b.end;
   rest.end = oldEnd;
-  _Insert(index + 1, rest);
-  return index + 1;
+  return _InsertAfter(index, rest);
 }
 
 bool TLinearStorage::_FirstWritable(int32_t from, int32_t to, int32_t* s, int32_t* e) const {
@@ -330,10 +400,15 @@ int TLinearStorage::_SplitIdle(int index, int32_t offset) {
   TBlockIndexEntry right;
   right.id = _GetUniqueID();
   right.start = offset;
-  right.end = blocks_[size_t(index)].end;
-  blocks_[size_t(index)].end = offset;
-  _Insert(index + 1, right);
-  return index + 1;
+  right.end = _At(index).end;
+  _At(index).end = offset;
+  _IdleRefresh(index);
+  return _InsertAfter(index, right);
+}
+
+bool TLinearStorage::IsRangeWritable(int32_t from, int32_t to) const {
+  int32_t s = 0, e = 0;
+  return from < to && _FirstWritable(from, to, &s, &e) && s == from && e == to;
 }
 
 bool TLinearStorage::IsWritable(int32_t offset) const {
@@ -343,13 +418,15 @@ bool TLinearStorage::IsWritable(int32_t offset) const {
 
 void TLinearStorage::MarkSaved() {
   saved_.clear();
-  for (const TBlockIndexEntry& b : blocks_) {
+  for (int i = first_; i >= 0; i = nodes_[size_t(i)].after) {
+    const TBlockIndexEntry& b = _At(i);
     if (b.idle) continue;
     if (!saved_.empty() && saved_.back().second >= b.start)
       saved_.back().second = std::max(saved_.back().second, b.end);
     else
       saved_.emplace_back(b.start, b.end);
   }
+  _IdleRebuild();
 }
 
 int TLinearStorage::_AppendStreamData_Index(TMyStream& src, int len) {
@@ -392,14 +469,15 @@ int TLinearStorage::_AppendStreamData_Index(TMyStream& src, int len) {
     gap.id = _GetUniqueID();
     gap.start = dataEnd;
     gap.end = at;
-    _Insert(int(blocks_.size()), gap);
+    _InsertAfter(last_, gap);
   }
   TBlockIndexEntry b;
   b.id = _GetUniqueID();
   b.start = at;
   b.end = at + len;
-  const int index = int(blocks_.size());
-  _Insert(index, b);
+  const int index = _InsertAfter(last_, b);
+  // Taken for this store, like a filled idle block.
+  _IdleDrop(index);
   return index;
 }
 
@@ -407,13 +485,13 @@ void TLinearStorage::_LinkChain_Index(const std::vector<int>& indexes) {
   if (indexes.empty()) ThrowFatal();
   TBlockIndexEntry* prev = nullptr;
   for (int i : indexes) {
-    TBlockIndexEntry* b = &blocks_[size_t(i)];
-    if (b->idle) --idleCount_;
+    TBlockIndexEntry* b = &_At(i);
     b->idle = false;
     b->prev = prev ? prev->id : -1;
     b->next = -1;
     if (prev) prev->next = b->id;
     prev = b;
+    _IdleRefresh(i);
   }
 }
 
@@ -424,41 +502,31 @@ int TLinearStorage::_AppendStream_Index(TMyStream& src, int count) {
   if (available < 1) return -1;
   int remaining = int(available);
 
-  // Every block inserted while filling lands right behind the block being
-  // filled: in front of the idle blocks still to come, behind every block
-  // noted so far. So noted indexes stay right, and the idle blocks still
-  // to come move up by the number of blocks inserted.
   std::vector<int> noted;
   try {
     // First fit in file order: the stream spreads over every idle block from
     // the start of the file until it fits. Bytes the table on disk still
     // holds are skipped: the block is split around them and only its other
-    // runs are filled.
-    const std::vector<int> idle = _CollectIdleBlocks_Index();
-    int inserted = 0;
-    for (int first : idle) {
-      int i = first + inserted;
-      while (i >= 0 && remaining > 0) {
-        int32_t s = 0, e = 0;
-        if (!_FirstWritable(blocks_[size_t(i)].start, blocks_[size_t(i)].end, &s, &e)) break;
-        if (s > blocks_[size_t(i)].start) {
-          i = _SplitIdle(i, s);
-          ++inserted;
-        }
-        const int len = std::min(int(e - s), remaining);
-        const int rest = _FillIdleBlock_Index(i, src, len);
-        if (rest >= 0) ++inserted;
-        noted.push_back(i);
-        remaining -= len;
-        i = rest;
-      }
-      if (remaining == 0) break;
+    // runs are filled. The free-block index holds exactly the idle blocks
+    // with such runs, in file order; a block taken leaves it, and the idle
+    // remainder of a block lands in it right where the search goes on.
+    while (remaining > 0) {
+      int i = _CollectIdleBlocks_Index();
+      if (i < 0) break;
+      int32_t s = 0, e = 0;
+      if (!_FirstWritable(_At(i).start, _At(i).end, &s, &e)) ThrowFatal();
+      if (s > _At(i).start) i = _SplitIdle(i, s);
+      const int len = std::min(int(e - s), remaining);
+      _FillIdleBlock_Index(i, src, len);
+      noted.push_back(i);
+      remaining -= len;
     }
     if (remaining > 0) noted.push_back(_AppendStreamData_Index(src, remaining));
   } catch (...) {
     // Blocks filled so far stay idle; put the idle invariants back.
     try {
       _NormalizeIdle();
+      _IdleRebuild();
     } catch (...) {
     }
     throw;
@@ -469,26 +537,28 @@ int TLinearStorage::_AppendStream_Index(TMyStream& src, int count) {
 
 int TLinearStorage::AppendStream(TMyStream& src, int count) {
   const int index = _AppendStream_Index(src, count);
-  return index < 0 ? -1 : blocks_[size_t(index)].id;
+  return index < 0 ? -1 : _At(index).id;
 }
 
 void TLinearStorage::_NormalizeIdle() {
-  for (size_t i = 0; i + 1 < blocks_.size();) {
-    if (blocks_[i].idle && blocks_[i + 1].idle) {
-      blocks_[i].end = blocks_[i + 1].end;
-      _Erase(int(i + 1));
+  for (int i = first_; i >= 0;) {
+    const int next = nodes_[size_t(i)].after;
+    if (next >= 0 && _At(i).idle && _At(next).idle) {
+      _At(i).end = _At(next).end;
+      _Erase(next);
+      _IdleRefresh(i);
     } else {
-      ++i;
+      i = next;
     }
   }
-  if (!blocks_.empty() && blocks_.back().idle) _MergeIdleBlock_Index(int(blocks_.size()) - 1);
+  if (last_ >= 0 && _At(last_).idle) _MergeIdleBlock_Index(last_);
 }
 
 // ---- reading ----
 
 std::vector<int> TLinearStorage::_CollectChainIDs(int id) const {
   std::vector<int> ids;
-  const size_t bound = blocks_.size() + 1;
+  const size_t bound = size_t(count_) + 1;
   while (ids.size() < bound) {
     ids.push_back(id);
     const TBlockIndexEntry* b = _FindBlock(id);
@@ -501,9 +571,9 @@ std::vector<int> TLinearStorage::_CollectChainIDs(int id) const {
 std::vector<int> TLinearStorage::_CollectChainIndexes(int id) const {
   std::vector<int> out;
   int index = _IndexOfID(id);
-  while (index >= 0 && out.size() < blocks_.size()) {
+  while (index >= 0 && out.size() < size_t(count_)) {
     out.push_back(index);
-    const int32_t next = blocks_[size_t(index)].next;
+    const int32_t next = _At(index).next;
     index = next < 0 ? -1 : _IndexOfID(next);
   }
   return out;
@@ -512,7 +582,7 @@ std::vector<int> TLinearStorage::_CollectChainIndexes(int id) const {
 bool TLinearStorage::ReadStream(int id, TMyStream& dest) const {
   if (_IndexOfID(id) < 0) return false;
   for (int i : _CollectChainIndexes(id)) {
-    const TBlockIndexEntry& b = blocks_[size_t(i)];
+    const TBlockIndexEntry& b = _At(i);
     stream_->SetPosition(b.start);
     CopyExactly(*stream_, dest, b.Size());
   }
@@ -521,14 +591,14 @@ bool TLinearStorage::ReadStream(int id, TMyStream& dest) const {
 
 int TLinearStorage::GetStreamSize(int id) const {
   int64_t total = 0;
-  for (int i : _CollectChainIndexes(id)) total += blocks_[size_t(i)].Size();
+  for (int i : _CollectChainIndexes(id)) total += _At(i).Size();
   return int(std::min<int64_t>(total, INT32_MAX));
 }
 
 unsigned TLinearStorage::GetStreamCheckSum(int id) const {
   unsigned value = 0;
   for (int i : _CollectChainIndexes(id)) {
-    const TBlockIndexEntry& b = blocks_[size_t(i)];
+    const TBlockIndexEntry& b = _At(i);
     stream_->SetPosition(b.start);
     char* buf = Scratch();
     for (int done = 0; done < b.Size();) {
@@ -544,11 +614,10 @@ unsigned TLinearStorage::GetStreamCheckSum(int id) const {
 // ---- freeing ----
 
 void TLinearStorage::_FreeBlock_Index(int index) {
-  TBlockIndexEntry& b = blocks_[size_t(index)];
-  if (!b.idle) ++idleCount_;
+  TBlockIndexEntry& b = _At(index);
   b.idle = true;
   b.prev = b.next = -1;
-  _MergeIdleBlock_Index(index);
+  if (_MergeIdleBlock_Index(index) == 0) _IdleRefresh(index);
 }
 
 int TLinearStorage::FreeStream(int id) {
@@ -561,101 +630,92 @@ int TLinearStorage::FreeStream(int id) {
     if (index < 0) continue;
     // A block already idle was freed before (a damaged, shared chain):
     // freeing it again would merge it twice.
-    if (blocks_[size_t(index)].idle) continue;
+    if (_At(index).idle) continue;
     _FreeBlock_Index(index);
   }
   return int(ids.size());
 }
 
 int TLinearStorage::_MergeIdleBlock_Index(int index) {
-  if (index < 0 || size_t(index) >= blocks_.size()) return -1;
+  if (index < 0 || size_t(index) >= nodes_.size()) return -1;
   int r = 0;
   int i = index;
-  if (size_t(i + 1) < blocks_.size() && blocks_[size_t(i + 1)].idle) {
-    blocks_[size_t(i)].end += blocks_[size_t(i + 1)].Size();
-    _Erase(i + 1);
+  const int after = nodes_[size_t(i)].after;
+  if (after >= 0 && _At(after).idle) {
+    _At(i).end += _At(after).Size();
+    _Erase(after);
     r |= 1;
   }
-  if (i > 0 && blocks_[size_t(i - 1)].idle) {
-    blocks_[size_t(i - 1)].end += blocks_[size_t(i)].Size();
+  const int before = nodes_[size_t(i)].before;
+  if (before >= 0 && _At(before).idle) {
+    _At(before).end += _At(i).Size();
     _Erase(i);
-    --i;
+    i = before;
     r |= 2;
   }
-  if (size_t(i + 1) == blocks_.size()) {
+  if (nodes_[size_t(i)].after < 0) {
     // Cut the file at the block's start rather than "size minus the block's
     // size": the same when the file ends at the data end, and still right
     // when something (a block table) lies behind it.
     // Nor below what the table on disk holds: without the FAT's block behind
     // the data (a bare storage), the last saved chain may be the one freed.
-    const int32_t start = blocks_[size_t(i)].start;
+    const int32_t start = _At(i).start;
     _Erase(i);
     if (!keepStreamSize_) {
       const int32_t savedEnd = _SavedEnd();
       stream_->SetSize(savedEnd > start ? std::max(start, std::min(savedEnd, stream_->GetSize())) : start);
     }
     r |= 4;
+  } else if (r) {
+    _IdleRefresh(i);
   }
   return r;
 }
 
 // ---- compaction ----
 
-int TLinearStorage::_FillFirstIdleBlock_Index(int from) {
-  int i = -1;
-  for (size_t k = size_t(std::max(from, 0)); k < blocks_.size(); ++k) {
-    if (blocks_[k].idle) {
-      i = int(k);
-      break;
-    }
-  }
+int TLinearStorage::_FillFirstIdleBlock_Index(int from, int fromPos, int* next, int* nextPos) {
+  int i = from < 0 ? first_ : from;
+  int pos = from < 0 ? 0 : fromPos;
+  for (; i >= 0 && !_At(i).idle; i = nodes_[size_t(i)].after) ++pos;
   if (i < 0) return -1;
-  if (size_t(i + 1) >= blocks_.size()) {
+  const int si = nodes_[size_t(i)].after;
+  if (si < 0) {
     // Only a damaged table ends with an idle block: drop it and stop.
     _MergeIdleBlock_Index(i);
     return -1;
   }
-  TBlockIndexEntry& r = blocks_[size_t(i)];
-  TBlockIndexEntry& s = blocks_[size_t(i + 1)];
+  TBlockIndexEntry& r = _At(i);
+  TBlockIndexEntry& s = _At(si);
   const int d = r.Size();
   const int moved = MoveStreamData(*stream_, s.start, s.Size(), d);
   if (moved != s.Size()) {
     throw EMyLocaleException(
         "TLinearStorage.MoveDataFailure", "Move stream data block failure!",
-        "TLinearStorage::_FillFirstIdleBlock_Index()", MyFormatText("FreeBlock = %d\nOffsetMove = %d", i, d).c_str(),
+        "TLinearStorage::_FillFirstIdleBlock_Index()", MyFormatText("FreeBlock = %d\nOffsetMove = %d", pos, d).c_str(),
         "Unfortunately, if you see this, I bet the package would have been corrupted very probably.");
   }
   const int sSize = s.Size();
+  _IdleDrop(i);
   s.start -= d;
   s.end -= d;
   r.start += sSize;
   r.end += sSize;
-  // The two trade places; each identifier follows its block (looked up
-  // first, so two blocks with one identifier cannot confuse the moves).
-  const int32_t rId = r.id, sId = s.id;
-  const int32_t rAt = _IndexOfID(rId), sAt = _IndexOfID(sId);
-  std::swap(r, s);
-  if (rId == sId) {
-    if (rAt == i)
-      byId_.Move(rId, i, i + 1);
-    else if (rAt == i + 1)
-      byId_.Move(rId, i + 1, i);
-  } else {
-    if (rAt == i) byId_.Move(rId, i, i + 1);
-    if (sAt == i + 1) byId_.Move(sId, i + 1, i);
-  }
-  _MergeIdleBlock_Index(i + 1);
-  return i;
-}
-
-int TLinearStorage::_FirstIdle_Index(int from) const {
-  for (size_t k = size_t(std::max(from, 0)); k < blocks_.size(); ++k)
-    if (blocks_[k].idle) return int(k);
-  return -1;
+  // The two trade places in the file order; each keeps its node, so the
+  // identifier index stays as it is.
+  _Unlink(si);
+  _LinkBefore(si, i);
+  _IdleRefresh(i);
+  // Everything up to the block just moved is used: the next search starts
+  // there.
+  *next = si;
+  *nextPos = pos;
+  _MergeIdleBlock_Index(i);
+  return pos;
 }
 
 void TLinearStorage::_RelocateToEnd_Index(int index) {
-  const TBlockIndexEntry block = blocks_[size_t(index)];
+  const TBlockIndexEntry block = _At(index);
   const int32_t dataEnd = GetDataEnd();
   const int32_t at = std::max(dataEnd, _SavedEnd());
   if (int64_t(at) + block.Size() > INT32_MAX) {
@@ -680,25 +740,24 @@ void TLinearStorage::_RelocateToEnd_Index(int index) {
     stream_->write(buf, k);
     done += k;
   }
-  // The old place keeps a fresh identifier and becomes idle; the block
+  // The old place takes a fresh identifier and becomes idle; the block
   // keeps its own at the end of the table.
   _Rekey(index, _GetUniqueID());
-  TBlockIndexEntry& old = blocks_[size_t(index)];
+  TBlockIndexEntry& old = _At(index);
   old.idle = true;
   old.prev = old.next = -1;
-  ++idleCount_;
   if (at > dataEnd) {
     TBlockIndexEntry gap;
     gap.id = _GetUniqueID();
     gap.start = dataEnd;
     gap.end = at;
-    _Insert(int(blocks_.size()), gap);
+    _InsertAfter(last_, gap);
   }
   TBlockIndexEntry moved = block;
   moved.start = at;
   moved.end = at + block.Size();
-  _Insert(int(blocks_.size()), moved);
-  _MergeIdleBlock_Index(index);
+  _InsertAfter(last_, moved);
+  if (_MergeIdleBlock_Index(index) == 0) _IdleRefresh(index);
 }
 
 int TLinearStorage::CompactPass(OptimizeProgressCallback callback, intptr_t userValue, int blockCount, int* steps,
@@ -712,19 +771,22 @@ int TLinearStorage::CompactPass(OptimizeProgressCallback callback, intptr_t user
   // Blocks this pass copied behind the data lie from here on; they are not
   // copied again.
   const int32_t passEnd = GetDataEnd();
-  // Everything before the block just filled is used, so the next search for
+  // Everything before the block just moved is used, so the next search for
   // an idle block may start there.
-  int from = 0;
+  int from = -1, fromPos = 0;
   while (!*stop) {
-    const int i = _FirstIdle_Index(from);
-    if (i < 0 || size_t(i + 1) >= blocks_.size()) {
+    int i = from < 0 ? first_ : from;
+    int pos = from < 0 ? 0 : fromPos;
+    for (; i >= 0 && !_At(i).idle; i = nodes_[size_t(i)].after) ++pos;
+    const int si = i < 0 ? -1 : nodes_[size_t(i)].after;
+    if (si < 0) {
       // Only a damaged table ends with an idle block: drop it.
       if (i >= 0) _MergeIdleBlock_Index(i);
       *compact = true;
       break;
     }
-    const TBlockIndexEntry& r = blocks_[size_t(i)];
-    const int32_t size = blocks_[size_t(i + 1)].Size();
+    const TBlockIndexEntry& r = _At(i);
+    const int32_t size = _At(si).Size();
     // The free bytes at the front of the idle block: those the table on
     // disk gives to nothing. Places that blocks left in this pass lie
     // behind them and stay held until the next save.
@@ -733,20 +795,21 @@ int TLinearStorage::CompactPass(OptimizeProgressCallback callback, intptr_t user
     if (budget < 0) budget = std::max<int64_t>(1 << 20, front ? freeEnd - freeStart : 0);
     // The new place must be free on disk: in a saved block's own old place
     // too, so a block never slides over itself there.
-    int32_t s = 0, e = 0;
-    const bool fits = _FirstWritable(r.start, r.start + size, &s, &e) && s == r.start && e == r.start + size;
-    if (fits) {
-      _FillFirstIdleBlock_Index(i);
-    } else if (blocks_[size_t(i + 1)].start < passEnd && (moves == 0 || budget >= size)) {
-      _RelocateToEnd_Index(i + 1);
+    int step = pos;
+    if (IsRangeWritable(r.start, r.start + size)) {
+      step = _FillFirstIdleBlock_Index(i, pos, &from, &fromPos);
+    } else if (_At(si).start < passEnd && (moves == 0 || budget >= size)) {
+      // The idle block in front survives: its old place merges into it.
+      _RelocateToEnd_Index(si);
       budget -= size;
+      from = i;
+      fromPos = pos;
     } else {
       break;
     }
-    from = i;
     ++moves;
     ++*steps;
-    if (callback) callback(blockCount, *steps, i, userValue, stop);
+    if (callback) callback(blockCount, *steps, step, userValue, stop);
   }
   return moves;
 }
@@ -768,7 +831,7 @@ bool TLinearStorage::AddZeroID(int start, int end) {
   b.id = 0;
   b.start = start;
   b.end = end;
-  _Insert(int(blocks_.size()), b);
+  _InsertAfter(last_, b);
   return true;
 }
 
@@ -783,18 +846,18 @@ bool TLinearStorage::ReleaseZeroID() {
 
 // ---- sizes ----
 
-int TLinearStorage::GetDataEnd() const { return blocks_.empty() ? dataStart_ : blocks_.back().end; }
+int TLinearStorage::GetDataEnd() const { return last_ < 0 ? dataStart_ : _At(last_).end; }
 
 int TLinearStorage::GetTotalSize() const {
   int64_t total = 0;
-  for (const TBlockIndexEntry& b : blocks_) total += b.Size();
+  for (int i = first_; i >= 0; i = nodes_[size_t(i)].after) total += _At(i).Size();
   return int(std::min<int64_t>(total, INT32_MAX));
 }
 
 int TLinearStorage::GetFragmentSize() const {
   int64_t total = 0;
-  for (const TBlockIndexEntry& b : blocks_)
-    if (b.idle) total += b.Size();
+  for (int i = first_; i >= 0; i = nodes_[size_t(i)].after)
+    if (_At(i).idle) total += _At(i).Size();
   return int(std::min<int64_t>(total, INT32_MAX));
 }
 
@@ -802,14 +865,20 @@ int TLinearStorage::GetFragmentSize() const {
 
 TLinearStorage::Snapshot TLinearStorage::TakeSnapshot() const {
   Snapshot s;
-  s.nextID = nextID_;
-  s.blocks = blocks_;
+  TakeSnapshot(s);
   return s;
 }
 
+void TLinearStorage::TakeSnapshot(Snapshot& into) const {
+  into.nextID = nextID_;
+  into.blocks.clear();
+  into.blocks.reserve(size_t(count_));
+  for (int i = first_; i >= 0; i = nodes_[size_t(i)].after) into.blocks.push_back(_At(i));
+}
+
 void TLinearStorage::RestoreSnapshot(const Snapshot& snapshot) {
-  blocks_ = snapshot.blocks;
-  _Reindex();
+  nodes_.assign(snapshot.blocks.size(), TNode{});
+  for (size_t i = 0; i < snapshot.blocks.size(); ++i) nodes_[i].b = snapshot.blocks[i];
+  _RelinkAll();
   nextID_ = snapshot.nextID;
-  _RecountIdle();
 }

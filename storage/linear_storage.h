@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -157,6 +158,13 @@ class TLinearStorage {
   void _SaveToStream(TMyStream& to) const;
   // The same, appended straight to a record buffer.
   void _SaveToStream(TRecordWriter& to) const;
+  // The same, also giving the table's statistics, from the one walk.
+  struct Totals {
+    int32_t blockCount = 0;
+    int32_t totalSize = 0;
+    int32_t fragmentSize = 0;
+  };
+  void _SaveToStream(TRecordWriter& to, Totals& totals) const;
   // Reads a block index into the empty table. Checks versions, counts
   // against the bytes left and the identifier counter.
   void _LoadFromStream(TMyStream& from);
@@ -174,7 +182,7 @@ class TLinearStorage {
 
   int GetDataEnd() const;
   int GetTotalSize() const;
-  int GetBlockCount() const { return int(blocks_.size()); }
+  int GetBlockCount() const { return count_; }
   int GetFragmentSize() const;
   int GetDataStart() const { return dataStart_; }
   int GetNextID() const { return nextID_; }
@@ -216,13 +224,28 @@ class TLinearStorage {
     int32_t nextID = 100;
   };
   Snapshot TakeSnapshot() const;
+  // The same into a snapshot kept by the caller, reusing its room.
+  void TakeSnapshot(Snapshot& into) const;
+  // Whether no byte of [from, to) is held by the table on disk.
+  bool IsRangeWritable(int32_t from, int32_t to) const;
   void RestoreSnapshot(const Snapshot& snapshot);
 
   // The table in file order (read access for statistics, checks and tests).
-  const TBlockIndexEntry& BlockAt(int index) const { return blocks_[size_t(index)]; }
+  // The first call after a change lays out the order once, in linear time.
+  const TBlockIndexEntry& BlockAt(int index) const;
   const TBlockIndexEntry* FindBlock(int id) const { return _FindBlock(id); }
 
  private:
+  // The table is a list in file order over a pool of nodes: a block keeps
+  // its node (its "index" below) for as long as it exists, so inserting or
+  // removing a block in the middle of the file costs the same as at its
+  // end, and the identifier index never has to follow a shift.
+  struct TNode {
+    TBlockIndexEntry b;
+    int32_t before = -1;  // node of the block in front of it, -1 for the first
+    int32_t after = -1;   // node of the block behind it, -1 for the last
+  };
+
   void _CheckReadonly() const;
   int _GetUniqueID();
   int _FindFreeID() const;
@@ -232,7 +255,9 @@ class TLinearStorage {
   // are blocks, so a damaged chain that runs in a circle still ends.
   std::vector<int> _CollectChainIDs(int id) const;
   std::vector<int> _CollectChainIndexes(int id) const;
-  std::vector<int> _CollectIdleBlocks_Index() const;
+  // The first idle block, in file order, that a store may write to (it
+  // holds a byte that the table on disk does not hold); -1 when none.
+  int _CollectIdleBlocks_Index() const;
   // Fills the first len bytes of the idle block; returns the index of the
   // idle remainder inserted behind it, or -1 when it was filled whole.
   int _FillIdleBlock_Index(int index, TMyStream& src, int len);
@@ -246,9 +271,10 @@ class TLinearStorage {
   void _LinkChain_Index(const std::vector<int>& indexes);
   void _FreeBlock_Index(int index);
   int _MergeIdleBlock_Index(int index);
-  int _FillFirstIdleBlock_Index(int from);
-  // The first idle block at or behind from, or -1.
-  int _FirstIdle_Index(int from) const;
+  // One compaction step from the node from (at table position fromPos);
+  // returns the table position of the step, or -1 when done. *next and
+  // *nextPos say where the next step's search may start.
+  int _FillFirstIdleBlock_Index(int from, int fromPos, int* next, int* nextPos);
   // Copies the used block at index behind the data end (and behind all
   // the table on disk holds); its old place becomes idle.
   void _RelocateToEnd_Index(int index);
@@ -257,23 +283,46 @@ class TLinearStorage {
   // the invariants back after a store that failed half-way.
   void _NormalizeIdle();
 
-  void _Insert(int at, const TBlockIndexEntry& block);
-  void _Erase(int at);
+  TBlockIndexEntry& _At(int index) { return nodes_[size_t(index)].b; }
+  const TBlockIndexEntry& _At(int index) const { return nodes_[size_t(index)].b; }
+  // Makes a node for block behind the node after (in front of everything
+  // for -1); returns it.
+  int _InsertAfter(int after, const TBlockIndexEntry& block);
+  void _Erase(int index);
+  // Takes the node out of the file order, and puts it back in front of the
+  // node before.
+  void _Unlink(int index);
+  void _LinkBefore(int index, int before);
   void _Rekey(int index, int newId);
-  void _Reindex();
+  // Links nodes_ as the whole table in file order, and indexes it.
+  void _RelinkAll();
+  // Brings the node's entry in the free-block index in line with the block.
+  // A block sits there under its start: take it out (_IdleDrop) before its
+  // start changes.
+  void _IdleRefresh(int index);
+  void _IdleDrop(int index);
+  void _IdleRebuild();
 
   bool readOnly_;
-  std::vector<TBlockIndexEntry> blocks_;
+  std::vector<TNode> nodes_;
+  std::vector<int32_t> spare_;  // nodes of removed blocks, for reuse
+  int32_t first_ = -1;
+  int32_t last_ = -1;
+  int count_ = 0;
   // A duplicate identifier (only in a damaged table) names its first block.
   TBlockIdIndex byId_;
+  // The free-block index: the idle blocks that hold a writable byte, by
+  // start, so first fit takes them in file order without scanning the
+  // table. Kept on every free, fill, split, merge and move; rebuilt when
+  // what the table on disk holds changes (MarkSaved).
+  std::set<std::pair<int32_t, int32_t>> idle_;
   TMyStream* stream_;
   int dataStart_;
   int nextID_ = 100;
   bool keepStreamSize_ = false;
-  // Idle blocks in the table: a store into a table without free space
-  // skips the search for idle blocks.
-  int idleCount_ = 0;
-  void _RecountIdle();
+  // Nodes in file order, laid out on demand for BlockAt.
+  mutable std::vector<int32_t> order_;
+  mutable bool orderValid_ = false;
   // Sorted, disjoint, non-touching [start, end) runs of the used blocks of
   // the table on disk (see MarkSaved).
   std::vector<std::pair<int32_t, int32_t>> saved_;

@@ -17,6 +17,8 @@ class TRecordWriter final : public TMyStream {
     if (n > cap_) _Realloc(n);
   }
   const char* Data() const { return buf_.get(); }
+  // Empties the buffer and keeps its room for the next use.
+  void Clear() { size_ = 0; }
   int Size() const { return int(size_); }
 
   void Byte(unsigned char b) { *Grow(1) = char(b); }

@@ -10,12 +10,14 @@
 #include "common/my_string.h"
 #include "storage/dvk_api.h"
 #include "storage/linear_storage.h"
+#include "storage/record_writer.h"
 
 class TMyStream;
 class TMyFileStream;
 class TFolderEntry;
 class TFileEntry;
 class _TEntryBase;
+struct TFatStats;
 
 class TStructStorage {
  public:
@@ -119,7 +121,7 @@ class TStructStorage {
   // as the state on disk.
   void _WriteNewPackage(const TLinearStorage& table, TFolderEntry& root);
   void _WriteFatAt(const char* fat, int32_t length, int32_t offset);
-  void _WriteHeader(int32_t fatOffset, int32_t fatEnd);
+  void _WriteHeader(int32_t fatOffset, int32_t fatEnd, const TFatStats& stats);
   // After a failed save: true when the header on disk already points at a
   // new FAT (memory now matches it), false when the old state must return.
   bool _RecoverAfterFailedSave(int32_t dataEnd, int32_t oldOffset, int32_t oldEnd, bool oldFatTouched);
@@ -143,6 +145,9 @@ class TStructStorage {
   // knows: a save never overwrites it before the header points elsewhere.
   int32_t diskFatOffset_ = -1;
   int32_t diskFatEnd_ = -1;
+  // Kept from save to save, so a save serialises into room it already has.
+  TRecordWriter fatBuffer_;
+  TLinearStorage::Snapshot saveSnapshot_;
 };
 
 class TStructStorageDocument : public TStructStorage {

@@ -4,16 +4,27 @@
 // and the header points at it, the bytes of that region are left alone:
 //  1. The old FAT block (id 0) is released in memory only: the file is not
 //     cut, so the old region keeps its bytes.
-//  2. The new FAT is serialised; its place is D, the data end.
-//  3. When D lies behind the old FAT's end, nothing there is described by
-//     the header on disk: write the FAT at D, flush, write the header, flush.
-//     Otherwise (the old FAT was the last block, so D lies before its end,
-//     over bytes the old FAT describes, freed since or not): first write a
-//     copy at T = max(old end, D+L), flush, point the header at T, flush;
-//     only then write the FAT at D, flush, header, flush.
+//  2. The new FAT is serialised (into a buffer kept between saves, with the
+//     header's statistics counted on the same walk); its place is D, the
+//     data end.
+//  3. When no byte of [D, D+L) is held by the table on disk (D lies behind
+//     the old FAT's end, or everything there was free in the saved table),
+//     the FAT is written once: write it at D, fsync, write the header,
+//     fsync. Otherwise (usually the old FAT was the last block, so D lies on
+//     it) first write a copy at T = max(old end, D+L), fsync, point the
+//     header at T, fsync; only then write the FAT at D, fsync, header, fsync.
 //  4. Cut the file at D+L and register [D, D+L) as block 0. The file now has
 //     exactly the prescribed layout: the FAT behind the data, the file ending
 //     at the FAT's end.
+// Each fsync is one the protocol needs, so a save makes 2 when the FAT is
+// written once and 4 when it is written twice, never more:
+//  - a FAT is durable before a header that points at it is written (else a
+//    crash could leave the header pointing at bytes never written);
+//  - a header is durable before the bytes it stops describing may be
+//    written over: the old FAT region by the second write of step 3, and the
+//    old table's freed blocks by later stores (MarkSaved) or by the cut of
+//    step 4, which must not reach the disk while an older header still
+//    points behind it.
 // When a step fails, memory is brought back in line with whatever header is
 // on disk (read back to know), so that later appends never overwrite the
 // FAT it points at.
@@ -60,7 +71,7 @@ void TStructStorage::_WriteFatAt(const char* fat, int32_t length, int32_t offset
   stream_->flush();
 }
 
-void TStructStorage::_WriteHeader(int32_t fatOffset, int32_t fatEnd) {
+void TStructStorage::_WriteHeader(int32_t fatOffset, int32_t fatEnd, const TFatStats& stats) {
   TDvkDocHeader h;
   h.magic = TDvkDocHeader::kMagic;
   h.dataStart = kDataStart;
@@ -71,15 +82,15 @@ void TStructStorage::_WriteHeader(int32_t fatOffset, int32_t fatEnd) {
   h.pwdHash = pwdHash_;
   h.lockFlag = locked_ ? 1 : 0;
   h.lockHash = lockHash_;
-  // Statistics as the table is now, without the FAT's own block.
-  h.blockCount = linear_.GetBlockCount();
-  h.totalSize = linear_.GetTotalSize();
-  h.fragmentSize = linear_.GetFragmentSize();
-  const TFolderEntry::TEntryCounts counts = root_->CountEntries(true);
-  h.folderCount = counts.folders;
-  h.fileCount = counts.files;
-  h.removedFolderCount = counts.removedFolders;
-  h.removedFileCount = counts.removedFiles;
+  // Statistics as the table is now, without the FAT's own block, counted
+  // while the FAT was serialised.
+  h.blockCount = stats.blockCount;
+  h.totalSize = stats.totalSize;
+  h.fragmentSize = stats.fragmentSize;
+  h.folderCount = stats.folderCount;
+  h.fileCount = stats.fileCount;
+  h.removedFolderCount = stats.removedFolderCount;
+  h.removedFileCount = stats.removedFileCount;
   TMyMemoryStream bytes(TDvkDocHeader::kSize);
   h._SaveToStream(bytes);
   stream_->SetPosition(0);
@@ -163,7 +174,8 @@ void TStructStorage::update() {
     modified_ = false;
     return;
   }
-  const TLinearStorage::Snapshot before = linear_.TakeSnapshot();
+  linear_.TakeSnapshot(saveSnapshot_);
+  const TLinearStorage::Snapshot& before = saveSnapshot_;
   const int32_t oldOffset = diskFatOffset_, oldEnd = diskFatEnd_;
   const int sizeBefore = stream_->GetSize();
   bool headerWritten = false;  // a header write was attempted
@@ -172,15 +184,21 @@ void TStructStorage::update() {
   linear_.SetKeepStreamSize(true);
   try {
     linear_.ReleaseZeroID();
-    // Written to the file straight from the buffer it was serialised into.
-    TRecordWriter fat;
-    BuildFatRegion(fat, linear_, *root_);
+    // Written to the file straight from the buffer it was serialised into,
+    // which keeps its room from the last save; the header's statistics are
+    // gathered on the same walk.
+    TRecordWriter& fat = fatBuffer_;
+    fat.Clear();
+    TFatStats stats;
+    BuildFatRegion(fat, linear_, *root_, stats);
     const int32_t length = fat.Size();
     dataEnd = linear_.GetDataEnd();
     const int64_t newEnd = int64_t(dataEnd) + length;
     // Below the old FAT's end lie blocks the header on disk still describes,
-    // freed or not: writing there first would break the saved state.
-    const bool overlaps = oldOffset >= 0 && dataEnd < oldEnd;
+    // freed or not: writing there first would break the saved state, unless
+    // none of the bytes the new FAT takes is one of them.
+    const bool overlaps = oldOffset >= 0 && dataEnd < oldEnd &&
+                          !(newEnd <= oldOffset && linear_.IsRangeWritable(dataEnd, int32_t(newEnd)));
     const int64_t copyAt = overlaps ? std::max<int64_t>(oldEnd, newEnd) : dataEnd;
     const int64_t reach = copyAt + length;
     const int size = stream_->GetSize();
@@ -191,14 +209,14 @@ void TStructStorage::update() {
     if (overlaps) {
       _WriteFatAt(fat.Data(), length, int32_t(copyAt));
       headerWritten = true;
-      _WriteHeader(int32_t(copyAt), int32_t(copyAt + length));
+      _WriteHeader(int32_t(copyAt), int32_t(copyAt + length), stats);
       diskFatOffset_ = int32_t(copyAt);
       diskFatEnd_ = int32_t(copyAt + length);
       oldFatTouched = true;
     }
     _WriteFatAt(fat.Data(), length, dataEnd);
     headerWritten = true;
-    _WriteHeader(dataEnd, int32_t(newEnd));
+    _WriteHeader(dataEnd, int32_t(newEnd), stats);
     diskFatOffset_ = dataEnd;
     diskFatEnd_ = int32_t(newEnd);
     stream_->SetSize(int32_t(newEnd));

@@ -20,7 +20,7 @@
 #include "controls/find_replace_dialogs.h"
 #include "controls/rich_edit_print.h"
 #include "controls/rich_text_properties.h"
-#include "controls/rtf_object_handler.h"
+#include "controls/rtf/rtf_object_handler.h"
 #include "controls/url_highlighter.h"
 #include "controls/wide_strings_rtf.h"
 #include "platform/ansi_code_page.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "controls/my_rich_edit.h"
-#include "controls/rtf_object_handler.h"
+#include "controls/rtf/rtf_object_handler.h"
 
 namespace {
 constexpr qreal kTwipsPerInch = 1440.0;

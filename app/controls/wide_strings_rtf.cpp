@@ -7,8 +7,8 @@
 #include <QTextDocument>
 
 #include "controls/rich_text_properties.h"
-#include "controls/rtf_reader.h"
-#include "controls/rtf_writer.h"
+#include "controls/rtf/rtf_reader.h"
+#include "controls/rtf/rtf_writer.h"
 
 namespace richedit_stream {
 

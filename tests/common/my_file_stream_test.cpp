@@ -10,8 +10,8 @@
 #include <string>
 
 #include "common/my_exception.h"
-#include "scratch_dir.h"
-#include "tests/common/error_id.h"
+#include "support/scratch_dir.h"
+#include "support/error_id.h"
 
 namespace {
 

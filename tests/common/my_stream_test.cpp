@@ -9,7 +9,7 @@
 
 #include "common/my_exception.h"
 #include "common/my_memory_stream.h"
-#include "tests/common/error_id.h"
+#include "support/error_id.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/my_exception.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 using namespace MyTools;
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/my_tools.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

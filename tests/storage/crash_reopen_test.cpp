@@ -27,8 +27,8 @@
 #include "storage/file_entry.h"
 #include "storage/folder_entry.h"
 #include "storage/struct_storage.h"
-#include "tests/common/scratch_dir.h"
-#include "tests/storage/package_state.h"
+#include "support/scratch_dir.h"
+#include "support/package_state.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "storage/dvk_api.h"
-#include "tests/common/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "common/my_memory_stream.h"
 #include "storage/doc_header.h"
-#include "tests/storage/entry_test_support.h"
+#include "support/entry_test_support.h"
 
 TEST(EntryBase, RenameRules) {
   struct Case {

@@ -15,8 +15,8 @@
 
 #include "common/ascii_case.h"
 #include "storage/linear_storage.h"
-#include "tests/common/scratch_dir.h"
-#include "tests/storage/entry_test_support.h"
+#include "support/scratch_dir.h"
+#include "support/entry_test_support.h"
 #include "tests/storage/package_test_support.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "common/my_file_stream.h"
 #include "common/my_tools.h"
 #include "storage/linear_storage.h"
-#include "tests/common/scratch_dir.h"
-#include "tests/storage/entry_test_support.h"
+#include "support/scratch_dir.h"
+#include "support/entry_test_support.h"
 
 namespace {
 
@@ -206,4 +206,45 @@ TEST(FileEntry, FilesBeyondTheFormatsSizeAreRefused) {
   TFileEntry* e = pkg.Root().NewFile("f");
   EXPECT_EQ(ErrorId([&] { e->ImportFile(big.c_str()); }), "TFileEntry.FileTooLarge");
   EXPECT_FALSE(e->HasContent());
+}
+
+// A new name is created and written directly; an existing file, or a link
+// in the name's place, is replaced as a whole; a failed export to a new name
+// leaves nothing behind.
+TEST(FileEntry, ExportToNewAndExistingNames) {
+  for (int method : {-1, 0, 255}) {
+    SCOPED_TRACE(method);
+    TScratchDir dir;
+    TMemoryPackage pkg;
+    pkg.Storage().SetDefPackMethod(method);
+    TFileEntry* e = pkg.Root().NewFile("f");
+    TMyMemoryStream src;
+    const std::string data = Content(6000);
+    src.write(data.data(), int(data.size()));
+    src.SetPosition(0);
+    e->ImportStream(src);
+    e->SetModifyTime(U64ToFileTime(116444736000000000ull + 1600000000ull * 10000000ull));
+
+    const std::string fresh = dir / "fresh.txt";
+    EXPECT_EQ(e->ExportFile(fresh.c_str()), 6000);
+    EXPECT_EQ(ReadWholeFile(fresh), data);
+    EXPECT_EQ(MTimeNs(fresh, false), 1600000000ll * 1000000000ll);
+
+    const std::string existing = dir.Write("existing.txt", "older and longer than nothing");
+    EXPECT_EQ(e->ExportFile(existing.c_str()), 6000);
+    EXPECT_EQ(ReadWholeFile(existing), data);
+
+    // A dangling link is replaced by the file, never followed.
+    const std::string link = dir / "link.txt";
+    ASSERT_EQ(::symlink((dir / "target.txt").c_str(), link.c_str()), 0);
+    EXPECT_EQ(e->ExportFile(link.c_str()), 6000);
+    EXPECT_FALSE(std::filesystem::exists(dir / "target.txt"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(link)));
+
+    FlipLastStoredByte(pkg, e);
+    EXPECT_EQ(ErrorId([&] { e->ExportFile((dir / "damaged.txt").c_str()); }), "TFileEntry.ChkIntegrityErrors");
+    EXPECT_FALSE(std::filesystem::exists(dir / "damaged.txt"));
+    const auto files = std::distance(std::filesystem::directory_iterator(dir.Path()), {});
+    EXPECT_EQ(files, 3);  // fresh, existing, link: no temporary file left
+  }
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/storage/entry_test_support.h"
+#include "support/entry_test_support.h"
 
 namespace {
 

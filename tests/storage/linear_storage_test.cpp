@@ -12,7 +12,7 @@
 #include "common/my_exception.h"
 #include "common/my_memory_stream.h"
 #include "common/my_stream.h"
-#include "tests/storage/entry_test_support.h"
+#include "support/entry_test_support.h"
 
 namespace {
 

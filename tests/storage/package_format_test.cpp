@@ -13,8 +13,8 @@
 #include "common/my_tools.h"
 #include "storage/doc_header.h"
 #include "storage/linear_storage.h"
-#include "tests/common/scratch_dir.h"
-#include "tests/storage/entry_test_support.h"
+#include "support/scratch_dir.h"
+#include "support/entry_test_support.h"
 #include "tests/storage/package_test_support.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/common/scratch_dir.h"
-#include "tests/storage/dvk_library.h"
-#include "tests/storage/package_state.h"
+#include "support/scratch_dir.h"
+#include "support/dvk_library.h"
+#include "support/package_state.h"
 
 namespace {
 

@@ -20,8 +20,9 @@
 #include "storage/dvk_api.h"
 #include "storage/file_entry.h"
 #include "storage/folder_entry.h"
-#include "tests/common/scratch_dir.h"
-#include "tests/storage/entry_test_support.h"
+#include "support/scratch_dir.h"
+#include "support/entry_test_support.h"
+#include "tests/storage/package_test_support.h"
 
 namespace {
 
@@ -423,3 +424,116 @@ TEST_F(StructStorage, SingleFilePacking) {
 }
 
 }  // namespace
+
+// A save makes only the fsyncs its protocol needs: two when the new FAT can
+// go straight to its place, four when it must first be copied behind the
+// old one; and the header's statistics, counted while the FAT is written,
+// are those of the tree and the table.
+TEST_F(StructStorage, SaveMakesOnlyTheFsyncsItsProtocolNeeds) {
+  const std::string pkg = Path("fsyncs.ozt");
+  WriteWholeFile(pkg, "");
+  TStructStorageDocument doc(pkg.c_str(), false, nullptr);
+  doc.SetBuffered(true);
+  doc.SetDefPackMethod(-1);
+  doc.ImportFile("\\A\\hole.txt", Disk("h", std::string(5000, 'h')).c_str());
+  doc.ImportFile("\\A\\small.txt", Disk("s", "small").c_str());
+  doc.ImportFile("\\A\\B\\tail.txt", Disk("t", "tail").c_str());
+  doc.update();
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    int flushes;
+  };
+  const Step steps[] = {
+      // The new FAT lands on the old one: copy first.
+      {"hint only", [&] { doc.GetFolder("\\A", false)->SetHint("changed"); }, 4},
+      // Data appended behind the old FAT: the new one goes behind that.
+      {"new content", [&] { doc.ImportFile("\\A\\new.txt", Disk("n", "new content").c_str()); }, 2},
+      // Frees the hole; the saved table now holds it as free space.
+      {"hole freed", [&] { doc.GetFile("\\A\\hole.txt", false)->FreeContent(); }, 4},
+      // Everything behind the hole freed: the data end falls into the hole,
+      // which the table on disk does not hold, so the FAT goes there at once.
+      {"tail freed",
+       [&] {
+         doc.GetFile("\\A\\small.txt", false)->FreeContent();
+         doc.GetFile("\\A\\B\\tail.txt", false)->FreeContent();
+         doc.GetFile("\\A\\new.txt", false)->FreeContent();
+         doc.GetFolder("\\A\\B", false)->MarkRemoved();
+       },
+       2},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    {
+      FileFaults::TScope count(0, FileFaults::kFlush, false, pkg.c_str());
+      doc.update();
+      EXPECT_EQ(FileFaults::Seen(), step.flushes);
+    }
+    const std::string bytes = ReadWholeFile(pkg);
+    EXPECT_EQ(size_t(Int32At(bytes, 13)), bytes.size());  // the file ends at the FAT's end
+    const TFolderEntry::TEntryCounts counts = doc.GetRoot()->CountEntries(true);
+    EXPECT_EQ(Int32At(bytes, 34), doc.GetLinearStorage().GetBlockCount() - 1);  // without the FAT's block
+    EXPECT_EQ(Int32At(bytes, 38), doc.GetLinearStorage().GetTotalSize() - (Int32At(bytes, 13) - Int32At(bytes, 9)));
+    EXPECT_EQ(Int32At(bytes, 42), doc.GetLinearStorage().GetFragmentSize());
+    EXPECT_EQ(Int32At(bytes, 46), counts.folders);
+    EXPECT_EQ(Int32At(bytes, 50), counts.files);
+    EXPECT_EQ(Int32At(bytes, 54), counts.removedFolders);
+    EXPECT_EQ(Int32At(bytes, 58), counts.removedFiles);
+    std::string report;
+    EXPECT_EQ(DumpPackage(pkg, &report), 0) << report;
+  }
+  EXPECT_EQ(doc.GetRoot()->CountEntries(true).removedFolders, 1);
+}
+
+// The FAT written once into space the table on disk holds as free: a failure
+// at any write, truncate or flush of that save still leaves a saved state.
+TEST_F(StructStorage, SaveIntoAFreedHoleFailingAtAnyStepKeepsASavedState) {
+  for (bool sticky : {false, true}) {
+    for (int nth = 1;; ++nth) {
+      SCOPED_TRACE("nth " + std::to_string(nth) + (sticky ? " sticky" : ""));
+      const std::string pkg = Path("hole.ozt");
+      WriteWholeFile(pkg, "");
+      {
+        TStructStorageDocument doc(pkg.c_str(), false, nullptr);
+        doc.SetBuffered(true);
+        doc.SetDefPackMethod(-1);
+        doc.ImportFile("\\A\\hole.txt", Disk("h", std::string(5000, 'h')).c_str());
+        doc.ImportFile("\\A\\tail.txt", Disk("t", "tail").c_str());
+        doc.update();
+        doc.GetFile("\\A\\hole.txt", false)->FreeContent();
+        doc.update();
+      }
+      const std::string before = DescribeFile(pkg);
+      std::string after;
+      bool fired = false;
+      {
+        TStructStorageDocument doc(pkg.c_str(), false, nullptr);
+        doc.SetBuffered(true);
+        doc.GetFile("\\A\\tail.txt", false)->FreeContent();
+        doc.GetFolder("\\A", false)->SetHint("after");
+        after = Describe(doc.GetRoot());
+        {
+          FileFaults::TScope faults(nth, FileFaults::kAll, sticky, pkg.c_str());
+          const std::string id = ErrorId([&] { doc.update(); });
+          fired = FileFaults::Fired();
+          EXPECT_EQ(id.empty(), !fired) << id;
+        }
+        if (fired) {
+          const std::string copy = Path("copy.ozt");
+          WriteWholeFile(copy, ReadWholeFile(pkg));
+          std::string onDisk;
+          EXPECT_EQ(ErrorId([&] { onDisk = DescribeFile(copy); }), "");
+          EXPECT_TRUE(onDisk == before || onDisk == after);
+          doc.update();
+        }
+      }
+      EXPECT_EQ(DescribeFile(pkg), after);
+      const std::string bytes = ReadWholeFile(pkg);
+      EXPECT_EQ(size_t(Int32At(bytes, 13)), bytes.size());
+      EXPECT_LT(Int32At(bytes, 9), 128 + 5000);  // the FAT went into the hole
+      if (!fired) break;
+      ASSERT_LT(nth, 100);
+    }
+  }
+}

@@ -16,8 +16,8 @@
 #include "storage/folder_entry.h"
 #include "storage/linear_storage.h"
 #include "storage/struct_storage.h"
-#include "tests/common/scratch_dir.h"
-#include "tests/storage/entry_test_support.h"
+#include "support/scratch_dir.h"
+#include "support/entry_test_support.h"
 
 namespace {
 

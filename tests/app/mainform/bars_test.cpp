@@ -13,7 +13,7 @@
 #include "controls/my_tool_bar.h"
 #include "forms/cool_bar.h"
 #include "forms/panel.h"
-#include "main_form_fixture.h"
+#include "support/main_form_fixture.h"
 #include "platform/message_box.h"
 #include "platform/qt_prompt_service.h"
 

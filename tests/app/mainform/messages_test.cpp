@@ -11,7 +11,7 @@
 
 #include "common/my_exception.h"
 #include "forms/panel.h"
-#include "main_form_fixture.h"
+#include "support/main_form_fixture.h"
 #include "platform/app_title.h"
 #include "platform/color.h"
 #include "platform/message_box.h"

@@ -7,13 +7,13 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "../widgets/widget_shots.h"
+#include "support/widget_shots.h"
 #include "controls/my_rich_edit.h"
 #include "controls/my_tool_bar.h"
 #include "controls/my_tree_view.h"
 #include "forms/list_view.h"
 #include "forms/panel.h"
-#include "main_form_fixture.h"
+#include "support/main_form_fixture.h"
 #include "platform/message_box.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // reopen path, and the configuration written at exit.
 #include <QFileInfo>
 
-#include "main_form_fixture.h"
+#include "support/main_form_fixture.h"
 #include "mainform/application.h"
 #include "platform/message_box.h"
 

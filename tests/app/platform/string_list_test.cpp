@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "platform/exception.h"
-#include "tests/common/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 std::vector<std::string> Lines(const TStringList& l) {

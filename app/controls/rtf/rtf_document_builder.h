@@ -1,0 +1,16 @@
+#pragma once
+// Builds the editor's document from what the RTF reader gathered: formats
+// from the stream's states and tables, lists, pictures and objects.
+
+#include "controls/rtf/rtf_reader_model.h"
+
+class QTextCursor;
+
+namespace rtf {
+
+// Whole document: the cursor stands in an emptied document and the stream's
+// last paragraph mark opens no paragraph. Otherwise the paragraphs go in at
+// the cursor and the last one joins the text after it.
+void BuildDocument(ReadModel& model, QTextCursor& cursor, bool wholeDocument);
+
+}  // namespace rtf

@@ -1,0 +1,157 @@
+// File-link shortcuts: the text format, the mark, redirecting, and a note
+// kept in an outside file through a shortcut.
+#include <QDateTime>
+#include <tuple>
+
+#include "common/file_time.h"
+#include "support/documents_fixture.h"
+
+namespace {
+
+class FileLinkShortcutTest : public DocumentsTest {
+ protected:
+  // Stores text as a file entry of the open document, marked as a shortcut.
+  TFileEntry* PutShortcut(TMainForm& form, const std::string& entryPath, const std::string& text, bool mark = true) {
+    const std::string disk = folder_ + "shortcut.tmp";
+    QFile f(QString::fromStdString(disk));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.data(), qint64(text.size()));
+    f.close();
+    EXPECT_GE(form.FDvk->dvk_import_file(form.FDocument, entryPath.c_str(), disk.c_str()), 0);
+    TFileEntry* entry = form.FDvk->dvk_get_file(form.FDocument, entryPath.c_str(), false);
+    if (mark) form.FDvk->dvk_entry_setappattr(reinterpret_cast<_TEntryBase*>(entry), 1);
+    QFile::remove(QString::fromStdString(disk));
+    return entry;
+  }
+  static std::string FileText(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "<missing>";
+  }
+};
+
+TEST_F(FileLinkShortcutTest, TextFormatAndMark) {
+  const std::string path = MakeDocument("links.ozt", {{"0\\", "A", ""}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  const std::string item = "\\Ventrel\\data\\0\\";
+
+  // Written and read back, blanks and all; the size words of the target.
+  const std::string target = folder_ + "a file with blanks.txt";
+  {
+    QFile t(QString::fromStdString(target));
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("12345");
+  }
+  const std::string disk = folder_ + "written.url";
+  ASSERT_TRUE(TMainForm::WriteFileLinkShortcut(disk, target, true));
+  EXPECT_FALSE(TMainForm::WriteFileLinkShortcut(disk, "", true));
+  const std::string written = FileText(disk);
+  EXPECT_EQ(written.rfind("[InternetShortcut]\r\nURL=file://" + target + "\r\nFileInfo=", 0), 0u) << written;
+  TFileEntry* entry = PutShortcut(form, item + "link", written);
+  EXPECT_TRUE(form.IsShortcutFile(item + "link"));
+  EXPECT_EQ(form.GetShortcutTarget(entry), target);
+  uint32_t info[9] = {};
+  std::string read;
+  EXPECT_TRUE(form.ReadFileLinkShortcut(entry, info, &read));
+  EXPECT_EQ(read, target);
+  EXPECT_EQ(info[7], 0u);
+  EXPECT_EQ(info[8], 5u);
+  // The target's times: live while it exists, then the ones kept in the text.
+  SYSTEMTIME created{}, live{}, kept{};
+  ASSERT_TRUE(form.GetShortcutTimes(entry, &created, &live));
+  const QDateTime modifiedAt = QFileInfo(QString::fromStdString(target)).lastModified();
+  EXPECT_EQ(live.wYear, modifiedAt.date().year());
+  EXPECT_EQ(live.wMinute, modifiedAt.time().minute());
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(target)));
+  ASSERT_TRUE(form.GetShortcutTimes(entry, &created, &kept));
+  EXPECT_EQ(std::tie(kept.wYear, kept.wMonth, kept.wDay, kept.wHour, kept.wMinute, kept.wSecond),
+            std::tie(live.wYear, live.wMonth, live.wDay, live.wHour, live.wMinute, live.wSecond));
+
+  // Lines the readers do not take.
+  struct Case {
+    const char* name;
+    std::string text;
+    bool mark;
+    std::string target;
+    bool info;
+  } cases[] = {
+      {"lower-case prefix", "[InternetShortcut]\r\nurl=file:///x\r\n", true, "", false},
+      {"not marked", "URL=file:///x\r\n", false, "", false},
+      {"eight values", "URL=file:///x\nFileInfo=1,2,3,4,5,6,7,8\n", true, "/x", false},
+      {"nine values after eight", "URL=file:///x\rFileInfo=1,2\rFileInfo=1,2,3,4,5,6,7,8,a\r", true, "/x", true},
+  };
+  for (const Case& c : cases) {
+    TFileEntry* e = PutShortcut(form, item + "case", c.text, c.mark);
+    EXPECT_EQ(form.GetShortcutTarget(e), c.target) << c.name;
+    EXPECT_EQ(form.ReadFileLinkShortcut(e, info, nullptr), c.info) << c.name;
+    form.FDvk->dvk_mark_removed(form.FDocument, (item + "case").c_str());
+  }
+  // With shortcuts switched off a marked entry is an ordinary file.
+  ConfigOptions.shortcuts.enabled = false;
+  EXPECT_FALSE(form.IsShortcutEntry(entry));
+  EXPECT_EQ(form.GetShortcutTarget(entry), "");
+}
+
+TEST_F(FileLinkShortcutTest, Redirect) {
+  const std::string path = MakeDocument("redirect.ozt", {{"0\\", "A", ""}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  const std::string entry = "\\Ventrel\\data\\0\\doc";
+  struct Case {
+    std::string text;
+    bool result;
+    std::string target;
+  } cases[] = {
+      {"URL=file://C:\\OLD\\data\\a.doc\r\n", true, "E:\\new\\data\\a.doc"},
+      {"URL=file://D:\\old\\a.doc\r\n", true, "D:\\old\\a.doc"},
+      // The first line that matches is changed; the target is still the first line's.
+      {"URL=file://D:\\x\r\nURL=file://c:\\old\\b\r\n", true, "D:\\x"},
+  };
+  for (const Case& c : cases) {
+    PutShortcut(form, entry, c.text);
+    EXPECT_EQ(form.RedirectShortcut(entry, "c:\\old", "E:\\new"), c.result) << c.text;
+    TFileEntry* now = form.FDvk->dvk_get_file(form.FDocument, entry.c_str(), false);
+    EXPECT_EQ(form.GetShortcutTarget(now), c.target) << c.text;
+    const std::string disk = folder_ + "redirected.url";
+    ASSERT_GE(form.FDvk->dvk_file_exportto(now, disk.c_str()), 0);
+    EXPECT_EQ(FileText(disk).find("c:\\old"), std::string::npos) << FileText(disk);
+    form.FDvk->dvk_mark_removed(form.FDocument, entry.c_str());
+  }
+  PutShortcut(form, entry, "URL=file://c:\\old\\x\r\n", false);
+  EXPECT_FALSE(form.RedirectShortcut(entry, "c:\\old", "E:\\new")) << "not a shortcut";
+}
+
+TEST_F(FileLinkShortcutTest, NoteInAnOutsideFileIsWrittenBackOnlyThere) {
+  const std::string path = MakeDocument("outside.ozt", {{"0\\", "Linked", ""}, {"1\\", "Other", ""}});
+  const std::string outside = folder_ + "outside note.txt";
+  {
+    QFile f(QString::fromStdString(outside));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("outside text");
+  }
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  PutShortcut(form, "\\Ventrel\\data\\0\\_~_~_notes.rtf", "[InternetShortcut]\r\nURL=file://" + outside + "\r\n");
+  ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
+  EXPECT_EQ(form.MyRichEdit1->WideGetText(), "outside text");
+  EXPECT_TRUE(form.MyRichEdit1->statusTip().contains(QString::fromStdString(outside))) << "the hint names the file";
+
+  form.MyRichEdit1->WideSetText("changed outside");
+  form.MyRichEdit1->SetModified(true);
+  ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(1)));
+  EXPECT_EQ(FileText(outside), "changed outside");
+  EXPECT_TRUE(form.IsShortcutFile("\\Ventrel\\data\\0\\_~_~_notes.rtf")) << "the document keeps the shortcut";
+
+  // The file goes away while the note is shown: nothing is created.
+  ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(outside)));
+  form.MyRichEdit1->WideSetText("typed later");
+  form.MyRichEdit1->SetModified(true);
+  prompts_.AnswerMessageBox(IDOK);
+  EXPECT_FALSE(form.CommitNotes());
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(outside)));
+  EXPECT_TRUE(form.MyRichEdit1->Modified());
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+}  // namespace

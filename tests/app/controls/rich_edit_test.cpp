@@ -1,0 +1,317 @@
+// The editor control: text in UTF-16 and in a code page, URL detection and
+// its click rule, protected text, undo, plain-text mode, key handling.
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QMimeData>
+#include <QTextBlock>
+#include <vector>
+
+#include "controls/my_rich_edit.h"
+#include "controls/rich_text_properties.h"
+#include "support/rich_edit_fixture.h"
+
+namespace {
+
+QPoint PointOfChar(TMyRichEdit& e, int pos) {
+  const QRect r = e.cursorRect([&] {
+    QTextCursor c(e.document());
+    c.setPosition(pos);
+    return c;
+  }());
+  return QPoint(r.left() + 3, r.center().y());
+}
+
+TEST(Text, ParagraphsComeBackAsOneCrAndWideTextSurvives) {
+  EditorFixture f;
+  EXPECT_EQ(f->WideGetText(), QString());
+  const QString cjk = U("\xe4\xb8\xad\xe6\x96\x87 x");
+  f->WideSetText(cjk + "\r\ny");
+  EXPECT_EQ(f->WideGetText(), cjk + "\ry");
+  EXPECT_EQ(f->GetTextLen(), cjk.size() + 2);
+  // Narrowed to a code page that cannot hold the characters: '?'.
+  f->SetCodePage(1252);
+  EXPECT_EQ(f->AnsiGetText(), "?? x\ry");
+  // The program's own 8-bit text is UTF-8: a multi-byte selection is whole.
+  f->SetCodePage(0);
+  f->SetSelection(0, 2, false);
+  EXPECT_EQ(f->AnsiGetSelText(), "\xe4\xb8\xad\xe6\x96\x87");
+  EXPECT_EQ(f->WideGetSelText(), cjk.left(2));
+  f->AnsiSetSelText("\xc3\xa9");
+  EXPECT_EQ(f->WideGetText(), U("\xc3\xa9 x\ry"));
+}
+
+TEST(Text, LineBreaksObjectsAndRanges) {
+  EditorFixture f;
+  f->WideSetText(
+      U("ab\x0b"
+        "cd\rnbsp\xc2\xa0!"));
+  EXPECT_EQ(f->WideGetText(), U("ab\x0b"
+                                "cd\rnbsp\xc2\xa0!"));
+  EXPECT_EQ(f->GetTextRange(1, 4), U("b\x0b"
+                                     "c"));
+  EXPECT_EQ(f->document()->blockCount(), 2);
+  f->SetSelection(7, 7, false);
+  EXPECT_EQ(f->_WordAtCursor(), U("nbsp\xc2\xa0!"));
+  f->SetSelection(2, 2, false);
+  EXPECT_EQ(f->_WordAtCursor(), U("ab"));
+}
+
+TEST(Text, SelectionTypeCountsTextAndObjects) {
+  EditorFixture f;
+  f->WideSetText("ab");
+  f->SetSelection(1, 1, false);
+  QTextCursor c = f->textCursor();
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  f->document()->addResource(QTextDocument::ImageResource, QUrl("picture:t"), image);
+  c.insertImage("picture:t");
+  f->SetSelection(1, 2, false);
+  EXPECT_EQ(f->GetSelectionType(), TRichSelectionType{stObject});
+  f->SetSelection(0, 3, false);
+  EXPECT_EQ(f->GetSelectionType(), (TRichSelectionType{stText, stMultiChar, stObject}));
+  f->SetSelection(0, 0, false);
+  EXPECT_TRUE(f->GetSelectionType().Empty());
+}
+
+TEST(Url, DetectionNeitherModifiesNorNotifies) {
+  EditorFixture f;
+  int changes = 0;
+  f->OnChange = [&](TMyCustomRichEdit*) { ++changes; };
+  f->WideSetText("see https://example.org/a?b=1 and www.example.com.");
+  changes = 0;
+  f->SetAutoURLDetect(false);
+  f->SetAutoURLDetect(true);
+  QApplication::processEvents();
+  EXPECT_FALSE(f->Modified());
+  EXPECT_EQ(changes, 0);
+  EXPECT_FALSE(f->GetCanUndo());
+  // The link look lives in the layout only.
+  const QTextBlock b = f->document()->firstBlock();
+  EXPECT_FALSE(b.layout()->formats().isEmpty());
+  for (auto it = b.begin(); !it.atEnd(); ++it) EXPECT_FALSE(it.fragment().charFormat().fontUnderline());
+}
+
+TEST(Url, ClickRuleNeedsPressAndReleaseOnTheSameLinkWithTheSameButton) {
+  EditorFixture f;
+  f->WideSetText("go https://a.example/x or https://b.example/y now");
+  std::vector<std::pair<std::string, TMouseButton>> clicks;
+  f->OnURLClick = [&](TMyCustomRichEdit*, const std::string& url, TMouseButton b) { clicks.emplace_back(url, b); };
+  QWidget* vp = f->viewport();
+  const QPoint a = PointOfChar(*f, 8), b = PointOfChar(*f, 30), plain = PointOfChar(*f, 1);
+
+  QTest::mouseClick(vp, Qt::LeftButton, {}, a);
+  QTest::mouseClick(vp, Qt::RightButton, {}, b);
+  QTest::mousePress(vp, Qt::LeftButton, {}, a);
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, b);
+  QTest::mouseClick(vp, Qt::LeftButton, {}, plain);
+  ASSERT_EQ(clicks.size(), 2u);
+  EXPECT_EQ(clicks[0], std::make_pair(std::string("https://a.example/x"), mbLeft));
+  EXPECT_EQ(clicks[1], std::make_pair(std::string("https://b.example/y"), mbRight));
+
+  f->SetAutoURLDetect(false);
+  QTest::mouseClick(vp, Qt::LeftButton, {}, a);
+  EXPECT_EQ(clicks.size(), 2u);
+}
+
+struct ProtectedEdit {
+  const char* name;
+  std::function<void(TMyRichEdit&)> edit;
+};
+
+TEST(Protection, EveryEditPathIsRefusedWithoutAHandler) {
+  const ProtectedEdit edits[] = {
+      {"typing",
+       [](TMyRichEdit& e) {
+         e.SetSelection(5, 5, false);
+         QTest::keyClicks(&e, "x");
+       }},
+      {"backspace",
+       [](TMyRichEdit& e) {
+         e.SetSelection(5, 5, false);
+         QTest::keyClick(&e, Qt::Key_Backspace);
+       }},
+      {"delete",
+       [](TMyRichEdit& e) {
+         e.SetSelection(4, 4, false);
+         QTest::keyClick(&e, Qt::Key_Delete);
+       }},
+      {"enter",
+       [](TMyRichEdit& e) {
+         e.SetSelection(5, 5, false);
+         QTest::keyClick(&e, Qt::Key_Return);
+       }},
+      {"replace selection",
+       [](TMyRichEdit& e) {
+         e.SetSelection(3, 6, false);
+         e.WideSetSelText("zz");
+       }},
+      {"cut",
+       [](TMyRichEdit& e) {
+         e.SetSelection(3, 6, false);
+         e.CutToClipboard();
+       }},
+      {"clear",
+       [](TMyRichEdit& e) {
+         e.SetSelection(3, 6, false);
+         e.ClearSelection();
+       }},
+      {"paste",
+       [](TMyRichEdit& e) {
+         QApplication::clipboard()->setText("pasted");
+         e.SetSelection(5, 5, false);
+         e.PasteFromClipboard();
+       }},
+      {"format",
+       [](TMyRichEdit& e) {
+         e.SetSelection(4, 6, false);
+         e.SelAttributes().SetStyle(fsBold);
+       }},
+      {"line put", [](TMyRichEdit& e) { e.Lines().WidePut(0, "new"); }},
+  };
+  for (const ProtectedEdit& p : edits) {
+    SCOPED_TRACE(p.name);
+    EditorFixture f;
+    f->WideSetText("abc LOCK def");
+    f->SetSelection(4, 8, false);
+    f->SelAttributes().SetProtected(true);
+    f->SetModified(false);
+    p.edit(*f);
+    EXPECT_EQ(f->WideGetText(), "abc LOCK def");
+    f->SetSelection(4, 8, false);
+    EXPECT_EQ(f->SelAttributes().Style(), TFontStyles(0));
+    EXPECT_FALSE(f->Modified());
+  }
+}
+
+TEST(Protection, HandlerSeesTheRangeAndMayAllow) {
+  EditorFixture f;
+  f->WideSetText("abc LOCK def");
+  f->SetSelection(4, 8, false);
+  f->SelAttributes().SetProtected(true);
+  std::vector<std::pair<int, int>> asked;
+  bool allow = false;
+  f->OnProtectChangeEx = [&](TMyCustomRichEdit*, const TMessage& m, int s, int e, bool& ok) {
+    asked.emplace_back(s, e);
+    ok = allow;
+  };
+  f->SetSelection(0, 2, false);
+  f->WideSetSelText("AB");  // unprotected text asks nobody
+  EXPECT_TRUE(asked.empty());
+  f->SetSelection(3, 6, false);
+  f->WideSetSelText("-");
+  allow = true;
+  f->WideSetSelText("+");
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], std::make_pair(3, 6));
+  EXPECT_EQ(f->WideGetText(), "ABc+CK def");
+}
+
+TEST(Undo, TypingUndoesAndRedoesAndLoadsClearTheHistory) {
+  EditorFixture f;
+  f->WideSetText("base");
+  EXPECT_FALSE(f->GetCanUndo());
+  EXPECT_FALSE(f->Modified());
+  f->SetSelection(4, 4, false);
+  QTest::keyClicks(f.edit.get(), "!!");
+  EXPECT_EQ(f->WideGetText(), "base!!");
+  EXPECT_TRUE(f->Modified());
+  ASSERT_TRUE(f->GetCanUndo());
+  f->Undo();
+  EXPECT_EQ(f->WideGetText(), "base");
+  ASSERT_TRUE(f->GetCanRedo());
+  f->Redo();
+  EXPECT_EQ(f->WideGetText(), "base!!");
+  f->ClearUndo();
+  EXPECT_FALSE(f->GetCanUndo());
+
+  f->SetUndoLimit(0);
+  f->WideSetSelText("x");
+  EXPECT_FALSE(f->GetCanUndo());
+  f->SetUndoLimit(100);
+  f->WideSetSelText("y");
+  EXPECT_TRUE(f->GetCanUndo());
+  f->Lines().SetText("new text");
+  EXPECT_FALSE(f->GetCanUndo());
+}
+
+TEST(Options, PlainTextDropsFormatsForGood) {
+  EditorFixture f;
+  f->WideSetText("bold text");
+  f->SetSelection(0, 4, false);
+  f->SelAttributes().SetStyle(fsBold);
+  f->SetPlainText(true);
+  f->SetSelection(0, 4, false);
+  EXPECT_EQ(f->SelAttributes().Style(), TFontStyles(0));
+  EXPECT_EQ(f->WideGetText(), "bold text");
+  f->SetPlainText(false);
+  f->SetSelection(0, 4, false);
+  EXPECT_EQ(f->SelAttributes().Style(), TFontStyles(0));
+}
+
+TEST(Options, MaxLengthLimitsTypingAndInsertion) {
+  EditorFixture f;
+  f->SetMaxLength(5);
+  f->WideSetText("abc");
+  f->SetSelection(3, 3, false);
+  QTest::keyClicks(f.edit.get(), "xyz");
+  EXPECT_EQ(f->WideGetText(), "abcxy");
+  f->SetSelection(0, 1, false);
+  f->WideSetSelText("1234");
+  EXPECT_EQ(f->WideGetText(), "1bcxy");
+}
+
+TEST(Keys, OwnerSeesKeysFirstAndZeroSwallows) {
+  EditorFixture f;
+  f->WideSetText("");
+  std::vector<uint16_t> seen;
+  f->OnKeyDown = [&](TMyCustomRichEdit*, uint16_t& key, TShiftState shift) {
+    seen.push_back(key);
+    if (key == 'Q' || (key == 0x0D && (shift & ssCtrl))) key = 0;
+  };
+  QTest::keyClicks(f.edit.get(), "aq");
+  QTest::keyClick(f.edit.get(), Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(f->WideGetText(), "a");
+  EXPECT_EQ(seen, (std::vector<uint16_t>{'A', 'Q', 0x11, 0x0D}));  // Ctrl comes first
+}
+
+TEST(Lines, VisualLineQueries) {
+  EditorFixture f;
+  f->SetSelectionBar(false);
+  f->WideSetText("first\rsecond line");
+  f->SetSelection(8, 8, false);
+  EXPECT_EQ(f->LineFromChar(8), 1);
+  EXPECT_EQ(f->GetLineIndex(1), 6);
+  EXPECT_EQ(f->GetLineLength(8), 11);
+  EXPECT_EQ(f->GetCaretPos(), QPoint(2, 1));
+  EXPECT_EQ(f->GetLineIndex(5), -1);
+  EXPECT_LT(f->GetCharPos(0).y(), f->GetCharPos(8).y());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Mouse, SelectionBarSelectsTheLineAndOwnerSeesThePress) {
+  EditorFixture f;
+  f->WideSetText("first line\rsecond line\rthird");
+  std::vector<std::pair<TMouseButton, QPoint>> downs;
+  f->OnMouseDown = [&](TMyCustomRichEdit*, TMouseButton b, TShiftState, int x, int y) {
+    downs.emplace_back(b, QPoint(x, y));
+  };
+  const QPoint second = PointOfChar(*f, 14);
+  QTest::mouseClick(f->viewport(), Qt::LeftButton, {}, QPoint(2, second.y()));
+  EXPECT_EQ(f->WideGetSelText(), "second line\r");
+  ASSERT_EQ(downs.size(), 1u);
+  EXPECT_EQ(downs[0].first, mbLeft);
+  EXPECT_EQ(downs[0].second, QPoint(2, second.y()));
+
+  // Without the bar the same click only places the caret.
+  f->SetSelectionBar(false);
+  QTest::mouseClick(f->viewport(), Qt::LeftButton, {}, QPoint(2, second.y()));
+  EXPECT_EQ(f->GetSelLength(), 0);
+  EXPECT_EQ(f->GetSelStart(), 11);
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+// Passwords of documents and branches, a note store that fails, and the
+// dangerous cases the window refuses.
+#include <QDialog>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "content/notes_store.h"
+#include "content/password_callback.h"
+#include "support/documents_fixture.h"
+
+namespace {
+
+class DocumentSafetyTest : public DocumentsTest {
+ protected:
+  int Count(TPromptKind kind) const {
+    int n = 0;
+    for (const TPromptRecord& r : prompts_.asked) n += r.kind == kind;
+    return n;
+  }
+};
+
+TEST_F(DocumentSafetyTest, DocumentPasswordRightWrongAndCancel) {
+  const std::string path = MakeDocument("locked.ozt", {{"0\\", "Inside", ""}}, "secret");
+  TMainForm& form = Start();
+  struct Case {
+    const char* name;
+    QString typed;
+    bool ok;
+    bool opens;
+    int errorDialogs;
+  } cases[] = {
+      {"cancel", "", false, false, 0},
+      {"wrong", "guess", true, false, 1},
+      {"right", "secret", true, true, 0},
+  };
+  for (const Case& c : cases) {
+    prompts_.asked.clear();
+    prompts_.AnswerPassword(c.typed, c.ok);
+    if (c.errorDialogs) prompts_.AnswerDialog(QDialog::Accepted);
+    EXPECT_EQ(form.OpenDocument(path, false, false, false), c.opens) << c.name;
+    EXPECT_EQ(form.FDocument != nullptr, c.opens) << c.name;
+    EXPECT_EQ(Count(TPromptKind::Password), 1) << c.name;
+    EXPECT_EQ(Count(TPromptKind::Dialog), c.errorDialogs) << c.name;
+    EXPECT_EQ(prompts_.asked.front().text, QString::fromStdString(path)) << "the prompt names the file";
+    EXPECT_FALSE(IsAskingPassword());
+  }
+  EXPECT_EQ(DocumentsTest::Outline(form.MyTreeView1), "Inside\n");
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+TEST_F(DocumentSafetyTest, PasswordSetInTheLegacyCodePageOpens) {
+  // Set by a program that wrote the password in windows-1252.
+  const std::string path = MakeDocument("legacy.ozt", {{"0\\", "Inside", ""}}, "p\xe4ssw\xf6rd");
+  TMainForm& form = Start();
+  prompts_.AnswerPassword(QString::fromUtf8("p\u00e4ssw\u00f6rd"));
+  EXPECT_TRUE(form.OpenDocument(path, false, false, false));
+  EXPECT_EQ(Count(TPromptKind::Password), 1) << "the second form is tried without asking again";
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+TEST_F(DocumentSafetyTest, ProtectedBranchCancelKeepsTheSelection) {
+  const std::string path = MakeDocument("branch.ozt", {{"0\\", "Open", "open note"}, {"1\\", "", "hidden note"}});
+  {
+    TStructStorageDocument* doc = Dvk().dvk_open(path.c_str(), false, nullptr);
+    ASSERT_TRUE(Dvk().dvk_set_folderpasswd(doc, "\\Ventrel\\data\\1\\", "pw"));
+    ASSERT_TRUE(Dvk().dvk_save(doc));
+    Dvk().dvk_close(doc);
+  }
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  EXPECT_EQ(DocumentsTest::Outline(form.MyTreeView1), "Open\nnew item\n") << "titles are listed without a prompt";
+  TTreeNode* open = form.GetFirstNode();
+  TTreeNode* locked = form.MyTreeView1->topLevelItem(1);
+  ASSERT_TRUE(form.SelectNode(open));
+  const auto history = form.FBackHistory;
+
+  prompts_.asked.clear();
+  prompts_.AnswerPassword("", false);
+  EXPECT_FALSE(form.SelectNode(locked));
+  EXPECT_EQ(form.SelectedNode(), open);
+  EXPECT_EQ(form.FRefusedNode, locked);
+  EXPECT_EQ(form.MyRichEdit1->WideGetText(), "open note");
+  EXPECT_EQ(form.FBackHistory, history);
+  ASSERT_EQ(Count(TPromptKind::Password), 1);
+  EXPECT_EQ(prompts_.asked.front().text, "new item") << "an untitled branch";
+  EXPECT_EQ(Count(TPromptKind::Dialog), 0) << "a cancel shows no error";
+
+  // Neither a click nor a key gets past a cancelled prompt.
+  prompts_.AnswerPassword("", false).AnswerPassword("", false);
+  QTest::mouseClick(form.MyTreeView1->viewport(), Qt::LeftButton, {},
+                    form.MyTreeView1->visualItemRect(locked).center());
+  EXPECT_EQ(form.SelectedNode(), open);
+  QTest::keyClick(form.MyTreeView1, Qt::Key_Down);
+  EXPECT_EQ(form.SelectedNode(), open);
+  // The window's own selection model leaves QTreeWidgetItem's selected flag
+  // unset, so ask the view which rows are highlighted.
+  EXPECT_FALSE(form.MyTreeView1->selectedItems().contains(locked));
+  EXPECT_EQ(prompts_.Pending(), 0);
+  EXPECT_EQ(form.MyRichEdit1->WideGetText(), "open note");
+
+  prompts_.AnswerPassword("pw");
+  EXPECT_TRUE(form.SelectNode(locked));
+  EXPECT_EQ(form.MyRichEdit1->WideGetText(), "hidden note");
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+TEST_F(DocumentSafetyTest, NothingSavesOrClosesWhileAPasswordIsAsked) {
+  const std::string path = MakeDocument("asking.ozt", {{"0\\", "Open", ""}, {"1\\", "Locked", ""}});
+  {
+    TStructStorageDocument* doc = Dvk().dvk_open(path.c_str(), false, nullptr);
+    ASSERT_TRUE(Dvk().dvk_set_folderpasswd(doc, "\\Ventrel\\data\\1\\", "pw"));
+    ASSERT_TRUE(Dvk().dvk_save(doc));
+    Dvk().dvk_close(doc);
+  }
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  QString title = "Changed";
+  ASSERT_TRUE(form.RenameItem(form.GetFirstNode(), title, true));
+  // While the prompt is open the timer fires and the window is asked to close.
+  struct Meanwhile : TScriptedPrompts {
+    TMainForm* form = nullptr;
+    bool canClose = true, closed = false;
+    bool AskPassword(const QString&, const QString&, QString&) override {
+      form->Timer_AutoSaveTimer(nullptr);
+      form->FormCloseQuery(nullptr, canClose);
+      closed = form->Guarded([&] { form->CloseDocument(); }) && !form->FDocument;
+      return false;
+    }
+  } meanwhile;
+  meanwhile.form = &form;
+  meanwhile.AnswerMessageBox(IDOK);
+  {
+    TScopedPromptService use(meanwhile);
+    EXPECT_FALSE(form.SelectNode(form.MyTreeView1->topLevelItem(1)));
+  }
+  EXPECT_FALSE(meanwhile.canClose);
+  EXPECT_FALSE(meanwhile.closed);
+  ASSERT_NE(form.FDocument, nullptr);
+  EXPECT_TRUE(form.FDvk->dvk_ismodified(form.FDocument)) << "not saved from inside the prompt";
+}
+
+TEST_F(DocumentSafetyTest, FailedNoteStoreKeepsOldNoteAndEditedText) {
+  const std::string path = MakeDocument("store.ozt", {{"0\\", "A", "old note"}, {"1\\", "B", ""}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
+  ASSERT_EQ(form.MyRichEdit1->WideGetText(), "old note");
+  form.MyRichEdit1->WideSetText("new text");
+  form.MyRichEdit1->SetModified(true);
+
+  // Each step of the store fails in turn.
+  struct Case {
+    const char* name;
+    std::function<void(TDVK_DllWrapper&)> breakIt;
+  } cases[] = {
+      {"import",
+       [](TDVK_DllWrapper& d) {
+         d.dvk_import_file = [](TStructStorageDocument*, const char*, const char*) { return int32_t(0); };
+       }},
+      {"recycle",
+       [](TDVK_DllWrapper& d) {
+         d.dvk_mark_removed = [](TStructStorageDocument*, const char*) { return int32_t(0); };
+       }},
+      {"rename",
+       [](TDVK_DllWrapper& d) { d.dvk_entry_setname = [](_TEntryBase*, const char*) { return int32_t(0); }; }},
+  };
+  const TDvkExports saved = *form.FDvk;
+  for (const Case& c : cases) {
+    c.breakIt(*form.FDvk);
+    EXPECT_FALSE(form.CommitNotes()) << c.name;
+    static_cast<TDvkExports&>(*form.FDvk) = saved;
+    EXPECT_TRUE(form.MyRichEdit1->Modified()) << c.name;
+    EXPECT_EQ(form.MyRichEdit1->WideGetText(), "new text") << c.name;
+    TFileEntry* note = form.FDvk->dvk_get_file(form.FDocument, "\\Ventrel\\data\\0\\_~_~_notes.rtf", false);
+    ASSERT_NE(note, nullptr) << c.name;
+    EXPECT_EQ(form.FDvk->dvk_file_getsize(note, false), int32_t(std::string("old note").size())) << c.name;
+  }
+  // Once the library works again the store goes through.
+  EXPECT_TRUE(form.CommitNotes());
+  EXPECT_FALSE(form.MyRichEdit1->Modified());
+  ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(1)));
+  ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
+  EXPECT_EQ(form.MyRichEdit1->WideGetText(), "new text");
+}
+
+TEST_F(DocumentSafetyTest, NoteTextsStoredOrNot) {
+  const std::string path = MakeDocument("notes.ozt", {{"0\\", "A", ""}, {"1\\", "B", ""}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  struct Case {
+    QString text;
+    bool stored;
+  } cases[] = {
+      {"", false}, {QString(255, ' '), false}, {QString(256, ' '), true}, {"a", true}, {QString(5, '\t'), false},
+  };
+  const char* note = "\\Ventrel\\data\\0\\_~_~_notes.rtf";
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsBlankNoteText(c.text), !c.stored) << c.text.size();
+    ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
+    form.MyRichEdit1->WideSetText(c.text.isEmpty() ? "x" : c.text);
+    form.MyRichEdit1->SetModified(true);
+    ASSERT_TRUE(form.CommitNotes());  // something is there to replace
+    form.MyRichEdit1->WideSetText(c.text);
+    form.MyRichEdit1->SetModified(true);
+    ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(1)));
+    EXPECT_EQ(form.FDvk->dvk_path_exists(form.FDocument, note), c.stored) << c.text.size();
+  }
+  // A small note is kept uncompressed, a larger one with the default method.
+  for (int size : {60, 4000}) {
+    ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
+    form.MyRichEdit1->WideSetText(QString(size, 'n'));
+    form.MyRichEdit1->SetModified(true);
+    ASSERT_TRUE(form.CommitNotes());
+    TFileEntry* entry = form.FDvk->dvk_get_file(form.FDocument, note, false);
+    ASSERT_NE(entry, nullptr);
+    const bool small = form.FDvk->dvk_file_getsize(entry, false) <= ConfigOptions.application.MinZipSize;
+    EXPECT_EQ(form.FDvk->dvk_file_getpackmethod(entry) == DVK_PACK_STORED, small) << size;
+  }
+}
+
+TEST_F(DocumentSafetyTest, NoteFormatAndEarlierVersions) {
+  const std::string path = MakeDocument("format.ozt", {{"0\\", "A", ""}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
+  for (bool plain : {false, true}) {
+    ConfigOptions.editor.PlainText = plain;
+    form.MyRichEdit1->WideSetText(plain ? "plain words" : "rich words");
+    form.MyRichEdit1->SetModified(true);
+    ASSERT_TRUE(form.CommitNotes());
+  }
+  ASSERT_TRUE(form.SaveIfWritable());
+  ASSERT_TRUE(form.CloseDocument());
+  EXPECT_EQ(ReadEntry(path, "\\Ventrel\\data\\0\\_~_~_notes.rtf"), "plain words");
+  const std::string earlier = ReadEntry(path, "\\Ventrel\\data\\0\\_~_~_notes.rtf.~.1");
+  EXPECT_EQ(earlier.rfind("{\\rtf", 0), 0u) << "the earlier version stays in the recycle bin";
+  EXPECT_NE(earlier.find("rich words"), std::string::npos);
+}
+
+TEST_F(DocumentSafetyTest, DangerousCasesAreRefused) {
+  const std::string path = MakeDocument("open.ozt", {{"0\\", "Keep me", "keep"}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, true, false));
+  const auto size = QFileInfo(QString::fromStdString(path)).size();
+
+  // New over the open document's own file.
+  prompts_.AnswerSaveFile(QString::fromStdString(path));
+  prompts_.AnswerMessageBox(IDOK);
+  form.Menu_NewDocClick(nullptr);
+  EXPECT_EQ(QFileInfo(QString::fromStdString(path)).size(), size);
+  EXPECT_EQ(DocumentsTest::Outline(form.MyTreeView1), "Keep me\n");
+  EXPECT_TRUE(prompts_.asked.back().text.contains("open")) << prompts_.asked.back().text.toStdString();
+
+  // New over a document another program has open.
+  const std::string other = MakeDocument("other.ozt", {{"0\\", "Elsewhere", ""}});
+  TStructStorageDocument* held = Dvk().dvk_open(other.c_str(), false, nullptr);
+  ASSERT_NE(held, nullptr);
+  const auto otherSize = QFileInfo(QString::fromStdString(other)).size();
+  prompts_.AnswerSaveFile(QString::fromStdString(other));
+  prompts_.AnswerMessageBox(IDOK);
+  form.Menu_NewDocClick(nullptr);
+  EXPECT_EQ(QFileInfo(QString::fromStdString(other)).size(), otherSize);
+  EXPECT_EQ(form.FDocFileName, path);
+  // ... and over it through a symbolic link: the file the link leads to is
+  // what counts.
+  const std::string link = dir_.filePath("link.ozt").toStdString();
+  ASSERT_EQ(::symlink(other.c_str(), link.c_str()), 0);
+  prompts_.AnswerSaveFile(QString::fromStdString(link));
+  prompts_.AnswerMessageBox(IDOK);
+  form.Menu_NewDocClick(nullptr);
+  EXPECT_EQ(QFileInfo(QString::fromStdString(other)).size(), otherSize);
+  EXPECT_EQ(form.FDocFileName, path);
+  EXPECT_TRUE(prompts_.asked.back().text.contains("another window")) << prompts_.asked.back().text.toStdString();
+  Dvk().dvk_close(held);
+
+  // Close, Open and the window's close while a long operation runs.
+  form.SetViewOnlyMode(true);
+  prompts_.AnswerMessageBox(IDOK).AnswerMessageBox(IDOK);
+  EXPECT_FALSE(form.CloseDocument());
+  EXPECT_FALSE(form.OpenDocument(path, false, false, false));
+  bool canClose = true;
+  form.FormCloseQuery(nullptr, canClose);
+  EXPECT_FALSE(canClose);
+  EXPECT_NE(form.FDocument, nullptr);
+  form.SetViewOnlyMode(false);
+
+  // A document whose backup name is its own.
+  const std::string self = MakeDocument("self.bak", {{"0\\", "Self", ""}});
+  struct stat before {};
+  ASSERT_EQ(::stat(self.c_str(), &before), 0);
+  ConfigOptions.DataSafe.BackupOnOpen = true;
+  ASSERT_TRUE(form.OpenDocument(self, false, false, true));
+  EXPECT_FALSE(form.CreateBackup(self));
+  struct stat after {};
+  ASSERT_EQ(::stat(self.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino) << "the open file is still the document";
+  EXPECT_TRUE(form.SaveIfWritable());
+  form.CloseDocument();
+  EXPECT_EQ(ReadEntry(self, "\\Ventrel\\data\\0\\_~_~_notes.rtf"), "<no entry>");
+  EXPECT_TRUE(QDir(dir_.path()).entryList({"~zv*"}, QDir::Files).isEmpty()) << "no temporary file left";
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+}  // namespace
