@@ -102,6 +102,11 @@ class TBranchCopier {
   TBranchCopier(TMainForm& window, TStructStorageDocument* source, TStructStorageDocument* dest, int flags,
                 TAutoHintLine* hint)
       : window_(window), dvk_(*window.FDvk), source_(source), dest_(dest), flags_(flags), hint_(hint) {}
+  ~TBranchCopier() {
+    if (!tempFolder_.IsEmpty()) MyTools::RemoveTree(tempFolder_.c_str());
+  }
+  TBranchCopier(const TBranchCopier&) = delete;
+  TBranchCopier& operator=(const TBranchCopier&) = delete;
 
   // Depth first, from a work list instead of recursion, so a branch of any
   // depth fits on the stack; each level keeps only its sub-folder list.
@@ -196,15 +201,15 @@ class TBranchCopier {
     return true;
   }
 
-  static std::string MakeTempFile() {
-    try {
-      TTempFile maker("", "~zv", false);
-      return maker.GetFileName();
-    } catch (int) {
+  // A new name in the copy's own subfolder of the private temporary folder;
+  // the library creates the file when it exports into it.
+  std::string MakeTempFile() {
+    if (tempFolder_.IsEmpty() && !MyTools::MakeTempSubfolder(tempFolder_)) {
       TMyString folder;
       MyTools::GetTempFolder(folder);
-      throw Exception("Fails to create a temporary file in '" + std::string(folder.c_str()) + "'");
+      throw Exception("Fails to create a temporary folder in '" + std::string(folder.c_str()) + "'");
     }
+    return MyTools::CombinePath(tempFolder_.c_str(), "~zv" + std::to_string(tempCount_++));
   }
 
   void CheckEscape() {
@@ -228,6 +233,8 @@ class TBranchCopier {
   TAutoHintLine* hint_;
   std::vector<std::unique_ptr<TLevel>> levels_;
   TDvkErrorRecord error_;
+  TMyString tempFolder_;  // made with the first file
+  uint64_t tempCount_ = 0;
 };
 
 }  // namespace
