@@ -50,3 +50,9 @@ void TMyTreeView::mouseReleaseEvent(QMouseEvent* event) {
   }
   QTreeWidget::mouseReleaseEvent(event);
 }
+
+void TMyTreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
+    hint = QAbstractItemDelegate::NoHint;
+  QTreeWidget::closeEditor(editor, hint);
+}

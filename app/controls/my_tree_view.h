@@ -21,6 +21,12 @@ class TMyTreeView : public QTreeWidget {
   TMouseButtonDownEvent _OnRButtonDown;
 
  protected:
+  // Rows are never dropped through the view's model: an item exists only
+  // with the entry behind it, and the owner makes entries itself.
+  bool dropMimeData(QTreeWidgetItem*, int, const QMimeData*, Qt::DropAction) override { return false; }
+  // Tab and Shift+Tab end a label edit as Return does: going on to edit the
+  // next item's label would let what the user types next rename it.
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
   void mousePressEvent(QMouseEvent* event) override;
   // The moves and the release that belong to a vetoed press are swallowed
   // too: the view would otherwise act on the item of an earlier press

@@ -21,4 +21,9 @@ class TListView : public QTreeWidget {
   void SetMultiSelect(bool on);
   void SetRowSelect(bool on);
   int RowCount() const { return topLevelItemCount(); }
+
+ protected:
+  // Rows are never dropped through the view's model: each row stands for
+  // something the owner made.
+  bool dropMimeData(QTreeWidgetItem*, int, const QMimeData*, Qt::DropAction) override { return false; }
 };

@@ -236,7 +236,7 @@ bool TMainForm::LoadDocument(const std::string& path, bool readOnly, bool addToR
   ShowStartTips(false);
   FDocFileName = path;
   ReloadChildren(nullptr);
-  MyRichEdit1->setReadOnly(IsDocNotWritable());
+  UpdateEditorReadOnly();
   MyRichEdit1->setEnabled(true);
   if (IsOutlinePaneVisible() && isVisible()) MyTreeView1->setFocus();
   if (addToReopen) ConfigOptions.AddReopenFile(path.c_str(), "", readOnly, true);

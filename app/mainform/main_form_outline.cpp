@@ -417,7 +417,10 @@ void TMainForm::Menu_RenameNodeClick(QObject* sender) {
 
 void TMainForm::MyTreeView1Edited(TTreeNode* item, QString& text) {
   CheckReadOnly();
-  RenameItem(item, text, !ConfigOptions.TreeView.ShowDvkPath);
+  // The row shows what a load of the outline would show: an empty title as
+  // the new-item hint.
+  if (RenameItem(item, text, !ConfigOptions.TreeView.ShowDvkPath))
+    if (const TNodeData* data = GetNodeData(item)) text = NodeText(*data);
 }
 
 void TMainForm::Menu_DeleteNodeClick(QObject* sender) {

@@ -114,6 +114,8 @@ void TMainForm::BindOutlineEvents() {
   delete old;
   MyTreeView1->setItemDelegate(new TOutlineItemDelegate(MyTreeView1, this));
   MyTreeView1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+  // Tab goes from the outline on to the note of the selected item.
+  QWidget::setTabOrder(MyTreeView1, MyRichEdit1);
   MyTreeView1->_OnLButtonDown = [this](QObject*, TShiftState, int x, int y, bool& allow) {
     MyTreeView1MouseDown(Qt::LeftButton, x, y);
     MyTreeView1_OnLButtonDown(x, y, allow);
@@ -169,7 +171,13 @@ void TMainForm::MyTreeView1Change(TTreeNode* item) {
   UpdateAttachmentTitle();
   UpdateItemLinkStat(item);
   UpdateNodeStat(item);
+  UpdateEditorReadOnly();
   UpdateEditorHint();
+}
+
+void TMainForm::UpdateEditorReadOnly() {
+  // Text typed with no item selected would have no note to go to.
+  MyRichEdit1->setReadOnly(IsDocNotWritable() || !SelectedNode());
 }
 
 void TMainForm::ClearItemViews() {

@@ -275,6 +275,8 @@ void TMainForm::ApplyLanguageTexts() {
   }
   // 7.
   UpdateAttachmentTitle();
+  // Over any text the language gave them: a command not built says so.
+  MarkUnbuiltControls(this);
 }
 
 bool TMainForm::ReadConfigFile(const std::string& path) {

@@ -1,0 +1,35 @@
+#pragma once
+// A file drop target: the control it is registered on takes a drag only when
+// a handler for what is dragged is set. Anything else is refused before the
+// control's own handling sees it, so Qt's item views never copy dropped rows
+// into themselves: such a row would have no entry behind it.
+
+#include <QMimeData>
+#include <QObject>
+#include <functional>
+
+class QWidget;
+
+class TDropTarget : public QObject {
+  Q_OBJECT
+ public:
+  // (data, action) -> the drop was taken
+  using TDropHandler = std::function<bool(const QMimeData& data, Qt::DropAction action)>;
+  using TCanDrop = std::function<bool(const QMimeData& data)>;
+
+  // Watches the control and, for a scroll area, its viewport; owned by the
+  // control. With no handler set every drag is refused.
+  explicit TDropTarget(QWidget* control);
+  ~TDropTarget() override;
+
+  TCanDrop canDrop;
+  TDropHandler onDrop;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool Takes(const QMimeData* data) const;
+  QWidget* control_;
+  QWidget* viewport_ = nullptr;
+};

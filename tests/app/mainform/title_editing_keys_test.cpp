@@ -1,0 +1,116 @@
+// Keys around the in-place title editor, sent to the real window: Tab ends
+// an edit and edits nothing else (what is typed next must not rename the
+// item below), and Tab from the outline goes on to the note editor.
+#include "support/documents_fixture.h"
+
+namespace {
+
+class TitleEditingKeysTest : public DocumentsTest {
+ protected:
+  QLineEdit* OpenTitleEditor(TMainForm& form) {
+    QApplication::processEvents();
+    for (QLineEdit* e : form.MyTreeView1->findChildren<QLineEdit*>())
+      if (e->isVisible()) return e;
+    return nullptr;
+  }
+  // A key sent where the window sends it: to the widget with the focus.
+  void Key(Qt::Key key) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, key);
+    QApplication::processEvents();
+  }
+  void Type(const QString& text) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClicks(focus, text);
+    QApplication::processEvents();
+  }
+  std::string Title(TMainForm& form, const char* path) {
+    TFolderEntry* folder = form.FDvk->dvk_get_folder(form.FDocument, path, false);
+    const char* hint = folder ? form.FDvk->dvk_entry_gethint(reinterpret_cast<_TEntryBase*>(folder)) : nullptr;
+    return hint ? hint : "<none>";
+  }
+};
+
+TEST_F(TitleEditingKeysTest, TabCommitsTheTitleAndEditsNothingElse) {
+  const std::string path = MakeDocument("tab.ozt", {{"0\\", "First", ""}, {"1\\", "Second", ""}, {"2\\", "Third", ""}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
+  form.MyTreeView1->setFocus();
+
+  for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+    SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+    ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(1)));
+    form.Menu_RenameNodeClick(nullptr);
+    QLineEdit* editor = OpenTitleEditor(form);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    Type("Renamed");
+    Key(key);
+    EXPECT_EQ(OpenTitleEditor(form), nullptr) << "another title is being edited";
+    EXPECT_EQ(Title(form, "\\Ventrel\\data\\1\\"), "Renamed");
+    // What the user types next renames nothing.
+    Type("oops");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Title(form, "\\Ventrel\\data\\0\\"), "First");
+    EXPECT_EQ(Title(form, "\\Ventrel\\data\\2\\"), "Third");
+    EXPECT_EQ(Outline(form.MyTreeView1), "First\nRenamed\nThird\n");
+    QString restore = "Second";
+    form.RenameItem(form.MyTreeView1->topLevelItem(1), restore, true);
+    form.MyTreeView1->topLevelItem(1)->setText(0, restore);
+    form.MyRichEdit1->Clear();
+    form.MyRichEdit1->SetModified(false);
+  }
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+TEST_F(TitleEditingKeysTest, TabFromTheOutlineGoesToTheNoteEditor) {
+  const std::string path = MakeDocument("focus.ozt", {{"0\\", "First", "note"}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
+  form.MyTreeView1->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), form.MyTreeView1);
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), form.MyRichEdit1);
+}
+
+// A title emptied or blanked shows the hint a new item shows at once, as the
+// next load of the outline would; the row never goes blank.
+TEST_F(TitleEditingKeysTest, AnEmptiedTitleShowsAsNewItemAtOnce) {
+  const std::string path = MakeDocument("empty.ozt", {{"0\\", "First", ""}, {"1\\", "Second", ""}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  for (const char* typed : {"", "   "}) {
+    SCOPED_TRACE(std::string("typed '") + typed + "'");
+    TTreeNode* item = form.MyTreeView1->topLevelItem(1);
+    ASSERT_TRUE(form.SelectNode(item));
+    form.Menu_RenameNodeClick(nullptr);
+    QLineEdit* editor = OpenTitleEditor(form);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(item->text(0), "new item");
+    EXPECT_EQ(Title(form, "\\Ventrel\\data\\1\\"), "");
+    QString back = "Second";
+    form.RenameItem(item, back, true);
+    item->setText(0, back);
+  }
+  // The next load shows the same.
+  QString none;
+  form.RenameItem(form.MyTreeView1->topLevelItem(0), none, true);
+  form.ReloadChildren(nullptr);
+  EXPECT_EQ(Outline(form.MyTreeView1), "new item\nSecond\n");
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+}  // namespace

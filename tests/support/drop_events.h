@@ -1,0 +1,33 @@
+#pragma once
+// Drag and drop as the window system delivers it, for tests: the deepest
+// widget under the point that takes drops gets the enter, the move and the
+// drop, each only when it accepted the one before.
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QWidget>
+
+// Drops data at the point `at` of `target` (its coordinates) with the action.
+inline void DeliverDrop(QWidget* target, const QPoint& at, const QMimeData& data, Qt::DropAction action) {
+  QWidget* window = target->window();
+  const QPoint inWindow = target->mapTo(window, at);
+  QWidget* w = window->childAt(inWindow);
+  while (w && !w->acceptDrops()) w = w->parentWidget();
+  if (!w) return;
+  const QPoint local = w->mapFrom(window, inWindow);
+  const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+  QDragEnterEvent enter(local, possible, &data, Qt::LeftButton, Qt::NoModifier);
+  enter.setDropAction(action);
+  QApplication::sendEvent(w, &enter);
+  if (!enter.isAccepted()) return;
+  QDragMoveEvent move(local, possible, &data, Qt::LeftButton, Qt::NoModifier);
+  move.setDropAction(action);
+  QApplication::sendEvent(w, &move);
+  if (!move.isAccepted()) return;
+  QDropEvent drop(QPointF(local), possible, &data, Qt::LeftButton, Qt::NoModifier);
+  drop.setDropAction(action);
+  QApplication::sendEvent(w, &drop);
+  QApplication::processEvents();
+}
