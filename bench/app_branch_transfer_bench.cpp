@@ -11,7 +11,8 @@
 //            clashes, among 2,000 siblings
 //   mirror   the whole document rebuilt into a copy (SaveMirrorCopy, fast
 //            mirror off); the byte copy of the library beside it
-//   chain    a chain of 2,000 nested items, one small file each, exported
+//   chain    a chain of 1,997 nested items (as deep as a document may nest
+//            them), one small file each, exported
 //
 // ORLUNE_TRANSFER_SCALE (default 1) scales the items, files and bytes; each
 // row runs ORLUNE_TRANSFER_REPS times (default 3) and reports the median.
@@ -50,7 +51,9 @@ int Reps() { return std::max(1, int(EnvNumber("ORLUNE_TRANSFER_REPS", 3))); }
 int Items() { return std::max(10, int(5000 * Scale())); }
 int Siblings() { return std::max(4, int(2000 * Scale())); }
 int FilesPerItem() { return 4; }
-int ChainDepth() { return 2000; }
+// The library nests folders at most 2,000 deep from the package root, three of
+// which are the outline's root folder.
+int ChainDepth() { return 1997; }
 
 TMainForm& Form() {
   static TScriptedPrompts prompts;
@@ -359,8 +362,8 @@ void Register() {
   setup(benchmark::RegisterBenchmark("mirror_rebuilt/engine", BM_Mirror_Engine)->Arg(0));
   setup(benchmark::RegisterBenchmark("mirror_rebuilt/floor", BM_Mirror_Floor));
   setup(benchmark::RegisterBenchmark("mirror_fast/library", BM_Mirror_Engine)->Arg(1));
-  setup(benchmark::RegisterBenchmark("chain2000/engine", BM_Chain_Engine));
-  setup(benchmark::RegisterBenchmark("chain2000/floor", BM_Chain_Floor));
+  setup(benchmark::RegisterBenchmark("chain1997/engine", BM_Chain_Engine));
+  setup(benchmark::RegisterBenchmark("chain1997/floor", BM_Chain_Floor));
 }
 
 }  // namespace
