@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/auto_temp_state.h"
@@ -47,15 +48,6 @@ std::string FileNameOf(const char* path) {
   const std::string p = path ? path : "";
   const size_t slash = p.find_last_of('/');
   return slash == std::string::npos ? p : p.substr(slash + 1);
-}
-
-// Whether another program holds the file's lock (a running copy has it open).
-bool IsLockedElsewhere(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  ::close(fd);
-  return locked;
 }
 
 // The view-only refusal of a command that would close or replace the
@@ -138,19 +130,28 @@ void TMainForm::Menu_NewDocClick(QObject* sender) {
         MB_OK | MB_ICONSTOP);
     return;
   }
-  if (IsLockedElsewhere(path)) {
+  // The file the path leads to (through any link) is locked before it is
+  // emptied: a document another copy holds keeps its lock, and is refused.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+  if (fd < 0) {
+    ShowAppMessageBox("Fails to create the file '" + path + "'", MB_OK | MB_ICONSTOP);
+    return;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    ::close(fd);
     ShowAppMessageBox(ConfigOptions.GetLangText("Prompt.NewOverLockedDoc",
                                                 "This document is open in another window. Please choose another "
                                                 "file name."),
                       MB_OK | MB_ICONSTOP);
     return;
   }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
+  struct stat st {};
+  const bool emptied = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0;
+  ::close(fd);
+  if (!emptied) {
     ShowAppMessageBox("Fails to create the file '" + path + "'", MB_OK | MB_ICONSTOP);
     return;
   }
-  ::close(fd);
   if (!OpenDocument(path, false, true, false)) return;
   Menu_SiblingAboveClick(sender);
   SaveIfWritable();

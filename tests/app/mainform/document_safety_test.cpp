@@ -2,6 +2,7 @@
 // dangerous cases the window refuses.
 #include <QDialog>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "content/notes_store.h"
 #include "content/password_callback.h"
@@ -260,6 +261,16 @@ TEST_F(DocumentSafetyTest, DangerousCasesAreRefused) {
   form.Menu_NewDocClick(nullptr);
   EXPECT_EQ(QFileInfo(QString::fromStdString(other)).size(), otherSize);
   EXPECT_EQ(form.DocFileName(), path);
+  // ... and over it through a symbolic link: the file the link leads to is
+  // what counts.
+  const std::string link = dir_.filePath("link.ozt").toStdString();
+  ASSERT_EQ(::symlink(other.c_str(), link.c_str()), 0);
+  prompts_.AnswerSaveFile(QString::fromStdString(link));
+  prompts_.AnswerMessageBox(IDOK);
+  form.Menu_NewDocClick(nullptr);
+  EXPECT_EQ(QFileInfo(QString::fromStdString(other)).size(), otherSize);
+  EXPECT_EQ(form.DocFileName(), path);
+  EXPECT_TRUE(prompts_.asked.back().text.contains("another window")) << prompts_.asked.back().text.toStdString();
   Dvk().dvk_close(held);
 
   // Close, Open and the window's close while a long operation runs.
