@@ -28,6 +28,8 @@
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
 #include "mainform/node_data.h"
+#include "mainform/open_failure.h"
+#include "foundation/error_dialog.h"
 #include "platform/ansi_code_page.h"
 #include "platform/exception.h"
 #include "platform/font.h"
@@ -35,6 +37,10 @@
 #include "platform/prompt_service.h"
 #include "tools/item_links.h"
 #include "tools/locate_path.h"
+
+namespace {
+std::string LibraryText(const char* text) { return text ? text : ""; }
+}  // namespace
 
 namespace {
 int NewDocumentCounter = 0;  // for this run only
@@ -213,10 +219,7 @@ bool TMainForm::OpenDocumentQuery(const std::string& path, bool& readOnly, bool 
     return false;
   }
   if (!MyTools::PathExists(path.c_str()) || MyTools::IsDirectory(path.c_str())) {
-    std::string format = ConfigOptions.GetLangFormat("Prompt.FileNotExist", "The file does not exist ' %s '");
-    const size_t at = format.find("%s");
-    if (at != std::string::npos) format.replace(at, 2, path);
-    ShowAppMessageBox(format, MB_OK | MB_ICONSTOP);
+    ShowAppMessageBox(NotAFileText(path), MB_OK | MB_ICONSTOP);
     return false;
   }
   if (!readOnly && !MyTools::CanWriteFile(path.c_str())) {
@@ -247,20 +250,41 @@ bool TMainForm::LoadDocument(const std::string& path, bool readOnly, bool addToR
 
 bool TMainForm::OpenDocumentFile(const std::string& path, bool readOnly) {
   if (!CloseDocument()) return false;
-  FDocument = FDvk->dvk_open(path.c_str(), readOnly, &AskPasswordCallback);
-  // A password typed in letters beyond ASCII may have been set by a
-  // program that used the legacy code page.
-  while (!FDocument && RetryAskedPasswordInNextForm())
+  // A wrong document password is asked again, up to three times.
+  constexpr int kPasswordTries = 3;
+  for (int tries = 1;; ++tries) {
     FDocument = FDvk->dvk_open(path.c_str(), readOnly, &AskPasswordCallback);
-  ForgetAskedPassword();
+    // A password typed in letters beyond ASCII may have been set by a
+    // program that used the legacy code page.
+    while (!FDocument && RetryAskedPasswordInNextForm())
+      FDocument = FDvk->dvk_open(path.c_str(), readOnly, &AskPasswordCallback);
+    ForgetAskedPassword();
+    if (FDocument || tries >= kPasswordTries) break;
+    if (ClassifyOpenFailure(LibraryText(FDvk->_error_getid()), path, readOnly) != TOpenFailure::kWrongPassword) break;
+  }
   SetWindowTitle(FDocument ? path : std::string());
   if (!FDocument) {
-    ReportDvkError();  // nothing shown after a cancelled password prompt
+    ReportOpenError(path, readOnly);  // nothing shown after a cancelled password prompt
     return false;
   }
   FDvk->dvk_set_integritycheck(FDocument, ConfigOptions.DataSafe.IntegrityCheck);
   SetViewOnlyMode(false);
   return true;
+}
+
+void TMainForm::ReportOpenError(const std::string& path, bool readOnly) {
+  const std::string message = LibraryText(FDvk->_error_getmsg());
+  if (message.empty()) return;  // a cancelled password prompt
+  const std::string id = LibraryText(FDvk->_error_getid());
+  const std::string headline = OpenFailureText(ClassifyOpenFailure(id, path, readOnly), path, readOnly);
+  if (headline.empty()) {
+    ReportDvkError();
+    return;
+  }
+  TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+  ShowErrorDialog(headline, id, message, LibraryText(FDvk->_error_getwhere()),
+                  LibraryText(FDvk->_error_getparameters()), LibraryText(FDvk->_error_getcomments()),
+                  &ConfigOptions.ErrMsgBox.details);
 }
 
 bool TMainForm::CreateBackup(const std::string& path) {
