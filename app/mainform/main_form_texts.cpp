@@ -275,6 +275,8 @@ void TMainForm::ApplyLanguageTexts() {
   }
   // 7.
   UpdateAttachmentTitle();
+  // The status panels fit their texts in the new language.
+  if (Panel_StatusBar) Panel_StatusBarResize(Panel_StatusBar);
 }
 
 bool TMainForm::ReadConfigFile(const std::string& path) {
