@@ -1,17 +1,32 @@
 // The same work on a libdvk package and on an SQLite database (a table of
 // entries and a table of blobs in one file, default settings), in one
-// process, beside a plain copy of the same bytes as the physical limit:
+// process, beside the floor of the same work done directly on files:
 //
 //   store 10,000 files of 4 KB and 20 files of 10 MB, plain and zlib 6;
-//   open and walk 100,000 entries; read every file back;
-//   save after changing one entry of 100,000.
+//   read the 10,000 files back the way the program does: export each to a
+//   fresh name in a private folder and read that file;
+//   open and walk 100,000 entries;
+//   store one 4 KB file among 100k and 1M blocks, with and without free
+//   blocks; purge 1 % and 10 % of 100k entries and 1 % of 1M;
+//   save after changing one entry of 100k and of 1M.
 //
 //   build-x/bench/storage_vs_sqlite_bench [--benchmark_filter=store]
 //
-// Every row is timed from opening to a durable close (the package's save,
-// SQLite's commit, the copy's fsync). After the Google Benchmark report the
-// program prints one table with the ratios libdvk/SQLite and libdvk/copy.
-// The work files live in $TMPDIR (default /tmp) and are removed at the end.
+// Every store and save is timed to a durable close (the package's save,
+// SQLite's commit, the floor's fsync). Floors: the copy of the same bytes
+// into one file (store), creating and writing the same files directly in
+// the same folder and reading them (read back), writing the block table
+// once with one fsync (save); for compressed rows the floor compresses or
+// decompresses with zlib too. After the Google Benchmark report the program
+// prints one table of medians with the ratios libdvk/SQLite and
+// libdvk/floor. The work files live in $TMPDIR (default /tmp) and are
+// removed at the end.
+//
+// Peak memory, measured from outside (e.g. /usr/bin/time -v):
+//   storage_vs_sqlite_bench --make-1m PKG      builds a package of 1M entries
+//   storage_vs_sqlite_bench --peak-open PKG    opens it and walks every entry
+//   storage_vs_sqlite_bench --peak-import N    imports N incompressible bytes
+//   storage_vs_sqlite_bench --peak-none        the process alone
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -27,6 +42,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -127,7 +143,7 @@ const Sources& GetSources() {
 
 struct Row {
   std::string work;
-  double dvk = 0, sqlite = 0, copy = 0;
+  std::vector<double> dvk, sqlite, copy;
 };
 std::vector<Row>& Rows() {
   static std::vector<Row> rows;
@@ -136,13 +152,54 @@ std::vector<Row>& Rows() {
 Row& RowFor(const std::string& work) {
   for (Row& r : Rows())
     if (r.work == work) return r;
-  Rows().push_back(Row{work});
+  Rows().push_back(Row{work, {}, {}, {}});
   return Rows().back();
 }
 void Record(const std::string& work, const std::string& who, double seconds) {
   Row& r = RowFor(work);
-  double& slot = who == "dvk" ? r.dvk : who == "sqlite" ? r.sqlite : r.copy;
-  slot = slot == 0 ? seconds : std::min(slot, seconds);
+  (who == "dvk" ? r.dvk : who == "sqlite" ? r.sqlite : r.copy).push_back(seconds);
+}
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// A fresh folder of mode 0700 inside the work folder's private folder, as
+// the program makes one per export; removed when the scope ends (outside
+// the timed part).
+class TFreshFolder {
+ public:
+  TFreshFolder() {
+    static int serial = 0;
+    const fs::path priv = WorkDir() / "private";
+    ::mkdir(priv.c_str(), 0700);
+    path_ = priv / ("op" + std::to_string(++serial));
+    if (::mkdir(path_.c_str(), 0700) != 0) std::abort();
+  }
+  ~TFreshFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+// "f" and the number, the name each read-back file gets.
+std::string FileName(int64_t n) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "f%lld", static_cast<long long>(n));
+  return buf;
+}
+
+// Creates a new file and writes data, as a program writing a file directly.
+void CreateAndWrite(const std::string& path, const void* data, size_t size) {
+  const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0 || ::write(fd, data, size) != ssize_t(size)) std::abort();
+  ::close(fd);
 }
 
 // ---- libdvk ----
@@ -164,19 +221,23 @@ std::string DvkStore(const std::vector<std::string>& files, int method, const ch
   return pkg;
 }
 
-size_t DvkReadAll(const std::string& pkg) {
+// Reads every small file back through the exports the program uses: the
+// entry by its path, exported to a fresh name in a private folder, and that
+// file read.
+size_t DvkReadAll(const std::string& pkg, bool integrityCheck) {
+  TFreshFolder folder;
   TStructStorageDocument* doc = dvk_open(pkg.c_str(), true, nullptr);
   if (!doc) std::abort();
+  dvk_set_integritycheck(doc, integrityCheck);
   size_t total = 0;
-  std::function<void(TFolderEntry*)> walk = [&](TFolderEntry* folder) {
-    for (int i = 0; i < folder->FileListCount(); ++i) {
-      TMyMemoryStream content;
-      folder->FileAt(i)->DecompressTo(content);
-      total += size_t(content.GetSize());
-    }
-    for (int i = 0; i < folder->FolderListCount(); ++i) walk(folder->FolderAt(i));
-  };
-  walk(doc->GetRoot());
+  char path[64];
+  for (int i = 0; i < kSmallCount; ++i) {
+    std::snprintf(path, sizeof path, "\\S%03d\\f%05d", i / 100, i);
+    TFileEntry* entry = dvk_get_file(doc, path, false);
+    const std::string out = folder.File(FileName(i));
+    if (!entry || dvk_file_exportto(entry, out.c_str()) < 0) std::abort();
+    total += ReadFile(out).size();
+  }
   dvk_close(doc);
   return total;
 }
@@ -233,7 +294,7 @@ std::string SqliteStore(const std::vector<std::string>& files, bool zlib6, const
       bytes = packed.data();
       size = int(len);
     }
-    const std::string entryName = "f" + std::to_string(i);
+    const std::string entryName = FileName(int64_t(i));
     sqlite3_bind_int64(entry, 1, sqlite3_int64(i + 1));
     sqlite3_bind_int64(entry, 2, sqlite3_int64(i / 100));
     sqlite3_bind_text(entry, 3, entryName.c_str(), -1, SQLITE_TRANSIENT);
@@ -253,25 +314,30 @@ std::string SqliteStore(const std::vector<std::string>& files, bool zlib6, const
   return path;
 }
 
+// The same read-back on SQLite: each blob (inflated for zlib rows) written
+// to a fresh name in a private folder, and that file read.
 size_t SqliteReadAll(const std::string& path, bool zlib6) {
+  TFreshFolder folder;
   sqlite3* db = OpenDb(path, false);
   sqlite3_stmt* q = nullptr;
-  sqlite3_prepare_v2(db, "SELECT e.size, b.data FROM entries e JOIN blobs b ON b.id = e.id", -1, &q, nullptr);
+  sqlite3_prepare_v2(db, "SELECT e.id, e.size, b.data FROM entries e JOIN blobs b ON b.id = e.id", -1, &q, nullptr);
   size_t total = 0;
   std::vector<unsigned char> out;
   while (sqlite3_step(q) == SQLITE_ROW) {
-    const int original = sqlite3_column_int(q, 0);
-    const void* data = sqlite3_column_blob(q, 1);
-    const int size = sqlite3_column_bytes(q, 1);
+    const int64_t id = sqlite3_column_int64(q, 0);
+    const int original = sqlite3_column_int(q, 1);
+    const void* data = sqlite3_column_blob(q, 2);
+    const int size = sqlite3_column_bytes(q, 2);
+    const std::string file = folder.File(FileName(id));
     if (zlib6) {
       out.resize(size_t(original));
       uLongf len = uLongf(original);
       if (uncompress(out.data(), &len, static_cast<const Bytef*>(data), uLong(size)) != Z_OK) std::abort();
-      total += len;
+      CreateAndWrite(file, out.data(), len);
     } else {
-      out.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
-      total += size_t(size);
+      CreateAndWrite(file, data, size_t(size));
     }
+    total += ReadFile(file).size();
   }
   sqlite3_finalize(q);
   sqlite3_close(db);
@@ -279,16 +345,74 @@ size_t SqliteReadAll(const std::string& path, bool zlib6) {
 }
 #endif
 
-// ---- the plain copy ----
+// ---- the floors ----
 
-void CopyStore(const std::vector<std::string>& files) {
+// The bytes of every source stored once into one file, durably; with
+// zlib 6 each compressed first.
+void CopyStore(const std::vector<std::string>& files, bool zlib6) {
   const int out = ::open(W("copy.bin").c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+  std::vector<unsigned char> packed;
   for (const std::string& f : files) {
     const std::string data = ReadFile(f);
-    if (::write(out, data.data(), data.size()) != ssize_t(data.size())) std::abort();
+    const void* bytes = data.data();
+    size_t size = data.size();
+    if (zlib6) {
+      uLongf len = compressBound(uLong(data.size()));
+      packed.resize(len);
+      if (compress2(packed.data(), &len, reinterpret_cast<const Bytef*>(data.data()), uLong(data.size()), 6) != Z_OK)
+        std::abort();
+      bytes = packed.data();
+      size = len;
+    }
+    if (::write(out, bytes, size) != ssize_t(size)) std::abort();
   }
   ::fsync(out);
   ::close(out);
+}
+
+// What reading back costs at least: the same files created and written
+// directly in a private folder, and read; for zlib rows each inflated from
+// memory first.
+struct FloorData {
+  std::vector<std::string> plain;
+  std::vector<std::vector<unsigned char>> packed;
+};
+const FloorData& GetFloorData() {
+  static FloorData d = [] {
+    FloorData out;
+    for (const std::string& f : GetSources().small) {
+      out.plain.push_back(ReadFile(f));
+      const std::string& data = out.plain.back();
+      uLongf len = compressBound(uLong(data.size()));
+      std::vector<unsigned char> packed(len);
+      if (compress2(packed.data(), &len, reinterpret_cast<const Bytef*>(data.data()), uLong(data.size()), 6) != Z_OK)
+        std::abort();
+      packed.resize(len);
+      out.packed.push_back(std::move(packed));
+    }
+    return out;
+  }();
+  return d;
+}
+
+size_t FloorReadAll(bool zlib6) {
+  const FloorData& d = GetFloorData();
+  TFreshFolder folder;
+  size_t total = 0;
+  std::vector<unsigned char> out(kSmallSize);
+  for (int i = 0; i < kSmallCount; ++i) {
+    const std::string file = folder.File(FileName(i));
+    if (zlib6) {
+      uLongf len = uLongf(out.size());
+      const auto& p = d.packed[size_t(i)];
+      if (uncompress(out.data(), &len, p.data(), uLong(p.size())) != Z_OK) std::abort();
+      CreateAndWrite(file, out.data(), len);
+    } else {
+      CreateAndWrite(file, d.plain[size_t(i)].data(), d.plain[size_t(i)].size());
+    }
+    total += ReadFile(file).size();
+  }
+  return total;
 }
 
 size_t CopyRead(const std::string& path) { return ReadFile(path).size(); }
@@ -310,32 +434,58 @@ void Run(benchmark::State& state, const std::string& work, const std::string& wh
   }
 }
 
-// ---- 100,000 entries ----
+// ---- packages of many entries ----
+
+// folders x filesPerFolder entries of 64 bytes each, stored plain as the
+// program's items and attachments; with bigEvery, every bigEvery-th file
+// gets 8 KB instead, freed again before the save, so that the saved package
+// holds that many free blocks spread over the file.
+std::string BuildPackage(const std::string& name, int folders, int filesPerFolder, int bigEvery) {
+  const std::string p = W(name);
+  WriteFile(p, "");
+  std::mt19937 rng(2);
+  const std::string content = MakeContent(rng, 64);
+  const std::string big = MakeContent(rng, 8192);
+  TStructStorageDocument* doc = dvk_open(p.c_str(), false, nullptr);
+  dvk_set_defpackmethod(doc, -1);
+  std::vector<TFileEntry*> toFree;
+  int n = 0;
+  for (int f = 0; f < folders; ++f) {
+    TFolderEntry* folder = doc->GetRoot()->NewFolder(("item" + std::to_string(f)).c_str());
+    folder->SetHint(("Title of item " + std::to_string(f)).c_str());
+    for (int i = 0; i < filesPerFolder; ++i, ++n) {
+      TFileEntry* file = folder->NewFile(("attachment" + std::to_string(i) + ".txt").c_str());
+      const bool isBig = bigEvery > 0 && n % bigEvery == bigEvery / 2;
+      const std::string& data = isBig ? big : content;
+      TMyMemoryStream src;
+      src.write(data.data(), int(data.size()));
+      src.SetPosition(0);
+      file->StoreStream(src);
+      if (isBig) toFree.push_back(file);
+    }
+  }
+  for (TFileEntry* f : toFree) f->FreeContent();
+  if (!dvk_save(doc)) std::abort();
+  dvk_close(doc);
+  return p;
+}
 
 const std::string& WalkPackage() {
-  static std::string pkg = [] {
-    const std::string p = W("walk.ozt");
-    WriteFile(p, "");
-    std::mt19937 rng(2);
-    const std::string content = MakeContent(rng, 64);
-    TStructStorageDocument* doc = dvk_open(p.c_str(), false, nullptr);
-    dvk_set_defpackmethod(doc, -1);
-    for (int f = 0; f < kWalkFolders; ++f) {
-      TFolderEntry* folder = doc->GetRoot()->NewFolder(("item" + std::to_string(f)).c_str());
-      folder->SetHint(("Title of item " + std::to_string(f)).c_str());
-      for (int i = 0; i < kWalkFilesPerFolder; ++i) {
-        TFileEntry* file = folder->NewFile(("attachment" + std::to_string(i) + ".txt").c_str());
-        TMyMemoryStream src;
-        src.write(content.data(), int(content.size()));
-        src.SetPosition(0);
-        file->StoreStream(src);
-      }
-    }
-    if (!dvk_save(doc)) std::abort();
-    dvk_close(doc);
-    return p;
-  }();
+  static std::string pkg = BuildPackage("walk.ozt", kWalkFolders, kWalkFilesPerFolder, 0);
   return pkg;
+}
+
+// 100k and 1M entries, with and without free blocks.
+const std::string& ManyPackage(int entries, bool freeBlocks) {
+  static std::map<std::pair<int, bool>, std::string> built;
+  auto it = built.find({entries, freeBlocks});
+  if (it == built.end()) {
+    const std::string name = "many" + std::to_string(entries) + (freeBlocks ? "_free" : "") + ".ozt";
+    it =
+        built.emplace(std::make_pair(entries, freeBlocks), BuildPackage(name, entries / 100, 100, freeBlocks ? 100 : 0))
+            .first;
+  }
+  return it->second;
 }
 
 #ifdef ORLUNE_HAVE_SQLITE3
@@ -401,209 +551,382 @@ const StoreCase kStoreCases[] = {
     {"store 20 x 10 MB, zlib 6", true, 0},
 };
 
+benchmark::internal::Benchmark* Timed(const std::string& name, std::function<void(benchmark::State&)> f,
+                                      int iterations) {
+  return benchmark::RegisterBenchmark(name.c_str(), std::move(f))
+      ->UseManualTime()
+      ->Iterations(iterations)
+      ->Unit(benchmark::kMillisecond);
+}
+
+// Opens pkg writable (not timed), times work on it, closes without saving.
+void OnOpenPackage(benchmark::State& s, const std::string& row, const std::string& pkg, double per,
+                   const std::function<void(TStructStorageDocument*)>& prepare,
+                   const std::function<void(TStructStorageDocument*)>& work) {
+  for (auto _ : s) {
+    TStructStorageDocument* doc = dvk_open(pkg.c_str(), false, nullptr);
+    if (!doc) std::abort();
+    prepare(doc);
+    const double t = Seconds([&] { work(doc); });
+    dvk_close(doc);
+    s.SetIterationTime(t);
+    Record(row, "dvk", t / per);
+  }
+}
+
+void RegisterStoreWithFreeBlocks() {
+  // The program's import of one 4 KB attachment, in buffered mode as after
+  // dvk_open; 200 in a row, reported per import.
+  constexpr int kImports = 200;
+  for (int entries : {100000, 1000000}) {
+    for (bool freeBlocks : {false, true}) {
+      const std::string row = "store 1 x 4 KB among " + std::string(entries == 100000 ? "100k" : "1M") + " blocks, " +
+                              (freeBlocks ? "free blocks present" : "no free block");
+      RowFor(row);
+      Timed(
+          "store1/" + std::to_string(entries) + (freeBlocks ? "/free" : "/nofree"),
+          [=](benchmark::State& s) {
+            const std::string& pkg = ManyPackage(entries, freeBlocks);
+            const std::string& src = GetSources().small[0];
+            OnOpenPackage(
+                s, row, pkg, kImports, [](TStructStorageDocument*) {},
+                [&](TStructStorageDocument* doc) {
+                  char path[64];
+                  for (int i = 0; i < kImports; ++i) {
+                    std::snprintf(path, sizeof path, "\\new\\n%03d", i);
+                    if (dvk_import_file(doc, path, src.c_str()) < 0) std::abort();
+                  }
+                });
+          },
+          5);
+    }
+  }
+}
+
+void RegisterPurge() {
+  struct Case {
+    int entries, every;
+    const char* work;
+  };
+  const Case cases[] = {
+      {100000, 100, "purge 1 % of 100k entries (1,000 files)"},
+      {100000, 10, "purge 10 % of 100k entries (10,000 files)"},
+      {1000000, 100, "purge 1 % of 1M entries (10,000 files)"},
+  };
+  for (const Case& c : cases) {
+    const std::string row = c.work;
+    RowFor(row);
+    Timed(
+        "purge/" + std::to_string(c.entries) + "/" + std::to_string(c.every),
+        [=](benchmark::State& s) {
+          const std::string& pkg = ManyPackage(c.entries, false);
+          OnOpenPackage(
+              s, row, pkg, 1,
+              [&](TStructStorageDocument* doc) {
+                // Every every-th file goes to the recycle bin (not timed).
+                int n = 0;
+                TFolderEntry* root = doc->GetRoot();
+                for (int f = 0; f < root->FolderListCount(); ++f) {
+                  TFolderEntry* folder = root->FolderAt(f);
+                  for (int i = 0; i < folder->FileListCount(); ++i, ++n) {
+                    if (n % c.every != 0) continue;
+                    _TEntryBase* e = reinterpret_cast<_TEntryBase*>(folder->FileAt(i));
+                    dvk_entry_setattr(e, dvk_entry_getattr(e) | 4);
+                  }
+                }
+              },
+              [](TStructStorageDocument* doc) {
+                if (!dvk_purge(doc, true)) std::abort();
+              });
+        },
+        3);
+  }
+}
+
+// A save after one change: a hint (the new block table takes the old one's
+// place, so the save writes it twice) or, with importOne, one 4 KB file
+// (the data end moves behind the old table, so the save writes it once).
+void RegisterSave(const std::string& row, const std::string& tag, const std::function<const std::string&()>& pkgOf,
+                  bool importOne = false) {
+  RowFor(row);
+  Timed(
+      "save/" + tag + "/dvk",
+      [=](benchmark::State& s) {
+        const std::string& pkg = pkgOf();
+        GetSources();
+        int round = 0;
+        OnOpenPackage(
+            s, row, pkg, 1, [](TStructStorageDocument*) {},
+            [&](TStructStorageDocument* doc) {
+              if (importOne) {
+                if (dvk_import_file(doc, "\\item500\\new.txt", GetSources().small[0].c_str()) < 0) std::abort();
+              } else {
+                TFolderEntry* folder = dvk_get_folder(doc, "\\item500", false);
+                dvk_entry_sethint(reinterpret_cast<_TEntryBase*>(folder),
+                                  ("changed " + std::to_string(++round)).c_str());
+              }
+              if (!dvk_save(doc)) std::abort();
+            });
+      },
+      5);
+  Timed(
+      "save/" + tag + "/copy",
+      [=](benchmark::State& s) {
+        // The floor of a save: writing the block table once, durably.
+        const std::string& pkg = pkgOf();
+        const std::string bytes = ReadFile(pkg);
+        int32_t fatOffset = 0;
+        std::memcpy(&fatOffset, bytes.data() + 9, 4);
+        const std::string fat = bytes.substr(size_t(fatOffset));
+        Run(s, row, "copy", [&] {
+          const int out = ::open(W("fat.bin").c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+          if (::write(out, fat.data(), fat.size()) != ssize_t(fat.size())) std::abort();
+          ::fsync(out);
+          ::close(out);
+        });
+      },
+      5);
+}
+
 void RegisterAll() {
   for (const StoreCase& c : kStoreCases) {
     const std::string work = c.work;
     const bool big = c.big;
     const int method = c.method;
-    const int iterations = big ? 2 : 3;
+    const int iterations = 3;
     const std::string tag = std::string(big ? "big" : "small") + (method == 0 ? "_zlib" : "_plain");
     RowFor(work);  // rows print in this order
-    benchmark::RegisterBenchmark(("store/" + tag + "/dvk").c_str(),
-                                 [=](benchmark::State& s) {
-                                   Run(s, work, "dvk", [&] {
-                                     const auto& src = big ? GetSources().big : GetSources().small;
-                                     DvkStore(src, method, ("store_" + tag + ".ozt").c_str());
-                                   });
-                                 })
-        ->UseManualTime()
-        ->Iterations(iterations)
-        ->Unit(benchmark::kMillisecond);
+    Timed(
+        "store/" + tag + "/dvk",
+        [=](benchmark::State& s) {
+          Run(s, work, "dvk", [&] {
+            const auto& src = big ? GetSources().big : GetSources().small;
+            DvkStore(src, method, ("store_" + tag + ".ozt").c_str());
+          });
+        },
+        iterations);
 #ifdef ORLUNE_HAVE_SQLITE3
-    benchmark::RegisterBenchmark(("store/" + tag + "/sqlite").c_str(),
-                                 [=](benchmark::State& s) {
-                                   Run(s, work, "sqlite", [&] {
-                                     const auto& src = big ? GetSources().big : GetSources().small;
-                                     SqliteStore(src, method == 0, ("store_" + tag + ".db").c_str());
-                                   });
-                                 })
-        ->UseManualTime()
-        ->Iterations(iterations)
-        ->Unit(benchmark::kMillisecond);
+    Timed(
+        "store/" + tag + "/sqlite",
+        [=](benchmark::State& s) {
+          Run(s, work, "sqlite", [&] {
+            const auto& src = big ? GetSources().big : GetSources().small;
+            SqliteStore(src, method == 0, ("store_" + tag + ".db").c_str());
+          });
+        },
+        iterations);
 #endif
-    if (method == -1) {
-      benchmark::RegisterBenchmark(("store/" + tag + "/copy").c_str(),
-                                   [=](benchmark::State& s) {
-                                     Run(s, work, "copy",
-                                         [&] { CopyStore(big ? GetSources().big : GetSources().small); });
-                                   })
-          ->UseManualTime()
-          ->Iterations(iterations)
-          ->Unit(benchmark::kMillisecond);
-    }
+    Timed(
+        "store/" + tag + "/copy",
+        [=](benchmark::State& s) {
+          Run(s, work, "copy", [&] { CopyStore(big ? GetSources().big : GetSources().small, method == 0); });
+        },
+        iterations);
   }
 
   // Reading back what the small-file rows stored (they run first).
   for (int method : {-1, 0}) {
     const std::string tag = method == 0 ? "small_zlib" : "small_plain";
     const std::string work = std::string("read back 10,000 x 4 KB, ") + (method == 0 ? "zlib 6" : "plain");
-    benchmark::RegisterBenchmark(("read/" + tag + "/dvk").c_str(),
-                                 [=](benchmark::State& s) {
-                                   Run(s, work, "dvk", [&] {
-                                     if (DvkReadAll(W("store_" + tag + ".ozt")) != size_t(kSmallCount) * kSmallSize)
-                                       std::abort();
-                                   });
-                                 })
-        ->UseManualTime()
-        ->Iterations(3)
-        ->Unit(benchmark::kMillisecond);
+    const std::string unchecked = work + ", no Adler-32 check";
+    RowFor(work);
+    RowFor(unchecked);
+    const size_t expected = size_t(kSmallCount) * kSmallSize;
+    Timed(
+        "read/" + tag + "/dvk",
+        [=](benchmark::State& s) {
+          Run(s, work, "dvk", [&] {
+            if (DvkReadAll(W("store_" + tag + ".ozt"), true) != expected) std::abort();
+          });
+        },
+        5);
+    Timed(
+        "read/" + tag + "/dvk_unchecked",
+        [=](benchmark::State& s) {
+          Run(s, unchecked, "dvk", [&] {
+            if (DvkReadAll(W("store_" + tag + ".ozt"), false) != expected) std::abort();
+          });
+        },
+        5);
 #ifdef ORLUNE_HAVE_SQLITE3
-    benchmark::RegisterBenchmark(
-        ("read/" + tag + "/sqlite").c_str(),
+    Timed(
+        "read/" + tag + "/sqlite",
         [=](benchmark::State& s) {
           Run(s, work, "sqlite", [&] {
-            if (SqliteReadAll(W("store_" + tag + ".db"), method == 0) != size_t(kSmallCount) * kSmallSize) std::abort();
+            if (SqliteReadAll(W("store_" + tag + ".db"), method == 0) != expected) std::abort();
           });
-        })
-        ->UseManualTime()
-        ->Iterations(3)
-        ->Unit(benchmark::kMillisecond);
+        },
+        5);
 #endif
-    benchmark::RegisterBenchmark(
-        ("read/" + tag + "/copy").c_str(),
-        [=](benchmark::State& s) { Run(s, work, "copy", [&] { CopyRead(W("store_" + tag + ".ozt")); }); })
-        ->UseManualTime()
-        ->Iterations(3)
-        ->Unit(benchmark::kMillisecond);
+    for (const std::string& row : {work, unchecked}) {
+      Timed(
+          "read/" + tag + "/floor" + (row == work ? "" : "_"),
+          [=](benchmark::State& s) {
+            GetFloorData();
+            Run(s, row, "copy", [&] {
+              if (FloorReadAll(method == 0) != expected) std::abort();
+            });
+          },
+          5);
+    }
   }
 
   const std::string walk = "open and walk 100,000 entries";
-  benchmark::RegisterBenchmark("walk100k/dvk",
-                               [=](benchmark::State& s) {
-                                 const std::string& pkg = WalkPackage();
-                                 Run(s, walk, "dvk", [&] {
-                                   TStructStorageDocument* doc = dvk_open(pkg.c_str(), true, nullptr);
-                                   int count = 0;
-                                   dvk_enum_entries(doc, "", &CountEntry, true, reinterpret_cast<intptr_t>(&count));
-                                   dvk_close(doc);
-                                   if (count != kWalkFolders * (kWalkFilesPerFolder + 1)) std::abort();
-                                 });
-                               })
-      ->UseManualTime()
-      ->Iterations(3)
-      ->Unit(benchmark::kMillisecond);
+  RowFor(walk);
+  Timed(
+      "walk100k/dvk",
+      [=](benchmark::State& s) {
+        const std::string& pkg = WalkPackage();
+        Run(s, walk, "dvk", [&] {
+          TStructStorageDocument* doc = dvk_open(pkg.c_str(), true, nullptr);
+          int count = 0;
+          dvk_enum_entries(doc, "", &CountEntry, true, reinterpret_cast<intptr_t>(&count));
+          dvk_close(doc);
+          if (count != kWalkFolders * (kWalkFilesPerFolder + 1)) std::abort();
+        });
+      },
+      3);
 #ifdef ORLUNE_HAVE_SQLITE3
-  benchmark::RegisterBenchmark("walk100k/sqlite",
-                               [=](benchmark::State& s) {
-                                 const std::string& path = WalkDatabase();
-                                 Run(s, walk, "sqlite", [&] {
-                                   sqlite3* db = OpenDb(path, false);
-                                   sqlite3_stmt* q = nullptr;
-                                   sqlite3_prepare_v2(db, "SELECT id, parent, name, hint, attr FROM entries", -1, &q,
-                                                      nullptr);
-                                   int count = 0;
-                                   size_t bytes = 0;
-                                   while (sqlite3_step(q) == SQLITE_ROW) {
-                                     ++count;
-                                     bytes += size_t(sqlite3_column_bytes(q, 2)) + size_t(sqlite3_column_bytes(q, 3));
-                                   }
-                                   sqlite3_finalize(q);
-                                   sqlite3_close(db);
-                                   if (count != kWalkFolders * (kWalkFilesPerFolder + 1)) std::abort();
-                                   benchmark::DoNotOptimize(bytes);
-                                 });
-                               })
-      ->UseManualTime()
-      ->Iterations(3)
-      ->Unit(benchmark::kMillisecond);
+  Timed(
+      "walk100k/sqlite",
+      [=](benchmark::State& s) {
+        const std::string& path = WalkDatabase();
+        Run(s, walk, "sqlite", [&] {
+          sqlite3* db = OpenDb(path, false);
+          sqlite3_stmt* q = nullptr;
+          sqlite3_prepare_v2(db, "SELECT id, parent, name, hint, attr FROM entries", -1, &q, nullptr);
+          int count = 0;
+          size_t bytes = 0;
+          while (sqlite3_step(q) == SQLITE_ROW) {
+            ++count;
+            bytes += size_t(sqlite3_column_bytes(q, 2)) + size_t(sqlite3_column_bytes(q, 3));
+          }
+          sqlite3_finalize(q);
+          sqlite3_close(db);
+          if (count != kWalkFolders * (kWalkFilesPerFolder + 1)) std::abort();
+          benchmark::DoNotOptimize(bytes);
+        });
+      },
+      3);
 #endif
-  benchmark::RegisterBenchmark("walk100k/copy",
-                               [=](benchmark::State& s) {
-                                 const std::string& pkg = WalkPackage();
-                                 Run(s, walk, "copy", [&] { CopyRead(pkg); });
-                               })
-      ->UseManualTime()
-      ->Iterations(3)
-      ->Unit(benchmark::kMillisecond);
+  Timed(
+      "walk100k/copy",
+      [=](benchmark::State& s) {
+        const std::string& pkg = WalkPackage();
+        Run(s, walk, "copy", [&] { CopyRead(pkg); });
+      },
+      3);
+
+  RegisterStoreWithFreeBlocks();
+  RegisterPurge();
 
   const std::string save = "save after changing 1 of 100,000 entries";
-  benchmark::RegisterBenchmark("save100k/dvk",
-                               [=](benchmark::State& s) {
-                                 const std::string& pkg = WalkPackage();
-                                 GetSources();
-                                 int round = 0;
-                                 for (auto _ : s) {
-                                   TStructStorageDocument* doc = dvk_open(pkg.c_str(), false, nullptr);
-                                   TFolderEntry* folder = dvk_get_folder(doc, "\\item500", false);
-                                   const double t = Seconds([&] {
-                                     dvk_entry_sethint(reinterpret_cast<_TEntryBase*>(folder),
-                                                       ("changed " + std::to_string(++round)).c_str());
-                                     if (!dvk_save(doc)) std::abort();
-                                   });
-                                   dvk_close(doc);
-                                   s.SetIterationTime(t);
-                                   Record(save, "dvk", t);
-                                 }
-                               })
-      ->UseManualTime()
-      ->Iterations(3)
-      ->Unit(benchmark::kMillisecond);
+  RegisterSave(save, "100k", [] { return std::cref(WalkPackage()); });
 #ifdef ORLUNE_HAVE_SQLITE3
-  benchmark::RegisterBenchmark("save100k/sqlite",
-                               [=](benchmark::State& s) {
-                                 const std::string& path = WalkDatabase();
-                                 int round = 0;
-                                 for (auto _ : s) {
-                                   sqlite3* db = OpenDb(path, false);
-                                   const double t = Seconds([&] {
-                                     const std::string sql = "UPDATE entries SET hint='changed " +
-                                                             std::to_string(++round) + "' WHERE id=50001";
-                                     Exec(db, sql.c_str());
-                                   });
-                                   sqlite3_close(db);
-                                   s.SetIterationTime(t);
-                                   Record(save, "sqlite", t);
-                                 }
-                               })
-      ->UseManualTime()
-      ->Iterations(3)
-      ->Unit(benchmark::kMillisecond);
+  Timed(
+      "save/100k/sqlite",
+      [=](benchmark::State& s) {
+        const std::string& path = WalkDatabase();
+        int round = 0;
+        for (auto _ : s) {
+          sqlite3* db = OpenDb(path, false);
+          const double t = Seconds([&] {
+            const std::string sql = "UPDATE entries SET hint='changed " + std::to_string(++round) + "' WHERE id=50001";
+            Exec(db, sql.c_str());
+          });
+          sqlite3_close(db);
+          s.SetIterationTime(t);
+          Record(save, "sqlite", t);
+        }
+      },
+      5);
 #endif
-  benchmark::RegisterBenchmark("save100k/copy",
-                               [=](benchmark::State& s) {
-                                 // The physical limit of a save: writing the block table once, durably.
-                                 const std::string& pkg = WalkPackage();
-                                 const std::string bytes = ReadFile(pkg);
-                                 int32_t fatOffset = 0;
-                                 std::memcpy(&fatOffset, bytes.data() + 9, 4);
-                                 const std::string fat = bytes.substr(size_t(fatOffset));
-                                 Run(s, save, "copy", [&] {
-                                   const int out = ::open(W("fat.bin").c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
-                                   if (::write(out, fat.data(), fat.size()) != ssize_t(fat.size())) std::abort();
-                                   ::fsync(out);
-                                   ::close(out);
-                                 });
-                               })
-      ->UseManualTime()
-      ->Iterations(3)
-      ->Unit(benchmark::kMillisecond);
+  RegisterSave(
+      "save after importing 1 x 4 KB among 100,000 entries", "100k_import", [] { return std::cref(WalkPackage()); },
+      true);
+  RegisterSave("save after changing 1 of 1,010,000 entries", "1M",
+               [] { return std::cref(ManyPackage(1000000, false)); });
 }
 
 void PrintTable() {
-  std::printf("\n%-42s %10s %10s %9s %10s %9s\n", "work", "libdvk s", "SQLite s", "dvk/SQL", "copy s", "dvk/copy");
+  std::printf("\nmedians\n%-52s %10s %10s %9s %10s %9s\n", "work", "libdvk s", "SQLite s", "dvk/SQL", "floor s",
+              "dvk/floor");
   for (const Row& r : Rows()) {
-    auto cell = [](double v) { return v > 0 ? std::to_string(v).substr(0, 7) : std::string("-"); };
-    auto ratio = [](double a, double b) {
-      return a > 0 && b > 0 ? std::to_string(a / b).substr(0, 5) : std::string("-");
+    const double dvk = Median(r.dvk), sqlite = Median(r.sqlite), copy = Median(r.copy);
+    auto cell = [](double v) {
+      char buf[32];
+      if (v <= 0) return std::string("-");
+      std::snprintf(buf, sizeof buf, v < 0.001 ? "%.6f" : "%.4f", v);
+      return std::string(buf);
     };
-    std::printf("%-42s %10s %10s %9s %10s %9s\n", r.work.c_str(), cell(r.dvk).c_str(), cell(r.sqlite).c_str(),
-                ratio(r.dvk, r.sqlite).c_str(), cell(r.copy).c_str(), ratio(r.dvk, r.copy).c_str());
+    auto ratio = [](double a, double b) {
+      char buf[32];
+      if (a <= 0 || b <= 0) return std::string("-");
+      std::snprintf(buf, sizeof buf, "%.2f", a / b);
+      return std::string(buf);
+    };
+    std::printf("%-52s %10s %10s %9s %10s %9s\n", r.work.c_str(), cell(dvk).c_str(), cell(sqlite).c_str(),
+                ratio(dvk, sqlite).c_str(), cell(copy).c_str(), ratio(dvk, copy).c_str());
   }
+}
+
+// ---- peak memory modes ----
+
+int PeakMode(int argc, char** argv) {
+  const std::string mode = argv[1];
+  if (mode == "--peak-none") return 0;
+  if (mode == "--make-1m" && argc > 2) {
+    const std::string built = BuildPackage("m1.ozt", 10000, 100, 0);
+    fs::copy_file(built, argv[2], fs::copy_options::overwrite_existing);
+    return 0;
+  }
+  if (mode == "--peak-open" && argc > 2) {
+    TStructStorageDocument* doc = dvk_open(argv[2], true, nullptr);
+    if (!doc) return 1;
+    int count = 0;
+    dvk_enum_entries(doc, "", &CountEntry, true, reinterpret_cast<intptr_t>(&count));
+    dvk_close(doc);
+    std::printf("%d entries\n", count);
+    return 0;
+  }
+  if (mode == "--peak-import" && argc > 2) {
+    const int size = std::atoi(argv[2]);
+    std::string data(size_t(size), '\0');
+    std::mt19937 rng(9);
+    for (size_t i = 0; i + 4 <= data.size(); i += 4) {
+      const uint32_t v = rng();
+      std::memcpy(&data[i], &v, 4);
+    }
+    WriteFile(W("incompressible.bin"), data);
+    data.clear();
+    data.shrink_to_fit();
+    const std::string pkg = W("import.ozt");
+    WriteFile(pkg, "");
+    TStructStorageDocument* doc = dvk_open(pkg.c_str(), false, nullptr);
+    dvk_set_defpackmethod(doc, 0);
+    const int stored = dvk_import_file(doc, "\\f", W("incompressible.bin").c_str());
+    dvk_close(doc);
+    std::printf("stored %d of %d bytes\n", stored, size);
+    return stored > 0 ? 0 : 1;
+  }
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strncmp(argv[1], "--peak", 6) == 0) {
+    const int rc = PeakMode(argc, argv);
+    std::error_code ec;
+    fs::remove_all(WorkDir(), ec);
+    return rc;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--make-1m") == 0) {
+    const int rc = PeakMode(argc, argv);
+    std::error_code ec;
+    fs::remove_all(WorkDir(), ec);
+    return rc;
+  }
   RegisterAll();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -19,6 +19,7 @@ int32_t GetInt32(const unsigned char* p) {
 
 }  // namespace
 
+// Bytes: "Document header" in storage/package_format.h.
 void TDvkDocHeader::_SaveToStream(TMyStream& to) const {
   unsigned char b[kSize];
   std::memset(b, 0, sizeof b);
@@ -39,6 +40,7 @@ void TDvkDocHeader::_SaveToStream(TMyStream& to) const {
   to.write(b, kSize);
 }
 
+// Bytes: "Document header" in storage/package_format.h.
 void TDvkDocHeader::_LoadFromStream(TMyStream& from, const char* fileName) {
   unsigned char b[kSize];
   from.read(b, kSize);

@@ -1,22 +1,6 @@
 #pragma once
-// TDvkDocHeader: the 128-byte header at offset 0 of every package.
-//
-//   offset size field
-//    0      4   magic, int32 20010101 (bytes 75 54 31 01)
-//    4      1   version, 1
-//    5      4   data start, 128
-//    9      4   FAT offset
-//   13      4   FAT end (exclusive)
-//   17      4   default pack method (0, 255, -1)
-//   21      4   default pack level (0..9)
-//   25      4   document password hash, 0 = none
-//   29      1   lock flag, nonzero = locked
-//   30      4   lock hash
-//   34     28   statistics, for information only: block count, total size,
-//               fragment size, folders (root not counted), files, removed
-//               folders, removed files
-//   62     66   zero
-// All integers little-endian.
+// TDvkDocHeader: the 128-byte header at offset 0 of every package; its bytes
+// are "Document header" in storage/package_format.h.
 
 #include <cstdint>
 

@@ -49,6 +49,7 @@ FILETIME ReadFileTime(TMemoryReader& from) {
   return t;
 }
 
+// Bytes: "String field" in storage/package_format.h.
 // A stored text: key byte, int32 length, the bytes XORed with the key
 // (a key of 0 leaves them as they are); a length of 0 or less is empty.
 void ReadText(TMemoryReader& from, TEntryText& text) {
@@ -76,6 +77,7 @@ unsigned char NextTextKey() {
   return key == 0 ? 255 : key;
 }
 
+// Bytes: "String field" in storage/package_format.h.
 void WriteText(TRecordWriter& to, const char* text, int n) {
   const unsigned char key = NextTextKey();
   char* out = to.Grow(size_t(5 + n));
@@ -349,6 +351,7 @@ size_t _TEntryBase::_RecordSize() const {
          4 * extras_.size();
 }
 
+// Bytes: "Entry base record" in storage/package_format.h.
 void _TEntryBase::_WriteRecord(TRecordWriter& to) const {
   to.Byte(1);  // version
   // The root is always written as "_root", whatever name was loaded.
@@ -365,6 +368,7 @@ void _TEntryBase::_WriteRecord(TRecordWriter& to) const {
   for (int32_t x : extras_) to.Int32(x);
 }
 
+// Bytes: "Entry base record" in storage/package_format.h.
 void _TEntryBase::_ReadRecord(TMemoryReader& from) {
   CheckStructRecordVersion(from.Byte());
   if (owner_) {

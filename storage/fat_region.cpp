@@ -13,6 +13,7 @@ void WriteFatRegion(TMyStream& to, const TLinearStorage& linear, const TFolderEn
   to.write(w.Data(), w.Size());
 }
 
+// Bytes: "FAT region" in storage/package_format.h.
 void BuildFatRegion(TRecordWriter& w, const TLinearStorage& linear, const TFolderEntry& root) {
   w.Reserve(size_t(4 + 9 + size_t(linear.GetBlockCount()) * TLinearStorage::kRecordSize + 4) + root._TreeSize() + 4);
   w.Int32(kFatMarker);
@@ -22,6 +23,7 @@ void BuildFatRegion(TRecordWriter& w, const TLinearStorage& linear, const TFolde
   w.Int32(kFatMarker);
 }
 
+// Bytes: "FAT region" in storage/package_format.h.
 void BuildFatRegion(TRecordWriter& w, const TLinearStorage& linear, const TFolderEntry& root, TFatStats& stats) {
   w.Reserve(size_t(w.Size()) + 4 + 9 + size_t(linear.GetBlockCount()) * TLinearStorage::kRecordSize + 4);
   w.Int32(kFatMarker);
@@ -40,6 +42,7 @@ void BuildFatRegion(TRecordWriter& w, const TLinearStorage& linear, const TFolde
   stats.removedFileCount = counts.removedFiles;
 }
 
+// Bytes: "FAT region" in storage/package_format.h.
 void ReadFatRegion(TMemoryReader& from, TLinearStorage& linear, TFolderEntry& root, int32_t fatOffset) {
   from.Int32();  // marker
   linear._LoadFromStream(from);

@@ -1,8 +1,7 @@
 #pragma once
-// The FAT region of a package, at [FAT offset, FAT end):
-//   int32 marker 20010208, the block index, int32 marker, the root folder
-//   record (which holds the whole tree), int32 marker.
-// Markers are written with their value and read without being compared.
+// The FAT region of a package, at [FAT offset, FAT end): the block index and
+// the root folder record between markers ("FAT region" in
+// storage/package_format.h).
 
 #include <cstdint>
 

@@ -19,6 +19,7 @@
 #include "common/my_memory_stream.h"
 #include "common/my_tools.h"
 #include "common/temp_file.h"
+#include "storage/chunk_stream.h"
 #include "storage/linear_storage.h"
 #include "storage/lz_compress.h"
 #include "storage/lz_decompress.h"
@@ -54,21 +55,31 @@ class TScratchFile {
 
 // Scratch room for compressed bytes on their way in or out: memory for
 // contents up to kMemoryScratchLimit bytes, a private temporary file beyond,
-// so that large files never take their size twice in memory.
+// so that large files never take their size twice in memory. Beyond a small
+// size the memory comes in fixed pieces, so it never holds a doubled copy
+// of itself while it grows (compressed bytes may exceed the estimate).
 constexpr int64_t kMemoryScratchLimit = 32 << 20;
+constexpr int64_t kFlatScratchLimit = 1 << 20;
 
 class TScratch {
  public:
   explicit TScratch(int64_t expectedSize) {
-    if (expectedSize <= kMemoryScratchLimit)
+    if (expectedSize <= kFlatScratchLimit)
       memory_ = std::make_unique<TMyMemoryStream>(int(std::max<int64_t>(expectedSize, 4096)));
+    else if (expectedSize <= kMemoryScratchLimit)
+      chunks_ = std::make_unique<TChunkStream>();
     else
       file_ = std::make_unique<TScratchFile>();
   }
-  TMyStream& Stream() { return memory_ ? static_cast<TMyStream&>(*memory_) : file_->Stream(); }
+  TMyStream& Stream() {
+    if (memory_) return *memory_;
+    if (chunks_) return *chunks_;
+    return file_->Stream();
+  }
 
  private:
   std::unique_ptr<TMyMemoryStream> memory_;
+  std::unique_ptr<TChunkStream> chunks_;
   std::unique_ptr<TScratchFile> file_;
 };
 
@@ -357,6 +368,7 @@ int TFileEntry::CopyContentFrom(const TFileEntry* other) {
 
 // ---- record ----------------------------------------------------------------------
 
+// Bytes: "File record" in storage/package_format.h.
 void TFileEntry::_WriteFileRecord(TRecordWriter& to) const {
   to.Byte(1);  // version
   _WriteRecord(to);
@@ -377,6 +389,7 @@ void TFileEntry::LoadFromStream(TMyStream& from, TEntryLoadContext& context) {
   ReadFromMemoryOf(from, [&](TMemoryReader& r) { _ReadFileRecord(r, context); });
 }
 
+// Bytes: "File record" in storage/package_format.h.
 void TFileEntry::_ReadFileRecord(TMemoryReader& from, TEntryLoadContext& context) {
   CheckStructRecordVersion(from.Byte());
   _ReadRecord(from);

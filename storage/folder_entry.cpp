@@ -670,6 +670,7 @@ void TFolderEntry::_WriteTree(TRecordWriter& to, TEntryCounts& counts) const {
   _WriteTreeCounting(to, &counts, false);
 }
 
+// Bytes: "Folder record" in storage/package_format.h.
 void TFolderEntry::_WriteTreeCounting(TRecordWriter& to, TEntryCounts* counts, bool filesRemoved) const {
   to.Byte(1);  // version
   _WriteRecord(to);
@@ -720,6 +721,7 @@ void TFolderEntry::_ReadTree(TMemoryReader& from, TEntryLoadContext& context) {
   registerLoaded();
 }
 
+// Bytes: "Folder record" in storage/package_format.h.
 void TFolderEntry::_ReadTreeRecords(TMemoryReader& from, TEntryLoadContext& context) {
   const char* where = "TFolderEntry::LoadFromStream()";
   if (context.depth > kMaxFolderDepth)

@@ -206,6 +206,7 @@ void TLinearStorage::_SaveToStream(TRecordWriter& to) const {
   _SaveToStream(to, totals);
 }
 
+// Bytes: "Block index, Block record" in storage/package_format.h.
 void TLinearStorage::_SaveToStream(TRecordWriter& to, Totals& totals) const {
   int64_t total = 0, fragment = 0;
   char* p = to.Grow(9 + size_t(count_) * kRecordSize);
@@ -238,6 +239,7 @@ void TLinearStorage::_SaveToStream(TMyStream& to) const {
   to.write(w.Data(), w.Size());
 }
 
+// Bytes: "Block index, Block record" in storage/package_format.h.
 void TLinearStorage::_LoadFromStream(TMyStream& from) {
   unsigned char version = 0;
   from.read(&version, 1);
@@ -324,7 +326,8 @@ void TLinearStorage::CheckLayout(int32_t limit) const {
     if (b.id <= 0) fail(pos, "invalid block identifier");
     if (b.idle) {
       if (b.prev != -1 || b.next != -1) fail(pos, "idle block with links");
-      if (nodes_[size_t(i)].before >= 0 && _At(nodes_[size_t(i)].before).idle) fail(pos, "two idle blocks side by side");
+      if (nodes_[size_t(i)].before >= 0 && _At(nodes_[size_t(i)].before).idle)
+        fail(pos, "two idle blocks side by side");
       if (nodes_[size_t(i)].after < 0) fail(pos, "idle block at the end");
     } else {
       ++used;

@@ -302,6 +302,7 @@ void TCompressOutputBuf::Finish() {
 
 // ------------------------------------------------------------------ driver
 
+// Bytes: "Own LZ stream" in storage/package_format.h.
 void LZ_CompressFile(TMyStream& source, TMyStream& destination, int level) {
   destination.write(lz::kSignature, sizeof lz::kSignature);
   destination.write(&lz::kVersion, 1);

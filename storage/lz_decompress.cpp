@@ -190,6 +190,7 @@ uint32_t TDecompressOutputBuf::Finish() {
 
 // ------------------------------------------------------------------ driver
 
+// Bytes: "Own LZ stream" in storage/package_format.h.
 void LZ_DecompressStream(TMyStream& source, TMyStream& destination) {
   unsigned char header[lz::kHeaderSize];
   source.read(header, lz::kHeaderSize);

@@ -1,23 +1,7 @@
 #pragma once
-// Layout of the library's own compressed stream (pack method 255), shared by
-// the encoder and the decoder.
-//
-//   offset 0, 3 bytes  signature "KPZ"
-//   offset 3, 1 byte   version 1
-//   offset 4           token stream
-//
-// The token stream is one bit string packed into bytes from the least
-// significant bit up; a field of n bits is stored low bit first and runs on
-// into the next byte. Every token starts with a 2-bit kind:
-//
-//   1 literal run  length-1 in 15 bits, then length bytes of 8 bits each
-//   2 match        length-4 in 8 bits, then distance-1 in 15 bits; copies
-//                  length bytes starting distance bytes back in the output
-//                  (the source may overlap the bytes being produced)
-//   0 end          Adler-32 (start value 1) of all uncompressed bytes, 32 bits
-//   3              invalid
-//
-// The last byte is completed with zero bits after the end token.
+// Constants of the library's own compressed stream (pack method 255), shared
+// by the encoder and the decoder; its bytes are "Own LZ stream" in
+// storage/package_format.h.
 
 #include <cstdint>
 #include <cstring>

@@ -1,11 +1,7 @@
 // Showing an item: the note editor or the web view.
-// Commands not built yet do nothing.
 #include "controls/my_rich_edit.h"
 #include "forms/panel.h"
 #include "mainform/main_form.h"
-
-void TMainForm::Menu_ShowRTFEditorClick(QObject* sender) {}
-void TMainForm::Menu_ShowWebBrowserClick(QObject* sender) {}
 
 void TMainForm::CreateWebBrowser() {}
 

@@ -37,8 +37,6 @@ _TTempChangePackOptions::_TTempChangePackOptions(TDVK_DllWrapper* dvk, TStructSt
 _TTempChangePackOptions::~_TTempChangePackOptions() { dvk_->dvk_set_defpackmethod(*document_, saved_); }
 
 namespace {
-std::string Copy(const char* text) { return text ? text : ""; }
-
 bool HasRtfExtension(const std::string& name) {
   return name.size() >= 4 &&
          QString::fromStdString(name.substr(name.size() - 4)).compare(".rtf", Qt::CaseInsensitive) == 0;

@@ -1,5 +1,4 @@
 // Document, branch and window passwords.
-// Commands not built yet do nothing.
 #include "content/password_callback.h"
 
 #include <algorithm>
@@ -12,10 +11,6 @@
 #include "platform/app_title.h"
 #include "platform/prompt_service.h"
 #include "mainform/main_form.h"
-
-void TMainForm::Menu_DocPasswdClick(QObject* sender) {}
-void TMainForm::Menu_NodePasswdClick(QObject* sender) {}
-void TMainForm::Menu_SetWinPwdClick(QObject* sender) {}
 
 // The window lock comes with the window password.
 void TMainForm::AppMinimize(QObject* sender) {}

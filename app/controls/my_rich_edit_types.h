@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "platform/window_messages.h"  // TMessage
+
 // A set of enumerators (at most 32), like the class library's set types.
 template <class E>
 class TEnumSet {
@@ -68,14 +70,9 @@ struct CHARRANGE {
   bool operator==(const CHARRANGE&) const = default;
 };
 
-// What an edit of protected text was trying to do, handed to
-// OnProtectChangeEx. Msg is one of the codes below.
-struct TMessage {
-  unsigned Msg = 0;
-  intptr_t WParam = 0;
-  intptr_t LParam = 0;
-  intptr_t Result = 0;
-};
+// What an edit of protected text was trying to do is handed to
+// OnProtectChangeEx as a TMessage (platform/window_messages.h) whose Msg is
+// one of the codes below.
 
 // Edit kinds reported in TMessage::Msg.
 enum TEditMessage : unsigned {

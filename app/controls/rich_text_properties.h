@@ -76,6 +76,14 @@ enum CharProperty : int {
   kFontFamilyKind,
   // int: font pitch, 0 default, 1 fixed, 2 variable.
   kFontPitch,
+  // QByteArray: the instruction group of the field whose result this text
+  // is ({\*\fldinst HYPERLINK "..."}), braces included, written back
+  // unchanged around the result. A hyperlink's address is also the native
+  // anchor address, and the text is a link (kLink).
+  kFieldInstruction,
+  // int: which field of the note the text belongs to, so that two fields
+  // side by side with the same instruction stay two.
+  kFieldId,
 };
 
 enum UnderlineKind : int {
@@ -146,6 +154,12 @@ enum ListProperty : int {
   kNumberingTabTwips,
   // QString: the bullet's font face, e.g. "Symbol".
   kBulletFont,
+  // int: the list of the rich-text stream's list table (\ls) the list is a
+  // level of; absent for a list of its own.
+  kListId,
+  // int: the level (0 .. 8) of the list within its list, or the depth of a
+  // nested list.
+  kListLevel,
 };
 
 enum Numbering : int {
@@ -213,6 +227,9 @@ enum ObjectKind : int {
   kObjectEmbedded = 1,
   kObjectLinked = 2,
   kObjectPicture = 3,
+  // A footnote: its group (with the reference mark before it, when the
+  // stream numbered it), drawn as a small mark at its place.
+  kObjectFootnote = 4,
 };
 
 // ---- Helpers -----------------------------------------------------------------

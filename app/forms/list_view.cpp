@@ -17,7 +17,7 @@ int TListView::AddColumn(const QString& title, int width, Qt::Alignment alignmen
   setColumnCount(index + 1);
   QTreeWidgetItem* h = headerItem();
   h->setText(index, title);
-  h->setTextAlignment(index, int(alignment | Qt::AlignVCenter));
+  h->setTextAlignment(index, alignment | Qt::AlignVCenter);
   setColumnWidth(index, width);
   return index;
 }

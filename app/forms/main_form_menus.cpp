@@ -5,9 +5,11 @@
 // handler), its click handler and whether it is hidden.
 #include "forms/main_form_menus.h"
 
+#include "mainform/main_form_commands.h"
+
 namespace {
 // clang-format off
-const TMenuItemRow kRows[] = {
+constexpr TMenuItemRow kRows[] = {
     {"PopMenu_File", nullptr, "Menu_NewDoc", "&New ...", "Ctrl+N", "Menu_NewDocClick", false},
     {"PopMenu_File", nullptr, "Menu_OpenDoc", "&Open ...", "Ctrl+O", "Menu_OpenDocClick", false},
     {"PopMenu_File", nullptr, "Menu_Reopen", "&Reopen", nullptr, nullptr, false},
@@ -217,6 +219,13 @@ const TMenuItemRow kRows[] = {
     {"PopMenu_FolderLinks", nullptr, "Menu_LinkBreak", "Break ...", "Del", "Menu_LinkBreakClick", false},
 };
 // clang-format on
+
+constexpr bool EveryHandlerIsACommand() {
+  for (const TMenuItemRow& row : kRows)
+    if (row.handler && !IsMainFormCommand(row.handler)) return false;
+  return true;
+}
+static_assert(EveryHandlerIsACommand(), "a menu item runs a handler of the command list");
 }  // namespace
 
 std::span<const TMenuItemRow> MainFormMenuRows() { return kRows; }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include "common/ascii_case.h"
 #include "common/my_tools.h"
@@ -15,15 +17,48 @@
 
 namespace {
 
-// How a row is written and read.
-enum class K {
-  Bool,
-  Int,
-  Int8,  // int8 member, written and read as an int (low 8 bits kept)
-  Hex,   // int member written as "0x..."
-  Float,
-  Str,
-  DiskPath,    // a string whose "\" become "/" when read
+// A member of the settings object, reached from the object.
+template <typename T>
+using TMember = T& (*)(TConfigOptions&);
+
+// The type a row's default is given in: strings as C text (null: the
+// language of the user's locale), 8-bit members as int.
+template <typename T>
+struct TDefaultOf {
+  using type = T;
+};
+template <>
+struct TDefaultOf<int8_t> {
+  using type = int;
+};
+template <>
+struct TDefaultOf<TMyString> {
+  using type = const char*;
+};
+template <typename T>
+using TDefault = typename TDefaultOf<T>::type;
+
+// A row of one member, written and read as its type: bool, int, int8_t (as
+// an int, low 8 bits kept), double or string.
+template <typename T>
+struct TValue {
+  TMember<T> member;
+  TDefault<T> def;
+};
+// An int member written as "0x...".
+struct THexValue {
+  TMember<int> member;
+  int def;
+};
+// A string member whose "\" become "/" when read.
+struct TPathValue {
+  TMember<TMyString> member;
+  const char* def;
+};
+
+// Rows that stand for more than one member: lists, their counts and the
+// find request.
+enum class TListKind {
   ColumnIDs,   // decimals joined by ","
   WebMatches,  // patterns joined by ";"
   ReopenCount,
@@ -31,10 +66,17 @@ enum class K {
   FindStrCount,
   FindMaxCount,
   FindHistory,
-  FindScope,   // bit `i` of the find request's scope
-  FindOption,  // bit `i` of its options
+  FindScope,   // bit `bit` of the find request's scope
+  FindOption,  // bit `bit` of its options
   FindDirection,
 };
+struct TListRow {
+  TListKind kind;
+  int32_t bit = 0;
+};
+
+using TRowValue = std::variant<TValue<bool>, TValue<int>, TValue<int8_t>, TValue<double>, TValue<TMyString>, THexValue,
+                               TPathValue, TListRow>;
 
 enum : unsigned {
   kResetWhenMissing = 1,  // preset to the default before reading
@@ -44,37 +86,49 @@ enum : unsigned {
 struct TOptionRow {
   const char* section;
   const char* key;
-  K kind;
-  void* (*field)(TConfigOptions&);
-  long long i = 0;          // default of bool and integer rows; the bit of find flags
-  double f = 0;             // default of float rows
-  const char* s = nullptr;  // default of string rows
+  TRowValue value;
   unsigned guard = 0;
   int lo = 0, hi = 0;
 };
 
-#define FIELD(expr) [](TConfigOptions& o) -> void* { return &o.expr; }
+// The member `expr` of the settings object, as a TMember.
+#define FIELD(expr) \
+  [](TConfigOptions & o) -> auto& { return o.expr; }
 
-TOptionRow B(const char* sec, const char* key, void* (*f)(TConfigOptions&), bool def) {
-  return {sec, key, K::Bool, f, def};
+// The type of the member a FIELD reaches.
+template <typename Get>
+using TMemberOf = std::remove_reference_t<std::invoke_result_t<Get, TConfigOptions&>>;
+
+// A row can be made for a member of a type the file knows, with a default
+// of the member's kind: a bool member takes a bool, and only it does.
+template <typename Get, typename D>
+concept CRowFor = requires {
+  typename TMemberOf<Get>;
 }
-TOptionRow I(const char* sec, const char* key, void* (*f)(TConfigOptions&), int def) {
-  return {sec, key, K::Int, f, def};
+&&std::is_constructible_v<TRowValue, TValue<TMemberOf<Get>>> &&
+    (std::is_same_v<TMemberOf<Get>, bool> == std::is_same_v<D, bool>)&&requires(D d) {
+  static_cast<TDefault<TMemberOf<Get>>>(d);
+};
+
+// A row of one member; how it is written and read follows from the
+// member's type.
+template <typename Get, typename D>
+requires CRowFor<Get, D> TOptionRow Row(const char* sec, const char* key, Get get, D def) {
+  using T = TMemberOf<Get>;
+  return {sec, key, TValue<T>{get, static_cast<TDefault<T>>(def)}};
 }
-TOptionRow I8(const char* sec, const char* key, void* (*f)(TConfigOptions&), int def) {
-  return {sec, key, K::Int8, f, def};
+template <typename Get>
+requires std::is_same_v < TMemberOf<Get>,
+int > TOptionRow Hex(const char* sec, const char* key, Get get, unsigned def) {
+  return {sec, key, THexValue{get, static_cast<int>(def)}};
 }
-TOptionRow H(const char* sec, const char* key, void* (*f)(TConfigOptions&), unsigned def) {
-  return {sec, key, K::Hex, f, static_cast<int>(def)};
+template <typename Get>
+requires std::is_same_v<TMemberOf<Get>, TMyString> TOptionRow Path(const char* sec, const char* key, Get get,
+                                                                   const char* def) {
+  return {sec, key, TPathValue{get, def}};
 }
-TOptionRow S(const char* sec, const char* key, void* (*f)(TConfigOptions&), const char* def) {
-  return {sec, key, K::Str, f, 0, 0, def};
-}
-TOptionRow P(const char* sec, const char* key, void* (*f)(TConfigOptions&), const char* def) {
-  return {sec, key, K::DiskPath, f, 0, 0, def};
-}
-TOptionRow X(const char* sec, const char* key, K kind, long long bitOrDefault = 0) {
-  return {sec, key, kind, nullptr, bitOrDefault};
+TOptionRow List(const char* sec, const char* key, TListKind kind, int32_t bit = 0) {
+  return {sec, key, TListRow{kind, bit}};
 }
 TOptionRow Guard(TOptionRow row, unsigned guard, int lo = 0, int hi = 0) {
   row.guard = guard;
@@ -83,6 +137,14 @@ TOptionRow Guard(TOptionRow row, unsigned guard, int lo = 0, int hi = 0) {
   return row;
 }
 
+// A row that does not fit its member does not compile.
+static_assert(CRowFor<decltype(FIELD(TreeView.ExpandDelay)), int>);
+static_assert(!CRowFor<decltype(FIELD(TreeView.ExpandDelay)), bool>);
+static_assert(!CRowFor<decltype(FIELD(TreeView.visible)), int>);
+static_assert(!CRowFor<decltype(FIELD(TreeView.TextFontName)), int>);
+static_assert(!CRowFor<decltype(FIELD(TreeView.ExpandDelay)), const char*>);
+static_assert(!CRowFor<decltype(FIELD(ListView.ColumnIDs)), int>);
+
 constexpr unsigned kWindowColor = 0x80000005;  // the system window colour
 constexpr const char* kRootFolder = "\\Ventrel\\data\\";
 constexpr const char* kTitle = "Orlune";
@@ -90,190 +152,185 @@ constexpr const char* kHeadFootFont = "Verdana,8,0x808080,Italic";
 
 // The configuration file, key by key, in the order of writer and reader.
 const TOptionRow kRows[] = {
-    I("MainForm", "left", FIELD(MainForm.left), -1),
-    I("MainForm", "top", FIELD(MainForm.top), -1),
-    I("MainForm", "width", FIELD(MainForm.width), -1),
-    I("MainForm", "height", FIELD(MainForm.height), -1),
-    I("MainForm", "state", FIELD(MainForm.state), 2),
-    B("MainMenuBar", "visible", FIELD(MainMenuBar.visible), true),
-    B("MainMenuBar", "break", FIELD(MainMenuBar.Break), false),
-    I("MainMenuBar", "index", FIELD(MainMenuBar.index), 0),
-    I("MainMenuBar", "left", FIELD(MainMenuBar.left), 9),
-    B("MainToolBar", "visible", FIELD(MainToolBar.visible), true),
-    B("MainToolBar", "break", FIELD(MainToolBar.Break), false),
-    I("MainToolBar", "index", FIELD(MainToolBar.index), 1),
-    I("MainToolBar", "left", FIELD(MainToolBar.left), 9),
-    B("DvkPathBar", "visible", FIELD(DvkPathBar.visible), false),
-    B("DvkPathBar", "break", FIELD(DvkPathBar.Break), true),
-    I("DvkPathBar", "index", FIELD(DvkPathBar.index), 2),
-    I("DvkPathBar", "left", FIELD(DvkPathBar.left), 9),
-    H("DvkPathBar", "bkColor", FIELD(DvkPathBar.bkColor), kWindowColor),
-    B("ErrMsgBox", "details", FIELD(ErrMsgBox.details), false),
-    H("PromptLine", "txtColor", FIELD(PromptLine.txtColor), 0x80),
-    B("PromptLine", "ProgressBar", FIELD(PromptLine.ProgressBar), true),
-    B("PromptLine", "ShowFilesProgress", FIELD(PromptLine.ShowFilesProgress), false),
-    B("BtnGlyph", "UserDefined", FIELD(BtnGlyph.UserDefined), true),
-    P("BtnGlyph", "path", FIELD(BtnGlyph.path), ".\\glyphs\\"),
-    B("TreeView", "visible", FIELD(TreeView.visible), true),
-    I("TreeView", "width", FIELD(TreeView.width), -1),
-    B("TreeView", "ShowDvkPath", FIELD(TreeView.ShowDvkPath), false),
-    B("TreeView", "ShowLines", FIELD(TreeView.ShowLines), true),
-    B("TreeView", "HotTrack", FIELD(TreeView.HotTrack), false),
-    B("TreeView", "ToolTips", FIELD(TreeView.ToolTips), true),
-    B("TreeView", "AutoExpand", FIELD(TreeView.AutoExpand), false),
-    B("TreeView", "RowSelect", FIELD(TreeView.RowSelect), false),
-    B("TreeView", "icons", FIELD(TreeView.icons), true),
-    H("TreeView", "bkColor", FIELD(TreeView.bkColor), kWindowColor),
-    B("TreeView", "AutoEditing", FIELD(TreeView.AutoEditing), true),
-    B("TreeView", "DragExpand", FIELD(TreeView.DragExpand), true),
-    I("TreeView", "ExpandDelay", FIELD(TreeView.ExpandDelay), 1500),
-    B("TreeView", "DragScrollX", FIELD(TreeView.DragScrollX), false),
-    B("TreeView", "DragScrollY", FIELD(TreeView.DragScrollY), true),
-    I("TreeView", "ScrollMargin", FIELD(TreeView.ScrollMargin), 20),
-    I("TreeView", "ScrollInterval", FIELD(TreeView.ScrollInterval), 150),
-    S("TreeView", "TextFontName", FIELD(TreeView.TextFontName), "MS Sans Serif"),
-    I("TreeView", "TextFontSize", FIELD(TreeView.TextFontSize), 8),
-    B("TreeView", "TextFontBold", FIELD(TreeView.TextFontBold), false),
-    B("TreeView", "TextFontUnderline", FIELD(TreeView.TextFontUnderline), false),
-    H("TreeView", "TextFontColor", FIELD(TreeView.TextFontColor), 0x0),
-    B("TreeView", "OleDrag", FIELD(TreeView.OleDrag), true),
-    S("editor", "DefFontName", FIELD(editor.DefFontName), "Verdana"),
-    I("editor", "DefFontSize", FIELD(editor.DefFontSize), 9),
-    B("editor", "DefFontBold", FIELD(editor.DefFontBold), false),
-    B("editor", "DefFontUnderline", FIELD(editor.DefFontUnderline), false),
-    H("editor", "DefFontColor", FIELD(editor.DefFontColor), 0x8000),
-    B("editor", "URLDetect", FIELD(editor.URLDetect), true),
-    B("editor", "URLClickMenu", FIELD(editor.URLClickMenu), true),
-    B("editor", "AllowInplace", FIELD(editor.AllowInplace), true),
-    B("editor", "AllowObjects", FIELD(editor.AllowObjects), true),
-    Guard(I8("editor", "ImeMode", FIELD(editor.ImeMode), 3), kResetWhenMissing | kClamp, 0, 11),
-    S("editor", "ImeName", FIELD(editor.ImeName), ""),
-    B("editor", "PlainText", FIELD(editor.PlainText), false),
-    I("editor", "UndoLimit", FIELD(editor.UndoLimit), 100),
-    B("editor", "WantReturns", FIELD(editor.WantReturns), true),
-    B("editor", "WantTabs", FIELD(editor.WantTabs), false),
-    B("editor", "WordSelection", FIELD(editor.WordSelection), false),
-    B("editor", "WordWrap", FIELD(editor.WordWrap), true),
-    H("editor", "bkColor", FIELD(editor.bkColor), kWindowColor),
-    I("editor", "IndentStep", FIELD(editor.IndentStep), 16),
-    B("ListView", "visible", FIELD(ListView.visible), true),
-    I("ListView", "height", FIELD(ListView.height), -1),
-    I("ListView", "ViewStyle", FIELD(ListView.ViewStyle), 3),
-    X("ListView", "ColumnIDs", K::ColumnIDs),
-    B("ListView", "GridLines", FIELD(ListView.GridLines), false),
-    B("ListView", "HotTrack", FIELD(ListView.HotTrack), false),
-    B("ListView", "RowSelect", FIELD(ListView.RowSelect), false),
-    B("ListView", "AutoHide", FIELD(ListView.AutoHide), true),
-    H("ListView", "bkColor", FIELD(ListView.bkColor), kWindowColor),
-    B("ListView", "ShowNoteFile", FIELD(ListView.ShowNoteFile), false),
-    B("ListView", "MatchesOnly", FIELD(ListView.MatchesOnly), true),
-    S("ListView", "TextFontName", FIELD(ListView.TextFontName), "MS Sans Serif"),
-    I("ListView", "TextFontSize", FIELD(ListView.TextFontSize), 8),
-    B("ListView", "TextFontBold", FIELD(ListView.TextFontBold), false),
-    B("ListView", "TextFontUnderline", FIELD(ListView.TextFontUnderline), false),
-    H("ListView", "TextFontColor", FIELD(ListView.TextFontColor), 0x0),
-    H("FoundList", "bkColor", FIELD(FoundList.bkColor), kWindowColor),
-    B("FileIcon", "visible", FIELD(FileIcon.visible), true),
-    H("FileIcon", "MaxSize", FIELD(FileIcon.MaxSize), 0x300000),
-    H("FileIcon", "BufSize", FIELD(FileIcon.BufSize), 0x1e),
-    Guard(X("reopen", "FileCount", K::ReopenCount), kClamp, 0, kConfigCountLimit),
-    Guard(I("reopen", "CountMax", FIELD(reopen.CountMax), 16), kClamp, 0, kConfigCountLimit),
-    B("reopen", "LoadLast", FIELD(reopen.LoadLast), true),
-    B("reopen", "LocateLast", FIELD(reopen.LocateLast), true),
-    X("reopen", "file[%x]", K::ReopenEntries),
-    B("CopyMove", "RemovedFiles", FIELD(CopyMove.RemovedFiles), false),
-    B("CopyMove", "RemovedFolders", FIELD(CopyMove.RemovedFolders), false),
-    Guard(X("FindOptions", "StrCount", K::FindStrCount), kClamp, 0, kConfigCountLimit),
-    Guard(X("FindOptions", "MaxCount", K::FindMaxCount), kClamp, 0, kConfigCountLimit),
-    X("FindOptions", "str[%x]", K::FindHistory),
-    X("FindOptions", "InOutline", K::FindScope, __TFindOptions::kInOutline),
-    X("FindOptions", "InEditor", K::FindScope, __TFindOptions::kInEditor),
-    X("FindOptions", "InFileName", K::FindScope, __TFindOptions::kInFileName),
-    X("FindOptions", "InFileBody", K::FindScope, __TFindOptions::kInFileBody),
-    X("FindOptions", "InLinkedFile", K::FindScope, __TFindOptions::kInLinkedFile),
-    X("FindOptions", "InSubNodes", K::FindScope, __TFindOptions::kInSubNodes),
-    X("FindOptions", "CaseSens", K::FindOption, __TFindOptions::kCaseSens),
-    X("FindOptions", "Rewind", K::FindOption, __TFindOptions::kRewind),
-    X("FindOptions", "FoundList", K::FindOption, __TFindOptions::kFoundList),
-    X("FindOptions", "Direction", K::FindDirection),
-    B("DataSafe", "ForceFlush", FIELD(DataSafe.ForceFlush), true),
-    B("DataSafe", "BackupOnOpen", FIELD(DataSafe.BackupOnOpen), true),
-    B("DataSafe", "BackupOnOptimize", FIELD(DataSafe.BackupOnOptimize), true),
-    B("DataSafe", "PurgeOnSave", FIELD(DataSafe.PurgeOnSave), false),
-    B("DataSafe", "DisplayRemoved", FIELD(DataSafe.DisplayRemoved), false),
-    B("DataSafe", "FastMirror", FIELD(DataSafe.FastMirror), true),
-    B("DataSafe", "IntegrityCheck", FIELD(DataSafe.IntegrityCheck), true),
-    B("DataSafe", "AutoSave", FIELD(DataSafe.AutoSave), false),
-    {"DataSafe", "IntervalAutoSave", K::Float, FIELD(DataSafe.IntervalAutoSave), 0, 15.0},
-    Guard(I("DataSafe", "RestorePasswd", FIELD(DataSafe.RestorePasswd), 0), kResetWhenMissing),
-    Guard(S("DataSafe", "RestorePasswdHash", FIELD(DataSafe.RestorePasswdHash), ""), kResetWhenMissing),
-    Guard(P("PathHistory", "AppFile", FIELD(PathHistory.AppFile), ".\\"), kResetWhenMissing),
-    Guard(P("PathHistory", "TxtFile", FIELD(PathHistory.TxtFile), ".\\"), kResetWhenMissing),
-    Guard(P("PathHistory", "MapDir", FIELD(PathHistory.MapDir), ".\\"), kResetWhenMissing),
-    Guard(P("PathHistory", "Branch", FIELD(PathHistory.Branch), ".\\"), kResetWhenMissing),
-    Guard(P("PathHistory", "FileLink", FIELD(PathHistory.FileLink), ".\\"), kResetWhenMissing),
-    Guard(P("PathHistory", "FolderLink", FIELD(PathHistory.FolderLink), ".\\"), kResetWhenMissing),
-    Guard(P("PathHistory", "AddAttachment", FIELD(PathHistory.AddAttachment), ".\\"), kResetWhenMissing),
-    Guard(P("PathHistory", "ExportAttachment", FIELD(PathHistory.ExportAttachment), ".\\"), kResetWhenMissing),
-    Guard(I8("TreeImport", "ImportMode", FIELD(TreeImport.ImportMode), 2), kResetWhenMissing),
-    P("TreeImport", "DiskDir", FIELD(TreeImport.DiskDir), ""),
-    S("TreeImport", "FileWildcard", FIELD(TreeImport.FileWildcard), "*.*"),
-    S("TreeImport", "FolderWildcard", FIELD(TreeImport.FolderWildcard), "*.*"),
-    S("TreeImport", "CDFileWildcard", FIELD(TreeImport.CDFileWildcard), "*.*"),
-    S("TreeImport", "CDFolderWildcard", FIELD(TreeImport.CDFolderWildcard), "*.*"),
-    B("BrowseInplace", "offline", FIELD(BrowseInplace.offline), false),
-    B("BrowseInplace", "silent", FIELD(BrowseInplace.silent), true),
-    X("BrowseInplace", "DefWebFileMatches", K::WebMatches),
-    S("BrowseInplace", "DefWebPage", FIELD(BrowseInplace.DefWebPage), "defpage.html"),
-    B("BrowseInplace", "PhotoFrame", FIELD(BrowseInplace.PhotoFrame), true),
-    S("BrowseInplace", "DefPhotoFrame", FIELD(BrowseInplace.DefPhotoFrame), "photoframe.html"),
-    B("BrowseInplace", "AutoSelect", FIELD(BrowseInplace.AutoSelect), true),
-    B("shortcuts", "enabled", FIELD(shortcuts.enabled), true),
-    I("startup", "LaunchCount", FIELD(startup.LaunchCount), 0),
-    S("Language", "abbr3", FIELD(Language.abbr3), nullptr),  // default: the user's locale
-    B("trayicon", "enabled", FIELD(trayicon.enabled), false),
-    I("numbering", "start", FIELD(numbering.start), 1),
-    S("numbering", "header", FIELD(numbering.header), ""),
-    S("numbering", "tail", FIELD(numbering.tail), ". "),
-    S("Yoq4DvkStart", "RootFolder", FIELD(Yoq4DvkStart.RootFolder), kRootFolder),
-    S("application", "title", FIELD(application.title), kTitle),
-    I("application", "MinZipSize", FIELD(application.MinZipSize), 128),
-    B("FolderLink", "visible", FIELD(FolderLink.visible), true),
-    I("FolderLink", "height", FIELD(FolderLink.height), -1),
-    H("FolderLink", "bkColor", FIELD(FolderLink.bkColor), kWindowColor),
-    Guard(I8("print", "PrintSel", FIELD(print.PrintSel), 1), kResetWhenMissing),
-    B("print", "AllPages", FIELD(print.AllPages), true),
-    I("print", "PageFrom", FIELD(print.PageFrom), 1),
-    I("print", "PageTo", FIELD(print.PageTo), 1),
-    I("print", "PageMargin.Left", FIELD(print.PageMargin.left), 25),
-    I("print", "PageMargin.top", FIELD(print.PageMargin.top), 25),
-    I("print", "PageMargin.right", FIELD(print.PageMargin.right), 25),
-    I("print", "PageMargin.bottom", FIELD(print.PageMargin.bottom), 25),
-    I("print", "IndentStep", FIELD(print.IndentStep), 15),
-    S("print", "NodeFont", FIELD(print.NodeFont), "Verdana,10,0x000000"),
-    S("print", "header.left", FIELD(print.header.left), "&topic"),
-    S("print", "header.center", FIELD(print.header.center), ""),
-    S("print", "header.right", FIELD(print.header.right), "&page / &total"),
-    S("print", "header.font", FIELD(print.header.font), kHeadFootFont),
-    I("print", "header.distance", FIELD(print.header.distance), 5),
-    S("print", "footer.left", FIELD(print.footer.left), "&path&file"),
-    S("print", "footer.center", FIELD(print.footer.center), ""),
-    S("print", "footer.right", FIELD(print.footer.right), "&date &time"),
-    S("print", "footer.font", FIELD(print.footer.font), kHeadFootFont),
-    I("print", "footer.distance", FIELD(print.footer.distance), 5),
-    B("preview", "UseMemoryDC", FIELD(preview.UseMemoryDC), false),
-    B("preview", "ScrollSmoothly", FIELD(preview.ScrollSmoothly), true),
-    S("RedirectShortcuts", "from", FIELD(RedirectShortcuts.from), ""),
-    S("RedirectShortcuts", "to", FIELD(RedirectShortcuts.to), ""),
-    B("ClipboardMonitor", "BeepIfPasted", FIELD(ClipboardMonitor.BeepIfPasted), true),
+    Row("MainForm", "left", FIELD(MainForm.left), -1),
+    Row("MainForm", "top", FIELD(MainForm.top), -1),
+    Row("MainForm", "width", FIELD(MainForm.width), -1),
+    Row("MainForm", "height", FIELD(MainForm.height), -1),
+    Row("MainForm", "state", FIELD(MainForm.state), 2),
+    Row("MainMenuBar", "visible", FIELD(MainMenuBar.visible), true),
+    Row("MainMenuBar", "break", FIELD(MainMenuBar.Break), false),
+    Row("MainMenuBar", "index", FIELD(MainMenuBar.index), 0),
+    Row("MainMenuBar", "left", FIELD(MainMenuBar.left), 9),
+    Row("MainToolBar", "visible", FIELD(MainToolBar.visible), true),
+    Row("MainToolBar", "break", FIELD(MainToolBar.Break), false),
+    Row("MainToolBar", "index", FIELD(MainToolBar.index), 1),
+    Row("MainToolBar", "left", FIELD(MainToolBar.left), 9),
+    Row("DvkPathBar", "visible", FIELD(DvkPathBar.visible), false),
+    Row("DvkPathBar", "break", FIELD(DvkPathBar.Break), true),
+    Row("DvkPathBar", "index", FIELD(DvkPathBar.index), 2),
+    Row("DvkPathBar", "left", FIELD(DvkPathBar.left), 9),
+    Hex("DvkPathBar", "bkColor", FIELD(DvkPathBar.bkColor), kWindowColor),
+    Row("ErrMsgBox", "details", FIELD(ErrMsgBox.details), false),
+    Hex("PromptLine", "txtColor", FIELD(PromptLine.txtColor), 0x80),
+    Row("PromptLine", "ProgressBar", FIELD(PromptLine.ProgressBar), true),
+    Row("PromptLine", "ShowFilesProgress", FIELD(PromptLine.ShowFilesProgress), false),
+    Row("BtnGlyph", "UserDefined", FIELD(BtnGlyph.UserDefined), true),
+    Path("BtnGlyph", "path", FIELD(BtnGlyph.path), ".\\glyphs\\"),
+    Row("TreeView", "visible", FIELD(TreeView.visible), true),
+    Row("TreeView", "width", FIELD(TreeView.width), -1),
+    Row("TreeView", "ShowDvkPath", FIELD(TreeView.ShowDvkPath), false),
+    Row("TreeView", "ShowLines", FIELD(TreeView.ShowLines), true),
+    Row("TreeView", "HotTrack", FIELD(TreeView.HotTrack), false),
+    Row("TreeView", "ToolTips", FIELD(TreeView.ToolTips), true),
+    Row("TreeView", "AutoExpand", FIELD(TreeView.AutoExpand), false),
+    Row("TreeView", "RowSelect", FIELD(TreeView.RowSelect), false),
+    Row("TreeView", "icons", FIELD(TreeView.icons), true),
+    Hex("TreeView", "bkColor", FIELD(TreeView.bkColor), kWindowColor),
+    Row("TreeView", "AutoEditing", FIELD(TreeView.AutoEditing), true),
+    Row("TreeView", "DragExpand", FIELD(TreeView.DragExpand), true),
+    Row("TreeView", "ExpandDelay", FIELD(TreeView.ExpandDelay), 1500),
+    Row("TreeView", "DragScrollX", FIELD(TreeView.DragScrollX), false),
+    Row("TreeView", "DragScrollY", FIELD(TreeView.DragScrollY), true),
+    Row("TreeView", "ScrollMargin", FIELD(TreeView.ScrollMargin), 20),
+    Row("TreeView", "ScrollInterval", FIELD(TreeView.ScrollInterval), 150),
+    Row("TreeView", "TextFontName", FIELD(TreeView.TextFontName), "MS Sans Serif"),
+    Row("TreeView", "TextFontSize", FIELD(TreeView.TextFontSize), 8),
+    Row("TreeView", "TextFontBold", FIELD(TreeView.TextFontBold), false),
+    Row("TreeView", "TextFontUnderline", FIELD(TreeView.TextFontUnderline), false),
+    Hex("TreeView", "TextFontColor", FIELD(TreeView.TextFontColor), 0x0),
+    Row("TreeView", "OleDrag", FIELD(TreeView.OleDrag), true),
+    Row("editor", "DefFontName", FIELD(editor.DefFontName), "Verdana"),
+    Row("editor", "DefFontSize", FIELD(editor.DefFontSize), 9),
+    Row("editor", "DefFontBold", FIELD(editor.DefFontBold), false),
+    Row("editor", "DefFontUnderline", FIELD(editor.DefFontUnderline), false),
+    Hex("editor", "DefFontColor", FIELD(editor.DefFontColor), 0x8000),
+    Row("editor", "URLDetect", FIELD(editor.URLDetect), true),
+    Row("editor", "URLClickMenu", FIELD(editor.URLClickMenu), true),
+    Row("editor", "AllowInplace", FIELD(editor.AllowInplace), true),
+    Row("editor", "AllowObjects", FIELD(editor.AllowObjects), true),
+    Guard(Row("editor", "ImeMode", FIELD(editor.ImeMode), 3), kResetWhenMissing | kClamp, 0, 11),
+    Row("editor", "ImeName", FIELD(editor.ImeName), ""),
+    Row("editor", "PlainText", FIELD(editor.PlainText), false),
+    Row("editor", "UndoLimit", FIELD(editor.UndoLimit), 100),
+    Row("editor", "WantReturns", FIELD(editor.WantReturns), true),
+    Row("editor", "WantTabs", FIELD(editor.WantTabs), false),
+    Row("editor", "WordSelection", FIELD(editor.WordSelection), false),
+    Row("editor", "WordWrap", FIELD(editor.WordWrap), true),
+    Hex("editor", "bkColor", FIELD(editor.bkColor), kWindowColor),
+    Row("editor", "IndentStep", FIELD(editor.IndentStep), 16),
+    Row("ListView", "visible", FIELD(ListView.visible), true),
+    Row("ListView", "height", FIELD(ListView.height), -1),
+    Row("ListView", "ViewStyle", FIELD(ListView.ViewStyle), 3),
+    List("ListView", "ColumnIDs", TListKind::ColumnIDs),
+    Row("ListView", "GridLines", FIELD(ListView.GridLines), false),
+    Row("ListView", "HotTrack", FIELD(ListView.HotTrack), false),
+    Row("ListView", "RowSelect", FIELD(ListView.RowSelect), false),
+    Row("ListView", "AutoHide", FIELD(ListView.AutoHide), true),
+    Hex("ListView", "bkColor", FIELD(ListView.bkColor), kWindowColor),
+    Row("ListView", "ShowNoteFile", FIELD(ListView.ShowNoteFile), false),
+    Row("ListView", "MatchesOnly", FIELD(ListView.MatchesOnly), true),
+    Row("ListView", "TextFontName", FIELD(ListView.TextFontName), "MS Sans Serif"),
+    Row("ListView", "TextFontSize", FIELD(ListView.TextFontSize), 8),
+    Row("ListView", "TextFontBold", FIELD(ListView.TextFontBold), false),
+    Row("ListView", "TextFontUnderline", FIELD(ListView.TextFontUnderline), false),
+    Hex("ListView", "TextFontColor", FIELD(ListView.TextFontColor), 0x0),
+    Hex("FoundList", "bkColor", FIELD(FoundList.bkColor), kWindowColor),
+    Row("FileIcon", "visible", FIELD(FileIcon.visible), true),
+    Hex("FileIcon", "MaxSize", FIELD(FileIcon.MaxSize), 0x300000),
+    Hex("FileIcon", "BufSize", FIELD(FileIcon.BufSize), 0x1e),
+    Guard(List("reopen", "FileCount", TListKind::ReopenCount), kClamp, 0, kConfigCountLimit),
+    Guard(Row("reopen", "CountMax", FIELD(reopen.CountMax), 16), kClamp, 0, kConfigCountLimit),
+    Row("reopen", "LoadLast", FIELD(reopen.LoadLast), true),
+    Row("reopen", "LocateLast", FIELD(reopen.LocateLast), true),
+    List("reopen", "file[%x]", TListKind::ReopenEntries),
+    Row("CopyMove", "RemovedFiles", FIELD(CopyMove.RemovedFiles), false),
+    Row("CopyMove", "RemovedFolders", FIELD(CopyMove.RemovedFolders), false),
+    Guard(List("FindOptions", "StrCount", TListKind::FindStrCount), kClamp, 0, kConfigCountLimit),
+    Guard(List("FindOptions", "MaxCount", TListKind::FindMaxCount), kClamp, 0, kConfigCountLimit),
+    List("FindOptions", "str[%x]", TListKind::FindHistory),
+    List("FindOptions", "InOutline", TListKind::FindScope, __TFindOptions::kInOutline),
+    List("FindOptions", "InEditor", TListKind::FindScope, __TFindOptions::kInEditor),
+    List("FindOptions", "InFileName", TListKind::FindScope, __TFindOptions::kInFileName),
+    List("FindOptions", "InFileBody", TListKind::FindScope, __TFindOptions::kInFileBody),
+    List("FindOptions", "InLinkedFile", TListKind::FindScope, __TFindOptions::kInLinkedFile),
+    List("FindOptions", "InSubNodes", TListKind::FindScope, __TFindOptions::kInSubNodes),
+    List("FindOptions", "CaseSens", TListKind::FindOption, __TFindOptions::kCaseSens),
+    List("FindOptions", "Rewind", TListKind::FindOption, __TFindOptions::kRewind),
+    List("FindOptions", "FoundList", TListKind::FindOption, __TFindOptions::kFoundList),
+    List("FindOptions", "Direction", TListKind::FindDirection),
+    Row("DataSafe", "ForceFlush", FIELD(DataSafe.ForceFlush), true),
+    Row("DataSafe", "BackupOnOpen", FIELD(DataSafe.BackupOnOpen), true),
+    Row("DataSafe", "BackupOnOptimize", FIELD(DataSafe.BackupOnOptimize), true),
+    Row("DataSafe", "PurgeOnSave", FIELD(DataSafe.PurgeOnSave), false),
+    Row("DataSafe", "DisplayRemoved", FIELD(DataSafe.DisplayRemoved), false),
+    Row("DataSafe", "FastMirror", FIELD(DataSafe.FastMirror), true),
+    Row("DataSafe", "IntegrityCheck", FIELD(DataSafe.IntegrityCheck), true),
+    Row("DataSafe", "AutoSave", FIELD(DataSafe.AutoSave), false),
+    Row("DataSafe", "IntervalAutoSave", FIELD(DataSafe.IntervalAutoSave), 15.0),
+    Guard(Row("DataSafe", "RestorePasswd", FIELD(DataSafe.RestorePasswd), 0), kResetWhenMissing),
+    Guard(Row("DataSafe", "RestorePasswdHash", FIELD(DataSafe.RestorePasswdHash), ""), kResetWhenMissing),
+    Guard(Path("PathHistory", "AppFile", FIELD(PathHistory.AppFile), ".\\"), kResetWhenMissing),
+    Guard(Path("PathHistory", "TxtFile", FIELD(PathHistory.TxtFile), ".\\"), kResetWhenMissing),
+    Guard(Path("PathHistory", "MapDir", FIELD(PathHistory.MapDir), ".\\"), kResetWhenMissing),
+    Guard(Path("PathHistory", "Branch", FIELD(PathHistory.Branch), ".\\"), kResetWhenMissing),
+    Guard(Path("PathHistory", "FileLink", FIELD(PathHistory.FileLink), ".\\"), kResetWhenMissing),
+    Guard(Path("PathHistory", "FolderLink", FIELD(PathHistory.FolderLink), ".\\"), kResetWhenMissing),
+    Guard(Path("PathHistory", "AddAttachment", FIELD(PathHistory.AddAttachment), ".\\"), kResetWhenMissing),
+    Guard(Path("PathHistory", "ExportAttachment", FIELD(PathHistory.ExportAttachment), ".\\"), kResetWhenMissing),
+    Guard(Row("TreeImport", "ImportMode", FIELD(TreeImport.ImportMode), 2), kResetWhenMissing),
+    Path("TreeImport", "DiskDir", FIELD(TreeImport.DiskDir), ""),
+    Row("TreeImport", "FileWildcard", FIELD(TreeImport.FileWildcard), "*.*"),
+    Row("TreeImport", "FolderWildcard", FIELD(TreeImport.FolderWildcard), "*.*"),
+    Row("TreeImport", "CDFileWildcard", FIELD(TreeImport.CDFileWildcard), "*.*"),
+    Row("TreeImport", "CDFolderWildcard", FIELD(TreeImport.CDFolderWildcard), "*.*"),
+    Row("BrowseInplace", "offline", FIELD(BrowseInplace.offline), false),
+    Row("BrowseInplace", "silent", FIELD(BrowseInplace.silent), true),
+    List("BrowseInplace", "DefWebFileMatches", TListKind::WebMatches),
+    Row("BrowseInplace", "DefWebPage", FIELD(BrowseInplace.DefWebPage), "defpage.html"),
+    Row("BrowseInplace", "PhotoFrame", FIELD(BrowseInplace.PhotoFrame), true),
+    Row("BrowseInplace", "DefPhotoFrame", FIELD(BrowseInplace.DefPhotoFrame), "photoframe.html"),
+    Row("BrowseInplace", "AutoSelect", FIELD(BrowseInplace.AutoSelect), true),
+    Row("shortcuts", "enabled", FIELD(shortcuts.enabled), true),
+    Row("startup", "LaunchCount", FIELD(startup.LaunchCount), 0),
+    Row("Language", "abbr3", FIELD(Language.abbr3), nullptr),  // default: the user's locale
+    Row("trayicon", "enabled", FIELD(trayicon.enabled), false),
+    Row("numbering", "start", FIELD(numbering.start), 1),
+    Row("numbering", "header", FIELD(numbering.header), ""),
+    Row("numbering", "tail", FIELD(numbering.tail), ". "),
+    Row("Yoq4DvkStart", "RootFolder", FIELD(Yoq4DvkStart.RootFolder), kRootFolder),
+    Row("application", "title", FIELD(application.title), kTitle),
+    Row("application", "MinZipSize", FIELD(application.MinZipSize), 128),
+    Row("FolderLink", "visible", FIELD(FolderLink.visible), true),
+    Row("FolderLink", "height", FIELD(FolderLink.height), -1),
+    Hex("FolderLink", "bkColor", FIELD(FolderLink.bkColor), kWindowColor),
+    Guard(Row("print", "PrintSel", FIELD(print.PrintSel), 1), kResetWhenMissing),
+    Row("print", "AllPages", FIELD(print.AllPages), true),
+    Row("print", "PageFrom", FIELD(print.PageFrom), 1),
+    Row("print", "PageTo", FIELD(print.PageTo), 1),
+    Row("print", "PageMargin.Left", FIELD(print.PageMargin.left), 25),
+    Row("print", "PageMargin.top", FIELD(print.PageMargin.top), 25),
+    Row("print", "PageMargin.right", FIELD(print.PageMargin.right), 25),
+    Row("print", "PageMargin.bottom", FIELD(print.PageMargin.bottom), 25),
+    Row("print", "IndentStep", FIELD(print.IndentStep), 15),
+    Row("print", "NodeFont", FIELD(print.NodeFont), "Verdana,10,0x000000"),
+    Row("print", "header.left", FIELD(print.header.left), "&topic"),
+    Row("print", "header.center", FIELD(print.header.center), ""),
+    Row("print", "header.right", FIELD(print.header.right), "&page / &total"),
+    Row("print", "header.font", FIELD(print.header.font), kHeadFootFont),
+    Row("print", "header.distance", FIELD(print.header.distance), 5),
+    Row("print", "footer.left", FIELD(print.footer.left), "&path&file"),
+    Row("print", "footer.center", FIELD(print.footer.center), ""),
+    Row("print", "footer.right", FIELD(print.footer.right), "&date &time"),
+    Row("print", "footer.font", FIELD(print.footer.font), kHeadFootFont),
+    Row("print", "footer.distance", FIELD(print.footer.distance), 5),
+    Row("preview", "UseMemoryDC", FIELD(preview.UseMemoryDC), false),
+    Row("preview", "ScrollSmoothly", FIELD(preview.ScrollSmoothly), true),
+    Row("RedirectShortcuts", "from", FIELD(RedirectShortcuts.from), ""),
+    Row("RedirectShortcuts", "to", FIELD(RedirectShortcuts.to), ""),
+    Row("ClipboardMonitor", "BeepIfPasted", FIELD(ClipboardMonitor.BeepIfPasted), true),
 };
 
 #undef FIELD
-
-template <typename T>
-T& At(const TOptionRow& row, TConfigOptions& o) {
-  return *static_cast<T*>(row.field(o));
-}
 
 int Clamp(const TOptionRow& row, int v) { return (row.guard & kClamp) ? std::clamp(v, row.lo, row.hi) : v; }
 
@@ -295,6 +352,202 @@ struct TReadState {
   int strCount = 0;
 };
 
+// ---- Defaults ----
+
+template <typename T>
+void SetDefault(TConfigOptions& o, const TValue<T>& v) {
+  if constexpr (std::is_same_v<T, TMyString>)
+    v.member(o) = v.def ? v.def : TConfigOptions::DefaultLanguageAbbr().c_str();
+  else
+    v.member(o) = static_cast<T>(v.def);
+}
+void SetDefault(TConfigOptions& o, const THexValue& v) { v.member(o) = v.def; }
+void SetDefault(TConfigOptions& o, const TPathValue& v) { v.member(o) = v.def; }
+void SetDefault(TConfigOptions& o, const TListRow& list) {
+  switch (list.kind) {
+    case TListKind::ColumnIDs: o.ListView.ColumnIDs.Clear(); break;
+    case TListKind::WebMatches: o.BrowseInplace.DefWebFileMatches.Clear(); break;
+    case TListKind::ReopenCount: o.reopenList.Clear(); break;
+    default:  // the find request keeps its values
+      break;
+  }
+}
+
+// ---- Writing ----
+
+template <typename T>
+void Write(TConfigOptions& o, TMySettings& doc, const TOptionRow& row, const TValue<T>& v) {
+  const T& value = v.member(o);
+  if constexpr (std::is_same_v<T, bool>)
+    doc.WriteBool(row.section, row.key, value);
+  else if constexpr (std::is_same_v<T, double>)
+    doc.WriteFloat(row.section, row.key, value);
+  else if constexpr (std::is_same_v<T, TMyString>)
+    doc.WriteString(row.section, row.key, value.c_str());
+  else
+    doc.WriteInt(row.section, row.key, value);
+}
+void Write(TConfigOptions& o, TMySettings& doc, const TOptionRow& row, const THexValue& v) {
+  doc.WriteColor(row.section, row.key, v.member(o));
+}
+void Write(TConfigOptions& o, TMySettings& doc, const TOptionRow& row, const TPathValue& v) {
+  doc.WriteString(row.section, row.key, v.member(o).c_str());
+}
+void Write(TConfigOptions& o, TMySettings& doc, const TOptionRow& row, const TListRow& list) {
+  const char* sec = row.section;
+  const char* key = row.key;
+  __TFindOptions& find = o.FindOptions;
+  switch (list.kind) {
+    case TListKind::ColumnIDs: {
+      std::string ids;
+      for (int i = 0; i < o.ListView.ColumnIDs.Count(); ++i) {
+        if (i) ids += ',';
+        ids += std::to_string(*o.ListView.ColumnIDs.GetAt(i));
+      }
+      doc.WriteString(sec, key, ids.c_str());
+      break;
+    }
+    case TListKind::WebMatches: {
+      TMyString joined;
+      JoinStrList(o.BrowseInplace.DefWebFileMatches, joined, ";", false);
+      doc.WriteString(sec, key, joined.c_str());
+      break;
+    }
+    case TListKind::ReopenCount: doc.WriteInt(sec, key, o.reopenList.Count()); break;
+    case TListKind::ReopenEntries: {
+      const int n = EntriesToWrite(o.reopen.CountMax, o.reopenList.Count());
+      for (int i = 0; i < n; ++i) {
+        const TReopenEntry* e = o.reopenList.Item(i);
+        doc.WriteString(sec, IndexedKey("file", i).c_str(), e ? e->path.c_str() : "");
+        doc.WriteString(sec, IndexedKey("folder", i).c_str(), e ? e->folder.c_str() : "");
+        doc.WriteBool(sec, IndexedKey("readonly", i).c_str(), e ? e->readonly : false);
+      }
+      break;
+    }
+    case TListKind::FindStrCount: doc.WriteInt(sec, key, find.History.Count()); break;
+    case TListKind::FindMaxCount: doc.WriteInt(sec, key, find.MaxHistory); break;
+    case TListKind::FindHistory: {
+      const int n = EntriesToWrite(find.MaxHistory, find.History.Count());
+      for (int i = 0; i < n; ++i) doc.WriteString(sec, IndexedKey("str", i).c_str(), find.History.Text(i));
+      break;
+    }
+    case TListKind::FindScope: doc.WriteBool(sec, key, (find.Scope & list.bit) != 0); break;
+    case TListKind::FindOption: doc.WriteBool(sec, key, (find.Options & list.bit) != 0); break;
+    case TListKind::FindDirection: doc.WriteInt(sec, key, find.SearchUp() ? -1 : 1); break;
+  }
+}
+
+// ---- Reading ----
+
+template <typename T>
+void Read(TConfigOptions& o, TMySettings& doc, const TOptionRow& row, const TValue<T>& v, TReadState&) {
+  const bool reset = row.guard & kResetWhenMissing;
+  T& member = v.member(o);
+  if constexpr (std::is_same_v<T, bool>) {
+    if (reset) member = v.def;
+    doc.ReadBool(row.section, row.key, member);
+  } else if constexpr (std::is_same_v<T, double>) {
+    doc.ReadFloat(row.section, row.key, member);
+  } else if constexpr (std::is_same_v<T, TMyString>) {
+    if (reset) member = v.def;
+    doc.ReadString(row.section, row.key, member);
+  } else {
+    int value = reset ? static_cast<int>(v.def) : member;
+    doc.ReadInt(row.section, row.key, value);
+    member = static_cast<T>(Clamp(row, value));
+  }
+}
+void Read(TConfigOptions& o, TMySettings& doc, const TOptionRow& row, const THexValue& v, TReadState&) {
+  int value = (row.guard & kResetWhenMissing) ? v.def : v.member(o);
+  doc.ReadInt(row.section, row.key, value);
+  v.member(o) = Clamp(row, value);
+}
+void Read(TConfigOptions& o, TMySettings& doc, const TOptionRow& row, const TPathValue& v, TReadState&) {
+  TMyString& path = v.member(o);
+  if (row.guard & kResetWhenMissing) path = v.def;
+  doc.ReadString(row.section, row.key, path);
+  path = ConfigDiskPath(path.c_str()).c_str();
+}
+void Read(TConfigOptions& o, TMySettings& doc, const TOptionRow& row, const TListRow& list, TReadState& state) {
+  const char* sec = row.section;
+  const char* key = row.key;
+  __TFindOptions& find = o.FindOptions;
+  switch (list.kind) {
+    case TListKind::ColumnIDs: {
+      o.ListView.ColumnIDs.Clear();
+      TMyString text;
+      doc.ReadString(sec, key, text);
+      TMyStrList pieces(text.c_str(), ",", true);
+      for (int i = 0; i < pieces.Count(); ++i) {
+        // A piece is a column only when all of it is a decimal number.
+        const char* piece = pieces.Text(i);
+        char* end = nullptr;
+        const long id = std::strtol(piece, &end, 10);
+        if (end == piece || *end != '\0' || id < 0 || id > 0x7fffffff) break;
+        const int value = static_cast<int>(id);
+        o.ListView.ColumnIDs.Add(&value);
+      }
+      break;
+    }
+    case TListKind::WebMatches: {
+      TMyString text;
+      doc.ReadString(sec, key, text);
+      // Empty pieces between separators stay; an empty rest is dropped.
+      o.BrowseInplace.DefWebFileMatches.Split(text.c_str(), ";");
+      break;
+    }
+    case TListKind::ReopenCount:
+      o.reopenList.Clear();
+      doc.ReadInt(sec, key, state.fileCount);
+      state.fileCount = Clamp(row, state.fileCount);
+      break;
+    case TListKind::ReopenEntries:
+      for (int i = 0; i < state.fileCount; ++i) {
+        TMyString path, folder;
+        bool readonly = false;
+        doc.ReadString(sec, IndexedKey("file", i).c_str(), path);
+        doc.ReadString(sec, IndexedKey("folder", i).c_str(), folder);
+        doc.ReadBool(sec, IndexedKey("readonly", i).c_str(), readonly);
+        o.AddReopenFile(path.c_str(), folder.c_str(), readonly, false);  // skips an empty path
+      }
+      break;
+    case TListKind::FindStrCount:
+      doc.ReadInt(sec, key, state.strCount);
+      state.strCount = Clamp(row, state.strCount);
+      break;
+    case TListKind::FindMaxCount: {
+      int v = find.MaxHistory;
+      doc.ReadInt(sec, key, v);
+      find.MaxHistory = Clamp(row, v);
+      break;
+    }
+    case TListKind::FindHistory:
+      for (int i = 0; i < state.strCount; ++i) {
+        TMyString text;
+        doc.ReadString(sec, IndexedKey("str", i).c_str(), text);
+        find.AddHistory(text.c_str(), false);
+      }
+      break;
+    case TListKind::FindScope:
+    case TListKind::FindOption: {
+      bool on = false;  // a missing flag clears its bit
+      doc.ReadBool(sec, key, on);
+      if (list.kind == TListKind::FindScope)
+        find.SetScopeBit(list.bit, on);
+      else
+        find.SetOptionBit(list.bit, on);
+      break;
+    }
+    case TListKind::FindDirection: {
+      int v = 1;
+      doc.ReadInt(sec, key, v);
+      find.Direction = v < 0 ? __TFindOptions::kUp : __TFindOptions::kDown;
+      if (find.History.Count() > 0) find.FindText = find.History.Text(0);
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 // ---- Construction and defaults ----------------------------------------------
@@ -302,188 +555,19 @@ struct TReadState {
 TConfigOptions::TConfigOptions() : programFolder(MyTools::GetProgramFolder()) { SetDefaultOptions(); }
 
 void TConfigOptions::SetDefaultOptions() {
-  for (const TOptionRow& row : kRows) {
-    switch (row.kind) {
-      case K::Bool: At<bool>(row, *this) = row.i != 0; break;
-      case K::Int:
-      case K::Hex: At<int>(row, *this) = static_cast<int>(row.i); break;
-      case K::Int8: At<int8_t>(row, *this) = static_cast<int8_t>(row.i); break;
-      case K::Float: At<double>(row, *this) = row.f; break;
-      case K::Str:
-      case K::DiskPath: At<TMyString>(row, *this) = row.s ? row.s : DefaultLanguageAbbr().c_str(); break;
-      case K::ColumnIDs: ListView.ColumnIDs.Clear(); break;
-      case K::WebMatches: BrowseInplace.DefWebFileMatches.Clear(); break;
-      case K::ReopenCount: reopenList.Clear(); break;
-      default:  // the find request keeps its values
-        break;
-    }
-  }
+  for (const TOptionRow& row : kRows) std::visit([this](const auto& v) { SetDefault(*this, v); }, row.value);
 }
 
-// ---- Writing ----------------------------------------------------------------
+// ---- Writing and reading ----------------------------------------------------
 
 bool TConfigOptions::WriteOptions(TMySettings& doc) {
-  for (const TOptionRow& row : kRows) {
-    const char* sec = row.section;
-    const char* key = row.key;
-    switch (row.kind) {
-      case K::Bool: doc.WriteBool(sec, key, At<bool>(row, *this)); break;
-      case K::Int: doc.WriteInt(sec, key, At<int>(row, *this)); break;
-      case K::Int8: doc.WriteInt(sec, key, At<int8_t>(row, *this)); break;
-      case K::Hex: doc.WriteColor(sec, key, At<int>(row, *this)); break;
-      case K::Float: doc.WriteFloat(sec, key, At<double>(row, *this)); break;
-      case K::Str:
-      case K::DiskPath: doc.WriteString(sec, key, At<TMyString>(row, *this).c_str()); break;
-      case K::ColumnIDs: {
-        std::string ids;
-        for (int i = 0; i < ListView.ColumnIDs.Count(); ++i) {
-          if (i) ids += ',';
-          ids += std::to_string(*ListView.ColumnIDs.GetAt(i));
-        }
-        doc.WriteString(sec, key, ids.c_str());
-        break;
-      }
-      case K::WebMatches: {
-        TMyString joined;
-        JoinStrList(BrowseInplace.DefWebFileMatches, joined, ";", false);
-        doc.WriteString(sec, key, joined.c_str());
-        break;
-      }
-      case K::ReopenCount: doc.WriteInt(sec, key, reopenList.Count()); break;
-      case K::ReopenEntries: {
-        const int n = EntriesToWrite(reopen.CountMax, reopenList.Count());
-        for (int i = 0; i < n; ++i) {
-          const TReopenEntry* e = reopenList.Item(i);
-          doc.WriteString(sec, IndexedKey("file", i).c_str(), e ? e->path.c_str() : "");
-          doc.WriteString(sec, IndexedKey("folder", i).c_str(), e ? e->folder.c_str() : "");
-          doc.WriteBool(sec, IndexedKey("readonly", i).c_str(), e ? e->readonly : false);
-        }
-        break;
-      }
-      case K::FindStrCount: doc.WriteInt(sec, key, FindOptions.History.Count()); break;
-      case K::FindMaxCount: doc.WriteInt(sec, key, FindOptions.MaxHistory); break;
-      case K::FindHistory: {
-        const int n = EntriesToWrite(FindOptions.MaxHistory, FindOptions.History.Count());
-        for (int i = 0; i < n; ++i) doc.WriteString(sec, IndexedKey("str", i).c_str(), FindOptions.History.Text(i));
-        break;
-      }
-      case K::FindScope: doc.WriteBool(sec, key, (FindOptions.Scope & row.i) != 0); break;
-      case K::FindOption: doc.WriteBool(sec, key, (FindOptions.Options & row.i) != 0); break;
-      case K::FindDirection: doc.WriteInt(sec, key, FindOptions.SearchUp() ? -1 : 1); break;
-    }
-  }
+  for (const TOptionRow& row : kRows) std::visit([&](const auto& v) { Write(*this, doc, row, v); }, row.value);
   return true;
 }
 
-// ---- Reading ----------------------------------------------------------------
-
 bool TConfigOptions::ReadOptions(TMySettings& doc) {
   TReadState state;
-  for (const TOptionRow& row : kRows) {
-    const char* sec = row.section;
-    const char* key = row.key;
-    const bool reset = row.guard & kResetWhenMissing;
-    switch (row.kind) {
-      case K::Bool:
-        if (reset) At<bool>(row, *this) = row.i != 0;
-        doc.ReadBool(sec, key, At<bool>(row, *this));
-        break;
-      case K::Int:
-      case K::Hex: {
-        int v = reset ? static_cast<int>(row.i) : At<int>(row, *this);
-        doc.ReadInt(sec, key, v);
-        At<int>(row, *this) = Clamp(row, v);
-        break;
-      }
-      case K::Int8: {
-        int v = reset ? static_cast<int>(row.i) : At<int8_t>(row, *this);
-        doc.ReadInt(sec, key, v);
-        At<int8_t>(row, *this) = static_cast<int8_t>(Clamp(row, v));
-        break;
-      }
-      case K::Float: doc.ReadFloat(sec, key, At<double>(row, *this)); break;
-      case K::Str:
-      case K::DiskPath: {
-        TMyString& s = At<TMyString>(row, *this);
-        if (reset) s = row.s;
-        doc.ReadString(sec, key, s);
-        if (row.kind == K::DiskPath) s = ConfigDiskPath(s.c_str()).c_str();
-        break;
-      }
-      case K::ColumnIDs: {
-        ListView.ColumnIDs.Clear();
-        TMyString text;
-        doc.ReadString(sec, key, text);
-        TMyStrList pieces(text.c_str(), ",", true);
-        for (int i = 0; i < pieces.Count(); ++i) {
-          // A piece is a column only when all of it is a decimal number.
-          const char* piece = pieces.Text(i);
-          char* end = nullptr;
-          const long id = std::strtol(piece, &end, 10);
-          if (end == piece || *end != '\0' || id < 0 || id > 0x7fffffff) break;
-          const int value = static_cast<int>(id);
-          ListView.ColumnIDs.Add(&value);
-        }
-        break;
-      }
-      case K::WebMatches: {
-        TMyString text;
-        doc.ReadString(sec, key, text);
-        // Empty pieces between separators stay; an empty rest is dropped.
-        BrowseInplace.DefWebFileMatches.Split(text.c_str(), ";");
-        break;
-      }
-      case K::ReopenCount:
-        reopenList.Clear();
-        doc.ReadInt(sec, key, state.fileCount);
-        state.fileCount = Clamp(row, state.fileCount);
-        break;
-      case K::ReopenEntries:
-        for (int i = 0; i < state.fileCount; ++i) {
-          TMyString path, folder;
-          bool readonly = false;
-          doc.ReadString(sec, IndexedKey("file", i).c_str(), path);
-          doc.ReadString(sec, IndexedKey("folder", i).c_str(), folder);
-          doc.ReadBool(sec, IndexedKey("readonly", i).c_str(), readonly);
-          AddReopenFile(path.c_str(), folder.c_str(), readonly, false);  // skips an empty path
-        }
-        break;
-      case K::FindStrCount:
-        doc.ReadInt(sec, key, state.strCount);
-        state.strCount = Clamp(row, state.strCount);
-        break;
-      case K::FindMaxCount: {
-        int v = FindOptions.MaxHistory;
-        doc.ReadInt(sec, key, v);
-        FindOptions.MaxHistory = Clamp(row, v);
-        break;
-      }
-      case K::FindHistory:
-        for (int i = 0; i < state.strCount; ++i) {
-          TMyString text;
-          doc.ReadString(sec, IndexedKey("str", i).c_str(), text);
-          FindOptions.AddHistory(text.c_str(), false);
-        }
-        break;
-      case K::FindScope:
-      case K::FindOption: {
-        bool on = false;  // a missing flag clears its bit
-        doc.ReadBool(sec, key, on);
-        if (row.kind == K::FindScope)
-          FindOptions.SetScopeBit(static_cast<int32_t>(row.i), on);
-        else
-          FindOptions.SetOptionBit(static_cast<int32_t>(row.i), on);
-        break;
-      }
-      case K::FindDirection: {
-        int v = 1;
-        doc.ReadInt(sec, key, v);
-        FindOptions.Direction = v < 0 ? __TFindOptions::kUp : __TFindOptions::kDown;
-        if (FindOptions.History.Count() > 0) FindOptions.FindText = FindOptions.History.Text(0);
-        break;
-      }
-    }
-  }
+  for (const TOptionRow& row : kRows) std::visit([&](const auto& v) { Read(*this, doc, row, v, state); }, row.value);
 
   // A language abbreviation names a file in the program folder: only a plain
   // name is used; anything else leaves the texts as they are.

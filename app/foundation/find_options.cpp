@@ -16,6 +16,7 @@ __TFindOptions& __TFindOptions::operator=(const __TFindOptions& other) {
   History.Clear();
   for (int i = 0; i < other.History.Count(); ++i) History.AddText(other.History.Text(i));
   MaxHistory = other.MaxHistory;
+  Found = other.Found;
   return *this;
 }
 
@@ -30,5 +31,40 @@ bool __TFindOptions::AddHistory(const char* text, bool atTop) {
     History.InsertText(0, text);
   else
     History.AddText(text);
+  return true;
+}
+
+__TFoundNode::__TFoundNode() { Clear(); }
+
+__TFoundNode::__TFoundNode(const __TFoundNode& other) { *this = other; }
+
+__TFoundNode& __TFoundNode::operator=(const __TFoundNode& other) {
+  if (&other == this) return *this;
+  Clear();
+  LookFor = other.LookFor;
+  Node = other.Node;
+  NodePath = other.NodePath;
+  TitleMatch = other.TitleMatch;
+  CurMatch = other.CurMatch;
+  for (int i = 0; i < other.Matches.Count(); ++i) Matches.Push(other.Matches.GetData()[i]);
+  for (int i = 0; i < other.MatchedFiles.Count(); ++i) MatchedFiles.AddText(other.MatchedFiles.Text(i));
+  return *this;
+}
+
+__TFoundNode::~__TFoundNode() { Clear(); }
+
+void __TFoundNode::Clear() {
+  LookFor = "";
+  Node = nullptr;
+  NodePath = "";
+  TitleMatch = false;
+  CurMatch = kNoMatch;
+  Matches.Clear();
+  MatchedFiles.Clear();
+}
+
+bool __TFoundNode::AddMatchedFile(const char* path) {
+  if (IsEmptyStr(path) || MatchedFiles.IndexOfText(path) >= 0) return false;
+  MatchedFiles.AddText(path);
   return true;
 }

@@ -4,11 +4,45 @@
 // the texts searched before, most recent first. The configuration holds the
 // global request and stores it in the section "FindOptions"; the find
 // dialog edits a working copy.
+// __TFoundNode: what one search step found in one outline item. The request
+// holds the record of the current step; each found-list row owns a copy.
 
 #include <cstdint>
 
+#include "common/dyna_data_array.h"
 #include "common/my_str_list.h"
 #include "common/my_string.h"
+#include "common/point.h"
+
+class QTreeWidgetItem;
+
+class __TFoundNode {
+ public:
+  __TFoundNode();
+  __TFoundNode(const __TFoundNode& other);
+  // A deep copy: the lists are copied entry by entry, nothing is shared.
+  __TFoundNode& operator=(const __TFoundNode& other);
+  virtual ~__TFoundNode();
+
+  // Empties every field: texts "", no item, no title match, no matches.
+  void Clear();
+  // Adds a storage path to MatchedFiles unless it is there, ignoring case.
+  // True when it was added.
+  bool AddMatchedFile(const char* path);
+
+  // (-1, -1): no match.
+  static inline const __POINT kNoMatch{-1, -1};
+
+  TMyString LookFor;  // the find text, set when the record enters the found list
+  // The item that matched. Borrowed and possibly gone after the outline
+  // changed: holders of copies find the item again by NodePath.
+  QTreeWidgetItem* Node = nullptr;
+  TMyString NodePath;  // the item's storage path at the time of the match
+  bool TitleMatch = false;
+  __POINT CurMatch = kNoMatch;                         // the last match in the notes text: start, end (exclusive)
+  TDynaDataArrayBase<__POINT> Matches{&kNoMatch, 32};  // every match in the notes, in the order found
+  TMyStrList MatchedFiles{false};                      // storage paths of the matching attachments, case-insensitive
+};
 
 class __TFindOptions {
  public:
@@ -65,4 +99,8 @@ class __TFindOptions {
   int32_t Direction;
   TMyStrList History;  // case-sensitive, most recent first
   int32_t MaxHistory = kDefaultMaxHistory;
+  __TFoundNode Found;  // the hits of the current search step
+
+  // Clears Found: run at the start of every search step and every item searched.
+  void ResetFoundNode() { Found.Clear(); }
 };

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "mainform/main_form_commands.h"
+
 namespace {
 
 constexpr std::array<std::string_view, size_t(TCommandAtom::Count)> kAtomNames = {"D",
@@ -263,14 +265,15 @@ TCommandCondition ParseCommandCondition(std::string_view text) {
 
 std::span<const TCommandRule> TCommandTable::Rows() { return kRows; }
 
-TCommandTable::TCommandTable() {
+TCommandTable::TCommandTable() : unbuilt_(UnbuiltControlNames()) {
   rules_.reserve(std::size(kRows));
   for (const TCommandRule& row : kRows) {
-    TCompiledCommandRule rule{&row, ParseCommandCondition(row.when)};
+    TCompiledCommandRule rule{&row, ParseCommandCondition(row.when), false, {}};
     if (row.onlyIf) {
       rule.gated = true;
       rule.onlyIf = ParseCommandCondition(row.onlyIf);
     }
+    rule.built = IsBuilt(row.control);
     rules_.push_back(rule);
   }
 }
@@ -298,4 +301,8 @@ bool TCommandTable::Value(std::string_view control, TCommandProperty property, c
   for (const TCompiledCommandRule& r : rules_)
     if (r.row->property == property && control == r.row->control) return Evaluate(r, state);
   return false;
+}
+
+bool TCommandTable::IsBuilt(std::string_view control) const {
+  return std::find(unbuilt_.begin(), unbuilt_.end(), control) == unbuilt_.end();
 }

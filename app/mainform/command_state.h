@@ -5,7 +5,8 @@
 // sets it (the toolbar at idle, or one menu when it opens) and a condition
 // in words ("D and W and S and not removedNode and V"). The window never
 // stores a command's state; it takes a snapshot of the document's state and
-// evaluates the rules of one pass against it. Nothing here touches a widget
+// evaluates the rules of one pass against it. A control whose command is
+// not built yet (mainform/main_form_commands.h) is never enabled. Nothing here touches a widget
 // or the library, so the rules are tested without a window.
 
 #include <cstdint>
@@ -109,6 +110,7 @@ struct TCompiledCommandRule {
   TCommandCondition when;
   bool gated = false;  // an onlyIf is given
   TCommandCondition onlyIf;
+  bool built = true;  // the control's command is built (mainform/main_form_commands.h)
 };
 
 // The table, parsed once on first use.
@@ -131,6 +133,13 @@ class TCommandTable {
   static bool Applies(const TCompiledCommandRule& rule, const TCommandSnapshot& state) {
     return !rule.gated || rule.onlyIf.Holds(state);
   }
+  // The value a rule sets its control to: its condition, except that a
+  // control whose command is not built is never enabled.
+  static bool Result(const TCompiledCommandRule& rule, const TCommandSnapshot& state) {
+    return Evaluate(rule, state) && (rule.built || rule.row->property != TCommandProperty::Enabled);
+  }
+  // The control runs a built command, or is no command's control at all.
+  bool IsBuilt(std::string_view control) const;
   // The value of control's rule for property in state; false when the
   // control has no such rule.
   bool Value(std::string_view control, TCommandProperty property, const TCommandSnapshot& state) const;
@@ -138,4 +147,5 @@ class TCommandTable {
  private:
   TCommandTable();
   std::vector<TCompiledCommandRule> rules_;
+  std::vector<std::string_view> unbuilt_;  // controls whose command is not built
 };

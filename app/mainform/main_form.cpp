@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QMenu>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "controls/my_tool_bar.h"
 #include "controls/my_tree_view.h"
 #include "forms/list_view.h"
+#include "forms/main_form_buttons.h"
 #include "forms/main_form_menus.h"
 #include "forms/panel.h"
 #include "foundation/config_options.h"
@@ -192,73 +194,21 @@ void TMainForm::BindEvents() {
     if (!action) continue;
     connect(action, &QAction::triggered, this, [this, action, handler] { Guarded([&] { (this->*handler)(action); }); });
   }
-  // Buttons: their own handlers and the menu handlers they share.
-  struct ButtonBinding {
-    QToolButton* button;
-    const char* handler;
-  };
-  const ButtonBinding buttons[] = {
-      {Btn_HideTree, "Btn_HideTreeClick"},
-      {Btn_NavigateForward, "Btn_NavigateForwardClick"},
-      {Btn_NavigateBack, "Btn_NavigateBackClick"},
-      {Btn_HideLink, "Btn_HideLinkClick"},
-      {Btn_HideAttachments, "Btn_HideAttachmentsClick"},
-      {Btn_FontColor, "Btn_FontColorClick"},
-      {Btn_FontBold, "Btn_FontBoldClick"},
-      {Btn_FontItalic, "Btn_FontItalicClick"},
-      {Btn_FontUnderline, "Btn_FontUnderlineClick"},
-      {Btn_Bullet, "Btn_BulletClick"},
-      {Btn_Arabic, "Btn_ArabicClick"},
-      {Btn_Indent, "Btn_IndentClick"},
-      {Btn_Dedent, "Btn_DedentClick"},
-      {Btn_MainDelete, "Btn_MainDeleteClick"},
-      {Btn_GoUp, "Btn_GoUpClick"},
-      {Btn_GoDown, "Btn_GoDownClick"},
-      {Btn_CloseFoundList, "Btn_CloseFoundListClick"},
-      {Btn_MoveNodeUp, "Menu_MoveNodeClick"},
-      {Btn_MoveNodeDown, "Menu_MoveNodeClick"},
-      {Btn_MoveNodeLeft, "Menu_MoveNodeClick"},
-      {Btn_MoveNodeRight, "Menu_MoveNodeClick"},
-      {Btn_AlignLeft, "Btn_AlignmentClick"},
-      {Btn_AlignCenter, "Btn_AlignmentClick"},
-      {Btn_AlignRight, "Btn_AlignmentClick"},
-      {Btn_LineSpace1, "Btn_LineSpaceClick"},
-      {Btn_LineSpace15, "Btn_LineSpaceClick"},
-      {Btn_LineSpace2, "Btn_LineSpaceClick"},
-      {Btn_NewDoc, "Menu_NewDocClick"},
-      {Btn_OpenDoc, "Menu_OpenDocClick"},
-      {Btn_SaveDoc, "Menu_SaveDocClick"},
-      {Btn_CloseDoc, "Menu_CloseDocClick"},
-      {Btn_SaveSleep, "Menu_SaveMinimizeClick"},
-      {Btn_Find, "Menu_FindClick"},
-      {Btn_FindNext, "Menu_FindNextClick"},
-      {Btn_FindPrev, "Menu_FindPrevClick"},
-      {Btn_Print, "Menu_PrintClick"},
-      {Btn_About, "Menu_AboutClick"},
-      {Btn_ShowRTFEditor, "Menu_ShowRTFEditorClick"},
-      {Btn_ShowWebBrowser, "Menu_ShowWebBrowserClick"},
-      {Btn_NewSibling, "Menu_SiblingBelowClick"},
-      {Btn_NewChild, "Menu_NewSubClick"},
-      {Btn_AddAttachments, "Menu_AddAttachmentsClick"},
-      {Btn_OpenAttachments, "Menu_OpenAttachmentsClick"},
-      {Btn_ExportAttachments, "Menu_ExportAttachmentsClick"},
-      {Btn_NewAttachment, "Menu_NewAttachmentClick"},
-      {Btn_AddShortcuts, "Menu_AddShortcutsClick"},
-      {Btn_EditorUndo, "Menu_EditorUndoClick"},
-      {Btn_EditorRedo, "Menu_EditorRedoClick"},
-      {Btn_EditorCut, "Menu_EditorCutClick"},
-      {Btn_EditorCopy, "Menu_EditorCopyClick"},
-      {Btn_EditorPaste, "Menu_EditorPasteClick"},
-      {Btn_SeekPrevFound, "Menu_SeekPrevFoundClick"},
-      {Btn_SeekNextFound, "Menu_SeekNextFoundClick"},
-  };
-  for (const ButtonBinding& b : buttons) {
-    TMainFormHandler handler = HandlerOf(b.handler);
-    QToolButton* button = b.button;
-    if (!handler || !button) continue;
-    button->setProperty("handler", QString(b.handler));
-    connect(button, &QToolButton::clicked, this,
-            [this, button, handler] { Guarded([&] { (this->*handler)(button); }); });
+  // Buttons and boxes: their own handlers and the menu handlers they share.
+  // A control whose command is not built runs nothing; the command state
+  // keeps it disabled.
+  for (const TButtonRow& row : MainFormButtonRows()) {
+    QWidget* control = findChild<QWidget*>(row.name);
+    if (!control) continue;
+    control->setProperty("handler", QString(row.handler));
+    TMainFormHandler handler = HandlerOf(row.handler);
+    if (!handler) continue;
+    if (auto* button = qobject_cast<QToolButton*>(control)) {
+      connect(button, &QToolButton::clicked, this,
+              [this, button, handler] { Guarded([&] { (this->*handler)(button); }); });
+    } else if (auto* box = qobject_cast<QComboBox*>(control)) {
+      connect(box, &QComboBox::textActivated, this, [this, box, handler] { Guarded([&] { (this->*handler)(box); }); });
+    }
   }
   // The menu bar.
   for (QToolButton* b : {ToolBtn_File, ToolBtn_Outline, ToolBtn_Text, ToolBtn_Attachments, ToolBtn_Tools, ToolBtn_Help})
@@ -297,5 +247,4 @@ void TMainForm::BindEvents() {
   onDblClick(Panel_ModifyFlag, &TMainForm::Panel_ModifyFlagDblClick);
   onDblClick(Panel_AttachmentStat, &TMainForm::Panel_AttachmentStatDblClick);
   onDblClick(Panel_TreeNodeStat, &TMainForm::Panel_TreeNodeStatDblClick);
-  onDblClick(Panel_ItemLinkStat, &TMainForm::Menu_ShowItemLinkClick);
 }

@@ -24,13 +24,15 @@
 #include "common/my_str_list.h"
 #include "common/my_timer.h"
 #include "common/obj_list.h"
+#include "common/point.h"
 #include "common/temp_file.h"
 #include "foundation/folder_links.h"
-#include "mainform/main_messages.h"
 #include "mainform/command_state.h"
+#include "mainform/main_form_commands.h"
 #include "platform/drop_target.h"
 #include "platform/image_list.h"
 #include "platform/prompt_service.h"
+#include "platform/window_messages.h"
 
 class QAction;
 class QComboBox;
@@ -82,11 +84,6 @@ class TBtnMenuList {
   std::vector<_TBtnMenu> items_;
 };
 
-// A found-list seek position: row and match index (-1 for none).
-struct __POINT {
-  int x = -1;
-  int y = -1;
-};
 
 // What a start of the window is given besides the configuration.
 struct TMainFormStartup {
@@ -328,7 +325,9 @@ class TMainForm : public QMainWindow {
   TMyTimer FDragTimer;
   bool FBusy = false;
   bool FEscPressed = false;
-  TDynaDataArrayBase<__POINT> FFoundSeekList{nullptr, 32};
+  // Found-list seek positions: row and match index; (-1, -1) for none.
+  TDynaDataArrayBase<__POINT> FFoundSeekList{&kNoFoundSeek, 32};
+  static inline const __POINT kNoFoundSeek{-1, -1};
   int FFoundIndex = -1;
   bool FShowingFound = false;
   TObjList<TAutoRemoveFile> FOleDragTempFiles{nullptr, true, 32};
@@ -609,182 +608,9 @@ class TMainForm : public QMainWindow {
   void _OnFindMsg(TMessage& message);
   void _OnGotoFoundMsg(TMessage& message);
 
-  // ==== Handlers of menu items and buttons, by the file that holds them ====
-  // app/mainform/main_form_document.cpp
-  void Menu_NewDocClick(QObject* sender);
-  void Menu_OpenDocClick(QObject* sender);
-  void Menu_CloseDocClick(QObject* sender);
-  void Menu_SaveDocClick(QObject* sender);
-  void Menu_SaveMinimizeClick(QObject* sender);
-  // app/mainform/main_form_outline.cpp
-  void Menu_NewSubClick(QObject* sender);
-  void Menu_SiblingAboveClick(QObject* sender);
-  void Menu_SiblingBelowClick(QObject* sender);
-  void Menu_RenameNodeClick(QObject* sender);
-  void Menu_DeleteNodeClick(QObject* sender);
-  void Menu_UndeleteNodeClick(QObject* sender);
-  void Menu_ReloadChildrenClick(QObject* sender);
-  void Menu_ExpandCollapseClick(QObject* sender);
-  // app/mainform/main_form_move.cpp
-  void Menu_MoveNodeClick(QObject* sender);
-  void Menu_MoveSiblingAboveClick(QObject* sender);
-  void Menu_MoveSiblingBelowClick(QObject* sender);
-  void Menu_MoveChildFirstClick(QObject* sender);
-  void Menu_MoveChildLastClick(QObject* sender);
-  void Menu_CopySiblingAboveClick(QObject* sender);
-  void Menu_CopySiblingBelowClick(QObject* sender);
-  void Menu_CopyChildFirstClick(QObject* sender);
-  void Menu_CopyChildLastClick(QObject* sender);
-  void Menu_DropMoveAttachmentsClick(QObject* sender);
-  void Menu_DropCopyAttachmentsClick(QObject* sender);
-  // app/mainform/main_form_tray.cpp
-  void Menu_TrayIconShowHideClick(QObject* sender);
-  // app/mainform/main_form_clipboard.cpp
-  void Menu_ClipboardMonitorClick(QObject* sender);
-  // app/mainform/main_form_keys.cpp
-  void Btn_MainDeleteClick(QObject* sender);
-  // app/mainform/main_form_state.cpp
-  void Menu_ExitClick(QObject* sender);
-  void Menu_ViewStyleClick(QObject* sender);
-  void Menu_ShowOutlineClick(QObject* sender);
-  void Menu_ShowAttachmentsClick(QObject* sender);
-  void Btn_HideTreeClick(QObject* sender);
-  void Btn_HideAttachmentsClick(QObject* sender);
-  // app/content/item_display.cpp
-  void Menu_ShowRTFEditorClick(QObject* sender);
-  void Menu_ShowWebBrowserClick(QObject* sender);
-  // app/content/attachment_list.cpp
-  void Menu_RefreshFilesClick(QObject* sender);
-  void Menu_SelectAllFilesClick(QObject* sender);
-  void Menu_InvertFileSelectionClick(QObject* sender);
-  // app/content/attachment_commands.cpp
-  void Menu_AddAttachmentsClick(QObject* sender);
-  void Menu_NewAttachmentClick(QObject* sender);
-  void Menu_RenameAttachmentClick(QObject* sender);
-  void Menu_DeleteAttachmentsClick(QObject* sender);
-  void Menu_UndeleteAttachmentsClick(QObject* sender);
-  void Menu_AttachmentCommentClick(QObject* sender);
-  void Menu_ExportAttachmentsClick(QObject* sender);
-  void Menu_OpenAttachmentsClick(QObject* sender);
-  void Menu_BrowseWebPageInplaceClick(QObject* sender);
-  void Menu_OpenWithEditorClick(QObject* sender);
-  // app/content/password_commands.cpp
-  void Menu_DocPasswdClick(QObject* sender);
-  void Menu_NodePasswdClick(QObject* sender);
-  void Menu_SetWinPwdClick(QObject* sender);
-  // app/content/editor_commands.cpp
-  void Menu_EditorFontClick(QObject* sender);
-  void Menu_EditorParagraphClick(QObject* sender);
-  void Menu_EditorUndoClick(QObject* sender);
-  void Menu_EditorRedoClick(QObject* sender);
-  void Menu_EditorCutClick(QObject* sender);
-  void Menu_EditorCopyClick(QObject* sender);
-  void Menu_EditorPasteClick(QObject* sender);
-  void Menu_EditorPasteEspicalClick(QObject* sender);
-  void Menu_EditorClearClick(QObject* sender);
-  void Menu_EditorSelectAllClick(QObject* sender);
-  void Menu_EditorInsTabClick(QObject* sender);
-  void Menu_EditorInsDateTimeClick(QObject* sender);
-  void Menu_EditorInsHorizontalLineClick(QObject* sender);
-  void Menu_EditorUnixToDosClick(QObject* sender);
-  void Menu_SendEMailClick(QObject* sender);
-  void Menu_InsObjClick(QObject* sender);
-  void Menu_CopyToCaptionClick(QObject* sender);
-  void Menu_FindTextClick(QObject* sender);
-  void Menu_ReplaceTextClick(QObject* sender);
-  void Menu_EditorRemoveSpecialClick(QObject* sender);
-  // app/content/format_toolbar.cpp
-  void Btn_FontColorClick(QObject* sender);
-  void Btn_FontBoldClick(QObject* sender);
-  void Btn_FontItalicClick(QObject* sender);
-  void Btn_FontUnderlineClick(QObject* sender);
-  void Btn_BulletClick(QObject* sender);
-  void Btn_ArabicClick(QObject* sender);
-  void Btn_IndentClick(QObject* sender);
-  void Btn_DedentClick(QObject* sender);
-  void Btn_AlignmentClick(QObject* sender);
-  void Btn_LineSpaceClick(QObject* sender);
-  // app/content/note_links.cpp
-  void Menu_EditorInsFileLinksClick(QObject* sender);
-  void Menu_EditorInsFolderLinkClick(QObject* sender);
-  void Menu_OpenAsURLClick(QObject* sender);
-  void Menu_OpenURLInplaceClick(QObject* sender);
-  void Menu_OpenURLNewWinClick(QObject* sender);
-  void Menu_CopyURLClick(QObject* sender);
-  // app/content/editor_text_files.cpp
-  void Menu_EditorInsTextFileClick(QObject* sender);
-  void Menu_SaveToTextFileClick(QObject* sender);
-  void Menu_LoadTextFileClick(QObject* sender);
-  // app/tools/find_commands.cpp
-  void Menu_FindClick(QObject* sender);
-  void Menu_FindNextClick(QObject* sender);
-  void Menu_FindPrevClick(QObject* sender);
-  // app/tools/found_list.cpp
-  void Menu_ShowFoundListClick(QObject* sender);
-  void Menu_FoundListGoClick(QObject* sender);
-  void Menu_SeekPrevFoundClick(QObject* sender);
-  void Menu_SeekNextFoundClick(QObject* sender);
-  void Menu_FoundListClearClick(QObject* sender);
-  void Btn_CloseFoundListClick(QObject* sender);
-  // app/tools/item_links.cpp
-  void Menu_MakeLinkClick(QObject* sender);
-  void Menu_ShowItemLinkClick(QObject* sender);
-  void Menu_LinkGoClick(QObject* sender);
-  void Menu_LinkSelectAllClick(QObject* sender);
-  void Menu_LinkBreakClick(QObject* sender);
-  void Btn_HideLinkClick(QObject* sender);
-  // app/tools/navigation_history.cpp
-  void Btn_NavigateBackClick(QObject* sender);
-  void Btn_NavigateForwardClick(QObject* sender);
-  // app/tools/branch_transfer.cpp
-  void Menu_SaveMirrorClick(QObject* sender);
-  void Menu_ImportTreeBranchClick(QObject* sender);
-  void Menu_ExportTreeBranchClick(QObject* sender);
-  // app/tools/import_export_commands.cpp
-  void Menu_ImportDiskDirClick(QObject* sender);
-  void Menu_ImportBookmarksIEClick(QObject* sender);
-  void Menu_ImportFromWinFolderClick(QObject* sender);
-  void Menu_ImportCDROMIndexesClick(QObject* sender);
-  void Menu_ExportToWinFolderClick(QObject* sender);
-  void Menu_ExportToTextClick(QObject* sender);
-  void Menu_ExportToHTMLClick(QObject* sender);
-  // app/tools/outline_tools.cpp
-  void Menu_SortOutlineClick(QObject* sender);
-  void Menu_TimestampTitleClick(QObject* sender);
-  void Menu_NumberItemsClick(QObject* sender);
-  void Menu_RemoveTitleSpaceClick(QObject* sender);
-  void Menu_FilenameToTitleClick(QObject* sender);
-  void Btn_GoUpClick(QObject* sender);
-  void Btn_GoDownClick(QObject* sender);
-  // app/tools/shortcut_commands.cpp
-  void Menu_AddShortcutsClick(QObject* sender);
-  void Menu_RedirectShortcutsClick(QObject* sender);
-  // app/tools/maintenance_commands.cpp
-  void Menu_LockFileClick(QObject* sender);
-  void Menu_UnlockFileClick(QObject* sender);
-  void Menu_DocPackOptionsClick(QObject* sender);
-  void Menu_DocPropertyClick(QObject* sender);
-  void Menu_EmptyRecycleBinClick(QObject* sender);
-  void Menu_OptimizeForSizeClick(QObject* sender);
-  // app/tools/config_commands.cpp
-  void Menu_AdvancedUndoModeClick(QObject* sender);
-  void Menu_OptionsClick(QObject* sender);
-  void Menu_SaveConfigFileClick(QObject* sender);
-  void Menu_ReloadConfigFileClick(QObject* sender);
-  void Menu_LoadExampleClick(QObject* sender);
-  // app/tools/printing_commands.cpp
-  void Menu_PrintClick(QObject* sender);
-  void Menu_PrinterSetupClick(QObject* sender);
-  void Menu_PrintRTFClick(QObject* sender);
-  // app/tools/help_commands.cpp
-  void Menu_BrowseUsersGuideClick(QObject* sender);
-  void Menu_EmailToSupportClick(QObject* sender);
-  void Menu_ProgramFeedbackClick(QObject* sender);
-  void Menu_RecommentToFriendsClick(QObject* sender);
-  void Menu_JoinMailingListClick(QObject* sender);
-  void Menu_VisitOurWebsiteClick(QObject* sender);
-  void Menu_CheckForNewVerClick(QObject* sender);
-  void Menu_AboutClick(QObject* sender);
+  // ==== Handlers of menu items and buttons ====
+  // One per built command of the list in mainform/main_form_commands.h.
+  MAIN_FORM_COMMAND_LIST(MAIN_FORM_DECLARE_HANDLER)
 
   // The handler bound to a menu item or button by its name; null when none.
   static TMainFormHandler HandlerOf(const char* handlerName);

@@ -67,8 +67,7 @@ void TMainForm::WMCommand(TMessage& message) {
     void (TMainForm::*handler)(QObject*);
   };
   const Entry entries[] = {{Menu_TrayIconExit, &TMainForm::Menu_ExitClick},
-                           {Menu_TrayIconAbout, &TMainForm::Menu_AboutClick},
-                           {Menu_TrayIconShowHide, &TMainForm::Menu_TrayIconShowHideClick}};
+                           {Menu_TrayIconAbout, &TMainForm::Menu_AboutClick}};
   for (const Entry& e : entries) {
     if (MenuCommandId(e.item) == id) {
       (this->*e.handler)(nullptr);

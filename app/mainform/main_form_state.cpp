@@ -187,6 +187,17 @@ bool TMainForm::CanMainDelete() const {
 // ---------------------------------------------------------------------------
 // Command states
 
+void MarkUnbuiltControls(QObject* window) {
+  if (!window) return;
+  const QString hint = ConfigOptions.GetLangQText("MainForm.NotAvailable.Hint", QString::fromLatin1(kNotAvailableHint));
+  for (std::string_view name : UnbuiltControlNames()) {
+    QObject* control = window->findChild<QObject*>(QString::fromLatin1(name.data(), qsizetype(name.size())));
+    if (!control) continue;
+    SetControlState(control, TCommandProperty::Enabled, false);
+    if (ControlHint(control) != hint) SetControlHint(control, hint);
+  }
+}
+
 TCommandSnapshot TMainForm::CommandSnapshot(TCommandPass pass) {
   using A = TCommandAtom;
   TCommandSnapshot s;
@@ -268,7 +279,7 @@ void TMainForm::ApplyCommandRules(TCommandPass pass) {
     const TCompiledCommandRule& rule = rules[i];
     if (rule.row->pass != pass || i >= commandControls_.size() || !commandControls_[i]) continue;
     if (!TCommandTable::Applies(rule, state)) continue;
-    SetControlState(commandControls_[i], rule.row->property, TCommandTable::Evaluate(rule, state));
+    SetControlState(commandControls_[i], rule.row->property, TCommandTable::Result(rule, state));
   }
 }
 
@@ -280,7 +291,7 @@ bool TMainForm::TriggerCommand(QAction* item) {
     const TCommandSnapshot state = CommandSnapshot(rules.front()->row->pass);
     for (const TCompiledCommandRule* rule : rules)
       if (TCommandTable::Applies(*rule, state))
-        SetControlState(item, rule->row->property, TCommandTable::Evaluate(*rule, state));
+        SetControlState(item, rule->row->property, TCommandTable::Result(*rule, state));
   }
   if (!item->isEnabled()) return false;
   item->trigger();
@@ -296,6 +307,7 @@ void TMainForm::BindCommandState() {
   commandControls_.assign(rules.size(), nullptr);
   for (size_t i = 0; i < rules.size(); ++i)
     commandControls_[i] = findChild<QObject*>(QString::fromLatin1(rules[i].row->control));
+  MarkUnbuiltControls(this);
   const std::pair<QAction*, int> styles[] = {
       {Menu_ByLargeIcons, 0}, {Menu_BySmallIcons, 1}, {Menu_ByList, 2}, {Menu_ByDetails, 3}};
   for (const auto& [action, tag] : styles)

@@ -66,6 +66,11 @@ std::string GetHtmlFileFilter();
 void SetControlHint(QObject* control, const QString& hint);
 QString ControlHint(const QObject* control);
 
+// Disables every control of window whose command is not built and gives it
+// the hint "Not available yet" (language key "MainForm.NotAvailable.Hint").
+// The command rules never enable such a control again.
+void MarkUnbuiltControls(QObject* window);
+
 // The auto-save timer's interval for an interval in minutes: 0 (off) when
 // it is not above 0 or not a number, else whole milliseconds in
 // [1, INT_MAX].

@@ -1,7 +1,333 @@
 // Branch import, branch export and mirror copy.
-// Commands not built yet do nothing.
-#include "mainform/main_form.h"
+#include "tools/branch_transfer.h"
 
-void TMainForm::Menu_SaveMirrorClick(QObject* sender) {}
-void TMainForm::Menu_ImportTreeBranchClick(QObject* sender) {}
-void TMainForm::Menu_ExportTreeBranchClick(QObject* sender) {}
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QTreeWidget>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "common/auto_temp_state.h"
+#include "common/my_exception.h"
+#include "common/my_tools.h"
+#include "content/password_callback.h"
+#include "controls/my_tree_view.h"
+#include "foundation/config_options.h"
+#include "foundation/dll_wrapper.h"
+#include "mainform/main_form.h"
+#include "mainform/main_form_state.h"
+#include "mainform/tree_update_guard.h"
+#include "platform/exception.h"
+#include "platform/message_box.h"
+#include "platform/prompt_service.h"
+#include "tools/copy_branch.h"
+#include "tools/long_operation.h"
+#include "tools/user_cancel.h"
+
+namespace {
+
+int ExportCounter = 0;  // "branch_N" offered by the export dialog, this run only
+int MirrorCounter = 0;  // "<title>_N" offered by the save-a-copy dialog, this run only
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The document filter in the form of the file dialogs.
+QString DocumentDialogFilter() {
+  const QStringList parts = QString::fromStdString(GetDocumentFileFilter()).split('|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+    filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ').replace("*.*", "*") + ")";
+  return filters.isEmpty() ? QStringLiteral("Documents (*.ozt);;All files (*)") : filters.join(";;");
+}
+
+// Shows the language text of key (a format with one %s) for path.
+void ShowFileMessage(const char* key, const char* format, const std::string& path) {
+  std::string text = ConfigOptions.GetLangFormat(key, format);
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, path);
+  ShowAppMessageBox(text, MB_OK | MB_ICONSTOP);
+}
+
+// Whether path names the open document's file: the same name, or the same
+// device and inode through a hard or symbolic link.
+bool IsOpenDocumentFile(const TMainForm& window, const std::string& path) {
+  if (!window.FDocument || window.FDocFileName.empty()) return false;
+  return path == window.FDocFileName || MyTools::IsSameFile(path.c_str(), window.FDocFileName.c_str());
+}
+
+// Refuses, with a message, a target that would overwrite the open document.
+bool RefuseOpenDocumentTarget(const TMainForm& window, const std::string& path) {
+  if (!IsOpenDocumentFile(window, path)) return false;
+  ShowFileMessage("Prompt.TargetIsOpenDoc", "The file ' %s ' is the open document.\nPlease choose another file name.",
+                  path);
+  return true;
+}
+
+// Empties the target file, creating it when missing, and closes it again.
+// A file that another running copy holds open is refused with a message
+// (false); a file that cannot be made raises the file error.
+bool CreateEmptyTarget(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) throw EFileError("Fails to create the file '" + path + "': " + std::strerror(errno));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw EFileError("Fails to create the file '" + path + "': not a regular file");
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    ShowFileMessage("Prompt.TargetInUse",
+                    "The file ' %s ' is open in another window.\nPlease choose another file name.", path);
+    return false;
+  }
+  const bool emptied = ::ftruncate(fd, 0) == 0;
+  const int error = errno;
+  ::close(fd);
+  if (!emptied) throw EFileError("Fails to create the file '" + path + "': " + std::strerror(error));
+  return true;
+}
+
+// Runs a copy: the window is busy meanwhile and Esc ends it. A library
+// failure is shown and gives false; Esc ends it quietly with false; any
+// other exception is shown and gives false.
+bool RunCopy(TMainForm& window, TStructStorageDocument* source, TStructStorageDocument* dest,
+             const std::string& sourcePath, const std::string& destPath, TAutoHintLine& hint, bool* cut) {
+  *cut = false;
+  try {
+    TLongOperation operation(window);
+    TDvkErrorRecord error;
+    if (CopyBranchToDocument(window, source, dest, sourcePath, destPath, CopyFlagsFromOptions(), &hint, &error))
+      return true;
+    ShowDvkError(error);
+    return false;
+  } catch (const EUserCancel&) {
+  } catch (const std::exception& e) {
+    ShowAppMessageBox(std::string(e.what()), MB_OK | MB_ICONSTOP);
+  } catch (...) {
+    ShowAppMessageBox("Unknown error.", MB_OK | MB_ICONSTOP);
+  }
+  *cut = true;
+  return false;
+}
+
+std::string RootFolder() { return ConfigOptions.Yoq4DvkStart.RootFolder.c_str(); }
+
+}  // namespace
+
+TDVK_DocWrapper::TDVK_DocWrapper(const std::string& fileName, bool readOnly, TDVK_DllWrapper* dvk) : dvk_(dvk) {
+  document_ = dvk_->dvk_open(fileName.c_str(), readOnly, &AskPasswordCallback);
+  while (!document_ && RetryAskedPasswordInNextForm())
+    document_ = dvk_->dvk_open(fileName.c_str(), readOnly, &AskPasswordCallback);
+  ForgetAskedPassword();
+  if (!document_) {
+    const std::string message =
+        "Can't load the " + std::string(ConfigOptions.application.title.c_str()) + " document '" + fileName + "'";
+    throw EMyLocaleException("", message.c_str(), "TDVK_DocWrapper::TDVK_DocWrapper()", "", "");
+  }
+}
+
+TDVK_DocWrapper::~TDVK_DocWrapper() {
+  if (document_) dvk_->dvk_close(document_);
+}
+
+bool ImportBranchFromFile(TMainForm& window, QTreeWidgetItem* item, const std::string& fileName) {
+  if (IsOpenDocumentFile(window, fileName)) {
+    // Its lock is held here, and its saved state beneath the unsaved edits
+    // would mislead.
+    ShowFileMessage("Prompt.ImportOpenDoc",
+                    "The document ' %s ' is open in this window.\nIt cannot be imported into itself.", fileName);
+    return false;
+  }
+  TDVK_DllWrapper& dvk = *window.FDvk;
+  const std::string destPath = window.GetNodePath(item);
+  bool result = true;
+  {
+    TAutoHintLine hint("Importing file ...", true, false);
+    TStructStorageDocument* other = dvk.dvk_open(fileName.c_str(), true, &AskPasswordCallback);
+    while (!other && RetryAskedPasswordInNextForm()) other = dvk.dvk_open(fileName.c_str(), true, &AskPasswordCallback);
+    ForgetAskedPassword();
+    if (!other) {
+      window.ReportDvkError();
+      return false;
+    }
+    struct TCloser {
+      TDVK_DllWrapper& dvk;
+      TStructStorageDocument* doc;
+      ~TCloser() { dvk.dvk_close(doc); }
+    } closer{dvk, other};
+
+    if (ConfigOptions.PromptLine.ProgressBar) {
+      hint.SetHint("Preparing...");
+      TFolderEntry* root = dvk.dvk_get_folder(other, RootFolder().c_str(), false);
+      hint.ShowProgress(root ? dvk.dvk_folder_subfoldercount(root, true) : -1, "Importing (Esc:Abort)");
+    }
+    bool cut = false;
+    RunCopy(window, other, window.FDocument, RootFolder(), destPath, hint, &cut);
+    result = !cut;
+  }
+
+  // The imported entries are shown; they are saved with the document.
+  const bool expanded = item && item->isExpanded();
+  window.ShowProgress(-1, "Working");
+  TAutoHintLine refresh("Refresh outline ...", true, false);
+  window.ReloadChildren(item);
+  if (item && expanded) item->setExpanded(true);
+  return result;
+}
+
+bool ExportBranchToFile(TMainForm& window, QTreeWidgetItem* item, const std::string& fileName) {
+  if (RefuseOpenDocumentTarget(window, fileName)) return false;
+  TDVK_DllWrapper& dvk = *window.FDvk;
+  const std::string sourcePath = window.GetNodePath(item);
+  TFolderEntry* folder = dvk.dvk_get_folder(window.FDocument, sourcePath.c_str(), false);
+  if (!folder) {
+    window.ReportDvkError();
+    return false;
+  }
+  TAutoHintLine hint("Exporting ...", true, false);
+  if (ConfigOptions.PromptLine.ProgressBar) {
+    hint.SetHint("Preparing");
+    hint.ShowProgress(CountSubNodes(item), "Exporting (Esc:Abort)");
+  }
+  auto* entry = reinterpret_cast<_TEntryBase*>(folder);
+  const std::string name = dvk.dvk_entry_getname(entry);
+  const std::string title = dvk.dvk_entry_gethint(entry);
+  const int32_t attr = dvk.dvk_entry_getattr(entry);
+
+  if (!CreateEmptyTarget(fileName)) return false;
+  TDVK_DocWrapper target(fileName, false, &dvk);
+  const std::string destPath = RootFolder() + name + "\\";
+  TFolderEntry* top = dvk.dvk_get_folder(target.Document(), destPath.c_str(), true);
+  if (!top) {
+    window.ReportDvkError();
+    return false;
+  }
+  dvk.dvk_entry_sethint(reinterpret_cast<_TEntryBase*>(top), title.c_str());
+  dvk.dvk_entry_setattr(reinterpret_cast<_TEntryBase*>(top), attr);
+
+  bool cut = false;
+  RunCopy(window, window.FDocument, target.Document(), sourcePath, destPath, hint, &cut);
+  // What was copied is saved, after a cut too.
+  hint.SetHint("Finishing ...");
+  if (!dvk.dvk_save(target.Document())) {
+    window.ReportDvkError();
+    return false;
+  }
+  return !cut;
+}
+
+bool SaveMirrorCopy(TMainForm& window, const std::string& fileName) {
+  if (!window.FDocument || RefuseOpenDocumentTarget(window, fileName)) return false;
+  TDVK_DllWrapper& dvk = *window.FDvk;
+  TAutoHintLine hint(QString::fromStdString("Saving a copy '" + fileName + "'..."), true, false);
+  if (ConfigOptions.DataSafe.FastMirror) {
+    if (dvk.dvk_make_mirror(window.FDocument, fileName.c_str()) < 0) {
+      window.ReportDvkError();
+      return false;
+    }
+    return true;
+  }
+
+  const std::string root = RootFolder();
+  TFolderEntry* sourceRoot = dvk.dvk_get_folder(window.FDocument, root.c_str(), false);
+  if (!sourceRoot) {
+    window.ReportDvkError();
+    return false;
+  }
+  if (!CreateEmptyTarget(fileName)) return false;
+  TDVK_DocWrapper target(fileName, false, &dvk);
+  if (!dvk.dvk_get_folder(target.Document(), root.c_str(), true)) {
+    window.ReportDvkError();
+    return false;
+  }
+  if (ConfigOptions.PromptLine.ProgressBar) {
+    hint.SetHint("Preparing...");
+    hint.ShowProgress(dvk.dvk_folder_subfoldercount(sourceRoot, true), "Copying (Esc:Abort)");
+  }
+  bool cut = false;
+  const bool copied = RunCopy(window, window.FDocument, target.Document(), root, root, hint, &cut);
+  dvk.dvk_copy_docpwd(window.FDocument, target.Document());
+  if (!dvk.dvk_save(target.Document())) {
+    window.ReportDvkError();
+    return false;
+  }
+  return copied;
+}
+
+// ---------------------------------------------------------------------------
+// The commands
+
+void ImportTreeBranchCommand(TMainForm& window) {
+  if (window.IsDocNotWritable()) return;
+  TAutoTempState<bool> monitorOff(&window.FClipboardMonitorOn, false);
+  QTreeWidgetItem* target = window.SelectedNode();
+  if (!target) target = window.GetFirstNode();
+  const std::string last = ConfigOptions.PathHistory.Branch.c_str();
+  TFileDialogRequest request;
+  request.title = "Import branch";
+  request.folder = QString::fromStdString(FolderOf(last));
+  request.fileName = QString::fromStdString(FileNameOf(last));
+  request.filter = DocumentDialogFilter();
+  request.defaultSuffix = "ozt";
+  const QStringList chosen = Prompts().OpenFiles(request, false);
+  if (chosen.isEmpty()) return;
+  const std::string file = chosen.front().toStdString();
+  TWaitCursor wait;
+  ConfigOptions.PathHistory.Branch = file.c_str();
+  TBeginUpdate_TreeNodes update(&window);
+  ImportBranchFromFile(window, target, file);
+}
+
+void ExportTreeBranchCommand(TMainForm& window) {
+  if (!window.FDocument || window.IsDocLocked()) return;
+  QTreeWidgetItem* source = window.SelectedNode();
+  if (!source) source = window.GetFirstNode();
+  if (!source) return;
+  TAutoTempState<bool> monitorOff(&window.FClipboardMonitorOn, false);
+  TFileDialogRequest request;
+  request.title = "Export branch";
+  request.folder = QString::fromStdString(FolderOf(ConfigOptions.PathHistory.Branch.c_str()));
+  request.fileName = QStringLiteral("branch_%1").arg(ExportCounter++);
+  request.filter = DocumentDialogFilter();
+  request.defaultSuffix = "ozt";
+  const QString chosen = Prompts().SaveFile(request);
+  if (chosen.isEmpty()) return;
+  TWaitCursor wait;
+  ConfigOptions.PathHistory.Branch = chosen.toStdString().c_str();
+  ExportBranchToFile(window, source, chosen.toStdString());
+}
+
+void SaveMirrorCommand(TMainForm& window) {
+  if (!window.FDocument || window.IsDocLocked()) return;
+  TAutoTempState<bool> monitorOff(&window.FClipboardMonitorOn, false);
+  TMyString name(
+      (std::string(ConfigOptions.application.title.c_str()) + "_" + std::to_string(MirrorCounter++)).c_str());
+  MyTools::MakeValidFileName(name, "_");
+  TFileDialogRequest request;
+  request.title = "Save a copy";
+  request.folder = QString::fromStdString(FolderOf(ConfigOptions.PathHistory.AppFile.c_str()));
+  request.fileName = QString::fromUtf8(name.c_str());
+  request.filter = DocumentDialogFilter();
+  request.defaultSuffix = "ozt";
+  const QString chosen = Prompts().SaveFile(request);
+  if (chosen.isEmpty()) return;
+  TWaitCursor wait;
+  ConfigOptions.PathHistory.AppFile = chosen.toStdString().c_str();
+  SaveMirrorCopy(window, chosen.toStdString());
+}
+
+void TMainForm::Menu_ImportTreeBranchClick(QObject* sender) { ImportTreeBranchCommand(*this); }
+void TMainForm::Menu_ExportTreeBranchClick(QObject* sender) { ExportTreeBranchCommand(*this); }
+void TMainForm::Menu_SaveMirrorClick(QObject* sender) { SaveMirrorCommand(*this); }

@@ -1,15 +1,10 @@
 // Configuration commands, undelete mode, options and the example document.
-// Commands not built yet do nothing.
 #include "common/my_tools.h"
 #include "foundation/config_options.h"
 #include "platform/message_box.h"
 #include "tools/locate_path.h"
 #include "mainform/main_form.h"
 
-void TMainForm::Menu_AdvancedUndoModeClick(QObject* sender) {}
-void TMainForm::Menu_OptionsClick(QObject* sender) {}
-void TMainForm::Menu_SaveConfigFileClick(QObject* sender) {}
-void TMainForm::Menu_ReloadConfigFileClick(QObject* sender) {}
 void TMainForm::Menu_LoadExampleClick(QObject* sender) {
   const std::string path = MyTools::CombinePath(ConfigOptions.programFolder, "example.ozt");
   if (!MyTools::PathExists(path.c_str())) {

@@ -1,5 +1,4 @@
 // Find, find next and find previous.
-// Commands not built yet do nothing.
 #include "tools/find_commands.h"
 
 #include <QToolButton>
@@ -9,8 +8,10 @@
 #include "mainform/main_form.h"
 
 namespace {
-void SetFindHint(QToolButton* button, const char* key, const char* text, const __TFindOptions& options) {
-  if (!button) return;
+void SetFindHint(QToolButton* button, const char* command, const char* key, const char* text,
+                 const __TFindOptions& options) {
+  // A button whose command is not built keeps saying so.
+  if (!button || !IsCommandBuilt(command)) return;
   QString hint = ConfigOptions.GetLangQText(key, QString::fromUtf8(text));
   if (!options.FindText.IsEmpty()) hint += " '" + QString::fromUtf8(options.FindText.c_str()) + "'";
   button->setToolTip(hint);
@@ -20,13 +21,9 @@ void SetFindHint(QToolButton* button, const char* key, const char* text, const _
 
 void UpdateFindButtonHints(const __TFindOptions& options) {
   if (!MainForm) return;
-  SetFindHint(MainForm->Btn_FindPrev, "MainTool.Btn_FindPrev.Hint", "Find Previous", options);
-  SetFindHint(MainForm->Btn_FindNext, "MainTool.Btn_FindNext.Hint", "Find Next", options);
+  SetFindHint(MainForm->Btn_FindPrev, "Menu_FindPrevClick", "MainTool.Btn_FindPrev.Hint", "Find Previous", options);
+  SetFindHint(MainForm->Btn_FindNext, "Menu_FindNextClick", "MainTool.Btn_FindNext.Hint", "Find Next", options);
 }
-
-void TMainForm::Menu_FindClick(QObject* sender) {}
-void TMainForm::Menu_FindNextClick(QObject* sender) {}
-void TMainForm::Menu_FindPrevClick(QObject* sender) {}
 
 void TMainForm::_OnFindPrevMsg(TMessage& message) {}
 void TMainForm::_OnFindNextMsg(TMessage& message) {}

@@ -1,5 +1,4 @@
 // Item links, their table in the document, and the item-link pane.
-// Commands not built yet do nothing.
 #include "tools/item_links.h"
 
 #include <cstdio>
@@ -123,10 +122,3 @@ void EndLinkMode() {
   if (!MainForm) return;
   MainForm->FLinkMode = false;
 }
-
-void TMainForm::Menu_MakeLinkClick(QObject* sender) {}
-void TMainForm::Menu_ShowItemLinkClick(QObject* sender) {}
-void TMainForm::Menu_LinkGoClick(QObject* sender) {}
-void TMainForm::Menu_LinkSelectAllClick(QObject* sender) {}
-void TMainForm::Menu_LinkBreakClick(QObject* sender) {}
-void TMainForm::Btn_HideLinkClick(QObject* sender) {}

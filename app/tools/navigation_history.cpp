@@ -1,5 +1,4 @@
 // Back and forward through the visited items.
-// Commands not built yet do nothing.
 #include "tools/navigation_history.h"
 
 #include <algorithm>
@@ -13,6 +12,3 @@ void RemoveFromHistory(TTreeNode* item) {
   drop(MainForm->FBackHistory);
   drop(MainForm->FForwardHistory);
 }
-
-void TMainForm::Btn_NavigateBackClick(QObject* sender) {}
-void TMainForm::Btn_NavigateForwardClick(QObject* sender) {}

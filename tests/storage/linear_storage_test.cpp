@@ -218,7 +218,9 @@ TEST(LinearStorage, LoaderChecks) {
     EXPECT_EQ(ErrorId([&] { ls._LoadFromStream(in); }), c.error) << c.name;
     if (*c.error) continue;
     EXPECT_EQ(ErrorId([&] { ls.CheckLayout(200); }), c.layoutError) << c.name;
-    if (c.nextId) EXPECT_EQ(ls.GetNextID(), c.nextId) << c.name;
+    if (c.nextId) {
+      EXPECT_EQ(ls.GetNextID(), c.nextId) << c.name;
+    }
   }
   // The parameters of the counter check name both values on two lines.
   TMyMemoryStream file;
@@ -295,7 +297,9 @@ TEST(LinearStorage, RandomOperationsKeepInvariantsAndContents) {
       bool stopAtOnce = rng() % 2;
       auto cb = [](int32_t, int32_t, int32_t, intptr_t v, bool* stop) { *stop = v != 0; };
       f.ls.OptimizeForSize(cb, stopAtOnce ? 1 : 0);
-      if (!stopAtOnce) ASSERT_EQ(f.ls.GetFragmentSize(), 0);
+      if (!stopAtOnce) {
+        ASSERT_EQ(f.ls.GetFragmentSize(), 0);
+      }
       what = "compact";
     }
     ExpectInvariants(f.ls, f.file, what + " at step " + std::to_string(step));

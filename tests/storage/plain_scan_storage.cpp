@@ -221,7 +221,8 @@ void TPlainScanStorage::_LoadFromStream(TMyStream& from) {
     const int64_t m = int64_t(maxId) + 1;
     if (storedNext < m) {
       throw EMyLocaleException(
-          "TPlainScanStorage.StreamLogicErr", "Linear Storage Stream logic errors!", "TPlainScanStorage::_LoadFromStream()",
+          "TPlainScanStorage.StreamLogicErr", "Linear Storage Stream logic errors!",
+          "TPlainScanStorage::_LoadFromStream()",
           MyFormatText("MaxID = %lld\nIdCount = %d", static_cast<long long>(m), storedNext).c_str(), "");
     }
     if (storedNext > m) storedNext = int32_t(m > INT_MAX ? INT_MAX : m);

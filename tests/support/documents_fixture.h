@@ -84,7 +84,9 @@ class DocumentsTest : public ::testing::Test {
         QFile::remove(QString::fromStdString(disk));
       }
     }
-    if (password) EXPECT_TRUE(Dvk().dvk_set_passwd(doc, password));
+    if (password) {
+      EXPECT_TRUE(Dvk().dvk_set_passwd(doc, password));
+    }
     EXPECT_TRUE(Dvk().dvk_save(doc));
     EXPECT_TRUE(Dvk().dvk_close(doc));
     return path;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "controls/rich_text_properties.h"
 #include "controls/rtf/rtf_object_handler.h"
@@ -18,6 +19,8 @@ using namespace richtext;
 
 constexpr int kMaxListItems = 1000;
 
+struct ListPlace;
+
 class DocumentBuilder {
  public:
   explicit DocumentBuilder(ReadModel& model) : model_(&model) {}
@@ -25,8 +28,8 @@ class DocumentBuilder {
 
  private:
   QTextCharFormat CharFormatOf(int index);
-  QTextBlockFormat BlockFormatOf(const Para& para, bool inList) const;
-  const PnState* NumberingOf(const ParaState& p) const;
+  QTextBlockFormat BlockFormatOf(const Para& para, const ListPlace* list) const;
+  bool PlaceOf(const ParaState& p, ListPlace& place) const;
 
   ReadModel* model_;
   std::vector<QTextCharFormat> formats_;
@@ -72,8 +75,9 @@ QTextCharFormat DocumentBuilder::CharFormatOf(int index) {
     f.setForeground(model_->colors[0]);  // a table without the automatic first entry
   else
     SetAutoColor(f);
-  if (s.back > 0 && size_t(s.back) < model_->colors.size() && model_->colors[size_t(s.back)].isValid())
-    f.setBackground(model_->colors[size_t(s.back)]);
+  const int back = s.shading >= 10000 && s.pattern > 0 ? s.pattern : s.back;
+  if (back > 0 && size_t(back) < model_->colors.size() && model_->colors[size_t(back)].isValid())
+    f.setBackground(model_->colors[size_t(back)]);
   if (s.hidden) f.setProperty(kHidden, true);
   if (s.protect) f.setProperty(kProtected, true);
   if (s.outline) f.setProperty(kOutline, true);
@@ -97,47 +101,94 @@ QTextCharFormat DocumentBuilder::CharFormatOf(int index) {
     f.setFontKerning(true);
   }
   if (s.lang >= 0) f.setProperty(kLanguage, s.lang);
+  if (s.field >= 0 && size_t(s.field) < model_->fields.size()) {
+    const FieldDef& field = model_->fields[size_t(s.field)];
+    if (!field.instruction.isEmpty()) {
+      f.setProperty(kFieldInstruction, field.instruction);
+      f.setProperty(kFieldId, s.field + 1);
+      if (!field.address.isEmpty()) {
+        f.setAnchor(true);
+        f.setAnchorHref(field.address);
+        f.setProperty(kLink, true);
+      }
+    }
+  }
   formats_[size_t(index)] = f;
   formatMade_[size_t(index)] = true;
   return f;
 }
 
-const PnState* DocumentBuilder::NumberingOf(const ParaState& p) const {
-  if (p.pn >= 0 && size_t(p.pn) < model_->pns.size()) {
-    const PnState& pn = model_->pns[size_t(p.pn)];
-    return pn.numbering == kNumberingNone ? nullptr : &pn;
+// Where a paragraph stands in the lists: the numbering of its level, and
+// for a paragraph of the list table its list (\ls) and level.
+struct ListPlace {
+  PnState pn;
+  int ls = 0;
+  int level = 0;
+  int li = 0, fi = 0;
+  bool levelIndent = false;  // the level's indents stand for the paragraph's
+};
+
+int NumberingOfNfc(int nfc) {
+  switch (nfc) {
+    case 1: return kNumberingUpperRoman;
+    case 2: return kNumberingLowerRoman;
+    case 3: return kNumberingUpperLetter;
+    case 4: return kNumberingLowerLetter;
+    case 23: return kNumberingBullet;
+    case 255: return kNumberingNone;
+    default: return kNumberingArabic;
   }
-  if (p.ls > 0) {
-    // Word's list tables: only the kind of the first level and its start
-    // are taken; an unknown list counts in arabic numbers.
-    static thread_local PnState fromList;
-    fromList = PnState{};
-    fromList.after = QStringLiteral(".");
-    fromList.numbering = kNumberingArabic;
-    const int id = model_->overrides.value(p.ls, -1);
-    for (const ListDef& l : model_->lists) {
-      if (l.id != id) continue;
-      fromList.start = l.start;
-      switch (l.nfc) {
-        case 1: fromList.numbering = kNumberingUpperRoman; break;
-        case 2: fromList.numbering = kNumberingLowerRoman; break;
-        case 3: fromList.numbering = kNumberingUpperLetter; break;
-        case 4: fromList.numbering = kNumberingLowerLetter; break;
-        case 23:
-          fromList.numbering = kNumberingBullet;
-          fromList.after.clear();
-          break;
-        case 255: return nullptr;
-        default: break;
-      }
-    }
-    return &fromList;
-  }
-  return nullptr;
 }
 
-QTextBlockFormat DocumentBuilder::BlockFormatOf(const Para& para, bool inList) const {
-  const ParaState p = model_->paraStates[size_t(para.props)];
+bool DocumentBuilder::PlaceOf(const ParaState& p, ListPlace& place) const {
+  place = ListPlace{};
+  if (p.ls > 0) {
+    // A list of the list table; an unknown one counts in arabic numbers.
+    place.ls = p.ls;
+    place.level = p.ilvl;
+    place.pn.numbering = kNumberingArabic;
+    place.pn.after = QStringLiteral(".");
+    const int id = model_->overrides.value(p.ls, -1);
+    for (const ListDef& l : model_->lists) {
+      if (l.id != id || p.ilvl >= l.levels) continue;
+      const ListLevelDef& level = l.level[size_t(p.ilvl)];
+      place.pn.numbering = NumberingOfNfc(level.nfc);
+      place.pn.start = level.start;
+      place.pn.before = level.before;
+      place.pn.after = level.after;
+      if (place.pn.numbering == kNumberingBullet) place.pn.before.clear(), place.pn.after.clear();
+      if (level.hasIndent && p.li == 0 && p.fi == 0) {
+        place.li = level.li;
+        place.fi = level.fi;
+        place.levelIndent = true;
+      }
+      break;
+    }
+    if (place.pn.numbering == kNumberingNone) return false;
+    if (p.pn >= 0 && size_t(p.pn) < model_->pns.size()) {
+      // The old-style numbering written beside it names the number's font.
+      place.pn.font = model_->pns[size_t(p.pn)].font;
+      place.pn.indent = model_->pns[size_t(p.pn)].indent;
+    }
+    if (!place.levelIndent && p.li == 0 && p.fi == 0 && p.ilvl > 0) {
+      // A level given by its number alone still stands in from its parent.
+      place.li = 360 * (p.ilvl + 1);
+      place.fi = -360;
+      place.levelIndent = true;
+    }
+    return true;
+  }
+  if (p.pn >= 0 && size_t(p.pn) < model_->pns.size()) {
+    place.pn = model_->pns[size_t(p.pn)];
+    return place.pn.numbering != kNumberingNone;
+  }
+  return false;
+}
+
+QTextBlockFormat DocumentBuilder::BlockFormatOf(const Para& para, const ListPlace* list) const {
+  ParaState p = model_->paraStates[size_t(para.props)];
+  const bool inList = list != nullptr;
+  if (list && list->levelIndent) p.li = list->li, p.fi = list->fi;
   QTextBlockFormat f;
   switch (p.align) {
     case Alignment::Center: f.setAlignment(Qt::AlignHCenter); break;
@@ -146,6 +197,8 @@ QTextBlockFormat DocumentBuilder::BlockFormatOf(const Para& para, bool inList) c
     case Alignment::Left: break;
   }
   if (p.li || p.fi || p.ri || inList) SetIndentsTwips(f, p.li, p.fi, p.ri, inList);
+  if (p.back > 0 && size_t(p.back) < model_->colors.size() && model_->colors[size_t(p.back)].isValid())
+    f.setBackground(model_->colors[size_t(p.back)]);
   if (p.sb) f.setTopMargin(TwipsToPx(p.sb));
   if (p.sa) f.setBottomMargin(TwipsToPx(p.sa));
   if (p.slmult) {
@@ -193,7 +246,7 @@ QTextBlockFormat DocumentBuilder::BlockFormatOf(const Para& para, bool inList) c
   return f;
 }
 
-QTextListFormat ListFormatOf(const PnState& pn) {
+QTextListFormat ListFormatOf(const PnState& pn, int ls, int level, int start) {
   QTextListFormat f;
   switch (pn.numbering) {
     case kNumberingBullet: f.setStyle(QTextListFormat::ListDisc); break;
@@ -208,7 +261,9 @@ QTextListFormat ListFormatOf(const PnState& pn) {
   f.setNumberPrefix(pn.before);
   f.setNumberSuffix(pn.after);
   f.setProperty(kNumbering, pn.numbering);
-  f.setProperty(kNumberingStart, pn.start);
+  f.setProperty(kNumberingStart, start);
+  if (ls > 0) f.setProperty(kListId, ls);
+  f.setProperty(kListLevel, level);
   int style = kNumberSimple;
   if (pn.after == QLatin1String("."))
     style = kNumberPeriod;
@@ -238,13 +293,24 @@ void DocumentBuilder::Build(QTextCursor& c, bool wholeDocument) {
   // The stream's last paragraph mark ends the last paragraph; it opens no
   // empty one after it.
   if (wholeDocument && paras.size() > 1 && paras.back().runs.empty()) paras.pop_back();
-  QTextList* list = nullptr;
-  PnState listPn;
+  // Lists of the list table stay open across other paragraphs: an item of
+  // the same list and level continues its numbers, an item of a higher
+  // level ends the lower levels. Old-style numbering has no list ids: its
+  // lists nest by indent and end at a paragraph outside them.
+  struct OpenList {
+    QTextList* list = nullptr;
+    PnState pn;
+    int li = 0;
+  };
+  std::map<std::pair<int, int>, OpenList> tableLists;
+  std::vector<OpenList> nested;
   bool objects = false;
+  ListPlace place;
   for (size_t i = 0; i < paras.size(); ++i) {
     Para& para = paras[i];
-    const PnState* pn = NumberingOf(model.paraStates[size_t(para.props)]);
-    const QTextBlockFormat block = BlockFormatOf(para, pn != nullptr);
+    const ParaState& state = model.paraStates[size_t(para.props)];
+    const bool inList = PlaceOf(state, place);
+    const QTextBlockFormat block = BlockFormatOf(para, inList ? &place : nullptr);
     const QTextCharFormat mark = CharFormatOf(model.Intern(para.mark));
     if (i == 0) {
       if (wholeDocument || (c.atBlockStart() && paras.size() > 1)) c.setBlockFormat(block);
@@ -278,18 +344,33 @@ void DocumentBuilder::Build(QTextCursor& c, bool wholeDocument) {
         }
       }
     }
-    if (pn && (i > 0 || wholeDocument)) {
-      // Qt touches every item of a list when one is added, so a list is
-      // cut into parts of bounded length (only numbering beyond the first
-      // part starts over).
-      if (list && listPn == *pn && list->count() < kMaxListItems) {
-        list->add(c.block());
-      } else {
-        list = c.createList(ListFormatOf(*pn));
-        listPn = *pn;
+    if (!inList || (i == 0 && !wholeDocument)) {
+      nested.clear();
+      continue;
+    }
+    // Qt touches every item of a list when one is added, so a list is cut
+    // into parts of bounded length, each starting where the last ended.
+    auto join = [&](OpenList& open, int level) {
+      if (open.list && open.pn == place.pn && open.list->count() < kMaxListItems) {
+        open.list->add(c.block());
+        return;
       }
+      const int start = open.list && open.pn == place.pn ? place.pn.start + open.list->count() : place.pn.start;
+      open.list = c.createList(ListFormatOf(place.pn, place.ls, level, start));
+      open.pn = place.pn;
+    };
+    if (place.ls > 0) {
+      nested.clear();
+      for (auto it = tableLists.lower_bound({place.ls, place.level + 1});
+           it != tableLists.end() && it->first.first == place.ls;)
+        it = tableLists.erase(it);
+      join(tableLists[{place.ls, place.level}], place.level);
     } else {
-      list = nullptr;
+      const int li = state.li;
+      while (!nested.empty() && nested.back().li > li) nested.pop_back();
+      if (!nested.empty() && nested.back().li == li && !(nested.back().pn == place.pn)) nested.pop_back();
+      if (nested.empty() || nested.back().li != li) nested.push_back(OpenList{nullptr, place.pn, li});
+      join(nested.back(), int(nested.size()) - 1);
     }
   }
   if (objects) richtext::EnsureObjectHandler(doc);

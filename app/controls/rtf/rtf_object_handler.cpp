@@ -27,6 +27,18 @@ class ObjectHandler : public QObject, public QTextObjectInterface {
   }
 
   void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override {
+    if (format.intProperty(kObjectKind) == kObjectFootnote) {
+      // A small raised mark where the footnote stands.
+      painter->save();
+      QFont font = painter->font();
+      font.setPointSizeF(7);
+      font.setBold(true);
+      painter->setFont(font);
+      painter->setPen(QColor(0, 90, 170));
+      painter->drawText(rect, Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("*"));
+      painter->restore();
+      return;
+    }
     const QImage preview = format.property(kObjectPreview).value<QImage>();
     if (!preview.isNull()) {
       painter->drawImage(rect, preview);

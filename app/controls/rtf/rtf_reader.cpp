@@ -30,7 +30,78 @@ using namespace richtext;
 constexpr size_t kMaxDepth = 200;
 constexpr int kMaxTwips = 0x7FFF * 3;  // about 69 inches
 
+constexpr size_t kMaxFields = 100000;
+
 int Clamp(int v, int lo, int hi) { return std::clamp(v, lo, hi); }
+
+// The address of a HYPERLINK field from its instruction group as written:
+// the words of the group's text are HYPERLINK, switches (\l "name" for a
+// place in the document) and the quoted or bare address. Empty for any
+// other field.
+QString HyperlinkAddress(const QByteArray& group, int codePage) {
+  // The instruction's text: keywords and groups dropped, escapes decoded.
+  QByteArray text;
+  for (qsizetype i = 0; i < group.size(); ++i) {
+    const char c = group[i];
+    if (c == '{' || c == '}' || c == '\r' || c == '\n') continue;
+    if (c != '\\') {
+      text += c;
+      continue;
+    }
+    if (i + 1 >= group.size()) break;
+    const char d = group[i + 1];
+    if (d == '\'' && i + 3 < group.size() && HexValue(group[i + 2]) >= 0 && HexValue(group[i + 3]) >= 0) {
+      text += char(HexValue(group[i + 2]) * 16 + HexValue(group[i + 3]));
+      i += 3;
+    } else if (IsAsciiLetter(d)) {
+      qsizetype j = i + 1;
+      while (j < group.size() && (IsAsciiLetter(group[j]) || IsAsciiDigit(group[j]) || group[j] == '-')) ++j;
+      if (j < group.size() && group[j] == ' ') ++j;
+      i = j - 1;
+    } else {
+      if (d != '*') text += d;  // \\, \{, \} stand for themselves; \* marks the group
+      ++i;
+    }
+  }
+  QString decoded;
+  SharedCodePages().Decode(codePage == kSymbolCodePage ? 1252 : codePage, text, decoded);
+  const QString s = decoded.trimmed();
+  if (!s.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive)) return {};
+  QString address, place;
+  qsizetype i = 9;
+  bool placeNext = false, skipNext = false;
+  while (i < s.size()) {
+    while (i < s.size() && s[i].isSpace()) ++i;
+    if (i >= s.size()) break;
+    QString word;
+    if (s[i] == QLatin1Char('"')) {
+      const qsizetype end = s.indexOf(QLatin1Char('"'), i + 1);
+      word = s.mid(i + 1, end < 0 ? -1 : end - i - 1);
+      i = end < 0 ? s.size() : end + 1;
+    } else {
+      const qsizetype start = i;
+      while (i < s.size() && !s[i].isSpace()) ++i;
+      word = s.mid(start, i - start);
+      if (word.startsWith(QLatin1Char('\\'))) {
+        // A switch: \l names a place in the document; \o (tip) and \t
+        // (target frame) take a value that is not the address.
+        placeNext = word == QLatin1String("\\l");
+        skipNext = word == QLatin1String("\\o") || word == QLatin1String("\\t");
+        continue;
+      }
+    }
+    if (skipNext) {
+      skipNext = false;
+    } else if (placeNext) {
+      place = word;
+      placeNext = false;
+    } else if (address.isEmpty()) {
+      address = word;
+    }
+  }
+  if (!place.isEmpty()) address += QLatin1Char('#') + place;
+  return address.left(2048);
+}
 
 enum class Dest : std::uint8_t {
   Text,     // document text
@@ -49,6 +120,7 @@ enum class Dest : std::uint8_t {
   ListLevel,
   ListOverrideTable,
   ListOverride,
+  LevelText,
 };
 
 // clang-format off
@@ -58,26 +130,26 @@ enum class Kw : int {
   Rtf, Ansi, Mac, Pc, Pca, AnsiCpg, Deff, Uc, U,
   // destinations
   FontTable, ColorTable, Pict, Object, ObjClass, ObjData, Result, Pn, PnTxtA, PnTxtB,
-  ShpPict, NonShpPict, ListTable, ListOverrideTable, List, ListLevel, ListOverride, SkipDest, Field,
+  ShpPict, NonShpPict, ListTable, ListOverrideTable, List, ListLevel, ListOverride, SkipDest, Field, FldRslt, FldInst, Footnote,
   // font table
   F, FNil, FRoman, FSwiss, FModern, FScript, FDecor, FTech, FBidi, FCharset, FPrq,
   Red, Green, Blue,
   // characters
   Plain, B, I, Ul, UlNone, Uld, Uldb, Ulw, UlWave, UlOther, Strike, Sub, Super, NoSuperSub, Up, Dn, Fs,
-  Cf, Cb, Highlight, V, Protect, Caps, Scaps, Outl, Shad, Embo, Impr, Disabled, Revised, RevAuth,
-  AnimText, Expnd, Expndtw, Kerning, Lang,
+  Cf, Cb, Highlight, ChCbPat, ChCfPat, ChShdng, V, Protect, Caps, Scaps, Outl, Shad, Embo, Impr, Disabled, Revised, RevAuth,
+  AnimText, Expnd, Expndtw, Kerning, Lang, Af, Ab, Ai, Afs, Dbch, Hich, Loch, Rtlch, Ltrch,
   // paragraphs
   Pard, Par, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tb, Tqr, Tqc, Tqdec, OutlineLevel,
-  Ls, Intbl, Trowd, Cellx, Cell, Row, NestCell, NestRow,
+  Ls, CbPat, Intbl, Trowd, Cellx, Cell, Row, NestCell, NestRow,
   // numbering
   PnLvlBlt, PnLvlBody, PnLvlCont, PnLvl, PnDec, PnUcLtr, PnLcLtr, PnUcRm, PnLcRm, PnStart, PnIndent, PnF,
-  ListId, LevelNfc, LevelStartAt,
+  ListId, LevelNfc, LevelStartAt, LevelText, Ilvl,
   // pictures and objects
   PngBlip, JpegBlip, EmfBlip, WMetafile, DiBitmap, WBitmap, MacPict, PicW, PicH, PicWGoal, PicHGoal,
   PicScaleX, PicScaleY, ObjEmb, ObjLink, ObjOther, ObjW, ObjH, ObjScaleX, ObjScaleY, Bin,
   // text
   Tab, Line, EmDash, EnDash, EmSpace, EnSpace, QmSpace, Bullet, LQuote, RQuote, LDblQuote, RDblQuote,
-  Zwj, Zwnj, LtrMark, RtlMark,
+  Zwj, Zwnj, LtrMark, RtlMark, Chftn,
 };
 // clang-format on
 
@@ -118,6 +190,7 @@ const std::unordered_map<std::string_view, Keyword>& Keywords() {
       {"listtable", {Kw::ListTable, G::Destination}}, {"listoverridetable", {Kw::ListOverrideTable, G::Destination}},
       {"list", {Kw::List, G::Destination}}, {"listlevel", {Kw::ListLevel, G::Destination}},
       {"listoverride", {Kw::ListOverride, G::Destination}}, {"field", {Kw::Field, G::Destination}},
+      {"fldrslt", {Kw::FldRslt, G::Destination}},
       // Destinations whose text is not note text.
       {"info", {Kw::SkipDest, G::Destination}}, {"stylesheet", {Kw::SkipDest, G::Destination}},
       {"pntext", {Kw::SkipDest, G::Destination}}, {"listtext", {Kw::SkipDest, G::Destination}},
@@ -125,8 +198,8 @@ const std::unordered_map<std::string_view, Keyword>& Keywords() {
       {"headerl", {Kw::SkipDest, G::Destination}}, {"headerr", {Kw::SkipDest, G::Destination}},
       {"headerf", {Kw::SkipDest, G::Destination}}, {"footerl", {Kw::SkipDest, G::Destination}},
       {"footerr", {Kw::SkipDest, G::Destination}}, {"footerf", {Kw::SkipDest, G::Destination}},
-      {"footnote", {Kw::SkipDest, G::Destination}}, {"annotation", {Kw::SkipDest, G::Destination}},
-      {"fldinst", {Kw::SkipDest, G::Destination}}, {"revtbl", {Kw::SkipDest, G::Destination}},
+      {"footnote", {Kw::Footnote, G::Destination}}, {"annotation", {Kw::SkipDest, G::Destination}},
+      {"fldinst", {Kw::FldInst, G::Destination}}, {"revtbl", {Kw::SkipDest, G::Destination}},
       {"filetbl", {Kw::SkipDest, G::Destination}}, {"xe", {Kw::SkipDest, G::Destination}},
       {"tc", {Kw::SkipDest, G::Destination}}, {"txe", {Kw::SkipDest, G::Destination}},
       {"rxe", {Kw::SkipDest, G::Destination}}, {"template", {Kw::SkipDest, G::Destination}},
@@ -148,12 +221,17 @@ const std::unordered_map<std::string_view, Keyword>& Keywords() {
       {"ululdbwave", {Kw::UlWave, G::Char}}, {"strike", {Kw::Strike, G::Char}}, {"striked", {Kw::Strike, G::Char}},
       {"sub", {Kw::Sub, G::Char}}, {"super", {Kw::Super, G::Char}}, {"nosupersub", {Kw::NoSuperSub, G::Char}},
       {"up", {Kw::Up, G::Char}}, {"dn", {Kw::Dn, G::Char}}, {"fs", {Kw::Fs, G::Char}}, {"cf", {Kw::Cf, G::Char}},
-      {"cb", {Kw::Cb, G::Char}}, {"highlight", {Kw::Highlight, G::Char}}, {"v", {Kw::V, G::Char}},
+      {"cb", {Kw::Cb, G::Char}}, {"highlight", {Kw::Highlight, G::Char}},
+      {"chcbpat", {Kw::ChCbPat, G::Char}}, {"chcfpat", {Kw::ChCfPat, G::Char}}, {"chshdng", {Kw::ChShdng, G::Char}},
+      {"cbpat", {Kw::CbPat, G::Para}}, {"v", {Kw::V, G::Char}},
       {"protect", {Kw::Protect, G::Char}}, {"caps", {Kw::Caps, G::Char}}, {"scaps", {Kw::Scaps, G::Char}},
       {"outl", {Kw::Outl, G::Char}}, {"shad", {Kw::Shad, G::Char}}, {"embo", {Kw::Embo, G::Char}},
       {"impr", {Kw::Impr, G::Char}}, {"disabled", {Kw::Disabled, G::Char}}, {"revised", {Kw::Revised, G::Char}},
       {"revauth", {Kw::RevAuth, G::Char}}, {"animtext", {Kw::AnimText, G::Char}}, {"expnd", {Kw::Expnd, G::Char}},
       {"expndtw", {Kw::Expndtw, G::Char}}, {"kerning", {Kw::Kerning, G::Char}}, {"lang", {Kw::Lang, G::Char}},
+      {"af", {Kw::Af, G::Char}}, {"ab", {Kw::Ab, G::Char}}, {"ai", {Kw::Ai, G::Char}}, {"afs", {Kw::Afs, G::Char}},
+      {"dbch", {Kw::Dbch, G::Char}}, {"hich", {Kw::Hich, G::Char}}, {"loch", {Kw::Loch, G::Char}},
+      {"rtlch", {Kw::Rtlch, G::Char}}, {"ltrch", {Kw::Ltrch, G::Char}},
       {"pard", {Kw::Pard, G::Para}}, {"par", {Kw::Par, G::Para}}, {"ql", {Kw::Ql, G::Para}}, {"qc", {Kw::Qc, G::Para}},
       {"qr", {Kw::Qr, G::Para}}, {"qj", {Kw::Qj, G::Para}}, {"li", {Kw::Li, G::Para}}, {"ri", {Kw::Ri, G::Para}},
       {"fi", {Kw::Fi, G::Para}}, {"sb", {Kw::Sb, G::Para}}, {"sa", {Kw::Sa, G::Para}}, {"sl", {Kw::Sl, G::Para}},
@@ -170,6 +248,8 @@ const std::unordered_map<std::string_view, Keyword>& Keywords() {
       {"pnindent", {Kw::PnIndent, G::Numbering}}, {"pnf", {Kw::PnF, G::Numbering}},
       {"listid", {Kw::ListId, G::Numbering}}, {"levelnfc", {Kw::LevelNfc, G::Numbering}},
       {"levelnfcn", {Kw::LevelNfc, G::Numbering}}, {"levelstartat", {Kw::LevelStartAt, G::Numbering}},
+      {"leveltext", {Kw::LevelText, G::Destination}}, {"levelnumbers", {Kw::SkipDest, G::Destination}},
+      {"ilvl", {Kw::Ilvl, G::Para}},
       {"pngblip", {Kw::PngBlip, G::Picture}}, {"jpegblip", {Kw::JpegBlip, G::Picture}},
       {"emfblip", {Kw::EmfBlip, G::Picture}}, {"wmetafile", {Kw::WMetafile, G::Picture}},
       {"dibitmap", {Kw::DiBitmap, G::Picture}}, {"wbitmap", {Kw::WBitmap, G::Picture}},
@@ -188,6 +268,7 @@ const std::unordered_map<std::string_view, Keyword>& Keywords() {
       {"rquote", {Kw::RQuote, G::Text}}, {"ldblquote", {Kw::LDblQuote, G::Text}},
       {"rdblquote", {Kw::RDblQuote, G::Text}}, {"zwj", {Kw::Zwj, G::Text}}, {"zwnj", {Kw::Zwnj, G::Text}},
       {"ltrmark", {Kw::LtrMark, G::Text}}, {"rtlmark", {Kw::RtlMark, G::Text}},
+      {"chftn", {Kw::Chftn, G::Text}},
   };
   // clang-format on
   return table;
@@ -258,6 +339,9 @@ class Reader {
   void Word(const Token& t);
   void Destination(Kw kw, const Token& t);
   void CharWord(Kw kw, const Token& t);
+  void FieldInstruction();
+  void FinishLevelText();
+  void Footnote();
   void ParaWord(Kw kw, const Token& t);
   void Text(std::string_view bytes);
   void Unit(char16_t unit);
@@ -300,6 +384,8 @@ class Reader {
   PnState pn_;
   QString pnText_;
   ListDef listCur_;
+  QString levelText_;
+  bool footnoteMark_ = false;  // an automatic footnote number stands before what follows
   int overrideId_ = 0, overrideLs_ = 0;
 
   PictState pict_;
@@ -423,7 +509,10 @@ void Reader::CloseGroup() {
         pnText_.truncate(32);
         (dest == Dest::PnTextBefore ? pn_.before : pn_.after) = pnText_;
         break;
-      case Dest::List: model_->lists.push_back(listCur_); break;
+      case Dest::List:
+        if (model_->lists.size() < 4096) model_->lists.push_back(listCur_);
+        break;
+      case Dest::LevelText: FinishLevelText(); break;
       case Dest::ListOverride:
         if (overrideLs_ > 0) model_->overrides.insert(overrideLs_, overrideId_);
         break;
@@ -499,6 +588,17 @@ void Reader::Text(std::string_view bytes) {
       if (pnText_.size() < 64)
         codePages_.Decode(docCodePage_, QByteArray(bytes.data(), qsizetype(bytes.size())), pnText_);
       return;
+    case Dest::LevelText:
+      // The length and the level placeholders are bytes below 0x20; the
+      // rest is text of the document's code page.
+      for (char c : bytes) {
+        if (levelText_.size() >= 64) break;
+        if (uchar(c) < 0x20)
+          levelText_.append(QChar(uchar(c)));
+        else
+          codePages_.Decode(docCodePage_, QByteArray(1, c), levelText_);
+      }
+      return;
     default: return;
   }
 }
@@ -524,6 +624,7 @@ void Reader::Unit(char16_t unit) {
   if (Skipping()) return;
   if ((cur_.dest == Dest::PnTextBefore || cur_.dest == Dest::PnTextAfter) && pnText_.size() < 64)
     pnText_.append(QChar(unit));
+  if (cur_.dest == Dest::LevelText && levelText_.size() < 64 && unit >= 0x20) levelText_.append(QChar(unit));
   if (cur_.dest == Dest::FontTable && fontEntry_ >= 0 && !fontNamed_) {
     FontEntry& f = model_->fonts[fontEntry_];
     if (f.name.size() >= 64) return;
@@ -543,6 +644,7 @@ void Reader::DecodeFontName(FontEntry& f) {
 // current format.
 void Reader::BeginContent() {
   cellTabLast_ = false;
+  footnoteMark_ = false;
   EnsureRun();
 }
 
@@ -558,7 +660,8 @@ void Reader::EnsureRun() {
 
 void Reader::FlushBytes() {
   if (bytes_.isEmpty()) return;
-  if (runOpen_) codePages_.Decode(CodePageOfFont(runChr_.font), bytes_, model_->paras.back().runs.back().text);
+  if (runOpen_)
+    codePages_.Decode(CodePageOfFont(runChr_.Resolved().font), bytes_, model_->paras.back().runs.back().text);
   bytes_.clear();
 }
 
@@ -618,7 +721,10 @@ void Reader::Word(const Token& t) {
       case Kw::Object:
       case Kw::Result:
       case Kw::PnTxtA:
-      case Kw::PnTxtB: break;
+      case Kw::PnTxtB:
+      case Kw::FldInst:
+      case Kw::FldRslt:
+      case Kw::Footnote: break;
       default: SkipRestOfGroup(); return;
     }
     cur_.starred = false;
@@ -775,9 +881,12 @@ void Reader::Word(const Token& t) {
     case Dest::List:
     case Dest::ListLevel:
       if (kw == Kw::ListId && cur_.dest == Dest::List) listCur_.id = n;
-      if (cur_.dest == Dest::ListLevel && listCur_.levels == 1) {
-        if (kw == Kw::LevelNfc) listCur_.nfc = n;
-        if (kw == Kw::LevelStartAt) listCur_.start = Clamp(n, 0, 32767);
+      if (cur_.dest == Dest::ListLevel && listCur_.levels <= kMaxListLevels) {
+        ListLevelDef& level = listCur_.level[size_t(listCur_.levels - 1)];
+        if (kw == Kw::LevelNfc) level.nfc = Clamp(n, 0, 255);
+        if (kw == Kw::LevelStartAt) level.start = Clamp(n, 0, 32767);
+        if (kw == Kw::Li) level.li = Clamp(n, -kMaxTwips, kMaxTwips), level.hasIndent = true;
+        if (kw == Kw::Fi) level.fi = Clamp(n, -kMaxTwips, kMaxTwips), level.hasIndent = true;
       }
       return;
     case Dest::ListOverride:
@@ -810,6 +919,7 @@ void Reader::Word(const Token& t) {
     case Kw::Zwnj: Unit(0x200C); return;
     case Kw::LtrMark: Unit(0x200E); return;
     case Kw::RtlMark: Unit(0x200F); return;
+    case Kw::Chftn: footnoteMark_ = true; return;  // belongs to the footnote that follows
     default: return;
   }
 }
@@ -844,7 +954,17 @@ void Reader::Destination(Kw kw, const Token& t) {
       }
       return;
     case Kw::ShpPict:
-    case Kw::Field: return;  // their content is read as usual
+    case Kw::Field:
+      // The field's result is read as text that belongs to the field.
+      if (cur_.dest != Dest::Text || !wordIsFirst_) return;
+      if (model_->fields.size() < kMaxFields) {
+        model_->fields.emplace_back();
+        cur_.chr.field = int(model_->fields.size() - 1);
+      }
+      return;
+    case Kw::FldInst: FieldInstruction(); return;
+    case Kw::Footnote: Footnote(); return;
+    case Kw::FldRslt: return;  // its content is read as usual
     case Kw::Pict:
       // An opaque group is kept from its brace, so it must open there.
       if (pict_.active || stack_.empty() || !wordIsFirst_) {
@@ -898,6 +1018,12 @@ void Reader::Destination(Kw kw, const Token& t) {
         own(Dest::ListLevel);
       }
       return;
+    case Kw::LevelText:
+      if (cur_.dest == Dest::ListLevel) {
+        levelText_.clear();
+        own(Dest::LevelText);
+      }
+      return;
     case Kw::ListOverride:
       if (cur_.dest == Dest::ListOverrideTable) {
         overrideId_ = overrideLs_ = 0;
@@ -907,6 +1033,75 @@ void Reader::Destination(Kw kw, const Token& t) {
     default: return;
   }
   (void)t;
+}
+
+// A level's text is its length, then the text with a placeholder (the
+// bytes 0 to 8) for the number of each level shown. What stands around
+// this level's own number is kept; other levels' numbers are not.
+void Reader::FinishLevelText() {
+  if (listCur_.levels < 1 || listCur_.levels > kMaxListLevels || levelText_.isEmpty()) return;
+  const int own = listCur_.levels - 1;
+  const int length = std::min<int>(levelText_[0].unicode(), int(levelText_.size()) - 1);
+  const QString text = levelText_.mid(1, length);
+  ListLevelDef& level = listCur_.level[size_t(own)];
+  const qsizetype at = text.indexOf(QChar(char16_t(own)));
+  if (at < 0) return;
+  qsizetype from = at;
+  while (from > 0 && text[from - 1].unicode() >= kMaxListLevels) --from;
+  qsizetype to = at + 1;
+  while (to < text.size() && text[to].unicode() >= kMaxListLevels) ++to;
+  level.before = text.mid(from, at - from).left(32);
+  level.after = text.mid(at + 1, to - at - 1).left(32);
+  const auto control = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
+  level.before.removeIf(control);
+  level.after.removeIf(control);
+}
+
+// A footnote is not note text: its group is kept whole at its place, with
+// the automatic number of the reference before it, and written back so.
+void Reader::Footnote() {
+  if (stack_.empty() || cur_.dest != Dest::Text || !wordIsFirst_) {
+    SkipRestOfGroup();
+    return;
+  }
+  const qsizetype start = cur_.start;
+  const bool mark = footnoteMark_;
+  if (!SkipGroup()) {
+    ended_ = true;  // cut off: an incomplete footnote is not kept
+    return;
+  }
+  QByteArray group(input_.data() + start, tok_.Offset() - start);
+  if (mark) group.prepend("{\\super\\chftn}");
+  CloseGroup();
+  BeginContent();
+  FlushBytes();
+  runOpen_ = false;
+  Run run;
+  run.kind = Run::Object;
+  run.format = MakeOpaqueObjectFormat(group, kObjectFootnote, QSizeF(8, 12));
+  run.chr = model_->Intern(cur_.chr);
+  model_->paras.back().runs.push_back(std::move(run));
+  if (stack_.empty()) ended_ = true;
+}
+
+// The instruction group is kept whole, from its brace to its end, for
+// writing back; a hyperlink's address is taken from it.
+void Reader::FieldInstruction() {
+  if (stack_.empty()) return;
+  const qsizetype start = cur_.start;
+  const int field = cur_.chr.field;
+  if (!SkipGroup()) {
+    ended_ = true;  // cut off: an incomplete instruction is not kept
+    return;
+  }
+  if (field >= 0 && size_t(field) < model_->fields.size() && model_->fields[size_t(field)].instruction.isEmpty() &&
+      stack_.back().chr.field == field) {
+    FieldDef& def = model_->fields[size_t(field)];
+    def.instruction = QByteArray(input_.data() + start, tok_.Offset() - start);
+    def.address = HyperlinkAddress(def.instruction, docCodePage_);
+  }
+  CloseGroup();
+  if (stack_.empty()) ended_ = true;
 }
 
 void Reader::CharWord(Kw kw, const Token& t) {
@@ -934,7 +1129,11 @@ void Reader::CharWord(Kw kw, const Token& t) {
     case Kw::Fs: c.size = (t.hasParam && n > 0) ? Clamp(n, 2, 3276) : 24; return;
     case Kw::Cf: c.color = Clamp(n, 0, 0xFFFF); return;
     case Kw::Cb:
-    case Kw::Highlight: c.back = Clamp(n, 0, 0xFFFF); return;
+    case Kw::Highlight:
+    case Kw::ChCbPat: c.back = Clamp(n, 0, 0xFFFF); return;
+    // Shading: a solid pattern shows the pattern's colour over the fill.
+    case Kw::ChCfPat: c.pattern = Clamp(n, 0, 0xFFFF); return;
+    case Kw::ChShdng: c.shading = Clamp(n, 0, 10000); return;
     case Kw::V: c.hidden = on; return;
     case Kw::Protect: c.protect = on; return;
     case Kw::Caps: c.caps = on; return;
@@ -951,6 +1150,15 @@ void Reader::CharWord(Kw kw, const Token& t) {
     case Kw::Expndtw: c.spacing = Clamp(n, -40000, 40000); return;
     case Kw::Kerning: c.kerning = Clamp(n, 0, 3276) * 10; return;
     case Kw::Lang: c.lang = Clamp(n, 0, 0xFFFF); return;
+    case Kw::Af: c.afont = n; return;
+    case Kw::Ab: c.abold = on; return;
+    case Kw::Ai: c.aitalic = on; return;
+    case Kw::Afs: c.asize = (t.hasParam && n > 0) ? Clamp(n, 2, 3276) : 0; return;
+    case Kw::Dbch: c.doubleByte = 1; return;
+    case Kw::Hich:
+    case Kw::Loch: c.doubleByte = 0; return;
+    case Kw::Rtlch: c.rtl = 1; return;
+    case Kw::Ltrch: c.rtl = 0; return;
     default: return;
   }
 }
@@ -992,6 +1200,8 @@ void Reader::ParaWord(Kw kw, const Token& t) {
       return;
     case Kw::OutlineLevel: p.heading = (n >= 0 && n <= 8) ? -(n + 2) : 0; return;
     case Kw::Ls: p.ls = Clamp(n, 0, 0xFFFF); return;
+    case Kw::CbPat: p.back = Clamp(n, 0, 0xFFFF); return;
+    case Kw::Ilvl: p.ilvl = Clamp(n, 0, kMaxListLevels - 1); return;
     case Kw::Intbl: p.intbl = true; return;
     case Kw::Trowd: rowCells_.clear(); return;
     case Kw::Cellx:

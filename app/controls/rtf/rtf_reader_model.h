@@ -36,11 +36,32 @@ struct CharState {
   VerticalPos vertical = VerticalPos::Normal;
   std::int32_t offset = 0;  // twips
   std::int32_t color = 0, back = 0;
+  std::int32_t pattern = 0, shading = 0;  // \chcfpat, \chshdng (10000 is solid)
   std::int32_t hidden = 0, protect = 0, caps = 0, scaps = 0, outline = 0, shadow = 0, emboss = 0, imprint = 0;
   std::int32_t disabled = 0, revised = 0, revauth = 0, animation = 0;
   std::int32_t spacing = 0, kerning = 0;  // twips
   std::int32_t lang = -1;
+  std::int32_t field = -1;  // index into ReadModel::fields: the text is that field's result
+  // Associated properties (\af, \ab, \ai, \afs): those of East Asian text
+  // (\dbch) and right-to-left text (\rtlch); -1 or 0: as the regular ones.
+  std::int32_t afont = -1, abold = -1, aitalic = -1, asize = 0;
+  std::int32_t doubleByte = 0, rtl = 0;
   bool operator==(const CharState&) const = default;
+
+  // The state the text is shown in: associated properties applied where
+  // they govern, and no longer needed.
+  CharState Resolved() const {
+    CharState r = *this;
+    if (doubleByte || rtl) {
+      if (afont >= 0) r.font = afont;
+      if (abold >= 0) r.bold = abold;
+      if (aitalic >= 0) r.italic = aitalic;
+      if (asize > 0) r.size = asize;
+    }
+    r.afont = r.abold = r.aitalic = -1;
+    r.asize = r.doubleByte = r.rtl = 0;
+    return r;
+  }
 };
 
 struct PnState {
@@ -62,7 +83,9 @@ struct ParaState {
   Alignment align = Alignment::Left;
   std::int32_t li = 0, ri = 0, fi = 0, sb = 0, sa = 0, sl = 0, slmult = 0;
   std::int32_t intbl = 0, heading = 0, ls = 0;
-  std::int32_t pn = -1;  // index into ReadModel::pns
+  std::int32_t ilvl = 0;
+  std::int32_t back = 0;  // \cbpat: the paragraph's background colour  // the level of a list paragraph (\ls)
+  std::int32_t pn = -1;   // index into ReadModel::pns
   std::int32_t tabCount = 0;
   TabKind pendingTabKind = TabKind::Left;
   std::array<TabStop, kMaxTabs> tabs{};
@@ -101,12 +124,28 @@ struct FontEntry {
   int codePage = 1252;
 };
 
-// The first level of a Word list: its number kind (\levelnfc) and start.
+// A field: its instruction group as read, and the address of a hyperlink.
+struct FieldDef {
+  QByteArray instruction;
+  QString address;
+};
+
+// One level of a list of the list table: its number kind (\levelnfc), its
+// start, the text around its own number and its indents.
+struct ListLevelDef {
+  int nfc = 0;
+  int start = 1;
+  QString before, after;
+  int li = 0, fi = 0;
+  bool hasIndent = false;
+};
+
+constexpr int kMaxListLevels = 9;
+
 struct ListDef {
   int id = 0;
-  int nfc = -1;
-  int start = 1;
-  int levels = 0;
+  int levels = 0;  // levels read so far
+  std::array<ListLevelDef, kMaxListLevels> level{};
 };
 
 struct ParaStateHash {
@@ -124,6 +163,7 @@ struct ReadModel {
   std::vector<CharState> chars;
   std::unordered_map<CharState, int, CharStateHash> charIndex;
   std::vector<PnState> pns;
+  std::vector<FieldDef> fields;
   int docCodePage = 1252;
   // The tables of the stream's header.
   QHash<int, FontEntry> fonts;
@@ -132,7 +172,8 @@ struct ReadModel {
   std::vector<ListDef> lists;
   QHash<int, int> overrides;  // \ls -> \listid
 
-  int Intern(const CharState& c) {
+  int Intern(const CharState& state) {
+    const CharState c = state.Resolved();
     auto it = charIndex.find(c);
     if (it != charIndex.end()) return it->second;
     chars.push_back(c);

@@ -40,12 +40,54 @@ struct WParaState {
 
 const char kHex[] = "0123456789abcdef";
 
+// A list of the list table as written: the numbering and indents of each
+// level, taken from the first list of that level.
+struct ListLevelOut {
+  bool set = false;
+  PnState pn;
+  int li = 0, fi = 0;
+};
+using ListOut = std::array<ListLevelOut, kMaxListLevels>;
+
+// The field a run of text is the result of: its instruction group and
+// which field of the note it is.
+struct FieldRef {
+  QByteArray instruction;
+  int id = 0;
+  bool operator==(const FieldRef&) const = default;
+};
+
 struct CachedChar {
   bool made = false;
   CharState state;
   int codePage = 0;
   bool object = false;  // a picture or an opaque object
+  FieldRef field;
 };
+
+// The instruction group of a link the program made, which has no field of
+// its own yet: a HYPERLINK field with the address quoted.
+QByteArray HyperlinkInstruction(const QString& address) {
+  QByteArray out = "{\\*\\fldinst HYPERLINK \"";
+  for (const char c : address.toUtf8()) {
+    const uchar u = uchar(c);
+    if (u < 0x20 || u >= 0x7F || c == '"') {
+      out += QByteArray("%") + QByteArray::number(u, 16).toUpper().rightJustified(2, '0');
+    } else {
+      if (c == '\\' || c == '{' || c == '}') out += '\\';
+      out += c;
+    }
+  }
+  out += "\"}";
+  return out;
+}
+
+FieldRef FieldOf(const QTextCharFormat& f) {
+  if (f.hasProperty(kFieldInstruction))
+    return FieldRef{f.property(kFieldInstruction).toByteArray(), f.intProperty(kFieldId)};
+  if (f.isAnchor() && !f.anchorHref().isEmpty()) return FieldRef{HyperlinkInstruction(f.anchorHref()), 0};
+  return {};
+}
 
 class Writer {
  public:
@@ -79,6 +121,9 @@ class Writer {
   void Literal(char c);
   void Picture(const QTextImageFormat& f);
   void Block(const QTextBlock& block, int from, int to, bool withMark);
+  void EnterField(const FieldRef& field);
+  int ListNumberOf(const QTextList* list, const QTextListFormat& format, const WParaState& w);
+  void ListTable();
 
   const QTextDocument& doc_;
   const WriteOptions& options_;
@@ -101,6 +146,17 @@ class Writer {
   QTextList* lastList_ = nullptr;
   int lastItem_ = 0;
   int lastItemBlock_ = -1;
+  // The field whose result is being written, and the character state
+  // outside its group, which its closing brace brings back.
+  FieldRef field_;
+  CharState outsideField_;
+  // The list table: \ls N is lists_[N - 1]. A list of the editor's own and
+  // each list of the stream's table get one; a second first level with the
+  // same id starts a list of its own, so its numbers start over.
+  std::vector<ListOut> lists_;
+  QHash<const QTextList*, int> lsOfList_;
+  QHash<qint64, int> lsOfId_;
+  QHash<int, const QTextList*> firstLevelOf_;
 };
 
 int Writer::FontIndex(const FontKey& key) {
@@ -272,6 +328,7 @@ WParaState Writer::ParaOf(const QTextBlock& block) {
                                                      : TabKind::Left;
   }
   p.heading = f.intProperty(kHeadingStyle);
+  if (f.background().style() != Qt::NoBrush) p.back = ColorIndex(f.background().color());
   if (QTextList* list = block.textList()) {
     const QTextListFormat lf = list->format();
     int numbering = lf.intProperty(kNumbering);
@@ -298,8 +355,95 @@ WParaState Writer::ParaOf(const QTextBlock& block) {
       w.pn.before = lf.numberPrefix();
       w.pn.after = lf.hasProperty(QTextFormat::ListNumberSuffix) ? lf.numberSuffix() : QStringLiteral(".");
     }
+    p.ilvl = std::clamp(lf.intProperty(kListLevel), 0, kMaxListLevels - 1);
+    p.ls = ListNumberOf(list, lf, w);
   }
   return w;
+}
+
+int Writer::ListNumberOf(const QTextList* list, const QTextListFormat& format, const WParaState& w) {
+  auto known = lsOfList_.constFind(list);
+  if (known != lsOfList_.constEnd()) return *known;
+  const int level = w.props.ilvl;
+  const qint64 id =
+      format.hasProperty(kListId) ? qint64(format.intProperty(kListId)) : -1 - qint64(list->objectIndex());
+  int ls = lsOfId_.value(id, 0);
+  if (ls > 0 && level == 0 && firstLevelOf_.value(ls, list) != list) ls = 0;
+  if (ls == 0) {
+    lists_.emplace_back();
+    ls = int(lists_.size());
+    lsOfId_.insert(id, ls);
+  }
+  if (level == 0 && !firstLevelOf_.contains(ls)) firstLevelOf_.insert(ls, list);
+  ListLevelOut& out = lists_[size_t(ls - 1)][size_t(level)];
+  if (!out.set) out = ListLevelOut{true, w.pn, w.props.li, w.props.fi};
+  lsOfList_.insert(list, ls);
+  return ls;
+}
+
+int NfcOf(int numbering) {
+  switch (numbering) {
+    case kNumberingUpperRoman: return 1;
+    case kNumberingLowerRoman: return 2;
+    case kNumberingUpperLetter: return 3;
+    case kNumberingLowerLetter: return 4;
+    case kNumberingBullet: return 23;
+    default: return 0;
+  }
+}
+
+// The list table that programs of today number by (\ls, \ilvl); levels
+// no paragraph uses count like the first.
+void Writer::ListTable() {
+  if (lists_.empty()) return;
+  out_ += "{\\*\\listtable";
+  for (size_t i = 0; i < lists_.size(); ++i) {
+    const ListOut& list = lists_[i];
+    const QByteArray id = QByteArray::number(qsizetype(i + 1));
+    out_ += "\r\n{\\list\\listtemplateid" + id;
+    for (int k = 0; k < kMaxListLevels; ++k) {
+      ListLevelOut level = list[size_t(k)];
+      if (!level.set) {
+        level.pn = list[0].set ? list[0].pn : PnState{};
+        if (level.pn.numbering == kNumberingNone) level.pn.numbering = kNumberingArabic;
+        level.pn.start = 1;
+        level.li = 360 * (k + 1);
+        level.fi = -360;
+      }
+      const PnState& pn = level.pn;
+      const QByteArray nfc = QByteArray::number(NfcOf(pn.numbering));
+      out_ += "\r\n{\\listlevel\\levelnfc" + nfc + "\\levelnfcn" + nfc +
+              "\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat" + QByteArray::number(pn.start);
+      if (pn.numbering == kNumberingBullet) {
+        out_ += "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}";
+      } else {
+        const qsizetype length = pn.before.size() + 1 + pn.after.size();
+        out_ += "{\\leveltext\\'";
+        out_ += kHex[(length >> 4) & 15];
+        out_ += kHex[length & 15];
+        afterWord_ = false;
+        Text(pn.before, options_.codePage, false);
+        out_ += "\\'0";
+        out_ += kHex[k];
+        afterWord_ = false;
+        Text(pn.after, options_.codePage, false);
+        const qsizetype at = pn.before.size() + 1;
+        out_ += ";}{\\levelnumbers\\'";
+        out_ += kHex[(at >> 4) & 15];
+        out_ += kHex[at & 15];
+        out_ += ";}";
+      }
+      out_ += "\\fi" + QByteArray::number(level.fi) + "\\li" + QByteArray::number(level.li) + "}";
+    }
+    out_ += "\\listid" + id + "}";
+  }
+  out_ += "}\r\n{\\*\\listoverridetable";
+  for (size_t i = 0; i < lists_.size(); ++i) {
+    const QByteArray id = QByteArray::number(qsizetype(i + 1));
+    out_ += "{\\listoverride\\listid" + id + "\\listoverridecount0\\ls" + id + "}";
+  }
+  out_ += "}\r\n";
+  afterWord_ = false;
 }
 
 void Writer::ParaProps(const WParaState& w) {
@@ -327,6 +471,11 @@ void Writer::ParaProps(const WParaState& w) {
     Keyword("tx", t.pos);
   }
   if (p.heading <= -2 && p.heading >= -10) Keyword("outlinelevel", -p.heading - 2);
+  if (p.back) Keyword("cbpat", p.back);
+  if (w.inList) {
+    Keyword("ls", p.ls);
+    if (p.ilvl) Keyword("ilvl", p.ilvl);
+  }
 }
 
 QByteArray NumberText(int numbering, int n) {
@@ -452,6 +601,7 @@ const CachedChar& Writer::CharOf(const QTextFragment& frag) {
     const QTextCharFormat f = frag.charFormat();
     none.state = StateOf(f, &none.codePage);
     none.object = f.isImageFormat() || IsOpaqueObject(f);
+    none.field = FieldOf(f);
     return none;
   }
   if (size_t(index) >= charCache_.size()) charCache_.resize(size_t(index) + 1);
@@ -460,6 +610,7 @@ const CachedChar& Writer::CharOf(const QTextFragment& frag) {
     const QTextCharFormat f = frag.charFormat();
     c.state = StateOf(f, &c.codePage);
     c.object = f.isImageFormat() || IsOpaqueObject(f);
+    c.field = FieldOf(f);
     c.made = true;
   }
   return c;
@@ -600,6 +751,25 @@ void Writer::Picture(const QTextImageFormat& f) {
   afterWord_ = false;
 }
 
+// Closes the field being written unless it is the one given, and opens
+// the given one. A field never spans a paragraph mark here: the paragraph's
+// properties are written outside every group.
+void Writer::EnterField(const FieldRef& field) {
+  if (field == field_) return;
+  if (!field_.instruction.isEmpty()) {
+    out_ += "}}";
+    cur_ = outsideField_;
+    afterWord_ = false;
+  }
+  field_ = field;
+  if (field.instruction.isEmpty()) return;
+  outsideField_ = cur_;
+  out_ += "{\\field";
+  out_ += field.instruction;
+  out_ += "{\\fldrslt";
+  afterWord_ = true;
+}
+
 void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
   const WParaState& w = ParaOfCached(block);
   if (w.inList) {
@@ -641,11 +811,12 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
     const CachedChar& cached = CharOf(frag);
     const CharState state = cached.state;
     const int codePage = cached.codePage;
+    EnterField(cached.field);
     if (cached.object) {
       const QTextCharFormat f = frag.charFormat();
       for (int k = fs; k < fe; ++k) {
         CharChanges(state);
-        if (!options_.objects) {
+        if (!options_.objects && f.intProperty(kObjectKind) != kObjectFootnote) {
           Literal(' ');
         } else if (f.isImageFormat()) {
           Picture(f.toImageFormat());
@@ -660,6 +831,7 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
     const QString text = frag.text();
     Text(text.constData() + (fs - position), fe - fs, codePage, w.table);
   }
+  EnterField({});
   if (!any && withMark) CharChanges(StateOf(block.charFormat(), nullptr));
   if (withMark) {
     if (w.table) {
@@ -703,6 +875,7 @@ QByteArray Writer::Write(int from, int to) {
               QByteArray::number(c.blue()) + ';';
     out_ += "}\r\n";
   }
+  ListTable();
   out_ += "\\viewkind4\\uc1";
   out_ += head;
   out_ += "}\r\n";

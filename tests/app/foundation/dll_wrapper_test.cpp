@@ -19,7 +19,9 @@ const QString kBuiltLibrary = QStringLiteral(ORLUNE_PROGRAM_DIR "/libdvk.so");
 class ProgramFolder {
  public:
   explicit ProgramFolder(bool withLibrary = true) {
-    if (withLibrary) EXPECT_TRUE(QFile::copy(kBuiltLibrary, LibraryPath()));
+    if (withLibrary) {
+      EXPECT_TRUE(QFile::copy(kBuiltLibrary, LibraryPath()));
+    }
   }
   QString LibraryPath() const { return dir.filePath("libdvk.so"); }
   std::string Folder() const { return dir.path().toStdString() + "/"; }

@@ -69,7 +69,9 @@ class CommandStateTest : public MainWindowTest {
       auto* entry = reinterpret_cast<_TEntryBase*>(root);
       EXPECT_TRUE(dvk->dvk_entry_setattr(entry, dvk->dvk_entry_getattr(entry) | 4));
     }
-    if (locked) EXPECT_TRUE(dvk->dvk_lock(doc, "pw"));
+    if (locked) {
+      EXPECT_TRUE(dvk->dvk_lock(doc, "pw"));
+    }
     EXPECT_TRUE(dvk->dvk_save(doc));
     EXPECT_TRUE(dvk->dvk_close(doc));
     return path;
@@ -115,6 +117,17 @@ class CommandStateTest : public MainWindowTest {
     EXPECT_NE(control, nullptr) << name;
     if (auto* a = qobject_cast<QAction*>(control)) return a->isEnabled();
     return control && qobject_cast<QWidget*>(control)->isEnabled();
+  }
+
+  // What the control's rule asks for in the window's state now, whether or
+  // not its command is built yet.
+  bool Rule(const char* name) {
+    const auto rules = TCommandTable::Instance().RulesOf(name);
+    EXPECT_FALSE(rules.empty()) << name;
+    for (const TCompiledCommandRule* rule : rules)
+      if (rule->row->property == TCommandProperty::Enabled)
+        return TCommandTable::Evaluate(*rule, form->CommandSnapshot(rule->row->pass));
+    return false;
   }
 
   // The identifier of CheckReadOnly's refusal; empty when it lets through.
@@ -184,11 +197,14 @@ TEST_F(CommandStateTest, DocumentStatesSetThePanelTheBellwethersAndTheRefusal) {
     EXPECT_EQ(ImageColor(), c.image);
     EXPECT_EQ(Refusal(), c.refusal);
     EXPECT_EQ(On("Btn_SaveDoc"), c.save);
-    EXPECT_EQ(On("Btn_EditorCopy"), c.copy);
-    EXPECT_EQ(On("Menu_UnlockFile"), c.unlock);
+    EXPECT_EQ(Rule("Btn_EditorCopy"), c.copy);
+    EXPECT_EQ(Rule("Menu_UnlockFile"), c.unlock);
     EXPECT_EQ(On("Menu_ReloadChildren"), c.reload);
-    EXPECT_EQ(On("Menu_SaveMirror"), c.mirror);
-    EXPECT_EQ(On("Btn_ExportAttachments"), c.exportFiles);
+    EXPECT_EQ(Rule("Menu_SaveMirror"), c.mirror);
+    EXPECT_EQ(Rule("Btn_ExportAttachments"), c.exportFiles);
+    // Commands not built yet stay off whatever their rule says.
+    for (const char* unbuilt : {"Btn_EditorCopy", "Menu_UnlockFile", "Menu_SaveMirror", "Btn_ExportAttachments"})
+      EXPECT_FALSE(On(unbuilt)) << unbuilt;
     // Without a selection nothing that needs one is offered.
     form->MyTreeView1->setCurrentItem(nullptr);
     form->PopMenu_OutlinePopup(nullptr);
@@ -257,21 +273,27 @@ TEST_F(CommandStateTest, EditsOfAReadOnlyDocumentDoNotStayPending) {
 
 TEST_F(CommandStateTest, TriggerEvaluatesTheItemsRuleFirst) {
   Select();
-  // The Tools menu opened while the document was busy...
+  // The File menu opened while the document was busy...
   Enter(Doc::Busy);
-  form->PopMenu_ToolsPopup(nullptr);
-  ASSERT_FALSE(form->Menu_ClipboardMonitor->isEnabled());
+  form->PopMenu_FilePopup(nullptr);
+  ASSERT_FALSE(form->Menu_SaveDoc->isEnabled());
   busy.clear();
   // ...must not keep its item off once the work is done.
   int runs = 0;
-  QObject::connect(form->Menu_ClipboardMonitor, &QAction::triggered, [&] { ++runs; });
-  EXPECT_TRUE(form->TriggerCommand(form->Menu_ClipboardMonitor));
+  QObject::connect(form->Menu_SaveDoc, &QAction::triggered, [&] { ++runs; });
+  EXPECT_TRUE(form->TriggerCommand(form->Menu_SaveDoc));
   EXPECT_EQ(runs, 1);
   // And an item whose state went stale the other way does not run.
-  form->PopMenu_ToolsPopup(nullptr);
-  ASSERT_TRUE(form->Menu_EmptyRecycleBin->isEnabled());
-  TAutoHintLine working("Working", false, true);
-  EXPECT_FALSE(form->TriggerCommand(form->Menu_EmptyRecycleBin));
+  form->PopMenu_FilePopup(nullptr);
+  ASSERT_TRUE(form->Menu_SaveDoc->isEnabled());
+  {
+    TAutoHintLine working("Working", false, true);
+    EXPECT_FALSE(form->TriggerCommand(form->Menu_SaveDoc));
+  }
+  EXPECT_EQ(runs, 1);
+  // A command not built never runs, though its rule holds.
+  ASSERT_TRUE(Rule("Menu_ClipboardMonitor"));
+  EXPECT_FALSE(form->TriggerCommand(form->Menu_ClipboardMonitor));
 }
 
 TEST_F(CommandStateTest, EveryRuleNamesAControlOfTheWindow) {

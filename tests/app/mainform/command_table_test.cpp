@@ -111,8 +111,12 @@ TEST(CommandTableTest, InvariantsOverManyStates) {
     TCommandSnapshot busy = s;
     busy.Set(A::W, false).Set(A::viewOnly, true);
     for (const TCompiledCommandRule& rule : table.Rules()) {
-      if (rule.when.require & needsD.require) EXPECT_FALSE(TCommandTable::Evaluate(rule, noDoc)) << rule.row->control;
-      if (rule.when.require & needsW.require) EXPECT_FALSE(TCommandTable::Evaluate(rule, busy)) << rule.row->control;
+      if (rule.when.require & needsD.require) {
+        EXPECT_FALSE(TCommandTable::Evaluate(rule, noDoc)) << rule.row->control;
+      }
+      if (rule.when.require & needsW.require) {
+        EXPECT_FALSE(TCommandTable::Evaluate(rule, busy)) << rule.row->control;
+      }
     }
   }
   // The move items are gated by "Move item" itself.

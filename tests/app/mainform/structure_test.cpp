@@ -17,6 +17,7 @@
 #include "forms/main_form_menus.h"
 #include "forms/panel.h"
 #include "support/main_form_fixture.h"
+#include "mainform/main_form_commands.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -133,7 +134,8 @@ TEST_F(MainFormStructureTest, EveryMenuRowIsAnActionInItsMenuWithItsHandlerBound
     ASSERT_NE(action, nullptr) << row.name;
     EXPECT_EQ(action->isVisible(), !row.hidden) << row.name;
     if (row.handler) {
-      EXPECT_NE(TMainForm::HandlerOf(row.handler), nullptr) << row.handler;
+      // Bound by name when its command is built; absent while it is not.
+      EXPECT_EQ(TMainForm::HandlerOf(row.handler) != nullptr, IsCommandBuilt(row.handler)) << row.handler;
       ++bound;
     }
   }

@@ -36,11 +36,11 @@ TEST_F(TextsOptionsTest, LanguageFileChangesTheWindowsTexts) {
   Write("XYZ.lcf",
         ".MainTool.Btn_NewDoc.Caption\t\t=Neu\r\n"
         ".MainTool.Btn_NewDoc.Hint\t\t=Neues Dokument|Ein neues Dokument anlegen\r\n"
-        ".AreaTool.Btn_MoveNodeUp.Hint\t\t=Hoch|Nach oben\r\n"
+        ".AreaTool.Btn_NewChild.Hint\t\t=Unterpunkt|Neuer Unterpunkt\r\n"
         ".MenuBar.ToolBtn_File.Caption\t\t=&Datei\r\n"
         ".FileMenu.Menu_OpenDoc.Caption\t\t=\xc3\x96"
         "ffnen ...\r\n"
-        ".OutlineMenu.Menu_MoveNodeUp.Hint\t\t=Eintrag nach oben\r\n"
+        ".OutlineMenu.Menu_NewSub.Hint\t\t=Neuer Unterpunkt\r\n"
         ".MainForm.Panel_OutlineTitle.Caption\t\t=Gliederung\r\n"
         ".MainForm.Panel_TreeNodeStat.Hint\t\t=Unterpunkte|Anzahl\r\n"
         ".MainForm.AttachmentList.ColTitles\t\t=,Gr\xc3\xb6\xc3\x9f"
@@ -50,12 +50,12 @@ TEST_F(TextsOptionsTest, LanguageFileChangesTheWindowsTexts) {
   EXPECT_EQ(form->Btn_NewDoc->text(), "Neu");
   EXPECT_EQ(form->Btn_NewDoc->toolTip(), "Neues Dokument");
   EXPECT_EQ(form->Btn_NewDoc->statusTip(), "Ein neues Dokument anlegen");
-  EXPECT_EQ(form->Btn_MoveNodeUp->toolTip(), "Hoch");
+  EXPECT_EQ(form->Btn_NewChild->toolTip(), "Unterpunkt");
   EXPECT_EQ(form->ToolBtn_File->text(), "&Datei");
   EXPECT_EQ(form->Menu_OpenDoc->text(), QString::fromUtf8("\xc3\x96"
                                                           "ffnen ...\tCtrl+O"))
       << "the key label stays";
-  EXPECT_EQ(form->Menu_MoveNodeUp->statusTip(), "Eintrag nach oben");
+  EXPECT_EQ(form->Menu_NewSub->statusTip(), "Neuer Unterpunkt");
   EXPECT_EQ(form->Panel_OutlineTitle->Caption(), "Gliederung");
   EXPECT_EQ(form->Panel_TreeNodeStat->toolTip(), "Unterpunkte");
   // Texts without a translation keep the English ones.

@@ -5,6 +5,7 @@
 #include "tools/find_commands.h"
 #include "tools/locate_path.h"
 #include "foundation/find_options.h"
+#include "mainform/main_form_commands.h"
 
 namespace {
 
@@ -133,10 +134,12 @@ TEST_F(LocatePathTest, FindButtonHintsNameTheFindText) {
     const char* next;
     const char* prev;
   } cases[] = {{"", "Find Next", "Find Previous"}, {"abc", "Find Next 'abc'", "Find Previous 'abc'"}};
+  // While finding is not built the buttons say that instead.
+  const bool next = IsCommandBuilt("Menu_FindNextClick"), prev = IsCommandBuilt("Menu_FindPrevClick");
   for (const Case& c : cases) {
     UpdateFindButtonHints(__TFindOptions(c.text));
-    EXPECT_EQ(form.Btn_FindNext->toolTip().toStdString(), c.next);
-    EXPECT_EQ(form.Btn_FindPrev->toolTip().toStdString(), c.prev);
+    EXPECT_EQ(form.Btn_FindNext->toolTip().toStdString(), next ? c.next : kNotAvailableHint);
+    EXPECT_EQ(form.Btn_FindPrev->toolTip().toStdString(), prev ? c.prev : kNotAvailableHint);
   }
 }
 

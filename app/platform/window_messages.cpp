@@ -1,4 +1,4 @@
-#include "mainform/main_messages.h"
+#include "platform/window_messages.h"
 
 #include <QCoreApplication>
 

@@ -1,15 +1,22 @@
 #pragma once
-// The main window's private messages. A message is a TMessage record carried
-// by a TMessageEvent: sending delivers it at once (the caller reads Result),
-// posting queues a copy for the event loop, so work can wait until the
-// current event has finished.
+// Window messages: a TMessage record carried by a TMessageEvent. Sending
+// delivers it at once (the caller reads Result), posting queues a copy for
+// the event loop, so work can wait until the current event has finished.
+// The codes below are those of the main window; the rich-text editor adds
+// its edit codes (controls/my_rich_edit_types.h).
 
 #include <QEvent>
 #include <cstdint>
 
-#include "controls/my_rich_edit_types.h"  // TMessage
-
 class QObject;
+
+// One message: its code, two parameters and the answer of its handler.
+struct TMessage {
+  unsigned Msg = 0;
+  intptr_t WParam = 0;
+  intptr_t LParam = 0;
+  intptr_t Result = 0;
+};
 
 constexpr unsigned WM_COMMAND = 0x0111;
 constexpr unsigned WM_SYSCOMMAND = 0x0112;

@@ -1,0 +1,275 @@
+#pragma once
+// The commands of the main window: one row per handler that a menu item, a
+// toolbar or pane button, or a box of the formatting toolbar runs. This list
+// declares the handlers in TMainForm, binds their names to the members, and
+// says which commands are built:
+//
+//   X(handler, built, group, title)
+//
+//   built  Built: the handler exists and does what the command is for.
+//          NotBuilt: no handler yet. Every control bound to it stays
+//          disabled with the hint "Not available yet", and README.md lists
+//          it under "Not built yet".
+//   group  where the user finds the command (TCommandGroup), for README.md
+//   title  the command's English name in README.md
+//
+// A new command is one row here and its handler; the menu rows
+// (forms/main_form_menus.cpp) and the button rows (forms/main_form_buttons.cpp)
+// name handlers of this list only, which their static_asserts check. Building
+// a command flips its row to Built and writes its handler.
+// Nothing here includes Qt.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Where a command is found, in the order README.md lists them.
+enum class TCommandGroup {
+  File,
+  Outline,
+  Text,
+  Attachments,
+  Tools,
+  Help,
+  MainToolbar,
+  Formatting,
+  OutlinePane,
+  AttachmentPane,
+  ItemLinks,
+  FoundList,
+  StatusBar,
+  Url,
+  Drop,
+  Tray,
+  Count
+};
+
+// The group's name in README.md ("File menu").
+std::string_view CommandGroupName(TCommandGroup group);
+
+// clang-format off
+#define MAIN_FORM_COMMAND_LIST(X)                                                           \
+  /* app/mainform/main_form_document.cpp */                                                 \
+  X(Menu_NewDocClick, Built, File, "New")                                                   \
+  X(Menu_OpenDocClick, Built, File, "Open")                                                 \
+  X(Menu_CloseDocClick, Built, File, "Close")                                               \
+  X(Menu_SaveDocClick, Built, File, "Save")                                                 \
+  X(Menu_SaveMinimizeClick, Built, File, "Save & Minimize")                                 \
+  /* app/mainform/main_form_outline.cpp */                                                  \
+  X(Menu_NewSubClick, Built, Outline, "Add subitem")                                        \
+  X(Menu_SiblingAboveClick, Built, Outline, "Add sibling above")                            \
+  X(Menu_SiblingBelowClick, Built, Outline, "Add sibling below")                            \
+  X(Menu_RenameNodeClick, Built, Outline, "Rename item")                                    \
+  X(Menu_DeleteNodeClick, Built, Outline, "Delete branch")                                  \
+  X(Menu_UndeleteNodeClick, Built, Outline, "Undelete branch")                              \
+  X(Menu_ReloadChildrenClick, Built, Outline, "Reload subitems")                            \
+  X(Menu_ExpandCollapseClick, Built, Outline, "Expand/Collapse")                            \
+  /* app/mainform/main_form_state.cpp */                                                    \
+  X(Menu_ExitClick, Built, File, "Exit")                                                    \
+  X(Menu_ViewStyleClick, Built, Attachments, "View style")                                  \
+  X(Menu_ShowOutlineClick, Built, Tools, "Show outline view")                               \
+  X(Menu_ShowAttachmentsClick, Built, Tools, "Show attachment view")                        \
+  X(Btn_HideTreeClick, Built, OutlinePane, "Hide the outline")                              \
+  X(Btn_HideAttachmentsClick, Built, AttachmentPane, "Hide the attachments")                \
+  /* app/tools/config_commands.cpp */                                                       \
+  X(Menu_LoadExampleClick, Built, Help, "View example document")                            \
+  X(Menu_AdvancedUndoModeClick, NotBuilt, Tools, "Undelete mode")                           \
+  X(Menu_OptionsClick, NotBuilt, Tools, "Options")                                          \
+  X(Menu_SaveConfigFileClick, NotBuilt, Tools, "Save configuration")                        \
+  X(Menu_ReloadConfigFileClick, NotBuilt, Tools, "Reload configuration")                    \
+  /* app/tools/help_commands.cpp */                                                         \
+  X(Menu_AboutClick, Built, Help, "About")                                                  \
+  X(Menu_BrowseUsersGuideClick, NotBuilt, Help, "User's guide")                             \
+  X(Menu_EmailToSupportClick, NotBuilt, Help, "E-mail to support")                          \
+  X(Menu_ProgramFeedbackClick, NotBuilt, Help, "Program feedback")                          \
+  X(Menu_RecommentToFriendsClick, NotBuilt, Help, "Recommend it")                           \
+  X(Menu_JoinMailingListClick, NotBuilt, Help, "Join mailing list")                         \
+  X(Menu_VisitOurWebsiteClick, NotBuilt, Help, "Home page")                                 \
+  X(Menu_CheckForNewVerClick, NotBuilt, Help, "Check for new version")                      \
+  /* Moving and copying items and attachments */                                            \
+  X(Menu_MoveNodeClick, NotBuilt, Outline, "Move item (up, down, left, right)")               \
+  X(Menu_MoveSiblingAboveClick, NotBuilt, Drop, "Move as sibling above")                    \
+  X(Menu_MoveSiblingBelowClick, NotBuilt, Drop, "Move as sibling below")                    \
+  X(Menu_MoveChildFirstClick, NotBuilt, Drop, "Move as first subitem")                      \
+  X(Menu_MoveChildLastClick, NotBuilt, Drop, "Move as last subitem")                        \
+  X(Menu_CopySiblingAboveClick, NotBuilt, Drop, "Copy as sibling above")                    \
+  X(Menu_CopySiblingBelowClick, NotBuilt, Drop, "Copy as sibling below")                    \
+  X(Menu_CopyChildFirstClick, NotBuilt, Drop, "Copy as first subitem")                      \
+  X(Menu_CopyChildLastClick, NotBuilt, Drop, "Copy as last subitem")                        \
+  X(Menu_DropMoveAttachmentsClick, NotBuilt, Drop, "Move attachments")                      \
+  X(Menu_DropCopyAttachmentsClick, NotBuilt, Drop, "Copy attachments")                      \
+  /* Tray icon, clipboard monitor, keys */                                                  \
+  X(Menu_TrayIconShowHideClick, NotBuilt, Tray, "Show or hide the window")                  \
+  X(Menu_ClipboardMonitorClick, NotBuilt, Tools, "Clipboard monitor")                       \
+  X(Btn_MainDeleteClick, NotBuilt, MainToolbar, "Delete")                                   \
+  /* Showing an item */                                                                     \
+  X(Menu_ShowRTFEditorClick, NotBuilt, Tools, "Show RTF editor")                            \
+  X(Menu_ShowWebBrowserClick, NotBuilt, Tools, "Show web browser")                          \
+  /* Attachments */                                                                         \
+  X(Menu_RefreshFilesClick, NotBuilt, Attachments, "Refresh")                               \
+  X(Menu_SelectAllFilesClick, NotBuilt, Attachments, "Select all")                          \
+  X(Menu_InvertFileSelectionClick, NotBuilt, Attachments, "Invert selection")               \
+  X(Menu_AddAttachmentsClick, NotBuilt, Attachments, "Add attachments")                     \
+  X(Menu_NewAttachmentClick, NotBuilt, Attachments, "New attachment")                       \
+  X(Menu_RenameAttachmentClick, NotBuilt, Attachments, "Rename attachment")                 \
+  X(Menu_DeleteAttachmentsClick, NotBuilt, Attachments, "Delete attachments")               \
+  X(Menu_UndeleteAttachmentsClick, NotBuilt, Attachments, "Undelete attachments")           \
+  X(Menu_AttachmentCommentClick, NotBuilt, Attachments, "Comment")                          \
+  X(Menu_ExportAttachmentsClick, NotBuilt, Attachments, "Export to")                        \
+  X(Menu_OpenAttachmentsClick, NotBuilt, Attachments, "Open with the default program")      \
+  X(Menu_BrowseWebPageInplaceClick, NotBuilt, Attachments, "Open with the web browser")     \
+  X(Menu_OpenWithEditorClick, NotBuilt, Attachments, "Open with the rich text editor")      \
+  X(Menu_FilenameToTitleClick, NotBuilt, Attachments, "Filename to title")                  \
+  X(Menu_AddShortcutsClick, NotBuilt, Attachments, "Add file shortcuts")                    \
+  /* Passwords */                                                                           \
+  X(Menu_DocPasswdClick, NotBuilt, File, "Document password")                               \
+  X(Menu_NodePasswdClick, NotBuilt, Outline, "Branch password")                             \
+  X(Menu_SetWinPwdClick, NotBuilt, Tools, "Set window password")                            \
+  /* The note editor */                                                                     \
+  X(Menu_EditorFontClick, NotBuilt, Text, "Font")                                           \
+  X(Menu_EditorParagraphClick, NotBuilt, Text, "Paragraph")                                 \
+  X(Menu_EditorUndoClick, NotBuilt, Text, "Undo")                                           \
+  X(Menu_EditorRedoClick, NotBuilt, Text, "Redo")                                           \
+  X(Menu_EditorCutClick, NotBuilt, Text, "Cut")                                             \
+  X(Menu_EditorCopyClick, NotBuilt, Text, "Copy")                                           \
+  X(Menu_EditorPasteClick, NotBuilt, Text, "Paste")                                         \
+  X(Menu_EditorPasteEspicalClick, NotBuilt, Text, "Paste special")                          \
+  X(Menu_EditorClearClick, NotBuilt, Text, "Delete")                                        \
+  X(Menu_EditorSelectAllClick, NotBuilt, Text, "Select all")                                \
+  X(Menu_EditorInsTabClick, NotBuilt, Text, "Insert tab")                                   \
+  X(Menu_EditorInsDateTimeClick, NotBuilt, Text, "Insert timestamp")                        \
+  X(Menu_EditorInsHorizontalLineClick, NotBuilt, Text, "Insert horizontal line")            \
+  X(Menu_EditorInsFileLinksClick, NotBuilt, Text, "Insert file link")                       \
+  X(Menu_EditorInsFolderLinkClick, NotBuilt, Text, "Insert folder link")                    \
+  X(Menu_EditorInsTextFileClick, NotBuilt, Text, "Insert text file")                        \
+  X(Menu_InsObjClick, NotBuilt, Text, "Insert object")                                      \
+  X(Menu_EditorRemoveSpecialClick, NotBuilt, Text, "Remove space")                          \
+  X(Menu_OpenAsURLClick, NotBuilt, Text, "Open as URL")                                     \
+  X(Menu_CopyToCaptionClick, NotBuilt, Text, "Text to title")                               \
+  X(Menu_SaveToTextFileClick, NotBuilt, Text, "Save to file")                               \
+  X(Menu_LoadTextFileClick, NotBuilt, Text, "Load from file")                               \
+  X(Menu_FindTextClick, NotBuilt, Text, "Find text")                                        \
+  X(Menu_ReplaceTextClick, NotBuilt, Text, "Replace text")                                  \
+  X(Menu_EditorUnixToDosClick, NotBuilt, Text, "UNIX to DOS")                               \
+  X(Menu_SendEMailClick, NotBuilt, Text, "Copy to e-mail")                                  \
+  X(Menu_PrintRTFClick, NotBuilt, Text, "Print text")                                       \
+  /* The formatting toolbar */                                                              \
+  X(CBox_FontNameChange, NotBuilt, Formatting, "Font name")                                 \
+  X(CBox_FontSizeChange, NotBuilt, Formatting, "Font size")                                 \
+  X(Btn_FontColorClick, NotBuilt, Formatting, "Font colour")                                \
+  X(Btn_FontBoldClick, NotBuilt, Formatting, "Bold")                                        \
+  X(Btn_FontItalicClick, NotBuilt, Formatting, "Italic")                                    \
+  X(Btn_FontUnderlineClick, NotBuilt, Formatting, "Underline")                              \
+  X(Btn_AlignmentClick, NotBuilt, Formatting, "Alignment")                                  \
+  X(Btn_BulletClick, NotBuilt, Formatting, "Bullets")                                       \
+  X(Btn_ArabicClick, NotBuilt, Formatting, "Numbering")                                     \
+  X(Btn_IndentClick, NotBuilt, Formatting, "Indent")                                        \
+  X(Btn_DedentClick, NotBuilt, Formatting, "Outdent")                                       \
+  X(Btn_LineSpaceClick, NotBuilt, Formatting, "Line spacing")                               \
+  /* Web links in notes */                                                                  \
+  X(Menu_OpenURLInplaceClick, NotBuilt, Url, "Open in place")                               \
+  X(Menu_OpenURLNewWinClick, NotBuilt, Url, "Open in a new window")                         \
+  X(Menu_CopyURLClick, NotBuilt, Url, "Copy to the clipboard")                              \
+  /* Find and the found list */                                                             \
+  X(Menu_FindClick, NotBuilt, Outline, "Find")                                              \
+  X(Menu_FindNextClick, NotBuilt, Outline, "Find next")                                     \
+  X(Menu_FindPrevClick, NotBuilt, Outline, "Find previous")                                 \
+  X(Menu_ShowFoundListClick, NotBuilt, Tools, "Show found-list view")                       \
+  X(Menu_FoundListGoClick, NotBuilt, FoundList, "Go")                                       \
+  X(Menu_SeekPrevFoundClick, NotBuilt, FoundList, "Previous match")                         \
+  X(Menu_SeekNextFoundClick, NotBuilt, FoundList, "Next match")                             \
+  X(Menu_FoundListClearClick, NotBuilt, FoundList, "Clear all")                             \
+  X(Btn_CloseFoundListClick, NotBuilt, FoundList, "Close")                                  \
+  /* Item links */                                                                          \
+  X(Menu_MakeLinkClick, NotBuilt, Outline, "Link to")                                       \
+  X(Menu_ShowItemLinkClick, NotBuilt, Tools, "Show item-link view")                         \
+  X(Menu_LinkGoClick, NotBuilt, ItemLinks, "Go")                                            \
+  X(Menu_LinkSelectAllClick, NotBuilt, ItemLinks, "Select all")                             \
+  X(Menu_LinkBreakClick, NotBuilt, ItemLinks, "Break")                                      \
+  X(Btn_HideLinkClick, NotBuilt, ItemLinks, "Hide")                                         \
+  /* Navigation */                                                                          \
+  X(Btn_NavigateBackClick, NotBuilt, OutlinePane, "Back")                                   \
+  X(Btn_NavigateForwardClick, NotBuilt, OutlinePane, "Forward")                             \
+  X(Btn_GoUpClick, NotBuilt, StatusBar, "Previous item")                                    \
+  X(Btn_GoDownClick, NotBuilt, StatusBar, "Next item")                                      \
+  /* Transfer, import and export */                                                         \
+  X(Menu_SaveMirrorClick, NotBuilt, File, "Save a copy")                                    \
+  X(Menu_ImportTreeBranchClick, NotBuilt, Outline, "Import from an Orlune document")        \
+  X(Menu_ImportDiskDirClick, NotBuilt, Outline, "Import a disk directory")                  \
+  X(Menu_ImportBookmarksIEClick, NotBuilt, Outline, "Import IE bookmarks")                  \
+  X(Menu_ImportFromWinFolderClick, NotBuilt, Outline, "Import a Windows folder")            \
+  X(Menu_ImportCDROMIndexesClick, NotBuilt, Outline, "Import offline CD-ROM indexes")       \
+  X(Menu_ExportTreeBranchClick, NotBuilt, Outline, "Export a branch to an Orlune document") \
+  X(Menu_ExportToWinFolderClick, NotBuilt, Outline, "Export a branch to a disk directory")  \
+  X(Menu_ExportToTextClick, NotBuilt, Outline, "Export a branch to a text file")            \
+  X(Menu_ExportToHTMLClick, NotBuilt, Outline, "Export a branch to an HTML file")           \
+  /* Outline tools */                                                                       \
+  X(Menu_SortOutlineClick, NotBuilt, Outline, "Sort sub items")                             \
+  X(Menu_TimestampTitleClick, NotBuilt, Outline, "Timestamp to title")                      \
+  X(Menu_NumberItemsClick, NotBuilt, Outline, "Add ascending numbers")                      \
+  X(Menu_RemoveTitleSpaceClick, NotBuilt, Outline, "Remove begin/end space")                \
+  X(Menu_RedirectShortcutsClick, NotBuilt, Outline, "Redirect shortcuts")                   \
+  /* Document maintenance and printing */                                                   \
+  X(Menu_LockFileClick, NotBuilt, File, "Lock")                                             \
+  X(Menu_UnlockFileClick, NotBuilt, File, "Unlock")                                         \
+  X(Menu_PrintClick, NotBuilt, File, "Print")                                               \
+  X(Menu_PrinterSetupClick, NotBuilt, File, "Printer setup")                                \
+  X(Menu_DocPackOptionsClick, NotBuilt, File, "Compression")                                \
+  X(Menu_DocPropertyClick, NotBuilt, File, "Properties")                                    \
+  X(Menu_EmptyRecycleBinClick, NotBuilt, Tools, "Empty recycle bin")                        \
+  X(Menu_OptimizeForSizeClick, NotBuilt, Tools, "Optimize file size")
+// clang-format on
+
+// One row of the list.
+struct TMainFormCommand {
+  std::string_view handler;  // "Menu_NewDocClick"
+  bool built;
+  TCommandGroup group;
+  std::string_view title;  // "New"
+};
+
+#define MAIN_FORM_COMMAND_BUILT_Built true
+#define MAIN_FORM_COMMAND_BUILT_NotBuilt false
+#define MAIN_FORM_COMMAND_ROW(handler, built, group, title) \
+  TMainFormCommand{#handler, MAIN_FORM_COMMAND_BUILT_##built, TCommandGroup::group, title},
+inline constexpr TMainFormCommand kMainFormCommands[] = {MAIN_FORM_COMMAND_LIST(MAIN_FORM_COMMAND_ROW)};
+#undef MAIN_FORM_COMMAND_ROW
+
+// Declares the handler of a built command (used inside TMainForm).
+#define MAIN_FORM_DECLARE_HANDLER_Built(handler) void handler(QObject* sender);
+#define MAIN_FORM_DECLARE_HANDLER_NotBuilt(handler)
+#define MAIN_FORM_DECLARE_HANDLER(handler, built, group, title) MAIN_FORM_DECLARE_HANDLER_##built(handler)
+
+// The row of a handler; null when the list has none.
+constexpr const TMainFormCommand* FindMainFormCommand(std::string_view handler) {
+  for (const TMainFormCommand& command : kMainFormCommands)
+    if (command.handler == handler) return &command;
+  return nullptr;
+}
+
+// A handler name names a command of the list and is unique in it.
+constexpr bool IsMainFormCommand(std::string_view handler) {
+  std::size_t count = 0;
+  for (const TMainFormCommand& command : kMainFormCommands)
+    if (command.handler == handler) ++count;
+  return count == 1;
+}
+
+// The command is in the list and built; false for an empty name.
+constexpr bool IsCommandBuilt(std::string_view handler) {
+  const TMainFormCommand* command = FindMainFormCommand(handler);
+  return command && command->built;
+}
+
+// The hint of a control whose command is not built.
+inline constexpr const char* kNotAvailableHint = "Not available yet";
+
+// The menu items, buttons and boxes of the window (by object name) whose
+// command is not built, and the submenu items whose items are all such.
+std::vector<std::string_view> UnbuiltControlNames();
+
+// The README's "Not built yet" list: one line per group in group order,
+// "  - File menu: Save a copy, Lock, Unlock.", each command by its title in
+// list order.
+std::string NotBuiltCommandsText();

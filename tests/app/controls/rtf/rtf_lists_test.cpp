@@ -1,0 +1,102 @@
+// Nested, continued and restarted lists as other programs write them: the
+// numbers a reader sees survive reading and saving.
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
+#include <gtest/gtest.h>
+
+#include "controls/rich_text_properties.h"
+#include "controls/rtf/rtf_reader.h"
+#include "controls/rtf/rtf_writer.h"
+#include "rtf_list_labels.h"
+
+using namespace richtext;
+using rtf_test::Labels;
+
+namespace {
+
+std::string Joined(const QStringList& l) { return l.join(QLatin1Char(' ')).toStdString(); }
+
+// A list table with a numbered first level and a lettered second one, as
+// word processors write it.
+const char kListTable[] =
+    "{\\*\\listtable{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext \\'02\\'00.;}{\\levelnumbers\\'01;}"
+    "\\fi-283\\li709}{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext \\'02\\'01.;}{\\levelnumbers\\'01;}"
+    "\\fi-283\\li1418}\\listid7}}{\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}";
+
+QByteArray WithTable(const char* body) { return QByteArray("{\\rtf1\\ansi") + kListTable + body + "}"; }
+
+TEST(RtfLists, NestedLevelsKeepTheirOwnNumbers) {
+  struct Case {
+    const char* name;
+    QByteArray rtf;
+    const char* labels;
+  } cases[] = {
+      {"list table",
+       WithTable("\\pard\\ls1\\li709\\fi-283 One\\par\\pard\\ls1\\li709\\fi-283 Two\\par"
+                 "\\pard\\ls1\\ilvl1\\li1418\\fi-283 Two A\\par\\pard\\ls1\\ilvl1\\li1418\\fi-283 Two B\\par"
+                 "\\pard\\ls1\\li709\\fi-283 Three\\par\\pard Done.\\par"),
+       "1. 2. a. b. 3."},
+      {"plain paragraph between items",
+       WithTable("\\pard\\ls1 One\\par\\pard Between\\par\\pard\\ls1 Two\\par\\pard\\ls1\\ilvl1 A\\par"
+                 "\\pard\\ls1 Three\\par\\pard\\ls1\\ilvl1 A again\\par"),
+       "1. 2. a. 3. a."},
+      {"old-style numbering nested by indent",
+       "{\\rtf1\\ansi\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta.}}\\li360\\fi-360 One\\par"
+       "\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta.}}\\li360\\fi-360 Two\\par"
+       "\\pard{\\*\\pn\\pnlvlbody\\pnlcltr\\pnstart1{\\pntxta.}}\\li720\\fi-360 Two A\\par"
+       "\\pard{\\*\\pn\\pnlvlbody\\pnlcltr\\pnstart1{\\pntxta.}}\\li720\\fi-360 Two B\\par"
+       "\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta.}}\\li360\\fi-360 Three\\par}",
+       "1. 2. a. b. 3."},
+      {"start at five, second list of the table",
+       "{\\rtf1\\ansi{\\*\\listtable{\\list{\\listlevel\\levelnfc2\\levelstartat5{\\leveltext\\'03(\\'00);}}\\listid3}}"
+       "{\\listoverridetable{\\listoverride\\listid3\\ls4}}\\pard\\ls4 x\\par\\pard\\ls4 y\\par}",
+       "(v) (vi)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::LoadDocument(&doc, c.rtf));
+    EXPECT_EQ(Joined(Labels(doc)), c.labels);
+    // Saved and read again, by us: the same numbers.
+    const QByteArray saved = rtf::WriteDocument(doc);
+    QTextDocument back;
+    ASSERT_TRUE(rtf::LoadDocument(&back, saved));
+    EXPECT_EQ(Joined(Labels(back)), c.labels) << saved.toStdString();
+    EXPECT_EQ(rtf::WriteDocument(back).toStdString(), saved.toStdString());
+  }
+}
+
+TEST(RtfLists, ALevelGivenOnlyByItsNumberStandsIn) {
+  QTextDocument doc;
+  ASSERT_TRUE(rtf::LoadDocument(&doc, "{\\rtf1\\ansi\\pard\\ls1 Parent\\par\\pard\\ls1\\ilvl1 Child\\par}"));
+  EXPECT_GT(doc.findBlockByNumber(1).blockFormat().leftMargin(), doc.findBlockByNumber(0).blockFormat().leftMargin());
+  // From the list table's level when it has one.
+  ASSERT_TRUE(rtf::LoadDocument(&doc, WithTable("\\pard\\ls1 Parent\\par\\pard\\ls1\\ilvl1 Child\\par")));
+  EXPECT_EQ(PxToTwips(doc.findBlockByNumber(1).blockFormat().leftMargin()), 1418);
+  EXPECT_EQ(FirstIndentTwips(doc.findBlockByNumber(1).blockFormat()), -283);
+}
+
+TEST(RtfLists, TheWriterWritesBothNumberingForms) {
+  QTextDocument doc;
+  ASSERT_TRUE(rtf::LoadDocument(&doc, WithTable("\\pard\\ls1 One\\par\\pard\\ls1 Two\\par\\pard\\ls1\\ilvl1 Two A\\par"
+                                                "\\pard\\ls1 Three\\par")));
+  const QByteArray saved = rtf::WriteDocument(doc);
+  // The list table, with the text around each level's number.
+  EXPECT_NE(saved.indexOf("{\\listlevel\\levelnfc0\\levelnfcn0\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat1"
+                          "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-283\\li709}"),
+            -1)
+      << saved.toStdString();
+  EXPECT_NE(saved.indexOf("\\levelnfc4\\levelnfcn4\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat1"
+                          "{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\fi-283\\li1418}"),
+            -1);
+  EXPECT_NE(saved.indexOf("{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"), -1);
+  // Each paragraph in both forms, with its number as text for readers that
+  // do not count.
+  EXPECT_NE(saved.indexOf("{\\pntext\\f0 1.\\tab}"), -1);
+  EXPECT_NE(saved.indexOf("{\\pntext\\f0 a.\\tab}{\\*\\pn\\pnlvlbody"), -1);
+  EXPECT_NE(saved.indexOf("\\ls1\\ilvl1 Two A\\par"), -1);
+  EXPECT_NE(saved.indexOf("{\\pntext\\f0 3.\\tab}"), -1);
+}
+
+}  // namespace

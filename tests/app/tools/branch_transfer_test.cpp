@@ -1,0 +1,332 @@
+// Branch import, branch export and the mirror copy with real files, the
+// refusals that protect the open document, the commands from the menus, and
+// Esc during a copy.
+#include "tools/branch_transfer.h"
+
+#include <unistd.h>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include "support/doc_builder.h"
+#include "support/documents_fixture.h"
+#include "support/own_temp_folder.h"
+#include "support/package_dump.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+const char* FolderPasswordFp(const char*, const char*, int32_t) { return "fp"; }
+const char* DocumentPasswordPw(const char*, const char*, int32_t) { return "pw"; }
+
+class BranchTransferTest : public DocumentsTest {
+ protected:
+  using Tree = std::map<std::string, TDocEntry>;
+
+  Tree TreeOf(TStructStorageDocument* doc, const std::string& folder) {
+    return DocTree(Dvk(), doc, folder, folder_ + "tree.out");
+  }
+  // The tree of a document file, opened with the library alone.
+  Tree TreeOfFile(const std::string& file, const std::string& folder, GetPasswdCallback password = nullptr) {
+    TStructStorageDocument* doc = Dvk().dvk_open(file.c_str(), true, password);
+    EXPECT_NE(doc, nullptr) << file;
+    if (!doc) return {};
+    Tree tree = TreeOf(doc, folder);
+    Dvk().dvk_close(doc);
+    return tree;
+  }
+
+  // Three levels below item "0", with formatted notes, attachments in the
+  // three pack methods, comments, attributes, shortcuts, removed entries and
+  // a protected folder; item "9" beside it.
+  std::string MakeGenerated(const std::string& name) {
+    const std::string path = folder_ + name;
+    TDocBuilder doc(Dvk(), path);
+    std::string big;
+    for (int i = 0; i < 2000; ++i) big += "line " + std::to_string(i) + "\n";
+    doc.Item("0")
+        .Title("Top")
+        .AppAttr(0x20)
+        .Notes(FormattedNote("top"))
+        .Attach("zlib.txt", big, DVK_PACK_ZLIB, "zlib comment")
+        .Attach("lz.bin", big + "lz", DVK_PACK_LZ, "", 0x100)
+        .Attach("plain.txt", "plain bytes", DVK_PACK_STORED, "", 0, 0x40)
+        .Shortcut("target.url", "/tmp/target file.txt")
+        .RemovedFile("old.txt", "old bytes");
+    doc.Item("0\\1").Title("Child").Attr(0x200).Notes(FormattedNote("child")).Attach("c.txt", big, DVK_PACK_LZ);
+    doc.Item("0\\1\\2").Title("Grandchild").Notes(FormattedNote("grand")).Attach("g.txt", "g", DVK_PACK_ZLIB);
+    doc.Item("0\\4").Title("Binned").Attach("b.txt", "binned").Removed();
+    doc.Item("9").Title("Beside");
+    doc.FolderPassword("0\\1\\2", "fp").Save();
+    return path;
+  }
+
+  TTreeNode* Top(int i) { return form_->MyTreeView1->topLevelItem(i); }
+};
+
+TEST_F(BranchTransferTest, ExportedBranchPassesTheCheckerAndImportsBackTheSame) {
+  const std::string generated = MakeGenerated("generated.ozt");
+  ConfigOptions.CopyMove.RemovedFiles = true;
+  ConfigOptions.CopyMove.RemovedFolders = true;
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(generated, true, false, false));  // a read-only document exports too
+  const std::string exported = folder_ + "branch.ozt";
+  prompts_.AnswerPassword("fp");
+  ASSERT_TRUE(ExportBranchToFile(form, Top(0), exported));
+  EXPECT_EQ(prompts_.Pending(), 0);
+  EXPECT_TRUE(prompts_.failures.empty());
+
+  std::string report;
+  EXPECT_EQ(DumpPackageFile(exported, &report), 0) << report;
+
+  // One top-level item, the exported one, and everything below it.
+  const Tree source = TreeOfFile(generated, kDocRoot, &FolderPasswordFp);
+  const Tree written = TreeOfFile(exported, kDocRoot);
+  Tree expected;
+  for (const auto& [path, entry] : source)
+    if (path.rfind("0\\", 0) == 0) expected[path] = entry;
+  expected["0\\"].appAttr = 0;  // folder application attributes are not carried
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(written.at("0\\1\\").attr, 0x200);
+  EXPECT_EQ(written.at("0\\target.url").appAttr, 1);
+  EXPECT_EQ(written.at("0\\4.~.1\\").attr & 4, 4);
+  {
+    // No folder password came along.
+    TStructStorageDocument* doc = Dvk().dvk_open(exported.c_str(), true, nullptr);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_NE(Dvk().dvk_get_folder(doc, (kDocRoot + "0\\1\\2\\").c_str(), false), nullptr);
+    Dvk().dvk_close(doc);
+  }
+
+  // Imported into an empty document: the same tree, item by item.
+  const std::string empty = MakeDocument("empty.ozt", {});
+  ASSERT_TRUE(form.OpenDocument(empty, false, false, false));
+  ASSERT_TRUE(ImportBranchFromFile(form, nullptr, exported));
+  EXPECT_EQ(TreeOf(form.FDocument, kDocRoot), written);
+  EXPECT_EQ(Outline(form.MyTreeView1), "Top\n  Child\n    Grandchild\n");
+  EXPECT_TRUE(form.IsDocModified());
+  EXPECT_FALSE(form.IsDocViewOnly()) << "the busy state ends with the import";
+  ASSERT_TRUE(form.SaveDocument(false));
+  ASSERT_TRUE(form.CloseDocument());
+  EXPECT_EQ(TreeOfFile(empty, kDocRoot), written);
+}
+
+TEST_F(BranchTransferTest, ImportBelowAnItemWithClashingNamesKeepsTitles) {
+  const std::string other = MakeDocument("other.ozt", {{"0\\", "Imported A", "note A"}, {"1\\", "Imported B", ""}});
+  const std::string open = MakeDocument("open.ozt", {{"0\\", "Target", ""}, {"0\\0\\", "Existing", ""}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(open, false, false, false));
+  Top(0)->setExpanded(true);
+  ASSERT_TRUE(ImportBranchFromFile(form, Top(0), other));
+  EXPECT_EQ(Outline(form.MyTreeView1), "Target\n  Existing\n  Imported A\n  Imported B\n");
+  EXPECT_TRUE(Top(0)->isExpanded()) << "an expanded target stays expanded";
+  const Tree tree = TreeOf(form.FDocument, kDocRoot + "0\\");
+  EXPECT_EQ(tree.at("1\\").hint, "Imported A");
+  EXPECT_EQ(tree.at("1\\_~_~_notes.rtf").content, "note A");
+  EXPECT_EQ(tree.at("2\\").hint, "Imported B") << "the second name is free and kept";
+}
+
+TEST_F(BranchTransferTest, ImportAsksTheDocumentPasswordOnceAndCancelIsQuiet) {
+  const std::string other = MakeDocument("locked.ozt", {{"0\\", "Secret", ""}}, "pw");
+  const std::string open = MakeDocument("open.ozt", {{"0\\", "Mine", ""}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(open, false, false, false));
+  prompts_.AnswerPassword("", false);
+  EXPECT_FALSE(ImportBranchFromFile(form, nullptr, other));
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].kind, TPromptKind::Password);
+  EXPECT_EQ(Outline(form.MyTreeView1), "Mine\n");
+
+  prompts_.asked.clear();
+  prompts_.AnswerPassword("pw");
+  EXPECT_TRUE(ImportBranchFromFile(form, nullptr, other));
+  EXPECT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(Outline(form.MyTreeView1), "Mine\nSecret\n");
+}
+
+TEST_F(BranchTransferTest, ExportOverAnExistingFileHoldsOnlyTheBranch) {
+  const std::string open = MakeDocument("open.ozt", {{"0\\", "First", "one"}, {"1\\", "Second", "two"}});
+  const std::string target = MakeDocument("target.ozt", {{"5\\", "Old", "old"}, {"6\\", "Older", ""}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(open, false, false, false));
+  ASSERT_TRUE(ExportBranchToFile(form, Top(1), target));
+  const Tree written = TreeOfFile(target, kDocRoot);
+  EXPECT_EQ(written.size(), 2u);
+  EXPECT_EQ(written.at("1\\").hint, "Second");
+  EXPECT_EQ(written.at("1\\_~_~_notes.rtf").content, "two");
+}
+
+TEST_F(BranchTransferTest, FastMirrorCopiesTheSavedFileByteForByte) {
+  const std::string open = MakeDocument("open.ozt", {{"0\\", "Saved", "saved note"}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(open, false, false, false));
+  TFolderEntry* added = Dvk().dvk_get_folder(form.FDocument, (kDocRoot + "7\\").c_str(), true);
+  ASSERT_NE(added, nullptr);
+  ConfigOptions.DataSafe.FastMirror = true;
+  const std::string mirror = folder_ + "mirror.ozt";
+  ASSERT_TRUE(SaveMirrorCopy(form, mirror));
+  EXPECT_EQ(ReadWholeFile(mirror), ReadWholeFile(open));
+  EXPECT_EQ(TreeOfFile(mirror, kDocRoot).count("7\\"), 0u) << "unsaved edits are not in a byte copy";
+}
+
+TEST_F(BranchTransferTest, RebuiltMirrorHoldsTheEditsTheRootAndThePassword) {
+  const std::string open = MakeDocument("open.ozt", {{"0\\", "Saved", "saved note"}, {"0\\1\\", "Sub", ""}}, "pw");
+  TMainForm& form = Start();
+  prompts_.AnswerPassword("pw");
+  ASSERT_TRUE(form.OpenDocument(open, false, false, false));
+  // Unsaved edits: an item inside the outline, a folder outside its root.
+  auto* added = reinterpret_cast<_TEntryBase*>(Dvk().dvk_get_folder(form.FDocument, (kDocRoot + "7\\").c_str(), true));
+  ASSERT_NE(added, nullptr);
+  Dvk().dvk_entry_sethint(added, "Unsaved");
+  ASSERT_NE(Dvk().dvk_get_folder(form.FDocument, "\\Elsewhere\\x\\", true), nullptr);
+  ConfigOptions.DataSafe.FastMirror = false;
+  const std::string mirror = folder_ + "mirror.ozt";
+  ASSERT_TRUE(SaveMirrorCopy(form, mirror));
+
+  std::string report;
+  EXPECT_EQ(DumpPackageFile(mirror, &report), 0) << report;
+  EXPECT_EQ(TreeOfFile(mirror, kDocRoot, &DocumentPasswordPw), TreeOf(form.FDocument, kDocRoot));
+  EXPECT_EQ(TreeOfFile(mirror, kDocRoot, &DocumentPasswordPw).at("7\\").hint, "Unsaved");
+  TStructStorageDocument* copy = Dvk().dvk_open(mirror.c_str(), true, &DocumentPasswordPw);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(Dvk().dvk_doc_passwdok(copy, "pw"));
+  EXPECT_FALSE(Dvk().dvk_path_exists(copy, "\\Elsewhere\\"));
+  Dvk().dvk_close(copy);
+  EXPECT_EQ(Dvk().dvk_open(mirror.c_str(), true, nullptr), nullptr) << "the copy asks for the password";
+}
+
+TEST_F(BranchTransferTest, TargetsThatAreTheOpenDocumentAreRefusedUntouched) {
+  const std::string open = MakeDocument("open.ozt", {{"0\\", "Keep", "keep me"}});
+  ASSERT_EQ(::link(open.c_str(), (folder_ + "hard.ozt").c_str()), 0);
+  ASSERT_EQ(::symlink(open.c_str(), (folder_ + "soft.ozt").c_str()), 0);
+  const std::string bytes = ReadWholeFile(open);
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(open, false, false, false));
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string&)> run;
+    const char* message;
+  } cases[] = {
+      {"export", [&](const std::string& f) { return ExportBranchToFile(form, Top(0), f); }, "is the open document"},
+      {"fast mirror",
+       [&](const std::string& f) {
+         ConfigOptions.DataSafe.FastMirror = true;
+         return SaveMirrorCopy(form, f);
+       },
+       "is the open document"},
+      {"rebuilt mirror",
+       [&](const std::string& f) {
+         ConfigOptions.DataSafe.FastMirror = false;
+         return SaveMirrorCopy(form, f);
+       },
+       "is the open document"},
+      {"import", [&](const std::string& f) { return ImportBranchFromFile(form, Top(0), f); },
+       "cannot be imported into itself"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& target : {open, folder_ + "hard.ozt", folder_ + "soft.ozt"}) {
+      prompts_.asked.clear();
+      prompts_.AnswerMessageBox(IDOK);
+      EXPECT_FALSE(c.run(target)) << c.name << " " << target;
+      ASSERT_EQ(prompts_.asked.size(), 1u) << c.name << " " << target;
+      EXPECT_TRUE(prompts_.asked[0].text.contains(c.message)) << prompts_.asked[0].text.toStdString();
+      EXPECT_EQ(ReadWholeFile(open), bytes) << c.name << " " << target;
+    }
+  }
+  EXPECT_EQ(Outline(form.MyTreeView1), "Keep\n");
+  ASSERT_TRUE(form.SelectNode(Top(0)));
+  EXPECT_EQ(form.MyRichEdit1->WideGetText(), "keep me");
+  EXPECT_TRUE(form.SaveDocument(false));
+}
+
+TEST_F(BranchTransferTest, FailingSaveOfTheExportIsReported) {
+  const std::string open = MakeDocument("open.ozt", {{"0\\", "Item", "note"}});
+  // Saving fails as a full disk would: false, with the library's record.
+  static decltype(&::dvk_rename) rename = nullptr;
+  TMainFormStartup startup;
+  startup.libraryBound = [](TDVK_DllWrapper& dvk) {
+    rename = dvk.dvk_rename;
+    dvk.dvk_save = [](TStructStorageDocument* doc) { return rename(doc, "\\", "root") != 0 && false; };
+  };
+  TMainForm& form = Start(std::move(startup));
+  ASSERT_TRUE(form.OpenDocument(open, false, false, false));
+  prompts_.AnswerDialog(QDialog::Accepted);  // the error dialog
+  EXPECT_FALSE(ExportBranchToFile(form, Top(0), folder_ + "out.ozt"));
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].kind, TPromptKind::Dialog);
+}
+
+TEST_F(BranchTransferTest, EscPostedToTheWindowCutsTheCopyAndSwallowsAClick) {
+  OwnTempFolder temp;
+  const QStringList before = TempFolderListing();
+  const std::string open = MakeDocument("open.ozt", {{"0\\", "Item", "note"}, {"0\\1\\", "Sub", "sub note"}});
+  TMainForm& form = Start();
+  form.show();
+  ASSERT_TRUE(form.OpenDocument(open, false, false, false));
+  QToolButton* button = form.Btn_MainDelete;
+  button->setEnabled(true);
+  QSignalSpy clicked(button, &QToolButton::clicked);
+  const QPointF at(button->width() / 2.0, button->height() / 2.0);
+  QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, button->mapToGlobal(at),
+                                                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, button->mapToGlobal(at),
+                                                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  QCoreApplication::postEvent(&form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  const std::string out = folder_ + "cut.ozt";
+  EXPECT_FALSE(ExportBranchToFile(form, Top(0), out));
+  EXPECT_EQ(clicked.count(), 0);
+  EXPECT_TRUE(prompts_.asked.empty()) << "a cut shows no message";
+  // The target was saved with what was copied before the cut: the top item.
+  const Tree written = TreeOfFile(out, kDocRoot);
+  EXPECT_EQ(written.size(), 1u);
+  EXPECT_EQ(written.at("0\\").hint, "Item");
+  EXPECT_EQ(TempFolderListing(), before);
+  EXPECT_FALSE(form.IsDocViewOnly());
+}
+
+TEST_F(BranchTransferTest, CommandsFromTheMenus) {
+  const std::string open = MakeDocument("open.ozt", {{"0\\", "Item", "note"}});
+  const std::string other = MakeDocument("other.ozt", {{"0\\", "Other", ""}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(open, false, false, false));
+
+  // Export: the proposed names count up within a run.
+  prompts_.AnswerSaveFile(QString::fromStdString(folder_ + "e1.ozt"));
+  ASSERT_TRUE(form.TriggerCommand(form.Menu_ExportToBranch));
+  prompts_.AnswerSaveFile(QString::fromStdString(folder_ + "e2.ozt"));
+  ASSERT_TRUE(form.TriggerCommand(form.Menu_ExportToBranch));
+  ASSERT_EQ(prompts_.asked.size(), 2u);
+  EXPECT_EQ(prompts_.asked[0].caption, "Export branch");
+  const QString first = prompts_.asked[0].text;
+  ASSERT_TRUE(first.startsWith("branch_"));
+  EXPECT_EQ(prompts_.asked[1].text, "branch_" + QString::number(first.mid(7).toInt() + 1));
+  EXPECT_EQ(TreeOfFile(folder_ + "e2.ozt", kDocRoot).at("0\\").hint, "Item");
+  EXPECT_STREQ(ConfigOptions.PathHistory.Branch.c_str(), (folder_ + "e2.ozt").c_str());
+
+  // Import below the first item when none is selected.
+  prompts_.asked.clear();
+  form.SelectNode(nullptr);
+  prompts_.AnswerFiles({QString::fromStdString(other)});
+  ASSERT_TRUE(form.TriggerCommand(form.Menu_ImportFromBranch));
+  EXPECT_EQ(prompts_.asked.at(0).caption, "Import branch");
+  EXPECT_EQ(Outline(form.MyTreeView1), "Item\n  Other\n");
+
+  // Save a copy, offered as "<title>_N".
+  prompts_.asked.clear();
+  ConfigOptions.DataSafe.FastMirror = false;
+  prompts_.AnswerSaveFile(QString::fromStdString(folder_ + "copy.ozt"));
+  ASSERT_TRUE(form.TriggerCommand(form.Menu_SaveMirror));
+  EXPECT_EQ(prompts_.asked.at(0).caption, "Save a copy");
+  EXPECT_TRUE(prompts_.asked.at(0).text.startsWith("Orlune_"));
+  EXPECT_EQ(TreeOfFile(folder_ + "copy.ozt", kDocRoot).at("0\\0\\").hint, "Other");
+
+  // A cancelled dialog does nothing.
+  prompts_.asked.clear();
+  prompts_.AnswerSaveFile("");
+  ASSERT_TRUE(form.TriggerCommand(form.Menu_ExportToBranch));
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+}  // namespace
