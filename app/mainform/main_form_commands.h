@@ -194,13 +194,13 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Btn_GoUpClick, NotBuilt, StatusBar, "Previous item")                                    \
   X(Btn_GoDownClick, NotBuilt, StatusBar, "Next item")                                      \
   /* Transfer, import and export */                                                         \
-  X(Menu_SaveMirrorClick, NotBuilt, File, "Save a copy")                                    \
-  X(Menu_ImportTreeBranchClick, NotBuilt, Outline, "Import from an Orlune document")        \
+  X(Menu_SaveMirrorClick, Built, File, "Save a copy")                                    \
+  X(Menu_ImportTreeBranchClick, Built, Outline, "Import from an Orlune document")        \
   X(Menu_ImportDiskDirClick, NotBuilt, Outline, "Import a disk directory")                  \
   X(Menu_ImportBookmarksIEClick, NotBuilt, Outline, "Import IE bookmarks")                  \
   X(Menu_ImportFromWinFolderClick, NotBuilt, Outline, "Import a Windows folder")            \
   X(Menu_ImportCDROMIndexesClick, NotBuilt, Outline, "Import offline CD-ROM indexes")       \
-  X(Menu_ExportTreeBranchClick, NotBuilt, Outline, "Export a branch to an Orlune document") \
+  X(Menu_ExportTreeBranchClick, Built, Outline, "Export a branch to an Orlune document") \
   X(Menu_ExportToWinFolderClick, NotBuilt, Outline, "Export a branch to a disk directory")  \
   X(Menu_ExportToTextClick, NotBuilt, Outline, "Export a branch to a text file")            \
   X(Menu_ExportToHTMLClick, NotBuilt, Outline, "Export a branch to an HTML file")           \

@@ -11,7 +11,7 @@
 
 #include "common/my_memory_stream.h"
 #include "storage/file_entry.h"
-#include "tests/storage/entry_test_support.h"
+#include "support/entry_test_support.h"
 
 namespace {
 

@@ -59,7 +59,7 @@ TEST(CommandListTest, ControlsOfUnbuiltCommandsAreNeverEnabled) {
   struct Case {
     const char* submenu;
     bool unbuilt;
-  } cases[] = {{"Menu_MoveNode", true},          {"Menu_EditorInsert", true},       {"Menu_OutlineImport", true},
+  } cases[] = {{"Menu_MoveNode", true},          {"Menu_EditorInsert", true},       {"Menu_OutlineImport", false},
                {"Menu_OutlineUtilities", false}, {"Menu_ViewStyle", false},         {"Menu_Reopen", false},
                {"Menu_CancelURL", false},        {"Menu_OpenAttachmentsWith", true}};
   for (const Case& c : cases) EXPECT_EQ(Contains(unbuilt, c.submenu), c.unbuilt) << c.submenu;

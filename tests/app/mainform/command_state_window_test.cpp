@@ -203,7 +203,7 @@ TEST_F(CommandStateTest, DocumentStatesSetThePanelTheBellwethersAndTheRefusal) {
     EXPECT_EQ(Rule("Menu_SaveMirror"), c.mirror);
     EXPECT_EQ(Rule("Btn_ExportAttachments"), c.exportFiles);
     // Commands not built yet stay off whatever their rule says.
-    for (const char* unbuilt : {"Btn_EditorCopy", "Menu_UnlockFile", "Menu_SaveMirror", "Btn_ExportAttachments"})
+    for (const char* unbuilt : {"Btn_EditorCopy", "Menu_UnlockFile", "Btn_ExportAttachments"})
       EXPECT_FALSE(On(unbuilt)) << unbuilt;
     // Without a selection nothing that needs one is offered.
     form->MyTreeView1->setCurrentItem(nullptr);

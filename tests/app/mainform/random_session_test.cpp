@@ -269,7 +269,9 @@ TEST_P(RandomSessionTest, NotesAndTitlesLandWhereTheyBelong) {
     ASSERT_EQ(nodes.size(), items_.size());
     for (TTreeNode* n : nodes) ASSERT_NE(Model(n), nullptr) << "an item with no entry: " << n->text(0).toStdString();
     // What the editor shows is the selected item's note.
-    if (ModelItem* m = Model(form.SelectedNode())) ASSERT_EQ(form.MyRichEdit1->WideGetText().toStdString(), m->note);
+    if (ModelItem* m = Model(form.SelectedNode())) {
+      ASSERT_EQ(form.MyRichEdit1->WideGetText().toStdString(), m->note);
+    }
     ASSERT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
   }
   EXPECT_GT(saves, 5);
