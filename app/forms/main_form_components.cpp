@@ -255,7 +255,7 @@ void TMainForm::BuildComponents() {
   // it never keeps the outline from being widened.
   CoolBar_EditorTools->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   // A bar that is cut off shows an overflow button with the hidden buttons.
-  auto* editorToolsMore = new TOverflowButton(CoolBar_EditorTools, Panel_EditorTools, "Btn_EditorToolsMore");
+  auto* editorToolsMore = new TOverflowButton(CoolBar_EditorTools, Panel_EditorTools, "EditorToolsOverflow");
   CoolBar_EditorTools->OnResize = [this, editorToolsMore](QObject*) {
     const int needed = Panel_EditorTools->minimumSizeHint().width();
     Panel_EditorTools->setGeometry(1, 1, std::max(CoolBar_EditorTools->width() - 2, needed),

@@ -63,7 +63,7 @@ TEST_F(StatusBarFitTest, PanelsFitTheirTextsInTheWindowsFont) {
 TEST_F(StatusBarFitTest, ACutOffFormattingBarOffersItsHiddenButtons) {
   TMainForm& form = Start();
   form.showNormal();
-  auto* more = form.findChild<QToolButton*>("Btn_EditorToolsMore");
+  auto* more = form.findChild<QToolButton*>("EditorToolsOverflow");
   ASSERT_NE(more, nullptr);
   form.resize(1600, 600);
   QApplication::processEvents();
