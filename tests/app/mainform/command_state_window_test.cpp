@@ -202,9 +202,9 @@ TEST_F(CommandStateTest, DocumentStatesSetThePanelTheBellwethersAndTheRefusal) {
     EXPECT_EQ(On("Menu_ReloadChildren"), c.reload);
     EXPECT_EQ(Rule("Menu_SaveMirror"), c.mirror);
     EXPECT_EQ(Rule("Btn_ExportAttachments"), c.exportFiles);
-    // Commands not built yet stay off whatever their rule says.
-    for (const char* unbuilt : {"Btn_EditorCopy", "Menu_UnlockFile", "Btn_ExportAttachments"})
-      EXPECT_FALSE(On(unbuilt)) << unbuilt;
+    // A command not built yet stays off whatever its rule says.
+    for (const char* name : {"Btn_EditorCopy", "Menu_UnlockFile", "Menu_SaveMirror", "Btn_ExportAttachments"})
+      EXPECT_EQ(On(name), Rule(name) && TCommandTable::Instance().IsBuilt(name)) << name;
     // Without a selection nothing that needs one is offered.
     form->MyTreeView1->setCurrentItem(nullptr);
     form->PopMenu_OutlinePopup(nullptr);
