@@ -177,7 +177,7 @@ void TMainForm::FormDestroy(QObject* sender) {
     delete FWebBrowser;
     FWebBrowser = nullptr;
   });
-  step([&] { FTempFiles.Clear(); });
+  step([&] { tempFiles_.ClearExported(); });
   step([&] {
     UnregisterDropTarget(DropFileTarget3);
     UnregisterDropTarget(DropFileTarget2);

@@ -93,7 +93,7 @@ TEST_F(OpenFailuresTest, AFolderOrAMissingPathOnTheCommandLineSaysSo) {
     TMainFormStartup startup;
     startup.arguments = QStringList{QString::fromStdString(c.argument)};
     form_ = std::make_unique<TMainForm>(nullptr, std::move(startup));
-    EXPECT_EQ(form_->FDocument, nullptr);
+    EXPECT_EQ(form_->Document(), nullptr);
     ASSERT_EQ(prompts_.asked.size(), 1u);
     EXPECT_EQ(prompts_.asked[0].text, c.said);
     form_.reset();
