@@ -69,7 +69,7 @@ TMainForm& Form() {
   }();
   return *form;
 }
-TDVK_DllWrapper& Dvk() { return *Form().FDvk; }
+TDVK_DllWrapper& Dvk() { return *Form().Dvk(); }
 
 const std::string& Folder() {
   static std::string folder = [] {

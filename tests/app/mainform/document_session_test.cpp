@@ -20,7 +20,9 @@ class DocumentSessionTest : public ::testing::Test {
     TStructStorageDocument* doc = dvk_.dvk_open(path.c_str(), false, nullptr);
     EXPECT_NE(doc, nullptr);
     EXPECT_NE(dvk_.dvk_get_folder(doc, "\\Some\\", true), nullptr);
-    if (locked) EXPECT_TRUE(dvk_.dvk_lock(doc, "secret"));
+    if (locked) {
+      EXPECT_TRUE(dvk_.dvk_lock(doc, "secret"));
+    }
     EXPECT_TRUE(dvk_.dvk_save(doc));
     EXPECT_TRUE(dvk_.dvk_close(doc));
     return path;
