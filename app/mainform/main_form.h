@@ -463,6 +463,8 @@ class TMainForm : public QMainWindow {
   bool OpenDocumentQuery(const std::string& path, bool& readOnly, bool addToReopen);
   bool LoadDocument(const std::string& path, bool readOnly, bool addToReopen);
   bool OpenDocumentFile(const std::string& path, bool readOnly);
+  // Shows why the library's open of path failed, naming the file.
+  void ReportOpenError(const std::string& path, bool readOnly);
   bool CreateBackup(const std::string& path);
   bool CloseDocument();
   bool SetViewOnlyMode(bool on);
