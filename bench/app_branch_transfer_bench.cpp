@@ -70,7 +70,7 @@ TMainForm& Form() {
   }();
   return *form;
 }
-TDVK_DllWrapper& Dvk() { return *Form().FDvk; }
+TDVK_DllWrapper& Dvk() { return *Form().Dvk(); }
 
 // Closes the window's document, its changes dropped.
 void CloseWithoutSaving() {

@@ -22,6 +22,7 @@
 #include "platform/ansi_code_page.h"
 #include "platform/escape_poller.h"
 #include "tools/user_cancel.h"
+#include "platform/text_kinds.h"
 
 int CopyFlagsFromOptions() {
   return (ConfigOptions.CopyMove.RemovedFiles ? kCopyRemovedFiles : 0) |
@@ -40,7 +41,7 @@ TDvkErrorRecord TDvkErrorRecord::Capture(TDVK_DllWrapper& dvk) {
 void ShowDvkError(const TDvkErrorRecord& error) {
   if (error.Empty()) return;
   std::optional<TAutoTempState<bool>> monitorOff;
-  if (MainForm) monitorOff.emplace(&MainForm->FClipboardMonitorOn, false);
+  if (MainForm) monitorOff.emplace(&MainForm->ClipboardMonitorOn(), false);
   ShowErrorDialog(error.id, error.message, error.where, error.parameters, error.comments,
                   &ConfigOptions.ErrMsgBox.details);
 }
@@ -119,7 +120,7 @@ class TBranchCopier {
  public:
   TBranchCopier(TMainForm& window, TStructStorageDocument* source, TStructStorageDocument* dest, int flags,
                 TAutoHintLine* hint)
-      : window_(window), dvk_(*window.FDvk), source_(source), dest_(dest), flags_(flags), hint_(hint) {}
+      : window_(window), dvk_(*window.Dvk()), source_(source), dest_(dest), flags_(flags), hint_(hint) {}
   ~TBranchCopier() {
     if (!tempFolder_.IsEmpty()) MyTools::RemoveTree(tempFolder_.c_str());
   }
@@ -240,7 +241,7 @@ class TBranchCopier {
   }
 
   void ShowHint(const std::string& text) {
-    if (hint_) hint_->SetHint(ansi_cp::DecodeName(text));
+    if (hint_) hint_->SetHint(UiFromDocBytes(text));
   }
 
   bool Fail() {
