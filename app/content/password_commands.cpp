@@ -10,6 +10,7 @@
 #include "platform/app_title.h"
 #include "platform/prompt_service.h"
 #include "mainform/main_form.h"
+#include "platform/text_kinds.h"
 
 // The window lock comes with the window password.
 void TMainForm::AppMinimize(QObject* sender) {}
@@ -42,7 +43,7 @@ const char* AskPasswordCallback(const char* name, const char* caption, int32_t k
   if (Asking()) return nullptr;
   TAutoTempState<bool> asking(&Asking(), true);
   const QString object = kind == 1 ? QString::fromUtf8(name ? name : "intertnal errors")
-                                   : (caption && *caption ? ansi_cp::DecodeName(caption) : QStringLiteral("new item"));
+                                   : (caption && *caption ? UiFromDocBytes(caption) : QStringLiteral("new item"));
   QString password;
   const bool ok = Prompts().AskPassword(ApplicationTitle(), object, password);
   ForgetAskedPassword();

@@ -154,12 +154,17 @@ enum ListProperty : int {
   kNumberingTabTwips,
   // QString: the bullet's font face, e.g. "Symbol".
   kBulletFont,
-  // int: the list of the rich-text stream's list table (\ls) the list is a
-  // level of; absent for a list of its own.
+  // int: the id of the list of the rich-text stream's list table that the
+  // list is a level of; absent for a list of its own.
   kListId,
   // int: the level (0 .. 8) of the list within its list, or the depth of a
   // nested list.
   kListLevel,
+  // QString: a level's number text that shows other levels' numbers too
+  // ("1.a."), as read: the characters 0 .. 8 stand for the numbers of those
+  // levels. Qt draws only this level's number with the prefix and suffix;
+  // the text is written back for other programs.
+  kListLevelText,
 };
 
 enum Numbering : int {

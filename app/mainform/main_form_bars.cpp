@@ -93,9 +93,9 @@ class TMenuBarKeys : public QObject {
     if (key == Qt::Key_Left) step = -1;
     if (key == Qt::Key_Right && !opensSubmenu) step = 1;
     if (step == 0) return false;
-    const int count = form_->FBtnMenus.Count();
+    const int count = form_->BtnMenus().Count();
     const int next = (index_ + step + count) % count;
-    PostMessage(form_, WM_POPUP_MENUBAR, next, intptr_t(form_->FBtnMenus.Item(next).button));
+    PostMessage(form_, WM_POPUP_MENUBAR, next, intptr_t(form_->BtnMenus().Item(next).button));
     menu_->close();
     return true;
   }

@@ -201,7 +201,7 @@ void TMainForm::ApplyOptions() {
     }
   }
   // 6.
-  if (FDocument) FDvk->dvk_set_integritycheck(FDocument, ConfigOptions.DataSafe.IntegrityCheck);
+  if (Document()) FDvk->dvk_set_integritycheck(Document(), ConfigOptions.DataSafe.IntegrityCheck);
   // 7. The web view fetches nothing itself: offline and silent always hold.
   // 8. Enabled state first, then the interval.
   if (Timer_AutoSave) {

@@ -172,7 +172,7 @@ void TMainForm::FormDestroy(QObject* sender) {
     delete FWebBrowser;
     FWebBrowser = nullptr;
   });
-  step([&] { FTempFiles.Clear(); });
+  step([&] { tempFiles_.ClearExported(); });
   step([&] {
     UnregisterDropTarget(DropFileTarget3);
     UnregisterDropTarget(DropFileTarget2);

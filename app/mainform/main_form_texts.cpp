@@ -269,7 +269,7 @@ void TMainForm::ApplyLanguageTexts() {
   } columnTitles[] = {{"MainForm.AttachmentList.ColTitles", ListView1}, {"MainForm.FoundList.ColTitles", ListView2}};
   for (const auto& c : columnTitles) {
     if (!c.list) continue;
-    const QStringList pieces = QString::fromStdString(ConfigOptions.GetLangText(c.key, "")).split(',');
+    const QStringList pieces = ConfigOptions.GetLangQText(c.key, "").split(',');
     for (int i = 0; i < pieces.size() && i < c.list->ColumnCount(); ++i)
       if (!pieces[i].isEmpty()) c.list->SetColumnTitle(i, pieces[i]);
   }

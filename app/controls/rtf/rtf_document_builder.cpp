@@ -122,7 +122,8 @@ QTextCharFormat DocumentBuilder::CharFormatOf(int index) {
 // for a paragraph of the list table its list (\ls) and level.
 struct ListPlace {
   PnState pn;
-  int ls = 0;
+  bool table = false;  // a list of the list table
+  int list = 0;        // its id
   int level = 0;
   int li = 0, fi = 0;
   bool levelIndent = false;  // the level's indents stand for the paragraph's
@@ -144,11 +145,13 @@ bool DocumentBuilder::PlaceOf(const ParaState& p, ListPlace& place) const {
   place = ListPlace{};
   if (p.ls > 0) {
     // A list of the list table; an unknown one counts in arabic numbers.
-    place.ls = p.ls;
+    place.table = true;
+    // Overrides of one list share its numbers: the list is known by its id.
+    const int id = model_->overrides.value(p.ls, -1);
+    place.list = id >= 0 ? id : -p.ls;
     place.level = p.ilvl;
     place.pn.numbering = kNumberingArabic;
     place.pn.after = QStringLiteral(".");
-    const int id = model_->overrides.value(p.ls, -1);
     for (const ListDef& l : model_->lists) {
       if (l.id != id || p.ilvl >= l.levels) continue;
       const ListLevelDef& level = l.level[size_t(p.ilvl)];
@@ -156,6 +159,7 @@ bool DocumentBuilder::PlaceOf(const ParaState& p, ListPlace& place) const {
       place.pn.start = level.start;
       place.pn.before = level.before;
       place.pn.after = level.after;
+      place.pn.levelText = level.text;
       if (place.pn.numbering == kNumberingBullet) place.pn.before.clear(), place.pn.after.clear();
       if (level.hasIndent && p.li == 0 && p.fi == 0) {
         place.li = level.li;
@@ -246,7 +250,7 @@ QTextBlockFormat DocumentBuilder::BlockFormatOf(const Para& para, const ListPlac
   return f;
 }
 
-QTextListFormat ListFormatOf(const PnState& pn, int ls, int level, int start) {
+QTextListFormat ListFormatOf(const PnState& pn, const ListPlace& place, int level, int start) {
   QTextListFormat f;
   switch (pn.numbering) {
     case kNumberingBullet: f.setStyle(QTextListFormat::ListDisc); break;
@@ -262,7 +266,7 @@ QTextListFormat ListFormatOf(const PnState& pn, int ls, int level, int start) {
   f.setNumberSuffix(pn.after);
   f.setProperty(kNumbering, pn.numbering);
   f.setProperty(kNumberingStart, start);
-  if (ls > 0) f.setProperty(kListId, ls);
+  if (place.table) f.setProperty(kListId, place.list);
   f.setProperty(kListLevel, level);
   int style = kNumberSimple;
   if (pn.after == QLatin1String("."))
@@ -272,6 +276,7 @@ QTextListFormat ListFormatOf(const PnState& pn, int ls, int level, int start) {
   f.setProperty(kNumberingStyle, style);
   f.setProperty(kNumberingTabTwips, pn.indent);
   if (!pn.font.isEmpty()) f.setProperty(kBulletFont, pn.font);
+  if (!pn.levelText.isEmpty()) f.setProperty(kListLevelText, pn.levelText);
   return f;
 }
 
@@ -356,15 +361,15 @@ void DocumentBuilder::Build(QTextCursor& c, bool wholeDocument) {
         return;
       }
       const int start = open.list && open.pn == place.pn ? place.pn.start + open.list->count() : place.pn.start;
-      open.list = c.createList(ListFormatOf(place.pn, place.ls, level, start));
+      open.list = c.createList(ListFormatOf(place.pn, place, level, start));
       open.pn = place.pn;
     };
-    if (place.ls > 0) {
+    if (place.table) {
       nested.clear();
-      for (auto it = tableLists.lower_bound({place.ls, place.level + 1});
-           it != tableLists.end() && it->first.first == place.ls;)
+      for (auto it = tableLists.lower_bound({place.list, place.level + 1});
+           it != tableLists.end() && it->first.first == place.list;)
         it = tableLists.erase(it);
-      join(tableLists[{place.ls, place.level}], place.level);
+      join(tableLists[{place.list, place.level}], place.level);
     } else {
       const int li = state.li;
       while (!nested.empty() && nested.back().li > li) nested.pop_back();

@@ -31,7 +31,7 @@ class ObjectHandler : public QObject, public QTextObjectInterface {
       // A small raised mark where the footnote stands.
       painter->save();
       QFont font = painter->font();
-      font.setPointSizeF(7);
+      font.setPixelSize(int(rect.height() * 0.9));
       font.setBold(true);
       painter->setFont(font);
       painter->setPen(QColor(0, 90, 170));

@@ -1041,15 +1041,24 @@ void Reader::Destination(Kw kw, const Token& t) {
 void Reader::FinishLevelText() {
   if (listCur_.levels < 1 || listCur_.levels > kMaxListLevels || levelText_.isEmpty()) return;
   const int own = listCur_.levels - 1;
-  const int length = std::min<int>(levelText_[0].unicode(), int(levelText_.size()) - 1);
-  const QString text = levelText_.mid(1, length);
+  // The text ends at its length or at the ";" that ends it in the stream.
+  QString text = levelText_.mid(1, levelText_[0].unicode());
+  const qsizetype end = text.indexOf(QLatin1Char(';'));
+  if (end >= 0) text.truncate(end);
+  // Other control characters are no text; the writer could not give them back.
+  text.removeIf([](QChar c) { return (c.unicode() >= kMaxListLevels && c.unicode() < 0x20) || c.unicode() == 0x7F; });
   ListLevelDef& level = listCur_.level[size_t(own)];
   const qsizetype at = text.indexOf(QChar(char16_t(own)));
   if (at < 0) return;
+  // Text before the number belongs to it only when no other level's number
+  // comes first ("(1)"); in "1.a." the "." ends the parent's number.
   qsizetype from = at;
   while (from > 0 && text[from - 1].unicode() >= kMaxListLevels) --from;
+  if (from > 0) from = at;
   qsizetype to = at + 1;
   while (to < text.size() && text[to].unicode() >= kMaxListLevels) ++to;
+  for (QChar ch : text)
+    if (ch.unicode() < kMaxListLevels && ch.unicode() != own) level.text = text;
   level.before = text.mid(from, at - from).left(32);
   level.after = text.mid(at + 1, to - at - 1).left(32);
   const auto control = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
@@ -1078,7 +1087,7 @@ void Reader::Footnote() {
   runOpen_ = false;
   Run run;
   run.kind = Run::Object;
-  run.format = MakeOpaqueObjectFormat(group, kObjectFootnote, QSizeF(8, 12));
+  run.format = MakeOpaqueObjectFormat(group, kObjectFootnote, QSizeF(9, 14));
   run.chr = model_->Intern(cur_.chr);
   model_->paras.back().runs.push_back(std::move(run));
   if (stack_.empty()) ended_ = true;

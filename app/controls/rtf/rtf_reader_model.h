@@ -70,6 +70,7 @@ struct PnState {
   int start = 1;
   int indent = 0;
   QString font, before, after;
+  QString levelText;  // a list level's whole number text when it shows other levels' numbers
   bool operator==(const PnState&) const = default;
 };
 
@@ -136,6 +137,7 @@ struct ListLevelDef {
   int nfc = 0;
   int start = 1;
   QString before, after;
+  QString text;  // the whole number text, kept when it shows other levels' numbers
   int li = 0, fi = 0;
   bool hasIndent = false;
 };

@@ -128,6 +128,7 @@ class Writer {
   const QTextDocument& doc_;
   const WriteOptions& options_;
   QString defaultFamily_;
+  bool namesFonts_ = false;  // some text names a font: the font table is written
   int defaultHalfPoints_ = 24;
   QByteArray out_;
   std::vector<FontKey> fonts_;
@@ -208,9 +209,14 @@ CharState Writer::StateOf(const QTextCharFormat& f, int* codePage) {
   QString family;
   const QStringList families = f.fontFamilies().toStringList();
   if (!families.isEmpty()) family = families.first();
-  if (family.isEmpty()) family = defaultFamily_;
   FontKey key{family, f.intProperty(kCharset), f.intProperty(kFontFamilyKind), f.intProperty(kFontPitch)};
-  s.font = FontIndex(key);
+  if (key == FontKey{}) {
+    s.font = 0;  // the default font, which a note that names none leaves unnamed
+  } else {
+    if (key.name.isEmpty()) key.name = defaultFamily_;
+    s.font = FontIndex(key);
+    namesFonts_ = true;
+  }
   if (codePage) *codePage = CodePageOfCharset(key.charset, options_.codePage);
   s.size = f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0 ? int(std::lround(f.fontPointSize() * 2))
                                                                               : defaultHalfPoints_;
@@ -355,6 +361,7 @@ WParaState Writer::ParaOf(const QTextBlock& block) {
       w.pn.before = lf.numberPrefix();
       w.pn.after = lf.hasProperty(QTextFormat::ListNumberSuffix) ? lf.numberSuffix() : QStringLiteral(".");
     }
+    w.pn.levelText = lf.stringProperty(kListLevelText);
     p.ilvl = std::clamp(lf.intProperty(kListLevel), 0, kMaxListLevels - 1);
     p.ls = ListNumberOf(list, lf, w);
   }
@@ -417,21 +424,27 @@ void Writer::ListTable() {
       if (pn.numbering == kNumberingBullet) {
         out_ += "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}";
       } else {
-        const qsizetype length = pn.before.size() + 1 + pn.after.size();
+        // The number text: this level's number between its prefix and
+        // suffix, or the text as read with other levels' numbers in it.
+        const QString text = !pn.levelText.isEmpty() ? pn.levelText : pn.before + QChar(char16_t(k)) + pn.after;
+        QByteArray numbers;
         out_ += "{\\leveltext\\'";
-        out_ += kHex[(length >> 4) & 15];
-        out_ += kHex[length & 15];
+        out_ += kHex[(text.size() >> 4) & 15];
+        out_ += kHex[text.size() & 15];
         afterWord_ = false;
-        Text(pn.before, options_.codePage, false);
-        out_ += "\\'0";
-        out_ += kHex[k];
-        afterWord_ = false;
-        Text(pn.after, options_.codePage, false);
-        const qsizetype at = pn.before.size() + 1;
-        out_ += ";}{\\levelnumbers\\'";
-        out_ += kHex[(at >> 4) & 15];
-        out_ += kHex[at & 15];
-        out_ += ";}";
+        for (qsizetype i = 0; i < text.size(); ++i) {
+          if (text[i].unicode() < kMaxListLevels) {
+            out_ += "\\'0";
+            out_ += kHex[text[i].unicode()];
+            afterWord_ = false;
+            numbers += "\\'";
+            numbers += kHex[((i + 1) >> 4) & 15];
+            numbers += kHex[(i + 1) & 15];
+          } else {
+            Text(text.constData() + i, 1, options_.codePage, false);
+          }
+        }
+        out_ += ";}{\\levelnumbers" + numbers + ";}";
       }
       out_ += "\\fi" + QByteArray::number(level.fi) + "\\li" + QByteArray::number(level.li) + "}";
     }
@@ -504,6 +517,7 @@ QByteArray NumberText(int numbering, int n) {
 
 int Writer::BulletFont(const QString& name) {
   if (name.isEmpty()) return 0;
+  namesFonts_ = true;
   for (size_t i = 0; i < fonts_.size() && i < 256; ++i)
     if (fonts_[i].name == name) return int(i);
   return FontIndex(FontKey{name, name == QLatin1String("Symbol") ? 2 : 0, 0, 0});
@@ -854,10 +868,11 @@ QByteArray Writer::Write(int from, int to) {
     Block(b, from, to, markAt < to);
   }
   QByteArray head = "{\\rtf1\\ansi\\ansicpg" + QByteArray::number(options_.codePage) + "\\deff0\\deflang" +
-                    QByteArray::number(options_.language) + "{\\fonttbl";
+                    QByteArray::number(options_.language);
   static const char* const kFamilies[] = {"fnil", "froman", "fswiss", "fmodern", "fscript", "fdecor", "ftech", "fbidi"};
   std::swap(out_, head);
-  for (size_t i = 0; i < fonts_.size(); ++i) {
+  if (namesFonts_) out_ += "{\\fonttbl";
+  for (size_t i = 0; namesFonts_ && i < fonts_.size(); ++i) {
     const FontKey& k = fonts_[i];
     out_ += "{\\f" + QByteArray::number(qsizetype(i)) + '\\' + kFamilies[std::clamp(k.family, 0, 7)];
     if (k.pitch) out_ += "\\fprq" + QByteArray::number(k.pitch);
@@ -867,7 +882,8 @@ QByteArray Writer::Write(int from, int to) {
     Text(k.name, cp == kSymbolCodePage ? options_.codePage : cp, false);
     out_ += ";}";
   }
-  out_ += "}\r\n";
+  if (namesFonts_) out_ += '}';
+  out_ += "\r\n";
   if (!colors_.empty()) {
     out_ += "{\\colortbl ;";
     for (const QColor& c : colors_)

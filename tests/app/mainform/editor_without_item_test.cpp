@@ -27,7 +27,7 @@ TEST_F(EditorWithoutItemTest, AnEmptyDocumentTakesNoTypingAndAsksNothingAtExit) 
   form_ = std::make_unique<TMainForm>(nullptr, std::move(startup));
   prompts_.asked.clear();
   TMainForm& form = *form_;
-  ASSERT_NE(form.FDocument, nullptr);
+  ASSERT_NE(form.Document(), nullptr);
   ASSERT_EQ(form.SelectedNode(), nullptr);
 
   TypeIntoEditor(form, "text with no place to go");

@@ -45,12 +45,12 @@ TEST_P(CommandLineTest, OpensTheFirstExistingFileWithTheExactReadOnlySwitch) {
 
   auto form = Start(args);
   if (!c.opened) {
-    EXPECT_EQ(form->FDocument, nullptr) << c.label;
+    EXPECT_EQ(form->Document(), nullptr) << c.label;
   } else {
-    ASSERT_NE(form->FDocument, nullptr) << c.label;
-    EXPECT_EQ(QFileInfo(QString::fromStdString(form->FDocFileName)).fileName(), QString(c.opened)) << c.label;
-    EXPECT_EQ(form->FDvk->dvk_isreadonly(form->FDocument), c.readOnly) << c.label;
-    EXPECT_EQ(form->windowTitle(), QString::fromStdString(form->FDocFileName)) << c.label;
+    ASSERT_NE(form->Document(), nullptr) << c.label;
+    EXPECT_EQ(QFileInfo(QString::fromStdString(form->DocFileName())).fileName(), QString(c.opened)) << c.label;
+    EXPECT_EQ(form->Dvk()->dvk_isreadonly(form->Document()), c.readOnly) << c.label;
+    EXPECT_EQ(form->windowTitle(), QString::fromStdString(form->DocFileName())) << c.label;
   }
   EXPECT_TRUE(prompts_.asked.empty()) << c.label << ": no first-use question";
 }
@@ -80,7 +80,7 @@ TEST_F(MainFormTest, FirstLaunchAsksOnceThenLaterLaunchesReopenOnlyWithLoadLast)
     EXPECT_EQ(prompts_.asked[0].flags, MB_YESNOCANCEL | MB_ICONQUESTION);
     EXPECT_EQ(prompts_.asked[0].text,
               "This is the first time you use Orlune. Would you like to view the example document?");
-    EXPECT_EQ(form->FDocument, nullptr);
+    EXPECT_EQ(form->Document(), nullptr);
     EXPECT_EQ(ConfigOptions.startup.LaunchCount, 1);
   }
   ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(ConfigFile()))) << "the configuration is written at exit";
@@ -101,10 +101,10 @@ TEST_F(MainFormTest, FirstLaunchAsksOnceThenLaterLaunchesReopenOnlyWithLoadLast)
     auto form = Start({});
     EXPECT_TRUE(prompts_.asked.empty()) << "no first-use question after the first launch";
     if (loadLast) {
-      ASSERT_NE(form->FDocument, nullptr);
-      EXPECT_EQ(form->FDocFileName, doc);
+      ASSERT_NE(form->Document(), nullptr);
+      EXPECT_EQ(form->DocFileName(), doc);
     } else {
-      EXPECT_EQ(form->FDocument, nullptr);
+      EXPECT_EQ(form->Document(), nullptr);
     }
   }
   EXPECT_TRUE(prompts_.failures.empty());
@@ -115,7 +115,7 @@ TEST_F(MainFormTest, FirstUseYesOffersTheExampleAndSaysWhenItIsMissing) {
   auto form = Start({});
   ASSERT_EQ(prompts_.asked.size(), 2u);
   EXPECT_EQ(prompts_.asked[1].text, "The example document was missing.");
-  EXPECT_EQ(form->FDocument, nullptr);
+  EXPECT_EQ(form->Document(), nullptr);
 }
 
 TEST_F(MainFormTest, LibraryVersionIsCheckedRightAfterBinding) {

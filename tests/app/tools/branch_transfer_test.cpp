@@ -104,7 +104,7 @@ TEST_F(BranchTransferTest, ExportedBranchPassesTheCheckerAndImportsBackTheSame) 
   const std::string empty = MakeDocument("empty.ozt", {});
   ASSERT_TRUE(form.OpenDocument(empty, false, false, false));
   ASSERT_TRUE(ImportBranchFromFile(form, nullptr, exported));
-  EXPECT_EQ(TreeOf(form.FDocument, kDocRoot), written);
+  EXPECT_EQ(TreeOf(form.Document(), kDocRoot), written);
   EXPECT_EQ(Outline(form.MyTreeView1), "Top\n  Child\n    Grandchild\n");
   EXPECT_TRUE(form.IsDocModified());
   EXPECT_FALSE(form.IsDocViewOnly()) << "the busy state ends with the import";
@@ -122,7 +122,7 @@ TEST_F(BranchTransferTest, ImportBelowAnItemWithClashingNamesKeepsTitles) {
   ASSERT_TRUE(ImportBranchFromFile(form, Top(0), other));
   EXPECT_EQ(Outline(form.MyTreeView1), "Target\n  Existing\n  Imported A\n  Imported B\n");
   EXPECT_TRUE(Top(0)->isExpanded()) << "an expanded target stays expanded";
-  const Tree tree = TreeOf(form.FDocument, kDocRoot + "0\\");
+  const Tree tree = TreeOf(form.Document(), kDocRoot + "0\\");
   EXPECT_EQ(tree.at("1\\").hint, "Imported A");
   EXPECT_EQ(tree.at("1\\_~_~_notes.rtf").content, "note A");
   EXPECT_EQ(tree.at("2\\").hint, "Imported B") << "the second name is free and kept";
@@ -162,7 +162,7 @@ TEST_F(BranchTransferTest, FastMirrorCopiesTheSavedFileByteForByte) {
   const std::string open = MakeDocument("open.ozt", {{"0\\", "Saved", "saved note"}});
   TMainForm& form = Start();
   ASSERT_TRUE(form.OpenDocument(open, false, false, false));
-  TFolderEntry* added = Dvk().dvk_get_folder(form.FDocument, (kDocRoot + "7\\").c_str(), true);
+  TFolderEntry* added = Dvk().dvk_get_folder(form.Document(), (kDocRoot + "7\\").c_str(), true);
   ASSERT_NE(added, nullptr);
   ConfigOptions.DataSafe.FastMirror = true;
   const std::string mirror = folder_ + "mirror.ozt";
@@ -177,17 +177,17 @@ TEST_F(BranchTransferTest, RebuiltMirrorHoldsTheEditsTheRootAndThePassword) {
   prompts_.AnswerPassword("pw");
   ASSERT_TRUE(form.OpenDocument(open, false, false, false));
   // Unsaved edits: an item inside the outline, a folder outside its root.
-  auto* added = reinterpret_cast<_TEntryBase*>(Dvk().dvk_get_folder(form.FDocument, (kDocRoot + "7\\").c_str(), true));
+  auto* added = reinterpret_cast<_TEntryBase*>(Dvk().dvk_get_folder(form.Document(), (kDocRoot + "7\\").c_str(), true));
   ASSERT_NE(added, nullptr);
   Dvk().dvk_entry_sethint(added, "Unsaved");
-  ASSERT_NE(Dvk().dvk_get_folder(form.FDocument, "\\Elsewhere\\x\\", true), nullptr);
+  ASSERT_NE(Dvk().dvk_get_folder(form.Document(), "\\Elsewhere\\x\\", true), nullptr);
   ConfigOptions.DataSafe.FastMirror = false;
   const std::string mirror = folder_ + "mirror.ozt";
   ASSERT_TRUE(SaveMirrorCopy(form, mirror));
 
   std::string report;
   EXPECT_EQ(DumpPackageFile(mirror, &report), 0) << report;
-  EXPECT_EQ(TreeOfFile(mirror, kDocRoot, &DocumentPasswordPw), TreeOf(form.FDocument, kDocRoot));
+  EXPECT_EQ(TreeOfFile(mirror, kDocRoot, &DocumentPasswordPw), TreeOf(form.Document(), kDocRoot));
   EXPECT_EQ(TreeOfFile(mirror, kDocRoot, &DocumentPasswordPw).at("7\\").hint, "Unsaved");
   TStructStorageDocument* copy = Dvk().dvk_open(mirror.c_str(), true, &DocumentPasswordPw);
   ASSERT_NE(copy, nullptr);

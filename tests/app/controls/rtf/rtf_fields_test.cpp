@@ -205,3 +205,22 @@ TEST(RtfAssociatedProperties, GovernEastAsianAndRightToLeftText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RtfFonts, ANoteThatNamesNoFontNamesNoneWhenSaved) {
+  QTextDocument doc;
+  ASSERT_TRUE(rtf::LoadDocument(&doc, "{\\rtf1\\ansi Plain {\\b bold} text.\\par}"));
+  const QByteArray saved = rtf::WriteDocument(doc);
+  EXPECT_EQ(saved.indexOf("\\fonttbl"), -1) << saved.toStdString();
+  EXPECT_EQ(saved.indexOf("\\f0"), -1);
+  EXPECT_EQ(Resave(saved).toStdString(), saved.toStdString());
+  // A note that names a font keeps the default font beside it, as \deff0.
+  ASSERT_TRUE(rtf::LoadDocument(&doc, "{\\rtf1\\ansi{\\fonttbl{\\f3 Courier;}}Plain {\\f3 mono} text.\\par}"));
+  const QByteArray named = rtf::WriteDocument(doc);
+  EXPECT_NE(named.indexOf("{\\fonttbl{\\f0\\fnil\\fcharset0 "), -1) << named.toStdString();
+  EXPECT_NE(named.indexOf("{\\f1\\fnil\\fcharset0 Courier;}"), -1);
+  EXPECT_EQ(Resave(named).toStdString(), named.toStdString());
+}
+
+}  // namespace

@@ -99,4 +99,20 @@ TEST(RtfLists, TheWriterWritesBothNumberingForms) {
   EXPECT_NE(saved.indexOf("{\\pntext\\f0 3.\\tab}"), -1);
 }
 
+// A damaged level text (a length past its end, control characters) still
+// saves to a fixed point.
+TEST(RtfLists, DamagedLevelTextsSaveToAFixedPoint) {
+  for (const char* levelText : {"\\'17ext\\'00.;;", "\\'16\\'0bext\\'00.\\'01.;", "\\'05;\\'00;"}) {
+    SCOPED_TRACE(levelText);
+    const QByteArray rtf = QByteArray("{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext ") + levelText +
+                           "}}\\listid1}}{\\listoverridetable{\\listoverride\\listid1\\ls1}}\\pard\\ls1 x\\par}";
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::LoadDocument(&doc, rtf));
+    const QByteArray saved = rtf::WriteDocument(doc);
+    QTextDocument back;
+    ASSERT_TRUE(rtf::LoadDocument(&back, saved));
+    EXPECT_EQ(rtf::WriteDocument(back).toStdString(), saved.toStdString());
+  }
+}
+
 }  // namespace

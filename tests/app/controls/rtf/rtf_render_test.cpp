@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTextList>
 #include <gtest/gtest.h>
@@ -37,6 +38,33 @@ TEST(RtfRender, FormattedNoteDrawsInTheEditor) {
   EXPECT_GT(inked, 800);
   EXPECT_GT(picture, 1000);  // the picture's yellow ground, drawn at 96 x 64
   EXPECT_GT(red, 20);        // the red word and the picture's disc
+}
+
+}  // namespace
+
+namespace {
+
+// Nested lists and footnote marks from another program's files.
+TEST(RtfRender, NotesFromOtherProgramsDraw) {
+  QTextEdit edit;
+  edit.resize(520, 420);
+  for (const char* name : {"three_levels.libreoffice.rtf", "footnotes.libreoffice.rtf"}) {
+    QFile file(QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/writers/") + QLatin1String(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QTextCursor cursor(edit.document());
+    cursor.movePosition(QTextCursor::End);
+    ASSERT_TRUE(rtf::InsertAtCursor(cursor, file.readAll()));
+  }
+  edit.show();
+  const QImage shot = edit.grab().toImage();
+  ASSERT_TRUE(shot.save(QStringLiteral(ORLUNE_PROGRAM_DIR "/rtf_other_programs.png")));
+  int blue = 0;  // the footnote marks
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.blue() > 120 && c.red() < 60 && c.green() < 130) ++blue;
+    }
+  EXPECT_GT(blue, 4);
 }
 
 }  // namespace

@@ -100,7 +100,9 @@ TEST(RtfWriter, WritesCodePageBytesAndUnicodeOtherwise) {
   QTextDocument doc;
   QTextCursor(&doc).insertText(QStringLiteral("a\u00e9\u20ac\u3042\U0001F600{\\}"));
   const QByteArray rtf = rtf::WriteDocument(doc);
-  EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fnil\\fcharset0 "));
+  // The text names no font, so the stream names none.
+  EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\r\n\\viewkind4\\uc1"))
+      << rtf.toStdString();
   EXPECT_NE(rtf.indexOf("a\\'e9\\'80\\u12354?\\u-10179?\\u-8704?\\{\\\\\\}\\par\r\n}"), -1) << rtf.toStdString();
   EXPECT_EQ(Load(rtf), doc.toRawText());
 
