@@ -58,6 +58,7 @@ class TCoolBar;
 class TDVK_DllWrapper;
 class TFileIconCache;
 class TListView;
+class TMyCustomRichEdit;
 class TMyRichEdit;
 class TMyToolBar;
 class TMyTreeView;
@@ -631,6 +632,25 @@ class TMainForm : public QMainWindow {
   void _OnFindNextMsg(TMessage& message);
   void _OnFindMsg(TMessage& message);
   void _OnGotoFoundMsg(TMessage& message);
+
+  // ==== Notes editor: its menu, formatting toolbar, links, text files ====
+  // (app/content/editor_commands.cpp, format_toolbar.cpp, note_links.cpp,
+  // editor_text_files.cpp)
+  void BindEditorEvents();
+  void BindFormatToolbar();
+  // Puts text in place of the editor's selection as one undo step, the caret
+  // after it; nothing when the document or the editor cannot be changed.
+  void InsertEditorText(const QString& text);
+  void MyRichEdit1TextNotFound(QObject* sender, const std::string& findText);
+  void UpdateFormatToolbar();
+  void PopMenu_FontColorPopup(QObject* sender);
+  void FontColorItemClick(QObject* sender);
+  void SetFontColorGlyph(int32_t color);
+  void MyRichEdit1URLClick(QObject* sender, const std::string& urlText);
+  void PopMenu_URLPopup(QObject* sender);
+  // Asks for a file and writes the editor's text to it as rich text or plain
+  // text; true when the file was written.
+  bool ExportEditorText(TMyCustomRichEdit* editor);
 
   // ==== Handlers of menu items and buttons ====
   // One per built command of the list in mainform/main_form_commands.h.
