@@ -248,4 +248,5 @@ void TMainForm::BindEvents() {
   onDblClick(Panel_ModifyFlag, &TMainForm::Panel_ModifyFlagDblClick);
   onDblClick(Panel_AttachmentStat, &TMainForm::Panel_AttachmentStatDblClick);
   onDblClick(Panel_TreeNodeStat, &TMainForm::Panel_TreeNodeStatDblClick);
+  BindEditorEvents();
 }

@@ -1,11 +1,15 @@
 #pragma once
-// TMainForm: the program's one main window. It owns the open document and
-// the outline, its bars, panes, menus and status bar, and is the shared class
-// of the whole program: item content (app/content/) and the tools
-// (app/tools/) add their commands to it as members and use its members
-// directly. The components keep the names that language files, the
-// configuration and the tests address them by; each is also the Qt
-// objectName of its widget or action.
+// TMainForm: the program's one main window. It holds the outline, its bars,
+// panes, menus and status bar, and the handlers of its commands: item content
+// (app/content/) and the tools (app/tools/) add their commands to it as
+// members. Its state lives in small parts it owns, each in its own header and
+// tested without a window: the open document (TDocumentSession), the back
+// and forward lists (TNavigationHistory), the sub-item count
+// (TSubItemCounter), the found list's seek state (TFoundListState) and the
+// temporary files (TTempFileSets). Its data members are private; code outside
+// the window reaches them through the narrow accessors below. The components
+// keep the names that language files, the configuration and the tests
+// address them by; each is also the Qt objectName of its widget or action.
 
 #include <QMainWindow>
 #include <QPoint>
@@ -54,6 +58,7 @@ class TCoolBar;
 class TDVK_DllWrapper;
 class TFileIconCache;
 class TListView;
+class TMyCustomRichEdit;
 class TMyRichEdit;
 class TMyToolBar;
 class TMyTreeView;
@@ -459,6 +464,8 @@ class TMainForm : public QMainWindow {
   bool OpenDocumentQuery(const std::string& path, bool& readOnly, bool addToReopen);
   bool LoadDocument(const std::string& path, bool readOnly, bool addToReopen);
   bool OpenDocumentFile(const std::string& path, bool readOnly);
+  // Shows why the library's open of path failed, naming the file.
+  void ReportOpenError(const std::string& path, bool readOnly);
   bool CreateBackup(const std::string& path);
   bool CloseDocument();
   bool SetViewOnlyMode(bool on);
@@ -625,6 +632,25 @@ class TMainForm : public QMainWindow {
   void _OnFindNextMsg(TMessage& message);
   void _OnFindMsg(TMessage& message);
   void _OnGotoFoundMsg(TMessage& message);
+
+  // ==== Notes editor: its menu, formatting toolbar, links, text files ====
+  // (app/content/editor_commands.cpp, format_toolbar.cpp, note_links.cpp,
+  // editor_text_files.cpp)
+  void BindEditorEvents();
+  void BindFormatToolbar();
+  // Puts text in place of the editor's selection as one undo step, the caret
+  // after it; nothing when the document or the editor cannot be changed.
+  void InsertEditorText(const QString& text);
+  void MyRichEdit1TextNotFound(QObject* sender, const std::string& findText);
+  void UpdateFormatToolbar();
+  void PopMenu_FontColorPopup(QObject* sender);
+  void FontColorItemClick(QObject* sender);
+  void SetFontColorGlyph(int32_t color);
+  void MyRichEdit1URLClick(QObject* sender, const std::string& urlText);
+  void PopMenu_URLPopup(QObject* sender);
+  // Asks for a file and writes the editor's text to it as rich text or plain
+  // text; true when the file was written.
+  bool ExportEditorText(TMyCustomRichEdit* editor);
 
   // ==== Handlers of menu items and buttons ====
   // One per built command of the list in mainform/main_form_commands.h.
