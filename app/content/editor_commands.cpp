@@ -5,6 +5,7 @@
 
 #include "common/auto_temp_state.h"
 #include "content/editor_texts.h"
+#include "content/font_dialog.h"
 #include "content/paragraph_dialog.h"
 #include "content/remove_special.h"
 #include "controls/my_rich_edit.h"
@@ -29,7 +30,7 @@ void TMainForm::BindEditorEvents() {
   MyRichEdit1->SetPopupMenu(PopMenu_Editor);
   // A locked document hands out nothing: no copy, cut, drag or primary
   // selection carries its text.
-  MyRichEdit1->WithholdSelection = [this] { return FDocument && IsDocLocked(); };
+  MyRichEdit1->WithholdSelection = [this] { return Document() && IsDocLocked(); };
   MyRichEdit1->OnURLClick = [this](TMyCustomRichEdit* sender, const std::string& url, TMouseButton) {
     Guarded([&] { MyRichEdit1URLClick(sender, url); });
   };
@@ -59,7 +60,7 @@ void TMainForm::Menu_EditorCutClick(QObject*) {
 // The editor puts rich text, HTML and plain text on the clipboard itself, so
 // the copy needs no second pass through a hidden editor.
 void TMainForm::Menu_EditorCopyClick(QObject*) {
-  if (!FDocument || IsDocLocked()) return;
+  if (!Document() || IsDocLocked()) return;
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
   MyRichEdit1->CopyToClipboard();
 }
@@ -144,11 +145,46 @@ void TMainForm::Menu_EditorRemoveSpecialClick(QObject*) {
 }
 
 void TMainForm::Menu_EditorParagraphClick(QObject*) {
-  if (!FDocument || MyRichEdit1->ReadOnly()) return;
+  if (!Document() || MyRichEdit1->ReadOnly()) return;
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
   {
     TDlgBox_Paragraph dialog(this, MyRichEdit1);
     Prompts().ExecDialog(dialog, "paragraph");
+  }
+  UpdateFormatToolbar();
+}
+
+// Writes only what the user changed, so a selection of mixed fonts keeps
+// whatever was left alone.
+void TMainForm::Menu_EditorFontClick(QObject*) {
+  if (!Document() || MyRichEdit1->ReadOnly()) return;
+  TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+  TMyTextAttributes& attributes = MyRichEdit1->SelAttributes();
+  TFont current;
+  current.name = attributes.Name();
+  current.size = attributes.Size();
+  current.color = attributes.Color();
+  current.style = attributes.Style();
+  TFont chosen;
+  {
+    TFontDialog dialog(this);
+    dialog.SetFont(current);
+    if (Prompts().ExecDialog(dialog, "font") != QDialog::Accepted) return;
+    chosen = dialog.Font();
+  }
+  if (chosen.name != attributes.Name()) attributes.SetName(chosen.name);
+  if (chosen.size != attributes.Size()) attributes.SetSize(chosen.size);
+  if (chosen.color != attributes.Color()) attributes.SetColor(chosen.color);
+  const std::pair<TFontStyles, uint32_t> styles[] = {
+      {fsBold, CFM_BOLD}, {fsItalic, CFM_ITALIC}, {fsUnderline, CFM_UNDERLINE}, {fsStrikeOut, CFM_STRIKEOUT}};
+  for (const auto& [style, mask] : styles) {
+    const bool has = attributes.Style() & style;
+    const bool wanted = chosen.style & style;
+    if (has == wanted) continue;
+    TCharFormat2 cf;
+    cf.dwMask = mask;
+    cf.dwEffects = wanted ? mask : 0;
+    attributes.SetAttributes(cf);
   }
   UpdateFormatToolbar();
 }
