@@ -55,8 +55,9 @@ int FilesPerItem() { return 4; }
 // which are the outline's root folder.
 int ChainDepth() { return 1997; }
 
+TScriptedPrompts prompts;
+
 TMainForm& Form() {
-  static TScriptedPrompts prompts;
   static TMainForm* form = [] {
     SetPromptService(&prompts);
     ConfigOptions.SetDefaultOptions();
@@ -70,6 +71,12 @@ TMainForm& Form() {
   return *form;
 }
 TDVK_DllWrapper& Dvk() { return *Form().Dvk(); }
+
+// Closes the window's document, its changes dropped.
+void CloseWithoutSaving() {
+  if (Form().IsDocModified()) prompts.AnswerMessageBox(IDNO);
+  if (!Form().CloseDocument()) std::abort();
+}
 
 const std::string& Folder() {
   static std::string folder = [] {
@@ -204,14 +211,14 @@ void EmptyFile(const std::string& path) { QFile(QString::fromStdString(path)).op
 
 void BM_Export_Engine(benchmark::State& state) {
   TMainForm& form = Form();
-  form.OpenDocument(Source(), true, false, false);
+  if (!form.OpenDocument(Source(), true, false, false)) std::abort();
   TTreeNode* branch = form.MyTreeView1->topLevelItem(0);
   const std::string out = InFolder("export.ozt");
   for (auto _ : state) {
     state.SetIterationTime(Seconds([&] { ExportBranchToFile(form, branch, out); }));
     std::remove(out.c_str());
   }
-  form.CloseDocument();
+  CloseWithoutSaving();
   Count(state, int64_t(Items()) * FilesPerItem());
 }
 
@@ -242,7 +249,7 @@ TTreeNode* OpenTarget(const std::string& path) {
     doc.Item("t").Title("Target");
     doc.Save();
   }
-  Form().OpenDocument(path, false, false, false);
+  if (!Form().OpenDocument(path, false, false, false)) std::abort();
   return Form().MyTreeView1->topLevelItem(0);
 }
 
@@ -255,7 +262,7 @@ void BM_Import_Engine(benchmark::State& state) {
     TTreeNode* item = OpenTarget(target);
     if (clash) ImportBranchFromFile(form, item, from);
     state.SetIterationTime(Seconds([&] { ImportBranchFromFile(form, item, from); }));
-    form.CloseDocument();
+    CloseWithoutSaving();
     std::remove(target.c_str());
   }
   Count(state, int64_t(Items() - 1) * FilesPerItem());
@@ -284,7 +291,7 @@ void BM_Import_Floor(benchmark::State& state) {
 
 void BM_Mirror_Engine(benchmark::State& state) {
   TMainForm& form = Form();
-  form.OpenDocument(Source(), true, false, false);
+  if (!form.OpenDocument(Source(), true, false, false)) std::abort();
   ConfigOptions.DataSafe.FastMirror = state.range(0) != 0;
   const std::string out = InFolder("mirror.ozt");
   for (auto _ : state) {
@@ -292,7 +299,7 @@ void BM_Mirror_Engine(benchmark::State& state) {
     std::remove(out.c_str());
   }
   ConfigOptions.DataSafe.FastMirror = true;
-  form.CloseDocument();
+  CloseWithoutSaving();
   Count(state, int64_t(Items()) * FilesPerItem());
 }
 
@@ -319,14 +326,14 @@ void BM_Mirror_Floor(benchmark::State& state) {
 
 void BM_Chain_Engine(benchmark::State& state) {
   TMainForm& form = Form();
-  form.OpenDocument(Chain(), true, false, false);
+  if (!form.OpenDocument(Chain(), true, false, false)) std::abort();
   TTreeNode* top = form.MyTreeView1->topLevelItem(0);
   const std::string out = InFolder("chain_out.ozt");
   for (auto _ : state) {
     state.SetIterationTime(Seconds([&] { ExportBranchToFile(form, top, out); }));
     std::remove(out.c_str());
   }
-  form.CloseDocument();
+  CloseWithoutSaving();
   Count(state, ChainDepth());
 }
 

@@ -125,3 +125,12 @@ void ShowErrorDialog(const std::string& identifier, const std::string& message, 
                             comments);
   Prompts().ExecDialog(dialog, QStringLiteral("error"));
 }
+
+void ShowErrorDialog(const std::string& headline, const std::string& identifier, const std::string& message,
+                     const std::string& where, const std::string& parameters, const std::string& comments,
+                     bool* showDetails) {
+  TDlgBox_ErrMsgForm dialog(QApplication::activeWindow(), showDetails, identifier, message, where, parameters,
+                            comments);
+  dialog.Label_Msg->setText(QString::fromStdString(headline));
+  Prompts().ExecDialog(dialog, QStringLiteral("error"));
+}

@@ -1,11 +1,15 @@
 #pragma once
-// TMainForm: the program's one main window. It owns the open document and
-// the outline, its bars, panes, menus and status bar, and is the shared class
-// of the whole program: item content (app/content/) and the tools
-// (app/tools/) add their commands to it as members and use its members
-// directly. The components keep the names that language files, the
-// configuration and the tests address them by; each is also the Qt
-// objectName of its widget or action.
+// TMainForm: the program's one main window. It holds the outline, its bars,
+// panes, menus and status bar, and the handlers of its commands: item content
+// (app/content/) and the tools (app/tools/) add their commands to it as
+// members. Its state lives in small parts it owns, each in its own header and
+// tested without a window: the open document (TDocumentSession), the back
+// and forward lists (TNavigationHistory), the sub-item count
+// (TSubItemCounter), the found list's seek state (TFoundListState) and the
+// temporary files (TTempFileSets). Its data members are private; code outside
+// the window reaches them through the narrow accessors below. The components
+// keep the names that language files, the configuration and the tests
+// address them by; each is also the Qt objectName of its widget or action.
 
 #include <QMainWindow>
 #include <QPoint>
@@ -460,6 +464,8 @@ class TMainForm : public QMainWindow {
   bool OpenDocumentQuery(const std::string& path, bool& readOnly, bool addToReopen);
   bool LoadDocument(const std::string& path, bool readOnly, bool addToReopen);
   bool OpenDocumentFile(const std::string& path, bool readOnly);
+  // Shows why the library's open of path failed, naming the file.
+  void ReportOpenError(const std::string& path, bool readOnly);
   bool CreateBackup(const std::string& path);
   bool CloseDocument();
   bool SetViewOnlyMode(bool on);

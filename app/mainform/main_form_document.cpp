@@ -25,6 +25,8 @@
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
 #include "mainform/node_data.h"
+#include "mainform/open_failure.h"
+#include "foundation/error_dialog.h"
 #include "platform/ansi_code_page.h"
 #include "platform/exception.h"
 #include "platform/font.h"
@@ -33,6 +35,10 @@
 #include "tools/item_links.h"
 #include "tools/locate_path.h"
 #include "platform/text_kinds.h"
+
+namespace {
+std::string LibraryText(const char* text) { return text ? text : ""; }
+}  // namespace
 
 namespace {
 int NewDocumentCounter = 0;  // for this run only
@@ -196,10 +202,7 @@ bool TMainForm::OpenDocumentQuery(const std::string& path, bool& readOnly, bool 
     return false;
   }
   if (!MyTools::PathExists(path.c_str()) || MyTools::IsDirectory(path.c_str())) {
-    std::string format = ConfigOptions.GetLangFormat("Prompt.FileNotExist", "The file does not exist ' %s '");
-    const size_t at = format.find("%s");
-    if (at != std::string::npos) format.replace(at, 2, path);
-    ShowAppMessageBox(format, MB_OK | MB_ICONSTOP);
+    ShowAppMessageBox(NotAFileText(path), MB_OK | MB_ICONSTOP);
     return false;
   }
   if (!readOnly && !MyTools::CanWriteFile(path.c_str())) {
@@ -229,17 +232,39 @@ bool TMainForm::LoadDocument(const std::string& path, bool readOnly, bool addToR
 
 bool TMainForm::OpenDocumentFile(const std::string& path, bool readOnly) {
   if (!CloseDocument()) return false;
-  // A password typed in letters beyond ASCII may have been set by a
-  // program that used the legacy code page.
-  const bool opened = session_.Open(path, readOnly, &AskPasswordCallback, &RetryAskedPasswordInNextForm);
-  ForgetAskedPassword();
+  // A wrong document password is asked again, up to three times. A password
+  // typed in letters beyond ASCII may have been set by a program that used
+  // the legacy code page: its other byte form is tried without asking.
+  constexpr int kPasswordTries = 3;
+  bool opened = false;
+  for (int tries = 1;; ++tries) {
+    opened = session_.Open(path, readOnly, &AskPasswordCallback, &RetryAskedPasswordInNextForm);
+    ForgetAskedPassword();
+    if (opened || tries >= kPasswordTries) break;
+    if (ClassifyOpenFailure(LibraryText(FDvk->_error_getid()), path, readOnly) != TOpenFailure::kWrongPassword) break;
+  }
   SetWindowTitle(opened ? path : std::string());
   if (!opened) {
-    ReportDvkError();  // nothing shown after a cancelled password prompt
+    ReportOpenError(path, readOnly);  // nothing shown after a cancelled password prompt
     return false;
   }
   FDvk->dvk_set_integritycheck(Document(), ConfigOptions.DataSafe.IntegrityCheck);
   return true;
+}
+
+void TMainForm::ReportOpenError(const std::string& path, bool readOnly) {
+  const std::string message = LibraryText(FDvk->_error_getmsg());
+  if (message.empty()) return;  // a cancelled password prompt
+  const std::string id = LibraryText(FDvk->_error_getid());
+  const std::string headline = OpenFailureText(ClassifyOpenFailure(id, path, readOnly), path, readOnly);
+  if (headline.empty()) {
+    ReportDvkError();
+    return;
+  }
+  TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+  ShowErrorDialog(headline, id, message, LibraryText(FDvk->_error_getwhere()),
+                  LibraryText(FDvk->_error_getparameters()), LibraryText(FDvk->_error_getcomments()),
+                  &ConfigOptions.ErrMsgBox.details);
 }
 
 bool TMainForm::CreateBackup(const std::string& path) {

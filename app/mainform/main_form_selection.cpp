@@ -206,7 +206,8 @@ void TMainForm::ShowNodePath(const std::string& path) {
 
 void TMainForm::UpdateEditorHint() {
   QString hint;
-  if (Document()) {
+  // With no item selected the editor shows no note: nothing to tell.
+  if (Document() && SelectedNode()) {
     if (!FNoteShortcutFile.empty()) {
       // A note kept in a file outside the document says which file it is.
       const std::string format = ConfigOptions.GetLangFormat("MainForm.MyRichEdit1.Hint3", "|Editor -- ' %s '");

@@ -3,6 +3,7 @@
 // table of command_state.cpp), the document-state panel, the status panels
 // of the selected item, the reopen menu, the panes, and the scope guards of
 // long operations.
+#include <QFontMetrics>
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
@@ -506,6 +507,9 @@ void TMainForm::UpdateNodeTime(TTreeNode* item) {
       text = locale.toString(date, QLocale::ShortFormat) + " " + locale.toString(time, timeFormat.trimmed());
     }
     Panel_TreeNodeTime->SetCaption(text);
+    // A date wider than its panel (another locale) widens the panel.
+    if (QFontMetrics(Panel_TreeNodeTime->font()).horizontalAdvance(text) > Panel_TreeNodeTime->contentsRect().width())
+      Panel_StatusBarResize(Panel_StatusBar);
   } catch (...) {
     Panel_TreeNodeTime->SetCaption("err!");
   }

@@ -277,6 +277,8 @@ void TMainForm::ApplyLanguageTexts() {
   UpdateAttachmentTitle();
   // Over any text the language gave them: a command not built says so.
   MarkUnbuiltControls(this);
+  // The status panels fit their texts in the new language.
+  if (Panel_StatusBar) Panel_StatusBarResize(Panel_StatusBar);
 }
 
 bool TMainForm::ReadConfigFile(const std::string& path) {

@@ -161,7 +161,7 @@ bool DocumentBuilder::PlaceOf(const ParaState& p, ListPlace& place) const {
       place.pn.after = level.after;
       place.pn.levelText = level.text;
       if (place.pn.numbering == kNumberingBullet) place.pn.before.clear(), place.pn.after.clear();
-      if (level.hasIndent && p.li == 0 && p.fi == 0) {
+      if (level.hasIndent && !p.indented) {
         place.li = level.li;
         place.fi = level.fi;
         place.levelIndent = true;
@@ -174,7 +174,7 @@ bool DocumentBuilder::PlaceOf(const ParaState& p, ListPlace& place) const {
       place.pn.font = model_->pns[size_t(p.pn)].font;
       place.pn.indent = model_->pns[size_t(p.pn)].indent;
     }
-    if (!place.levelIndent && p.li == 0 && p.fi == 0 && p.ilvl > 0) {
+    if (!place.levelIndent && !p.indented && p.ilvl > 0) {
       // A level given by its number alone still stands in from its parent.
       place.li = 360 * (p.ilvl + 1);
       place.fi = -360;

@@ -1188,9 +1188,15 @@ void Reader::ParaWord(Kw kw, const Token& t) {
     case Kw::Qc: p.align = Alignment::Center; return;
     case Kw::Qr: p.align = Alignment::Right; return;
     case Kw::Qj: p.align = Alignment::Justify; return;
-    case Kw::Li: p.li = Clamp(n, -kMaxTwips, kMaxTwips); return;
+    case Kw::Li:
+      p.li = Clamp(n, -kMaxTwips, kMaxTwips);
+      p.indented = 1;
+      return;
     case Kw::Ri: p.ri = Clamp(n, -kMaxTwips, kMaxTwips); return;
-    case Kw::Fi: p.fi = Clamp(n, -kMaxTwips, kMaxTwips); return;
+    case Kw::Fi:
+      p.fi = Clamp(n, -kMaxTwips, kMaxTwips);
+      p.indented = 1;
+      return;
     case Kw::Sb: p.sb = Clamp(n, 0, kMaxTwips); return;
     case Kw::Sa: p.sa = Clamp(n, 0, kMaxTwips); return;
     case Kw::Sl: p.sl = Clamp(n, -kMaxTwips, kMaxTwips); return;

@@ -84,9 +84,10 @@ struct ParaState {
   Alignment align = Alignment::Left;
   std::int32_t li = 0, ri = 0, fi = 0, sb = 0, sa = 0, sl = 0, slmult = 0;
   std::int32_t intbl = 0, heading = 0, ls = 0;
-  std::int32_t ilvl = 0;
-  std::int32_t back = 0;  // \cbpat: the paragraph's background colour  // the level of a list paragraph (\ls)
-  std::int32_t pn = -1;   // index into ReadModel::pns
+  std::int32_t ilvl = 0;      // the level of a list paragraph (\ls)
+  std::int32_t indented = 0;  // \li or \fi given: a list level's indents do not stand in
+  std::int32_t back = 0;      // \cbpat: the paragraph's background colour
+  std::int32_t pn = -1;       // index into ReadModel::pns
   std::int32_t tabCount = 0;
   TabKind pendingTabKind = TabKind::Left;
   std::array<TabStop, kMaxTabs> tabs{};

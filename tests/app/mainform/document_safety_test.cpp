@@ -35,13 +35,16 @@ TEST_F(DocumentSafetyTest, DocumentPasswordRightWrongAndCancel) {
   };
   for (const Case& c : cases) {
     prompts_.asked.clear();
-    prompts_.AnswerPassword(c.typed, c.ok);
+    // A wrong password is asked for again, three times in all.
+    const int prompts = c.ok && !c.opens ? 3 : 1;
+    for (int i = 0; i < prompts; ++i) prompts_.AnswerPassword(c.typed, c.ok);
     if (c.errorDialogs) prompts_.AnswerDialog(QDialog::Accepted);
     EXPECT_EQ(form.OpenDocument(path, false, false, false), c.opens) << c.name;
     EXPECT_EQ(form.Document() != nullptr, c.opens) << c.name;
-    EXPECT_EQ(Count(TPromptKind::Password), 1) << c.name;
+    EXPECT_EQ(Count(TPromptKind::Password), prompts) << c.name;
     EXPECT_EQ(Count(TPromptKind::Dialog), c.errorDialogs) << c.name;
-    EXPECT_EQ(prompts_.asked.front().text, QString::fromStdString(path)) << "the prompt names the file";
+    EXPECT_EQ(prompts_.asked.front().text, "Password for " + QString::fromStdString(path) + ":")
+        << "the prompt names the file";
     EXPECT_FALSE(IsAskingPassword());
   }
   EXPECT_EQ(DocumentsTest::Outline(form.MyTreeView1), "Inside\n");
@@ -82,7 +85,7 @@ TEST_F(DocumentSafetyTest, ProtectedBranchCancelKeepsTheSelection) {
   EXPECT_EQ(form.MyRichEdit1->WideGetText(), "open note");
   EXPECT_EQ(form.History().BackItems(), history);
   ASSERT_EQ(Count(TPromptKind::Password), 1);
-  EXPECT_EQ(prompts_.asked.front().text, "new item") << "an untitled branch";
+  EXPECT_EQ(prompts_.asked.front().text, "Password for new item:") << "an untitled branch";
   EXPECT_EQ(Count(TPromptKind::Dialog), 0) << "a cancel shows no error";
 
   // Neither a click nor a key gets past a cancelled prompt.

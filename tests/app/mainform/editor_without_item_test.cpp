@@ -34,6 +34,7 @@ TEST_F(EditorWithoutItemTest, AnEmptyDocumentTakesNoTypingAndAsksNothingAtExit) 
   EXPECT_EQ(form.MyRichEdit1->toPlainText(), QString());
   EXPECT_FALSE(form.MyRichEdit1->Modified());
   EXPECT_FALSE(form.IsDocModified());
+  EXPECT_EQ(form.MyRichEdit1->statusTip(), QString()) << "the editor claims no note";
   // Closing the window asks nothing: there is nothing that could be saved.
   QCloseEvent close;
   QApplication::sendEvent(&form, &close);

@@ -16,6 +16,7 @@ struct CommandLineCase {
   QStringList arguments;  // "A", "B" name existing documents; "missing" names none
   const char* opened;     // document expected open; null for none
   bool readOnly;
+  bool saysWhy = false;  // nothing opened from a path given: a message says why
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.label; }
@@ -43,6 +44,7 @@ TEST_P(CommandLineTest, OpensTheFirstExistingFileWithTheExactReadOnlySwitch) {
   ConfigOptions.SaveConfigFile(ConfigFile().c_str());
   FreshProcess();
 
+  if (c.saysWhy) prompts_.AnswerMessageBox(IDOK);
   auto form = Start(args);
   if (!c.opened) {
     EXPECT_EQ(form->Document(), nullptr) << c.label;
@@ -52,7 +54,12 @@ TEST_P(CommandLineTest, OpensTheFirstExistingFileWithTheExactReadOnlySwitch) {
     EXPECT_EQ(form->Dvk()->dvk_isreadonly(form->Document()), c.readOnly) << c.label;
     EXPECT_EQ(form->windowTitle(), QString::fromStdString(form->DocFileName())) << c.label;
   }
-  EXPECT_TRUE(prompts_.asked.empty()) << c.label << ": no first-use question";
+  if (c.saysWhy) {
+    ASSERT_EQ(prompts_.asked.size(), 1u) << c.label;
+    EXPECT_EQ(prompts_.asked[0].text.toStdString(), "The file does not exist ' " + folder_ + "missing.ozt '");
+  } else {
+    EXPECT_TRUE(prompts_.asked.empty()) << c.label << ": no first-use question";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest,
@@ -62,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest,
                                            CommandLineCase{"capitals name a file", {"/RO", "A"}, "A.ozt", false},
                                            CommandLineCase{"switch alone", {"/ro"}, nullptr, false},
                                            CommandLineCase{"missing file skipped", {"missing", "B"}, "B.ozt", false},
-                                           CommandLineCase{"only missing files", {"missing"}, nullptr, false},
+                                           CommandLineCase{"only missing files", {"missing"}, nullptr, false, true},
                                            CommandLineCase{"first of several", {"A", "B"}, "A.ozt", false}),
                          [](const auto& info) {
                            std::string name = info.param.label;

@@ -15,6 +15,10 @@
 #include "support/own_temp_folder.h"
 #include "support/package_dump.h"
 #include "support/scratch_dir.h"
+#include "support/widget_shots.h"
+#include "platform/escape_poller.h"
+#include "forms/panel.h"
+#include <QProgressBar>
 
 namespace {
 
@@ -284,6 +288,52 @@ TEST_F(BranchTransferTest, EscPostedToTheWindowCutsTheCopyAndSwallowsAClick) {
   EXPECT_EQ(written.at("0\\").hint, "Item");
   EXPECT_EQ(TempFolderListing(), before);
   EXPECT_FALSE(form.IsDocViewOnly());
+}
+
+// Looks at the window in the middle of a copy: at the n-th poll it notes the
+// status bar and keeps a screenshot.
+class TPeekDuringCopy : public TEscapePoller {
+ public:
+  TPeekDuringCopy(TMainForm& form, int n) : form_(form), n_(n) {}
+  bool PeekEscapeKey(QWidget*) override {
+    if (++polls_ == n_) {
+      progressShown = form_.Panel_Progress->isVisible();
+      caption = form_.Panel_Progress->Caption();
+      value = form_.ProgressBar1->value();
+      maximum = form_.ProgressBar1->maximum();
+      busy = form_.IsDocViewOnly();
+      form_.grab().save(ScreenshotPath("branch_import_progress.png"));
+    }
+    return false;
+  }
+  bool progressShown = false, busy = false;
+  QString caption;
+  int value = -1, maximum = -1;
+
+ private:
+  TMainForm& form_;
+  int n_, polls_ = 0;
+};
+
+TEST_F(BranchTransferTest, ImportShowsItsProgressAndKeepsTheWindowBusy) {
+  std::vector<Folder> items;
+  for (int i = 0; i < 6; ++i) items.push_back({std::to_string(i) + "\\", "Item " + std::to_string(i), "note"});
+  const std::string other = MakeDocument("other.ozt", items);
+  const std::string open = MakeDocument("open.ozt", {{"0\\", "Target", "target note"}});
+  TMainForm& form = Start();
+  form.resize(900, 600);
+  form.show();
+  ASSERT_TRUE(form.OpenDocument(open, false, false, false));
+  TPeekDuringCopy peek(form, 8);
+  TScopedEscapePoller scoped(peek);
+  ASSERT_TRUE(ImportBranchFromFile(form, Top(0), other));
+  EXPECT_TRUE(peek.progressShown);
+  EXPECT_TRUE(peek.caption.contains("Importing (Esc:Abort)")) << peek.caption.toStdString();
+  EXPECT_EQ(peek.maximum, 6);
+  EXPECT_GE(peek.value, 1);
+  EXPECT_TRUE(peek.busy) << "auto-save, open, close and quit wait while the copy runs";
+  EXPECT_FALSE(form.IsDocViewOnly());
+  EXPECT_FALSE(form.Panel_Progress->isVisible()) << "the hint line is back";
 }
 
 TEST_F(BranchTransferTest, CommandsFromTheMenus) {

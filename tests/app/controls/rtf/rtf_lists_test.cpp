@@ -99,6 +99,19 @@ TEST(RtfLists, TheWriterWritesBothNumberingForms) {
   EXPECT_NE(saved.indexOf("{\\pntext\\f0 3.\\tab}"), -1);
 }
 
+// A list paragraph that stands at the margin stays there, though its level
+// has an indent of its own.
+TEST(RtfLists, AnItemAtTheMarginStaysThere) {
+  QTextDocument doc;
+  ASSERT_TRUE(rtf::LoadDocument(&doc, WithTable("\\pard\\ls1\\li709\\fi-283 One\\par\\pard\\ls1\\li0\\fi0 Two\\par")));
+  EXPECT_EQ(doc.findBlockByNumber(1).blockFormat().leftMargin(), 0.0);
+  const QByteArray saved = rtf::WriteDocument(doc);
+  QTextDocument back;
+  ASSERT_TRUE(rtf::LoadDocument(&back, saved));
+  EXPECT_EQ(back.findBlockByNumber(1).blockFormat().leftMargin(), 0.0);
+  EXPECT_EQ(rtf::WriteDocument(back).toStdString(), saved.toStdString());
+}
+
 // A damaged level text (a length past its end, control characters) still
 // saves to a fixed point.
 TEST(RtfLists, DamagedLevelTextsSaveToAFixedPoint) {
