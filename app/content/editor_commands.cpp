@@ -5,6 +5,7 @@
 
 #include "common/auto_temp_state.h"
 #include "content/editor_texts.h"
+#include "content/font_dialog.h"
 #include "content/paragraph_dialog.h"
 #include "content/remove_special.h"
 #include "controls/my_rich_edit.h"
@@ -149,6 +150,41 @@ void TMainForm::Menu_EditorParagraphClick(QObject*) {
   {
     TDlgBox_Paragraph dialog(this, MyRichEdit1);
     Prompts().ExecDialog(dialog, "paragraph");
+  }
+  UpdateFormatToolbar();
+}
+
+// Writes only what the user changed, so a selection of mixed fonts keeps
+// whatever was left alone.
+void TMainForm::Menu_EditorFontClick(QObject*) {
+  if (!Document() || MyRichEdit1->ReadOnly()) return;
+  TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+  TMyTextAttributes& attributes = MyRichEdit1->SelAttributes();
+  TFont current;
+  current.name = attributes.Name();
+  current.size = attributes.Size();
+  current.color = attributes.Color();
+  current.style = attributes.Style();
+  TFont chosen;
+  {
+    TFontDialog dialog(this);
+    dialog.SetFont(current);
+    if (Prompts().ExecDialog(dialog, "font") != QDialog::Accepted) return;
+    chosen = dialog.Font();
+  }
+  if (chosen.name != attributes.Name()) attributes.SetName(chosen.name);
+  if (chosen.size != attributes.Size()) attributes.SetSize(chosen.size);
+  if (chosen.color != attributes.Color()) attributes.SetColor(chosen.color);
+  const std::pair<TFontStyles, uint32_t> styles[] = {
+      {fsBold, CFM_BOLD}, {fsItalic, CFM_ITALIC}, {fsUnderline, CFM_UNDERLINE}, {fsStrikeOut, CFM_STRIKEOUT}};
+  for (const auto& [style, mask] : styles) {
+    const bool has = attributes.Style() & style;
+    const bool wanted = chosen.style & style;
+    if (has == wanted) continue;
+    TCharFormat2 cf;
+    cf.dwMask = mask;
+    cf.dwEffects = wanted ? mask : 0;
+    attributes.SetAttributes(cf);
   }
   UpdateFormatToolbar();
 }

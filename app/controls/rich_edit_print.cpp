@@ -73,7 +73,13 @@ int TRichEditPrintLayout::Format(QPainter* painter, const QRectF& target, qreal 
     painter->setClipRect(clip);
     painter->translate(0, -top);
     QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.clip = QRectF(0, top, widthPx_, clip.height());
+    // The layout draws whole lines, also those that only touch the clip's
+    // edges; those belong to the pages before and after and must not reach
+    // this one, not even hidden by the painter's clip. The lines drawn are
+    // chosen by a clip from the middle of the first line placed here to the
+    // middle of the last.
+    const qreal from = (first->top + first->bottom) / 2, to = (last->top + last->bottom) / 2;
+    ctx.clip = QRectF(0, from, widthPx_, std::max<qreal>(0.5, to - from));
     ctx.palette.setColor(QPalette::Text, Qt::black);
     doc_->documentLayout()->draw(painter, ctx);
     painter->restore();

@@ -127,7 +127,7 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_NodePasswdClick, NotBuilt, Outline, "Branch password")                             \
   X(Menu_SetWinPwdClick, NotBuilt, Tools, "Set window password")                            \
   /* The note editor */                                                                     \
-  X(Menu_EditorFontClick, NotBuilt, Text, "Font")                                           \
+  X(Menu_EditorFontClick, Built, Text, "Font")                                           \
   X(Menu_EditorParagraphClick, Built, Text, "Paragraph")                                 \
   X(Menu_EditorUndoClick, Built, Text, "Undo")                                           \
   X(Menu_EditorRedoClick, Built, Text, "Redo")                                           \

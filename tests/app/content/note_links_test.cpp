@@ -44,8 +44,8 @@ TEST_F(NoteLinksTest, TheLinkMenuFollowsTheKindAndItsCommandsOpenAndCopy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
-    form.SetPopupUrl(c.url);
-    form.PopMenu_URLPopup(form.PopMenu_URL);
+    prompts_.AnswerMenu("");  // the menu shown for the click, dismissed
+    form.MyRichEdit1URLClick(nullptr, c.url);
     EXPECT_EQ(form.Menu_OpenURLInplace->isVisible(), c.inplaceVisible);
     EXPECT_EQ(form.Menu_OpenURLNewWin->text(), c.newWin);
     EXPECT_EQ(form.Menu_CopyURL->text(), c.copy);
