@@ -1096,7 +1096,10 @@ void Reader::Footnote() {
 // The instruction group is kept whole, from its brace to its end, for
 // writing back; a hyperlink's address is taken from it.
 void Reader::FieldInstruction() {
-  if (stack_.empty()) return;
+  if (stack_.empty() || !wordIsFirst_) {
+    SkipRestOfGroup();  // an instruction opens its group; elsewhere the word is not one
+    return;
+  }
   const qsizetype start = cur_.start;
   const int field = cur_.chr.field;
   if (!SkipGroup()) {
