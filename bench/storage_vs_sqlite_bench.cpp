@@ -25,7 +25,7 @@
 // Peak memory, measured from outside (e.g. /usr/bin/time -v):
 //   storage_vs_sqlite_bench --make-1m PKG      builds a package of 1M entries
 //   storage_vs_sqlite_bench --peak-open PKG    opens it and walks every entry
-//   storage_vs_sqlite_bench --peak-import N    imports N incompressible bytes
+//   storage_vs_sqlite_bench --peak-import SRC  imports the file SRC (zlib 6)
 //   storage_vs_sqlite_bench --peak-none        the process alone
 
 #include <benchmark/benchmark.h>
@@ -559,16 +559,23 @@ benchmark::internal::Benchmark* Timed(const std::string& name, std::function<voi
       ->Unit(benchmark::kMillisecond);
 }
 
-// Opens pkg writable (not timed), times work on it, closes without saving.
+// Opens pkg writable (not timed), times work on it, closes without saving;
+// returns the seconds.
+double TimeOnOpenPackage(const std::string& pkg, const std::function<void(TStructStorageDocument*)>& prepare,
+                         const std::function<void(TStructStorageDocument*)>& work) {
+  TStructStorageDocument* doc = dvk_open(pkg.c_str(), false, nullptr);
+  if (!doc) std::abort();
+  prepare(doc);
+  const double t = Seconds([&] { work(doc); });
+  dvk_close(doc);
+  return t;
+}
+
 void OnOpenPackage(benchmark::State& s, const std::string& row, const std::string& pkg, double per,
                    const std::function<void(TStructStorageDocument*)>& prepare,
                    const std::function<void(TStructStorageDocument*)>& work) {
   for (auto _ : s) {
-    TStructStorageDocument* doc = dvk_open(pkg.c_str(), false, nullptr);
-    if (!doc) std::abort();
-    prepare(doc);
-    const double t = Seconds([&] { work(doc); });
-    dvk_close(doc);
+    const double t = TimeOnOpenPackage(pkg, prepare, work);
     s.SetIterationTime(t);
     Record(row, "dvk", t / per);
   }
@@ -576,34 +583,49 @@ void OnOpenPackage(benchmark::State& s, const std::string& row, const std::strin
 
 void RegisterStoreWithFreeBlocks() {
   // The program's import of one 4 KB attachment, in buffered mode as after
-  // dvk_open; 200 in a row, reported per import.
+  // dvk_open; 200 in a row, reported per import. The packages with and
+  // without free blocks take turns in every iteration, so both see the same
+  // load on a shared machine.
   constexpr int kImports = 200;
   for (int entries : {100000, 1000000}) {
-    for (bool freeBlocks : {false, true}) {
-      const std::string row = "store 1 x 4 KB among " + std::string(entries == 100000 ? "100k" : "1M") + " blocks, " +
-                              (freeBlocks ? "free blocks present" : "no free block");
-      RowFor(row);
-      Timed(
-          "store1/" + std::to_string(entries) + (freeBlocks ? "/free" : "/nofree"),
-          [=](benchmark::State& s) {
-            const std::string& pkg = ManyPackage(entries, freeBlocks);
-            const std::string& src = GetSources().small[0];
-            OnOpenPackage(
-                s, row, pkg, kImports, [](TStructStorageDocument*) {},
-                [&](TStructStorageDocument* doc) {
-                  char path[64];
-                  for (int i = 0; i < kImports; ++i) {
-                    std::snprintf(path, sizeof path, "\\new\\n%03d", i);
-                    if (dvk_import_file(doc, path, src.c_str()) < 0) std::abort();
-                  }
-                });
-          },
-          5);
-    }
+    const std::string size = entries == 100000 ? "100k" : "1M";
+    const std::string rowNo = "store 1 x 4 KB among " + size + " blocks, no free block";
+    const std::string rowFree = "store 1 x 4 KB among " + size + " blocks, free blocks present";
+    RowFor(rowNo);
+    RowFor(rowFree);
+    Timed(
+        "store1/" + size,
+        [=](benchmark::State& s) {
+          const std::string& src = GetSources().small[0];
+          auto imports = [&](TStructStorageDocument* doc) {
+            char path[64];
+            for (int i = 0; i < kImports; ++i) {
+              std::snprintf(path, sizeof path, "\\new\\n%03d", i);
+              if (dvk_import_file(doc, path, src.c_str()) < 0) std::abort();
+            }
+          };
+          int round = 0;
+          for (auto _ : s) {
+            double total = 0;
+            for (int k = 0; k < 2; ++k) {
+              const bool freeBlocks = (k + round) % 2 == 1;
+              const double t = TimeOnOpenPackage(
+                  ManyPackage(entries, freeBlocks), [](TStructStorageDocument*) {}, imports);
+              Record(freeBlocks ? rowFree : rowNo, "dvk", t / kImports);
+              total += t;
+            }
+            ++round;
+            s.SetIterationTime(total);
+          }
+        },
+        7);
   }
 }
 
 void RegisterPurge() {
+  // Items deleted to the recycle bin and purged, as the program's "delete
+  // branch" and purge do: every every-th item (a folder of 100 attachments,
+  // whose blocks lie side by side, so freeing them merges free blocks).
   struct Case {
     int entries, every;
     const char* work;
@@ -623,16 +645,10 @@ void RegisterPurge() {
           OnOpenPackage(
               s, row, pkg, 1,
               [&](TStructStorageDocument* doc) {
-                // Every every-th file goes to the recycle bin (not timed).
-                int n = 0;
                 TFolderEntry* root = doc->GetRoot();
-                for (int f = 0; f < root->FolderListCount(); ++f) {
-                  TFolderEntry* folder = root->FolderAt(f);
-                  for (int i = 0; i < folder->FileListCount(); ++i, ++n) {
-                    if (n % c.every != 0) continue;
-                    _TEntryBase* e = reinterpret_cast<_TEntryBase*>(folder->FileAt(i));
-                    dvk_entry_setattr(e, dvk_entry_getattr(e) | 4);
-                  }
+                for (int f = 0; f < root->FolderListCount(); f += c.every) {
+                  _TEntryBase* e = reinterpret_cast<_TEntryBase*>(root->FolderAt(f));
+                  dvk_entry_setattr(e, dvk_entry_getattr(e) | 4);
                 }
               },
               [](TStructStorageDocument* doc) {
@@ -646,46 +662,45 @@ void RegisterPurge() {
 // A save after one change: a hint (the new block table takes the old one's
 // place, so the save writes it twice) or, with importOne, one 4 KB file
 // (the data end moves behind the old table, so the save writes it once).
+// Each iteration also times the floor, writing the block table once with
+// one fsync, right after.
 void RegisterSave(const std::string& row, const std::string& tag, const std::function<const std::string&()>& pkgOf,
                   bool importOne = false) {
   RowFor(row);
   Timed(
-      "save/" + tag + "/dvk",
+      "save/" + tag,
       [=](benchmark::State& s) {
         const std::string& pkg = pkgOf();
         GetSources();
-        int round = 0;
-        OnOpenPackage(
-            s, row, pkg, 1, [](TStructStorageDocument*) {},
-            [&](TStructStorageDocument* doc) {
-              if (importOne) {
-                if (dvk_import_file(doc, "\\item500\\new.txt", GetSources().small[0].c_str()) < 0) std::abort();
-              } else {
-                TFolderEntry* folder = dvk_get_folder(doc, "\\item500", false);
-                dvk_entry_sethint(reinterpret_cast<_TEntryBase*>(folder),
-                                  ("changed " + std::to_string(++round)).c_str());
-              }
-              if (!dvk_save(doc)) std::abort();
-            });
-      },
-      5);
-  Timed(
-      "save/" + tag + "/copy",
-      [=](benchmark::State& s) {
-        // The floor of a save: writing the block table once, durably.
-        const std::string& pkg = pkgOf();
         const std::string bytes = ReadFile(pkg);
         int32_t fatOffset = 0;
         std::memcpy(&fatOffset, bytes.data() + 9, 4);
         const std::string fat = bytes.substr(size_t(fatOffset));
-        Run(s, row, "copy", [&] {
-          const int out = ::open(W("fat.bin").c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
-          if (::write(out, fat.data(), fat.size()) != ssize_t(fat.size())) std::abort();
-          ::fsync(out);
-          ::close(out);
-        });
+        int round = 0;
+        for (auto _ : s) {
+          const double t = TimeOnOpenPackage(
+              pkg, [](TStructStorageDocument*) {},
+              [&](TStructStorageDocument* doc) {
+                if (importOne) {
+                  if (dvk_import_file(doc, "\\item500\\new.txt", GetSources().small[0].c_str()) < 0) std::abort();
+                } else {
+                  TFolderEntry* folder = dvk_get_folder(doc, "\\item500", false);
+                  dvk_entry_sethint(reinterpret_cast<_TEntryBase*>(folder),
+                                    ("changed " + std::to_string(++round)).c_str());
+                }
+                if (!dvk_save(doc)) std::abort();
+              });
+          s.SetIterationTime(t);
+          Record(row, "dvk", t);
+          Record(row, "copy", Seconds([&] {
+                   const int out = ::open(W("fat.bin").c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+                   if (::write(out, fat.data(), fat.size()) != ssize_t(fat.size())) std::abort();
+                   ::fsync(out);
+                   ::close(out);
+                 }));
+        }
       },
-      5);
+      7);
 }
 
 void RegisterAll() {
@@ -724,7 +739,9 @@ void RegisterAll() {
         iterations);
   }
 
-  // Reading back what the small-file rows stored (they run first).
+  // Reading back what the small-file rows stored (they run first). Each
+  // iteration runs the export path with and without the Adler-32 check, the
+  // floor and SQLite in turn (the order rotating), so all see the same load.
   for (int method : {-1, 0}) {
     const std::string tag = method == 0 ? "small_zlib" : "small_plain";
     const std::string work = std::string("read back 10,000 x 4 KB, ") + (method == 0 ? "zlib 6" : "plain");
@@ -733,42 +750,47 @@ void RegisterAll() {
     RowFor(unchecked);
     const size_t expected = size_t(kSmallCount) * kSmallSize;
     Timed(
-        "read/" + tag + "/dvk",
+        "read/" + tag,
         [=](benchmark::State& s) {
-          Run(s, work, "dvk", [&] {
-            if (DvkReadAll(W("store_" + tag + ".ozt"), true) != expected) std::abort();
-          });
-        },
-        5);
-    Timed(
-        "read/" + tag + "/dvk_unchecked",
-        [=](benchmark::State& s) {
-          Run(s, unchecked, "dvk", [&] {
-            if (DvkReadAll(W("store_" + tag + ".ozt"), false) != expected) std::abort();
-          });
-        },
-        5);
+          GetFloorData();
+          int round = 0;
+          for (auto _ : s) {
+            double checked = 0;
+            for (int k = 0; k < 4; ++k) {
+              switch ((k + round) % 4) {
+                case 0:
+                  checked = Seconds([&] {
+                    if (DvkReadAll(W("store_" + tag + ".ozt"), true) != expected) std::abort();
+                  });
+                  Record(work, "dvk", checked);
+                  break;
+                case 1:
+                  Record(unchecked, "dvk", Seconds([&] {
+                           if (DvkReadAll(W("store_" + tag + ".ozt"), false) != expected) std::abort();
+                         }));
+                  break;
+                case 2: {
+                  const double floor = Seconds([&] {
+                    if (FloorReadAll(method == 0) != expected) std::abort();
+                  });
+                  Record(work, "copy", floor);
+                  Record(unchecked, "copy", floor);
+                  break;
+                }
+                default:
 #ifdef ORLUNE_HAVE_SQLITE3
-    Timed(
-        "read/" + tag + "/sqlite",
-        [=](benchmark::State& s) {
-          Run(s, work, "sqlite", [&] {
-            if (SqliteReadAll(W("store_" + tag + ".db"), method == 0) != expected) std::abort();
-          });
-        },
-        5);
+                  Record(work, "sqlite", Seconds([&] {
+                           if (SqliteReadAll(W("store_" + tag + ".db"), method == 0) != expected) std::abort();
+                         }));
 #endif
-    for (const std::string& row : {work, unchecked}) {
-      Timed(
-          "read/" + tag + "/floor" + (row == work ? "" : "_"),
-          [=](benchmark::State& s) {
-            GetFloorData();
-            Run(s, row, "copy", [&] {
-              if (FloorReadAll(method == 0) != expected) std::abort();
-            });
-          },
-          5);
-    }
+                  break;
+              }
+            }
+            ++round;
+            s.SetIterationTime(checked);
+          }
+        },
+        8);
   }
 
   const std::string walk = "open and walk 100,000 entries";
@@ -890,23 +912,15 @@ int PeakMode(int argc, char** argv) {
     return 0;
   }
   if (mode == "--peak-import" && argc > 2) {
-    const int size = std::atoi(argv[2]);
-    std::string data(size_t(size), '\0');
-    std::mt19937 rng(9);
-    for (size_t i = 0; i + 4 <= data.size(); i += 4) {
-      const uint32_t v = rng();
-      std::memcpy(&data[i], &v, 4);
-    }
-    WriteFile(W("incompressible.bin"), data);
-    data.clear();
-    data.shrink_to_fit();
+    // The source is made beforehand (head -c N /dev/urandom), so only the
+    // import counts towards the peak.
     const std::string pkg = W("import.ozt");
     WriteFile(pkg, "");
     TStructStorageDocument* doc = dvk_open(pkg.c_str(), false, nullptr);
     dvk_set_defpackmethod(doc, 0);
-    const int stored = dvk_import_file(doc, "\\f", W("incompressible.bin").c_str());
+    const int stored = dvk_import_file(doc, "\\f", argv[2]);
     dvk_close(doc);
-    std::printf("stored %d of %d bytes\n", stored, size);
+    std::printf("stored %d bytes\n", stored);
     return stored > 0 ? 0 : 1;
   }
   return 2;

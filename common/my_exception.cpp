@@ -11,10 +11,11 @@ EMyLocaleException::EMyLocaleException(const char* identifier, const char* messa
     : EMyExceptionBase(message, where, parameters, comments), Identifier(identifier) {}
 
 TMyString MyFormatText(const char* format, ...) {
+  if (!format) return TMyString("");
   char buf[4096];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(buf, sizeof buf, format ? format : "", args);
+  std::vsnprintf(buf, sizeof buf, format, args);
   va_end(args);
   return TMyString(buf);
 }

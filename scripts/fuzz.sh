@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 # The code under test gets coverage and sanitizers too, not only the targets.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DORLUNE_FUZZ=ON -DORLUNE_BUILD_BENCH=OFF \
-      -DORLUNE_SANITIZE=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
+      -DORLUNE_SANITIZE=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DORLUNE_WERROR="${ORLUNE_WERROR:-OFF}" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 names=()
 for src in fuzz/*.cpp; do names+=("$(basename "$src" .cpp)"); done

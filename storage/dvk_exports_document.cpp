@@ -90,7 +90,7 @@ bool dvk_purge(TStructStorageDocument* doc, bool recursive) {
   LastError::Clear();
   if (!doc) return true;
   return Guarded(false, [&] {
-    CheckDoc(doc).GetRoot()->Purge(recursive);
+    CheckDoc(doc).Purge(recursive);
     return true;
   });
 }

@@ -111,7 +111,7 @@ constexpr int kOnePassLimit = 1 << 20;
 // Makes a new file next to path, exclusively, with the permissions a newly
 // created file would get; returns its name.
 TMyString CreateSiblingTemp(const TFileEntry* e, const char* path) {
-  static std::mt19937 gen{std::random_device{}()};
+  thread_local std::mt19937 gen{std::random_device{}()};  // one per thread: documents of two threads share none
   // A short name in the same folder, so the rename stays on one file system
   // and a long destination name cannot make the temporary one too long.
   std::string folder = path;
@@ -161,21 +161,33 @@ class TNewFileStream final : public TMyStream {
       if (n <= 0) break;
       done += int(n);
     }
+    position_ += done;
+    size_ = std::max(size_, position_);
     return done;
   }
-  int _SetSize(int size) override { return ::ftruncate(fd_, size) == 0 ? size : -1; }
+  int _SetSize(int size) override {
+    if (::ftruncate(fd_, size) != 0) return -1;
+    size_ = size;
+    return size;
+  }
+  // The stream knows its position and size (nothing else writes the new
+  // file), so asking for them costs no system call.
   int seek(int offset, int origin) override {
     if (origin < 0 || origin > 2) throw 1;
-    const off_t at = ::lseek(fd_, offset, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
-    if (at < 0 || at > INT_MAX)
+    const long long at = origin == 0 ? offset : origin == 1 ? (long long)position_ + offset : (long long)size_ + offset;
+    if (at == position_) return position_;
+    if (at < 0 || at > INT_MAX || ::lseek(fd_, off_t(at), SEEK_SET) < 0)
       throw EMyLocaleException("TMyFileStream.SeekErr", "Fails to seek in the file!", "TNewFileStream::seek()",
                                MyFormatText("FileName = %s", name_).c_str(), "");
-    return int(at);
+    position_ = int(at);
+    return position_;
   }
 
  private:
   int fd_;
   const char* name_;
+  int position_ = 0;
+  int size_ = 0;
 };
 
 }  // namespace
@@ -212,6 +224,7 @@ int TFileEntry::StoreStream(TMyStream& source) {
   _CheckReadonly();
   if (streamId_ != -1) FreeContent();
   const int before = source.GetPosition();
+  if (source.GetRemaining() > 0) storage_->PrepareForData();
   const int id = _Linear().AppendStream(source, -1);
   const int after = source.GetPosition();
   streamId_ = id;
@@ -225,43 +238,81 @@ int TFileEntry::StoreStream(TMyStream& source) {
 
 int TFileEntry::ImportStream(TMyStream& source) {
   _CheckReadonly();
-  const int original = source.GetRemaining();
-  int stored;
-  if (packMethod_ == 0 || packMethod_ == 255) {
-    TScratch scratch(original);
-    if (packMethod_ == 0) {
-      TMyZlib zlib;
-      zlib.Compress(source, scratch.Stream(), packLevel_);
-    } else {
-      LZ_CompressFile(source, scratch.Stream(), packLevel_);
-    }
-    scratch.Stream().SetPosition(0);
-    stored = StoreStream(scratch.Stream());
-  } else {
-    // Content under a method this library cannot expand would never come
-    // back out: store it plain.
-    packMethod_ = -1;
-    stored = StoreStream(source);
-  }
-  originalSize_ = original;
-  return stored;
+  TStagedContent staged(storage_, source, packMethod_, packLevel_);
+  return staged.AdoptInto(this);
 }
 
 int TFileEntry::ImportFile(const char* path) {
   _CheckReadonly();
+  TStagedContent staged(storage_, path, packMethod_, packLevel_);
   TBeginUpdate_StructStorage update(storage_);
+  return staged.AdoptInto(this);
+}
+
+// ---- staged content --------------------------------------------------------------
+
+TStagedContent::TStagedContent(TStructStorage* storage, const char* path, int32_t packMethod, int32_t packLevel)
+    : storage_(storage), packMethod_(packMethod) {
   TMyOpenReadFile file(path);
   struct stat st;
   if (::fstat(file.GetHandle(), &st) == 0 && st.st_size > INT32_MAX) {
-    TMyString p = NameParams(this);
-    p += MyFormatText("\nDiskFile = %s\nFileSize = %lld", path, (long long)st.st_size);
+    TMyString p = MyFormatText("DiskFile = %s\nFileSize = %lld", path, (long long)st.st_size);
     throw EMyLocaleException("TFileEntry.FileTooLarge", "The file is too large to be stored in a package!",
                              "TFileEntry::ImportFile()", p.c_str(), "A package holds files of up to 2 GB.");
   }
-  const int result = ImportStream(file);
-  FILETIME lastWrite;
-  if (file.GetFileTime(nullptr, nullptr, &lastWrite)) SetModifyTime(lastWrite);
-  return result;
+  _Store(file, packLevel);
+  hasModifyTime_ = file.GetFileTime(nullptr, nullptr, &modifyTime_);
+}
+
+TStagedContent::TStagedContent(TStructStorage* storage, TMyStream& source, int32_t packMethod, int32_t packLevel)
+    : storage_(storage), packMethod_(packMethod) {
+  _Store(source, packLevel);
+}
+
+void TStagedContent::_Store(TMyStream& source, int32_t packLevel) {
+  TLinearStorage& linear = storage_->GetLinearStorage();
+  originalSize_ = source.GetRemaining();
+  if (packMethod_ == 0 || packMethod_ == 255) {
+    TScratch scratch(originalSize_);
+    if (packMethod_ == 0) {
+      TMyZlib zlib;
+      zlib.Compress(source, scratch.Stream(), packLevel);
+    } else {
+      LZ_CompressFile(source, scratch.Stream(), packLevel);
+    }
+    scratch.Stream().SetPosition(0);
+    storage_->PrepareForData();
+    streamId_ = linear.AppendStream(scratch.Stream(), -1);
+  } else {
+    // Content under a method this library cannot expand would never come
+    // back out: store it plain.
+    packMethod_ = -1;
+    if (source.GetRemaining() > 0) storage_->PrepareForData();
+    streamId_ = linear.AppendStream(source, -1);
+  }
+  checksum_ = streamId_ == -1 ? 0 : linear.GetStreamCheckSum(streamId_);
+}
+
+TStagedContent::~TStagedContent() {
+  if (streamId_ == -1) return;
+  try {
+    storage_->GetLinearStorage().FreeStream(streamId_);
+  } catch (...) {
+  }
+}
+
+int TStagedContent::AdoptInto(TFileEntry* file) {
+  file->_CheckReadonly();
+  if (file->streamId_ != -1) file->FreeContent();
+  file->streamId_ = streamId_;
+  file->packMethod_ = packMethod_;
+  file->originalSize_ = originalSize_;
+  file->checksum_ = checksum_;
+  file->SetModifyTime(hasModifyTime_ ? modifyTime_ : MyTools::GetSystemFileTime());
+  streamId_ = -1;
+  file->_ApplyChange();
+  // Empty content is stored as no chain and reported as 0 bytes, a success.
+  return file->streamId_ == -1 ? 0 : file->StoredSize();
 }
 
 int TFileEntry::CopyTo(TMyStream& dest) const {

@@ -35,7 +35,9 @@ class TFileEntry : public _TEntryBase {
   // Stores the rest of source compressed by the entry's method; the original
   // size is the uncompressed size. Returns the bytes stored.
   int ImportStream(TMyStream& source);
-  // Imports a disk file in one save and takes its last-write time.
+  // Imports a disk file in one save and takes its last-write time. The
+  // file is read into new blocks first: when that fails, the entry keeps
+  // its content.
   int ImportFile(const char* path);
 
   // The stored bytes as they are ("TFileEntry.ChkIntegrityErrors" when the
@@ -62,6 +64,7 @@ class TFileEntry : public _TEntryBase {
 
  private:
   friend class TFolderEntry;
+  friend class TStagedContent;
   TFileEntry(TStructStorage* storage, TEntryLoadTag tag);
   // The export into fd, a file just created at path; removes it on failure.
   int _ExportToNewFile(int fd, const char* path) const;
@@ -71,6 +74,36 @@ class TFileEntry : public _TEntryBase {
   int32_t packLevel_ = 7;
   int32_t originalSize_ = 0;
   uint32_t checksum_ = 0;
+};
+
+// Content read into a chain of its own before any entry names it, so that
+// an import changes the tree only once the source has been read whole. The
+// chain is freed again unless an entry adopts it.
+class TStagedContent {
+ public:
+  // Reads the disk file at path (at most 2 GB), compressed by method and
+  // level; takes the file's last-write time.
+  TStagedContent(TStructStorage* storage, const char* path, int32_t packMethod, int32_t packLevel);
+  // The rest of source, compressed by method and level.
+  TStagedContent(TStructStorage* storage, TMyStream& source, int32_t packMethod, int32_t packLevel);
+  ~TStagedContent();
+  TStagedContent(const TStagedContent&) = delete;
+  TStagedContent& operator=(const TStagedContent&) = delete;
+
+  // file's old content is freed and this one takes its place (with the
+  // change rule); returns the bytes stored.
+  int AdoptInto(TFileEntry* file);
+
+ private:
+  void _Store(TMyStream& source, int32_t packLevel);
+
+  TStructStorage* storage_;
+  int32_t streamId_ = -1;
+  int32_t packMethod_;
+  int32_t originalSize_ = 0;
+  uint32_t checksum_ = 0;
+  bool hasModifyTime_ = false;
+  FILETIME modifyTime_{};
 };
 
 // Turns a multi-step change into one save: buffered mode is on while the

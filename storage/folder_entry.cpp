@@ -26,8 +26,10 @@ constexpr int kMinFileRecordSize = 1 + kMinEntryBaseSize + 5 * 4;
 constexpr int kFreshNameRange = 0x8000;
 constexpr int kFreshNameRandomTries = 64;
 
+// One generator per thread: two threads, each with its own document, never
+// share one.
 std::mt19937& FreshNameRandom() {
-  static std::mt19937 gen{std::random_device{}()};
+  thread_local std::mt19937 gen{std::random_device{}()};
   return gen;
 }
 

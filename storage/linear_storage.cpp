@@ -268,6 +268,9 @@ void TLinearStorage::_LoadFromStream(TMyStream& from) {
     }
     for (int32_t i = 0; i < n; ++i)
       if (raw[size_t(i) * kRecordSize] != 1) ThrowLaterVersion(raw[size_t(i) * kRecordSize]);
+    // Room for the FAT's block 0 too, which is added right after loading:
+    // a full pool would double (and copy) itself for it.
+    nodes_.reserve(size_t(n) + 16);
     nodes_.resize(size_t(n));
     for (int32_t i = 0; i < n; ++i) {
       const unsigned char* p = raw + size_t(i) * kRecordSize;
@@ -714,21 +717,111 @@ int TLinearStorage::_FillFirstIdleBlock_Index(int from, int fromPos, int* next, 
   return pos;
 }
 
+void TLinearStorage::_RelocateToEnd_Index(int index) {
+  const TBlockIndexEntry block = _At(index);
+  const int32_t dataEnd = GetDataEnd();
+  const int32_t at = std::max(dataEnd, _SavedEnd());
+  if (int64_t(at) + block.Size() > INT32_MAX) {
+    throw EMyLocaleException(
+        "TLinearStorage.AppendOutOfStorageCapacity",
+        "Out of storage capacity while appending data.\nAlso maybe network connection errors, or other file I/O "
+        "errors !",
+        "TLinearStorage::_AppendStreamData_Index()",
+        MyFormatText("RequiredSpace = %d\nCurStreamSize = %d\nStorageName = %s", block.Size(), stream_->GetSize(),
+                     stream_->GetName())
+            .c_str(),
+        "To ensure your information stored stably & safely, a reliable hard disk with enough free space is very "
+        "necessary.");
+  }
+  // The bytes go first; the table changes only once all of them are there.
+  char* buf = Scratch();
+  for (int done = 0; done < block.Size();) {
+    const int k = std::min(kPiece, block.Size() - done);
+    stream_->SetPosition(block.start + done);
+    stream_->read(buf, k);
+    stream_->SetPosition(at + done);
+    stream_->write(buf, k);
+    done += k;
+  }
+  // The old place takes a fresh identifier and becomes idle; the block
+  // keeps its own at the end of the table.
+  _Rekey(index, _GetUniqueID());
+  TBlockIndexEntry& old = _At(index);
+  old.idle = true;
+  old.prev = old.next = -1;
+  if (at > dataEnd) {
+    TBlockIndexEntry gap;
+    gap.id = _GetUniqueID();
+    gap.start = dataEnd;
+    gap.end = at;
+    _InsertAfter(last_, gap);
+  }
+  TBlockIndexEntry moved = block;
+  moved.start = at;
+  moved.end = at + block.Size();
+  _InsertAfter(last_, moved);
+  if (_MergeIdleBlock_Index(index) == 0) _IdleRefresh(index);
+}
+
+int TLinearStorage::CompactPass(OptimizeProgressCallback callback, intptr_t userValue, int blockCount, int* steps,
+                                bool* stop, bool* compact) {
+  _CheckReadonly();
+  *compact = false;
+  int moves = 0;
+  // Bytes this pass may copy behind the data: at least the gap it starts
+  // with, so the gap grows at least twofold from pass to pass.
+  int64_t budget = -1;
+  // Blocks this pass copied behind the data lie from here on; they are not
+  // copied again.
+  const int32_t passEnd = GetDataEnd();
+  // Everything before the block just moved is used, so the next search for
+  // an idle block may start there.
+  int from = -1, fromPos = 0;
+  while (!*stop) {
+    int i = from < 0 ? first_ : from;
+    int pos = from < 0 ? 0 : fromPos;
+    for (; i >= 0 && !_At(i).idle; i = nodes_[size_t(i)].after) ++pos;
+    const int si = i < 0 ? -1 : nodes_[size_t(i)].after;
+    if (si < 0) {
+      // Only a damaged table ends with an idle block: drop it.
+      if (i >= 0) _MergeIdleBlock_Index(i);
+      *compact = true;
+      break;
+    }
+    const TBlockIndexEntry& r = _At(i);
+    const int32_t size = _At(si).Size();
+    // The free bytes at the front of the idle block: those the table on
+    // disk gives to nothing. Places that blocks left in this pass lie
+    // behind them and stay held until the next save.
+    int32_t freeStart = 0, freeEnd = 0;
+    const bool front = _FirstWritable(r.start, r.end, &freeStart, &freeEnd) && freeStart == r.start;
+    if (budget < 0) budget = std::max<int64_t>(1 << 20, front ? freeEnd - freeStart : 0);
+    // The new place must be free on disk: in a saved block's own old place
+    // too, so a block never slides over itself there.
+    int step = pos;
+    if (IsRangeWritable(r.start, r.start + size)) {
+      step = _FillFirstIdleBlock_Index(i, pos, &from, &fromPos);
+    } else if (_At(si).start < passEnd && (moves == 0 || budget >= size)) {
+      // The idle block in front survives: its old place merges into it.
+      _RelocateToEnd_Index(si);
+      budget -= size;
+      from = i;
+      fromPos = pos;
+    } else {
+      break;
+    }
+    ++moves;
+    ++*steps;
+    if (callback) callback(blockCount, *steps, step, userValue, stop);
+  }
+  return moves;
+}
+
 int TLinearStorage::OptimizeForSize(OptimizeProgressCallback callback, intptr_t userValue) {
   _CheckReadonly();
-  const int c = GetBlockCount();
   int steps = 0;
-  bool stop = false;
-  int from = -1, fromPos = 0;
-  for (;;) {
-    const int i = _FillFirstIdleBlock_Index(from, fromPos, &from, &fromPos);
-    if (i < 0) break;
-    ++steps;
-    if (callback) {
-      callback(c, steps, i, userValue, &stop);
-      if (stop) break;
-    }
-  }
+  bool stop = false, compact = false;
+  CompactPass(callback, userValue, GetBlockCount(), &steps, &stop, &compact);
   return steps;
 }
 

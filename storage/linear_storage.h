@@ -188,7 +188,20 @@ class TLinearStorage {
   int GetNextID() const { return nextID_; }
   bool IsReadOnly() const { return readOnly_; }
 
+  // The whole compaction where the table on disk holds no bytes (a bare
+  // storage); otherwise one pass of it, as CompactPass.
   int OptimizeForSize(OptimizeProgressCallback callback, intptr_t userValue);
+  // One pass of the compaction that never writes a byte the table on disk
+  // holds (see MarkSaved): a block slides down into the first idle block
+  // only when its new place is free on disk; the first block too large for
+  // the gap in front of it (and, within a budget, later ones) is copied
+  // behind everything instead, which makes the gap grow. Between passes a
+  // save must make the moves durable and release the places they left.
+  // Counts the moves in *steps and calls callback with blockCount as the
+  // block count at the start; returns the moves of this pass. *compact
+  // tells whether any idle block is left.
+  int CompactPass(OptimizeProgressCallback callback, intptr_t userValue, int blockCount, int* steps, bool* stop,
+                  bool* compact);
   bool AddZeroID(int start, int end);
   bool ReleaseZeroID();
 
@@ -262,6 +275,9 @@ class TLinearStorage {
   // returns the table position of the step, or -1 when done. *next and
   // *nextPos say where the next step's search may start.
   int _FillFirstIdleBlock_Index(int from, int fromPos, int* next, int* nextPos);
+  // Copies the used block at index behind the data end (and behind all
+  // the table on disk holds); its old place becomes idle.
+  void _RelocateToEnd_Index(int index);
   int _AppendStream_Index(TMyStream& src, int count);
   // Merges every run of idle blocks and drops a trailing idle block: puts
   // the invariants back after a store that failed half-way.

@@ -149,23 +149,82 @@ bool TStructStorage::EnumEntries(const char* path, EnumEntryCallback callback, b
 
 // ---- import ----
 
-int TStructStorage::ImportFile(const char* filePath, const char* diskPath) {
+namespace {
+
+// A file path split at its last backslash.
+struct TFilePath {
+  std::string folder, name;
+};
+
+TFilePath SplitFilePath(const char* path) {
+  const std::string p = path ? path : "";
+  const size_t cut = p.rfind('\\');
+  if (cut == std::string::npos) return {"", p};
+  return {p.substr(0, cut), p.substr(cut + 1)};
+}
+
+}  // namespace
+
+TFileEntry* TStructStorage::_PrepareImport(const char* filePath, const char* diskPath, TFolderEntry** folder) {
+  const TFilePath split = SplitFilePath(filePath);
+  if (split.name.empty()) {
+    throw EMyLocaleException("TStructStorage.ImportPathErr", "The path names no file entry!",
+                             "TStructStorage::ImportFile()",
+                             MyFormatText("FilePath = %s\nDiskFile = %s\nDvkFile = %s", filePath ? filePath : "",
+                                          diskPath ? diskPath : "", storageName_.c_str())
+                                 .c_str(),
+                             "A file path ends with the name of the file entry, as in \"\\Folder\\Name\".");
+  }
+  // Names that could never be created fail before anything is read.
+  MyTools::CheckFileNameOK(split.name.c_str());
+  for (size_t at = 0; at <= split.folder.size();) {
+    const size_t cut = std::min(split.folder.find('\\', at), split.folder.size());
+    if (cut > at) MyTools::CheckFileNameOK(split.folder.substr(at, cut - at).c_str());
+    at = cut + 1;
+  }
+  *folder = GetFolder(split.folder.c_str(), false);
+  TFileEntry* old = *folder ? (*folder)->FindFile(split.name.c_str()) : nullptr;
+  (*folder ? static_cast<_TEntryBase*>(*folder) : root_.get())->_CheckReadonly();
+  if (old) old->_CheckReadonly();
+  return old;
+}
+
+TFileEntry* TStructStorage::_ReplaceForImport(const char* filePath, TFileEntry* old) {
+  const TFilePath split = SplitFilePath(filePath);
+  TFolderEntry* folder = old ? old->GetOwner() : GetFolder(split.folder.c_str(), true);
   // The previous version goes to the recycle bin.
-  if (TFileEntry* old = GetFile(filePath, false)) old->MarkRemoved();
-  TFileEntry* file = GetFile(filePath, true);
-  return file ? file->ImportFile(diskPath) : -1;
+  if (old) old->MarkRemoved();
+  return folder->NewFile(split.name.c_str());
+}
+
+int TStructStorage::ImportFile(const char* filePath, const char* diskPath) {
+  TFolderEntry* folder = nullptr;
+  TFileEntry* old = _PrepareImport(filePath, diskPath, &folder);
+  // The source is read into new blocks first: a source that cannot be read
+  // leaves the tree exactly as it was.
+  TStagedContent staged(this, diskPath, defPackMethod_, defPackLevel_);
+  TBeginUpdate_StructStorage update(this);
+  return staged.AdoptInto(_ReplaceForImport(filePath, old));
 }
 
 int TStructStorage::UpdateFileByTime(const char* filePath, const char* diskPath) {
   TFileEntry* file = GetFile(filePath, false);
   if (!file) return -1;
   if (FileTimeValue(file->GetModifyTime()) == FileTimeValue(MyTools::GetFileModifyTime(diskPath))) return -2;
+  TFolderEntry* folder = nullptr;
+  _PrepareImport(filePath, diskPath, &folder);
   const TMyString hint = file->GetHint();
-  file->MarkRemoved();
-  TFileEntry* fresh = GetFile(filePath, true);
-  if (!fresh) return -1;
+  TStagedContent staged(this, diskPath, defPackMethod_, defPackLevel_);
+  TBeginUpdate_StructStorage update(this);
+  TFileEntry* fresh = _ReplaceForImport(filePath, file);
   fresh->SetHint(hint.c_str());
-  return fresh->ImportFile(diskPath);
+  return staged.AdoptInto(fresh);
+}
+
+void TStructStorage::Purge(bool recursive) {
+  root_->_CheckReadonly();
+  root_->Purge(recursive);
+  ApplyChangeRule();
 }
 
 // ---- mirror and optimise ----
@@ -199,19 +258,31 @@ int TStructStorage::MakeMirrorStream(TMyStream& dest) {
 
 int TStructStorage::OptimizeForSize(OptimizeProgressCallback callback, intptr_t userValue) {
   int moved = -1;
-  // The file keeps its length while blocks move: the FAT the header points
-  // at lies behind the data and stays readable until the save that follows
-  // has put a new one in place. Blocks only ever move toward the start, so
-  // nothing is written over it.
-  linear_.SetKeepStreamSize(true);
+  // The last saved state stays readable at every moment: everything changed
+  // so far is saved first, so that no block lies behind the saved table.
+  // Then each pass moves blocks only into space the table on disk gives to
+  // nothing (nor to the block itself), and a save makes the moves durable,
+  // in the order every save uses, before the places they left are reused.
   try {
-    linear_.ReleaseZeroID();
-    moved = linear_.OptimizeForSize(callback, userValue);
-    linear_.SetKeepStreamSize(false);
+    update();
+    int steps = 0;
+    int blockCount = -1;
+    bool stop = false, compact = false;
+    while (!compact && !stop) {
+      linear_.SetKeepStreamSize(true);
+      linear_.ReleaseZeroID();
+      if (blockCount < 0) blockCount = linear_.GetBlockCount();
+      const int made = linear_.CompactPass(callback, userValue, blockCount, &steps, &stop, &compact);
+      linear_.SetKeepStreamSize(false);
+      moved = steps;
+      if (made > 0) modified_ = true;
+      update();
+      if (made == 0) break;
+    }
   } catch (...) {
     linear_.SetKeepStreamSize(false);
-    // Blocks moved so far are in a consistent table, but the header on disk
-    // may point at bytes the moves overwrote: save what memory holds.
+    // The moves made so far are in a consistent table over bytes that no
+    // move overwrote: save what memory holds when the disk lets us.
     if (!readOnly_) {
       modified_ = true;
       try {
@@ -225,8 +296,6 @@ int TStructStorage::OptimizeForSize(OptimizeProgressCallback callback, intptr_t 
         "Sad! The package file was probably corrupted. If so, what we can do is retrieving data from the backup "
         "archive.");
   }
-  if (moved > 0) modified_ = true;
-  update();
   return moved;
 }
 

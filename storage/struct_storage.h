@@ -60,6 +60,9 @@ class TStructStorage {
 
   // ---- saving and document operations ----
   void update();
+  // Called before content is first written into a package file: one never
+  // saved becomes the empty document on disk first.
+  void PrepareForData();
   void _CheckReadonly() const;
 
   TFolderEntry* GetFolder(const char* path, bool create);
@@ -69,6 +72,9 @@ class TStructStorage {
   _TEntryBase* copy(const char* srcPath, const char* destPath, int position, int flags);
   bool EnumEntries(const char* path, EnumEntryCallback callback, bool recursive, intptr_t userValue);
   int ImportFile(const char* filePath, const char* diskPath);
+  // Deletes the removed entries of the tree, like every change: refused on
+  // a read-only or locked document, then the change rule.
+  void Purge(bool recursive);
   int UpdateFileByTime(const char* filePath, const char* diskPath);
   int MakeMirrorStream(TMyStream& dest);
   int OptimizeForSize(OptimizeProgressCallback callback, intptr_t userValue);
@@ -86,10 +92,15 @@ class TStructStorage {
   bool LockPasswdOk(const char* password) const;
 
  protected:
+  // Makes the stream at least size bytes long, with the room taken on the
+  // disk where that can be done: false when there is no room.
+  virtual bool _Reserve(int32_t size);
   // Reads the header and the block table of an opened package file.
   void _Load(int32_t fileSize);
   void _SetStorageName(const char* name) { storageName_ = name; }
   void _SetPasswdFunc(GetPasswdCallback getpwd) { getpwd_ = getpwd; }
+  // A package file that must open after a crash (see PrepareForData).
+  bool onDisk_ = false;
   // Cuts the stream at its data start when the file is a new package.
   void _InitNew();
   // On a close with unsaved changes: cuts what stores wrote behind the FAT
@@ -99,6 +110,16 @@ class TStructStorage {
   void _DiscardUnsavedTail() noexcept;
 
  private:
+  // Checks an import to filePath before its source is read: the path must
+  // name a file entry that may be created or replaced. Returns the entry it
+  // replaces, or null; *folder is its folder when that exists.
+  TFileEntry* _PrepareImport(const char* filePath, const char* diskPath, TFolderEntry** folder);
+  // Sends old (when given) to the recycle bin and makes the new entry.
+  TFileEntry* _ReplaceForImport(const char* filePath, TFileEntry* old);
+  // Writes a package never saved whole (header and the block table of table
+  // and root right behind it, the table empty of data blocks) and takes it
+  // as the state on disk.
+  void _WriteNewPackage(const TLinearStorage& table, TFolderEntry& root);
   void _WriteFatAt(const char* fat, int32_t length, int32_t offset);
   void _WriteHeader(int32_t fatOffset, int32_t fatEnd, const TFatStats& stats);
   // After a failed save: true when the header on disk already points at a
@@ -136,6 +157,13 @@ class TStructStorageDocument : public TStructStorage {
   ~TStructStorageDocument() override;
 
   TMyFileStream& GetFileStream() { return *file_; }
+
+ protected:
+  // Allocates the blocks for real (posix_fallocate), so that a full disk
+  // shows here and not at a later write.
+  bool _Reserve(int32_t size) override;
+
+ public:
 
   // Whether handle points at a document that is open now.
   static bool IsLiveDocument(const void* handle);

@@ -1,9 +1,13 @@
 // Opening a package: the file, its header and its FAT region; and the
 // registry of open documents that handle checks and the no-overwrite rule
 // consult.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "storage/fat_region.h"
 #include "storage/folder_entry.h"
 #include "storage/memory_reader.h"
+#include "storage/record_writer.h"
 #include "storage/struct_storage.h"
 
 namespace {
@@ -52,6 +57,26 @@ std::unique_ptr<TMyFileStream> OpenPackageFile(const char* path, bool readOnly) 
       "The file has probably been corrupted, or you attempt to open an non DVK-Formatted file.");
 }
 
+// Whether the file at path is held, by any process, as an open package: a
+// lock on it (every open of a package takes one) over bytes that begin
+// like a package, or like one not saved yet.
+bool HeldAsPackage(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  bool held = false;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    unsigned char head[TDvkDocHeader::kSize] = {};
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    const uint32_t magic =
+        uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
+    held = n >= 0 && (magic == uint32_t(TDvkDocHeader::kMagic) ||
+                      std::all_of(head, head + n, [](unsigned char b) { return b == 0; }));
+  }
+  ::close(fd);  // also drops the probe's own lock, when it got one
+  return held;
+}
+
 }  // namespace
 
 TStructStorageDocument::TStructStorageDocument(const char* path, bool readOnly, GetPasswdCallback getpwd)
@@ -62,6 +87,7 @@ TStructStorageDocument::TStructStorageDocument(std::unique_ptr<TMyFileStream> fi
     : TStructStorage(file.get(), readOnly), file_(std::move(file)) {
   _SetStorageName(path);
   _SetPasswdFunc(getpwd);
+  onDisk_ = true;
   _Load(file_->GetSize());
   struct stat st {};
   ::fstat(file_->GetHandle(), &st);
@@ -75,6 +101,17 @@ TStructStorageDocument::~TStructStorageDocument() {
   Registry().erase(this);
 }
 
+bool TStructStorageDocument::_Reserve(int32_t size) {
+  const int current = file_->GetSize();
+  if (current >= size) return true;
+  if (!TStructStorage::_Reserve(size)) return false;
+  // Growing the size alone leaves a hole that a full disk cannot fill:
+  // allocate the blocks too. A file system that cannot do that (EOPNOTSUPP,
+  // EINVAL) keeps the size alone.
+  const int err = ::posix_fallocate(file_->GetHandle(), current, size - current);
+  return err == 0 || err == EOPNOTSUPP || err == EINVAL;
+}
+
 bool TStructStorageDocument::IsLiveDocument(const void* handle) {
   std::lock_guard<std::mutex> g(RegistryMutex());
   return handle && Registry().count(handle) != 0;
@@ -83,14 +120,17 @@ bool TStructStorageDocument::IsLiveDocument(const void* handle) {
 void TStructStorageDocument::CheckNotOpenDocumentFile(const char* path, const char* where) {
   struct stat st {};
   if (!path || !*path || ::stat(path, &st) != 0) return;
-  std::lock_guard<std::mutex> g(RegistryMutex());
-  for (const auto& [doc, id] : Registry()) {
-    if (id.dev == st.st_dev && id.ino == st.st_ino) {
-      throw EMyLocaleException(
-          "TStructStorage.OpenDocumentTarget", "The destination is the file of an open document!", where,
-          MyFormatText("DestFile = %s", path).c_str(),
-          "An open package is never overwritten. Choose another file name, or close the document first.");
-    }
+  bool open = false;
+  {
+    std::lock_guard<std::mutex> g(RegistryMutex());
+    for (const auto& [doc, id] : Registry()) open = open || (id.dev == st.st_dev && id.ino == st.st_ino);
+  }
+  // A package another process has open is as much in use as one of ours.
+  if (open || HeldAsPackage(path)) {
+    throw EMyLocaleException(
+        "TStructStorage.OpenDocumentTarget", "The destination is the file of an open document!", where,
+        MyFormatText("DestFile = %s", path).c_str(),
+        "An open package is never overwritten. Choose another file name, or close the document first.");
   }
 }
 
@@ -154,4 +194,63 @@ void TStructStorage::_Load(int32_t fileSize) {
     stream_->SetSize(kDataStart);
   }
   modified_ = false;
+}
+
+void TStructStorage::PrepareForData() {
+  if (!onDisk_ || readOnly_ || diskFatOffset_ >= 0 || linear_.GetBlockCount() != 0) return;
+  // A package never saved is 128 zero bytes: data behind them would make a
+  // file that no longer opens after a crash. So it first becomes the empty
+  // document; the tree in memory stays as it is, unsaved.
+  TLinearStorage emptyTable(stream_, false, kDataStart);
+  TFolderEntry emptyRoot(this, nullptr, "_root");
+  _WriteNewPackage(emptyTable, emptyRoot);
+}
+
+void TStructStorage::_WriteNewPackage(const TLinearStorage& table, TFolderEntry& root) {
+  // Header and block table in one write: there is no moment at which the
+  // file is a zero header with bytes behind it.
+  TRecordWriter fat;
+  BuildFatRegion(fat, table, root);
+  const int32_t fatEnd = kDataStart + int32_t(fat.Size());
+  TDvkDocHeader h;
+  h.magic = TDvkDocHeader::kMagic;
+  h.dataStart = kDataStart;
+  h.fatOffset = kDataStart;
+  h.fatEnd = fatEnd;
+  h.packMethod = defPackMethod_;
+  h.packLevel = defPackLevel_;
+  h.pwdHash = pwdHash_;
+  h.lockFlag = locked_ ? 1 : 0;
+  h.lockHash = lockHash_;
+  h.blockCount = table.GetBlockCount();
+  h.totalSize = table.GetTotalSize();
+  h.fragmentSize = table.GetFragmentSize();
+  const TFolderEntry::TEntryCounts counts = root.CountEntries(true);
+  h.folderCount = counts.folders;
+  h.fileCount = counts.files;
+  h.removedFolderCount = counts.removedFolders;
+  h.removedFileCount = counts.removedFiles;
+  TMyMemoryStream bytes(fatEnd);
+  h._SaveToStream(bytes);
+  bytes.write(fat.Data(), int32_t(fat.Size()));
+  try {
+    stream_->SetPosition(0);
+    stream_->write(bytes.GetMemory(), bytes.GetSize());
+    stream_->flush();
+    stream_->SetSize(fatEnd);
+  } catch (...) {
+    // Best effort: the zero header of a new package again.
+    try {
+      const char zeros[kDataStart] = {};
+      stream_->SetPosition(0);
+      stream_->write(zeros, kDataStart);
+      stream_->SetSize(kDataStart);
+    } catch (...) {
+    }
+    throw;
+  }
+  linear_.AddZeroID(kDataStart, fatEnd);
+  linear_.MarkSaved();
+  diskFatOffset_ = kDataStart;
+  diskFatEnd_ = fatEnd;
 }

@@ -60,6 +60,11 @@ namespace {
 
 }  // namespace
 
+bool TStructStorage::_Reserve(int32_t size) {
+  const int current = stream_->GetSize();
+  return current >= size || stream_->TryExtend(size - current);
+}
+
 void TStructStorage::_WriteFatAt(const char* fat, int32_t length, int32_t offset) {
   stream_->SetPosition(offset);
   stream_->write(fat, length);
@@ -162,6 +167,13 @@ void TStructStorage::update() {
     modified_ = false;
     return;
   }
+  // The first save of a package holding no data yet: header and table in
+  // one write, never a table behind the zero header alone.
+  if (onDisk_ && diskFatOffset_ < 0 && linear_.GetBlockCount() == 0) {
+    _WriteNewPackage(linear_, *root_);
+    modified_ = false;
+    return;
+  }
   linear_.TakeSnapshot(saveSnapshot_);
   const TLinearStorage::Snapshot& before = saveSnapshot_;
   const int32_t oldOffset = diskFatOffset_, oldEnd = diskFatEnd_;
@@ -177,6 +189,11 @@ void TStructStorage::update() {
     // gathered on the same walk.
     TRecordWriter& fat = fatBuffer_;
     fat.Clear();
+    // The first save after opening has no room yet: the table on disk tells
+    // about how much it needs, so the buffer is not grown (and copied) step
+    // by step.
+    if (diskFatEnd_ > diskFatOffset_ && diskFatOffset_ >= 0)
+      fat.Reserve(size_t(diskFatEnd_ - diskFatOffset_) + size_t(diskFatEnd_ - diskFatOffset_) / 8 + 4096);
     TFatStats stats;
     BuildFatRegion(fat, linear_, *root_, stats);
     const int32_t length = fat.Size();
@@ -192,7 +209,7 @@ void TStructStorage::update() {
     const int size = stream_->GetSize();
     if (reach > INT32_MAX) ThrowNoRoomForFat(length, size, storageName_.c_str());
     // Reserve the room first, so a full disk fails before anything moves.
-    if (size < reach && !stream_->TryExtend(int(reach - size))) ThrowNoRoomForFat(length, size, storageName_.c_str());
+    if (size < reach && !_Reserve(int32_t(reach))) ThrowNoRoomForFat(length, size, storageName_.c_str());
 
     if (overlaps) {
       _WriteFatAt(fat.Data(), length, int32_t(copyAt));

@@ -106,8 +106,8 @@ bool TMainForm::IsShortcutEntry(TFileEntry* entry) const {
 }
 
 bool TMainForm::IsShortcutFile(const std::string& path) const {
-  if (!FDocument) return false;
-  return IsShortcutEntry(FDvk->dvk_get_file(FDocument, path.c_str(), false));
+  if (!Document()) return false;
+  return IsShortcutEntry(FDvk->dvk_get_file(Document(), path.c_str(), false));
 }
 
 std::string TMainForm::GetShortcutTarget(TFileEntry* entry) const {
@@ -156,7 +156,7 @@ bool TMainForm::RedirectShortcut(const std::string& path, const std::string& fro
     ~Remove() { MyTools::RemoveTree(f.c_str()); }
   } remove{folder};
   const std::string disk = MyTools::CombinePath(folder.c_str(), "shortcut.url");
-  if (FDvk->dvk_export_file(FDocument, path.c_str(), disk.c_str()) < 0) return false;
+  if (FDvk->dvk_export_file(Document(), path.c_str(), disk.c_str()) < 0) return false;
   std::vector<std::string> lines = ReadLines(disk);
   for (std::string& line : lines) {
     if (!StartsWith(line, kUrlPrefix)) continue;
@@ -173,9 +173,9 @@ bool TMainForm::RedirectShortcut(const std::string& path, const std::string& fro
         out.write(text.data(), qint64(text.size())) != qint64(text.size()))
       return false;
     out.close();
-    if (FDvk->dvk_mark_removed(FDocument, path.c_str()) == 0) return false;
-    if (FDvk->dvk_import_file(FDocument, path.c_str(), disk.c_str()) < 0) return false;
-    TFileEntry* entry = FDvk->dvk_get_file(FDocument, path.c_str(), false);
+    if (FDvk->dvk_mark_removed(Document(), path.c_str()) == 0) return false;
+    if (FDvk->dvk_import_file(Document(), path.c_str(), disk.c_str()) < 0) return false;
+    TFileEntry* entry = FDvk->dvk_get_file(Document(), path.c_str(), false);
     if (!entry) return false;
     auto* base = reinterpret_cast<_TEntryBase*>(entry);
     FDvk->dvk_entry_setappattr(base, FDvk->dvk_entry_getappattr(base) | 1);

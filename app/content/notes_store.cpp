@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 
 #include "common/my_tools.h"
 #include "content/password_callback.h"
@@ -18,6 +19,7 @@
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
 #include "mainform/main_form.h"
+#include "mainform/main_form_state.h"
 #include "platform/message_box.h"
 
 bool IsBlankNoteText(const QString& text) {
@@ -121,7 +123,7 @@ bool TMainForm::CommitNotes() {
 }
 
 bool TMainForm::SaveNotes(TTreeNode* item) {
-  if (!MyRichEdit1->Modified() || !FDocument || !item) return false;
+  if (!MyRichEdit1->Modified() || !Document() || !item) return false;
   const std::string folderPath = GetNodePath(item);
   const std::string file = folderPath + FEditorFileName;
   const bool plainNotes = FEditorFileName == kNotesFileName && ConfigOptions.editor.PlainText;
@@ -129,7 +131,7 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
   if (IsShortcutFile(file)) {
     // The note lives in a file outside the document: it is written back only
     // into the existing regular file it was loaded from.
-    TFileEntry* entry = FDvk->dvk_get_file(FDocument, file.c_str(), false);
+    TFileEntry* entry = FDvk->dvk_get_file(Document(), file.c_str(), false);
     const std::string target = GetShortcutTarget(entry);
     if (target.empty() || target != FNoteShortcutFile || !IsRegularFile(target)) {
       ShowAppMessageBox(ConfigOptions.GetLangText("Prompt.ShortcutNoteNotWritten",
@@ -148,10 +150,10 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
     return true;
   }
 
-  const bool exists = FDvk->dvk_path_exists(FDocument, file.c_str());
+  const bool exists = FDvk->dvk_path_exists(Document(), file.c_str());
   if (IsBlankNoteText(MyRichEdit1->WideGetText())) {
     // Nothing is stored; an earlier version goes to the recycle bin.
-    if (exists && FDvk->dvk_mark_removed(FDocument, file.c_str()) == 0) {
+    if (exists && FDvk->dvk_mark_removed(Document(), file.c_str()) == 0) {
       ReportDvkError();
       return false;
     }
@@ -171,31 +173,31 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
   std::string staged;
   for (int n = 1;; ++n) {
     staged = file + ".~new" + std::to_string(n);
-    if (!FDvk->dvk_path_exists(FDocument, staged.c_str())) break;
+    if (!FDvk->dvk_path_exists(Document(), staged.c_str())) break;
   }
   {
     std::unique_ptr<_TTempChangePackOptions> stored;
     if (bytes.size() <= ConfigOptions.application.MinZipSize)
-      stored = std::make_unique<_TTempChangePackOptions>(FDvk.get(), &FDocument, DVK_PACK_STORED);
-    if (FDvk->dvk_import_file(FDocument, staged.c_str(), diskFile.c_str()) < 0) {
+      stored = std::make_unique<_TTempChangePackOptions>(FDvk.get(), session_.DocumentSlot(), DVK_PACK_STORED);
+    if (FDvk->dvk_import_file(Document(), staged.c_str(), diskFile.c_str()) < 0) {
       ReportDvkError();
       return false;
     }
   }
-  auto* newEntry = reinterpret_cast<_TEntryBase*>(FDvk->dvk_get_file(FDocument, staged.c_str(), false));
+  auto* newEntry = reinterpret_cast<_TEntryBase*>(FDvk->dvk_get_file(Document(), staged.c_str(), false));
   // 2. The earlier version to the recycle bin.
   _TEntryBase* oldEntry =
-      exists ? reinterpret_cast<_TEntryBase*>(FDvk->dvk_get_file(FDocument, file.c_str(), false)) : nullptr;
-  if (exists && FDvk->dvk_mark_removed(FDocument, file.c_str()) == 0) {
+      exists ? reinterpret_cast<_TEntryBase*>(FDvk->dvk_get_file(Document(), file.c_str(), false)) : nullptr;
+  if (exists && FDvk->dvk_mark_removed(Document(), file.c_str()) == 0) {
     ReportDvkError();
-    FDvk->dvk_mark_removed(FDocument, staged.c_str());
+    FDvk->dvk_mark_removed(Document(), staged.c_str());
     return false;
   }
   // 3. The new version takes the name.
   if (!newEntry || FDvk->dvk_entry_setname(newEntry, FEditorFileName.c_str()) == 0) {
     ReportDvkError();
     if (oldEntry) FDvk->dvk_entry_unremove(oldEntry);
-    FDvk->dvk_mark_removed(FDocument, staged.c_str());
+    FDvk->dvk_mark_removed(Document(), staged.c_str());
     return false;
   }
   MyRichEdit1->SetModified(false);
@@ -208,13 +210,13 @@ bool TMainForm::LoadNotes(const std::string& folderPath) {
   MyRichEdit1->SetModified(false);
   FNoteShortcutFile.clear();
   UpdateEditorHint();
-  if (folderPath.empty() || !FDocument) return false;
-  TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, folderPath.c_str(), false);
+  if (folderPath.empty() || !Document()) return false;
+  TFolderEntry* folder = FDvk->dvk_get_folder(Document(), folderPath.c_str(), false);
   ForgetAskedPassword();
   TFileEntry* entry = folder ? FDvk->dvk_folder_getfile(folder, FEditorFileName.c_str(), false) : nullptr;
   if (!entry) return false;
 
-  SetHintLine("Retrieving text ...", false, false);
+  std::optional<TAutoHintLine> status(std::in_place, "Retrieving text ...", false, false);
   TScopedTempFolder temp;
   std::string source;
   if (IsShortcutEntry(entry)) {
@@ -248,7 +250,7 @@ bool TMainForm::LoadNotes(const std::string& folderPath) {
     }
   }
   MyRichEdit1->SetModified(false);
-  SetHintLine("", false, false);
+  status.reset();
   UpdateEditorHint();
   return true;
 }

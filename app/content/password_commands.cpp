@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "common/auto_temp_state.h"
+#include "foundation/config_options.h"
 #include "platform/ansi_code_page.h"
 #include "platform/app_title.h"
 #include "platform/prompt_service.h"
 #include "mainform/main_form.h"
+#include "platform/text_kinds.h"
 
 // The window lock comes with the window password.
 void TMainForm::AppMinimize(QObject* sender) {}
@@ -42,9 +44,12 @@ const char* AskPasswordCallback(const char* name, const char* caption, int32_t k
   if (Asking()) return nullptr;
   TAutoTempState<bool> asking(&Asking(), true);
   const QString object = kind == 1 ? QString::fromUtf8(name ? name : "intertnal errors")
-                                   : (caption && *caption ? ansi_cp::DecodeName(caption) : QStringLiteral("new item"));
+                                   : (caption && *caption ? UiFromDocBytes(caption) : QStringLiteral("new item"));
+  // The prompt says what it asks for: "Password for <file or title>:".
+  const QString label = QString::fromStdString(ConfigOptions.GetLangFormat("Prompt.PasswordFor", "Password for %s:"))
+                            .replace("%s", object);
   QString password;
-  const bool ok = Prompts().AskPassword(ApplicationTitle(), object, password);
+  const bool ok = Prompts().AskPassword(ApplicationTitle(), label, password);
   ForgetAskedPassword();
   if (!ok) return nullptr;
   asked.forms = ansi_cp::PasswordEncodings(password);

@@ -498,11 +498,15 @@ TUndoName TMyCustomRichEdit::GetRedoName() const { return unUnknown; }
 
 void TMyCustomRichEdit::CutToClipboard() {
   const QTextCursor c = textCursor();
-  if (isReadOnly() || !c.hasSelection() || !AllowEdit(c.selectionStart(), c.selectionEnd(), WM_CUT)) return;
+  if (isReadOnly() || !c.hasSelection() || SelectionWithheld() ||
+      !AllowEdit(c.selectionStart(), c.selectionEnd(), WM_CUT))
+    return;
   cut();
 }
 
-void TMyCustomRichEdit::CopyToClipboard() { copy(); }
+void TMyCustomRichEdit::CopyToClipboard() {
+  if (!SelectionWithheld()) copy();
+}
 void TMyCustomRichEdit::PasteFromClipboard() {
   if (!isReadOnly()) paste();
 }
@@ -776,6 +780,11 @@ void TMyCustomRichEdit::URLClick(const std::string& urlText, TMouseButton button
 // ---- input --------------------------------------------------------------------------
 
 void TMyCustomRichEdit::keyPressEvent(QKeyEvent* e) {
+  // A withheld selection is not put on the clipboard, nor cut into it.
+  if (SelectionWithheld() && (e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Cut))) {
+    e->accept();
+    return;
+  }
   if (OnKeyDown) {
     uint16_t key = VirtualKeyOf(e);
     OnKeyDown(this, key, ShiftStateOf(e->modifiers(), Qt::NoButton));
@@ -967,8 +976,13 @@ bool TMyCustomRichEdit::canInsertFromMimeData(const QMimeData* source) const {
   return richedit_stream::HasRtf(source) || (allowObjects_ && source->hasImage());
 }
 
+bool TMyCustomRichEdit::SelectionWithheld() const { return WithholdSelection && WithholdSelection(); }
+
+// Every way the selection leaves the editor (copy, cut, dragging, the
+// primary selection) takes its data from here.
 QMimeData* TMyCustomRichEdit::createMimeDataFromSelection() const {
   auto* data = new QMimeData;
+  if (SelectionWithheld()) return data;
   QString text = WideGetSelText();
   text.replace(QChar(0x0B), QChar('\n'));
   text.replace(QChar('\r'), QChar('\n'));
@@ -979,6 +993,7 @@ QMimeData* TMyCustomRichEdit::createMimeDataFromSelection() const {
     const std::optional<QByteArray> rtf =
         richedit_stream::SaveRtf(document(), false, c.selectionStart(), c.selectionEnd(), false, defaultFormat_);
     if (rtf) richedit_stream::PutRtf(data, *rtf);
+    data->setHtml(QTextDocumentFragment(c).toHtml());
   }
   return data;
 }
@@ -998,6 +1013,12 @@ void TMyCustomRichEdit::insertFromMimeData(const QMimeData* source) {
         setTextCursor(at);
         return;
       }
+    }
+    if (source->hasHtml()) {
+      QTextCursor at = textCursor();
+      at.insertFragment(QTextDocumentFragment::fromHtml(source->html()));
+      setTextCursor(at);
+      return;
     }
     if (allowObjects_ && source->hasImage() && !source->hasText()) {
       const QImage image = qvariant_cast<QImage>(source->imageData());

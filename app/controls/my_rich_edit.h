@@ -250,6 +250,10 @@ class TMyCustomRichEdit : public QTextEdit {
   TRichEditURLClickEvent OnURLClick;
   TRichEditFindErrorEvent OnTextNotFound;
   TRichEditFindCloseEvent OnCloseFindDialog;
+  // True while the selection may not leave the editor: copy, cut, dragging
+  // out and the primary selection then carry nothing.
+  std::function<bool()> WithholdSelection;
+  bool SelectionWithheld() const;
 
   // ---- used by the attribute classes and the line list ----
   TCharFormat2 GetCharFormat(TMyAttributeType type) const;

@@ -72,7 +72,9 @@ bool TMyCustomRichEdit::InsertPictureFromFile(const QString& path) {
 bool TMyCustomRichEdit::InsertObjectDialog() {
   if (!allowObjects_ || isReadOnly()) return false;
   TFileDialogRequest request;
-  request.title = "Insert Picture";
+  // Objects of other programs cannot be embedded on this system: say so
+  // where the user chooses what to insert.
+  request.title = "Insert Picture (objects of other programs cannot be embedded on Linux)";
   request.filter = "Pictures (*.png *.jpg *.jpeg *.bmp *.gif);;All files (*)";
   const QStringList files = Prompts().OpenFiles(request, false);
   if (files.isEmpty()) return false;

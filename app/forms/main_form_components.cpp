@@ -27,6 +27,7 @@
 #include "forms/glyphs.h"
 #include "forms/list_view.h"
 #include "forms/main_form_menus.h"
+#include "forms/overflow_button.h"
 #include "forms/panel.h"
 #include "mainform/main_form.h"
 
@@ -253,10 +254,13 @@ void TMainForm::BuildComponents() {
   // The formatting bar is cut off at the right when the editor is narrow;
   // it never keeps the outline from being widened.
   CoolBar_EditorTools->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  CoolBar_EditorTools->OnResize = [this](QObject*) {
+  // A bar that is cut off shows an overflow button with the hidden buttons.
+  auto* editorToolsMore = new TOverflowButton(CoolBar_EditorTools, Panel_EditorTools, "EditorToolsOverflow");
+  CoolBar_EditorTools->OnResize = [this, editorToolsMore](QObject*) {
     const int needed = Panel_EditorTools->minimumSizeHint().width();
     Panel_EditorTools->setGeometry(1, 1, std::max(CoolBar_EditorTools->width() - 2, needed),
                                    CoolBar_EditorTools->height() - 2);
+    editorToolsMore->Relayout();
   };
   auto* toolsLay = new QHBoxLayout(Panel_EditorTools);
   toolsLay->setContentsMargins(2, 1, 2, 1);

@@ -91,9 +91,11 @@ struct TOptionRow {
   int lo = 0, hi = 0;
 };
 
+// Kept by hand: the committed clang-format (14) cannot lay out requires-clauses.
+// clang-format off
+
 // The member `expr` of the settings object, as a TMember.
-#define FIELD(expr) \
-  [](TConfigOptions & o) -> auto& { return o.expr; }
+#define FIELD(expr) [](TConfigOptions& o) -> auto& { return o.expr; }
 
 // The type of the member a FIELD reaches.
 template <typename Get>
@@ -102,31 +104,32 @@ using TMemberOf = std::remove_reference_t<std::invoke_result_t<Get, TConfigOptio
 // A row can be made for a member of a type the file knows, with a default
 // of the member's kind: a bool member takes a bool, and only it does.
 template <typename Get, typename D>
-concept CRowFor = requires {
-  typename TMemberOf<Get>;
-}
-&&std::is_constructible_v<TRowValue, TValue<TMemberOf<Get>>> &&
-    (std::is_same_v<TMemberOf<Get>, bool> == std::is_same_v<D, bool>)&&requires(D d) {
-  static_cast<TDefault<TMemberOf<Get>>>(d);
-};
+concept CRowFor =
+    std::is_constructible_v<TRowValue, TValue<TMemberOf<Get>>> &&
+    std::is_same_v<TMemberOf<Get>, bool> == std::is_same_v<D, bool> &&
+    requires(D def) { static_cast<TDefault<TMemberOf<Get>>>(def); };
 
 // A row of one member; how it is written and read follows from the
 // member's type.
 template <typename Get, typename D>
-requires CRowFor<Get, D> TOptionRow Row(const char* sec, const char* key, Get get, D def) {
+  requires CRowFor<Get, D>
+TOptionRow Row(const char* sec, const char* key, Get get, D def) {
   using T = TMemberOf<Get>;
   return {sec, key, TValue<T>{get, static_cast<TDefault<T>>(def)}};
 }
 template <typename Get>
-requires std::is_same_v < TMemberOf<Get>,
-int > TOptionRow Hex(const char* sec, const char* key, Get get, unsigned def) {
+  requires std::is_same_v<TMemberOf<Get>, int>
+TOptionRow Hex(const char* sec, const char* key, Get get, unsigned def) {
   return {sec, key, THexValue{get, static_cast<int>(def)}};
 }
 template <typename Get>
-requires std::is_same_v<TMemberOf<Get>, TMyString> TOptionRow Path(const char* sec, const char* key, Get get,
-                                                                   const char* def) {
+  requires std::is_same_v<TMemberOf<Get>, TMyString>
+TOptionRow Path(const char* sec, const char* key, Get get, const char* def) {
   return {sec, key, TPathValue{get, def}};
 }
+
+// clang-format on
+
 TOptionRow List(const char* sec, const char* key, TListKind kind, int32_t bit = 0) {
   return {sec, key, TListRow{kind, bit}};
 }

@@ -86,8 +86,8 @@ class TFindEntries {
   TStringList fileHints;    // parallel to fileNames
   TStringList folderHints;  // parallel to folderNames
   // Entries with attribute bits are taken only when they share one with the
-  // mask; -5 leaves out what is only in the recycle bin. -1 takes all.
-  int32_t attrMask = -5;
+  // mask; the default leaves out what is only in the recycle bin. -1 takes all.
+  int32_t attrMask = ~DVK_ATTR_REMOVED;
   // Bit 0: files, bit 1: folders.
   int32_t kinds = 3;
 };

@@ -10,6 +10,7 @@
 #include "platform/ansi_code_page.h"
 #include "platform/app_title.h"
 #include "platform/prompt_service.h"
+#include "platform/text_kinds.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr int kWidth = 423;
 constexpr int kHeightHidden = 140;
 constexpr int kHeightShown = 240;
 
-QString Text(const std::string& bytes) { return ansi_cp::DecodeName(bytes); }
+QString Text(const std::string& bytes) { return UiFromDocBytes(bytes); }
 
 }  // namespace
 
@@ -122,5 +123,14 @@ void ShowErrorDialog(const std::string& identifier, const std::string& message, 
                      const std::string& parameters, const std::string& comments, bool* showDetails) {
   TDlgBox_ErrMsgForm dialog(QApplication::activeWindow(), showDetails, identifier, message, where, parameters,
                             comments);
+  Prompts().ExecDialog(dialog, QStringLiteral("error"));
+}
+
+void ShowErrorDialog(const std::string& headline, const std::string& identifier, const std::string& message,
+                     const std::string& where, const std::string& parameters, const std::string& comments,
+                     bool* showDetails) {
+  TDlgBox_ErrMsgForm dialog(QApplication::activeWindow(), showDetails, identifier, message, where, parameters,
+                            comments);
+  dialog.Label_Msg->setText(QString::fromStdString(headline));
   Prompts().ExecDialog(dialog, QStringLiteral("error"));
 }

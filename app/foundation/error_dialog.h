@@ -54,3 +54,8 @@ std::string BuildErrorDetails(const std::string& identifier, const std::string& 
 // window. Texts are the library's bytes: UTF-8, or the legacy code page.
 void ShowErrorDialog(const std::string& identifier, const std::string& message, const std::string& where,
                      const std::string& parameters, const std::string& comments, bool* showDetails);
+// The same dialog saying the caller's headline (UTF-8) in place of the
+// library's message, which stays in the details with the identifier.
+void ShowErrorDialog(const std::string& headline, const std::string& identifier, const std::string& message,
+                     const std::string& where, const std::string& parameters, const std::string& comments,
+                     bool* showDetails);

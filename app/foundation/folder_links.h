@@ -33,6 +33,8 @@ class __TFolderLinks : public TObjList<__TFolderLink> {
  public:
   __TFolderLinks() : TObjList<__TFolderLink>(nullptr, true, 32) {}
 
+  // The list's own lookup of a slot stays reachable beside the one below.
+  using TObjList<__TFolderLink>::IndexOf;
   // Index of the first link that is the same link in either direction;
   // null slots are skipped; -1 when none.
   int IndexOf(const __TFolderLink* link) const;

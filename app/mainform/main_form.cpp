@@ -46,6 +46,7 @@ TMainForm::TMainForm(QWidget* owner, TMainFormStartup startup) : QMainWindow(own
     BuildComponents();
     FIconCache = std::make_unique<TFileIconCache>(&ImageList_Large, &ImageList_Small);
     FDvk = std::make_unique<TDVK_DllWrapper>(DvkLibraryPath());
+    session_.Bind(FDvk.get());
     if (startup_.libraryBound) startup_.libraryBound(*FDvk);
     SetApplicationTitle(QString());
     setWindowTitle(QString());
@@ -247,4 +248,5 @@ void TMainForm::BindEvents() {
   onDblClick(Panel_ModifyFlag, &TMainForm::Panel_ModifyFlagDblClick);
   onDblClick(Panel_AttachmentStat, &TMainForm::Panel_AttachmentStatDblClick);
   onDblClick(Panel_TreeNodeStat, &TMainForm::Panel_TreeNodeStatDblClick);
+  BindEditorEvents();
 }

@@ -1,11 +1,15 @@
 #pragma once
-// TMainForm: the program's one main window. It owns the open document and
-// the outline, its bars, panes, menus and status bar, and is the shared class
-// of the whole program: item content (app/content/) and the tools
-// (app/tools/) add their commands to it as members and use its members
-// directly. The components keep the names that language files, the
-// configuration and the tests address them by; each is also the Qt
-// objectName of its widget or action.
+// TMainForm: the program's one main window. It holds the outline, its bars,
+// panes, menus and status bar, and the handlers of its commands: item content
+// (app/content/) and the tools (app/tools/) add their commands to it as
+// members. Its state lives in small parts it owns, each in its own header and
+// tested without a window: the open document (TDocumentSession), the back
+// and forward lists (TNavigationHistory), the sub-item count
+// (TSubItemCounter), the found list's seek state (TFoundListState) and the
+// temporary files (TTempFileSets). Its data members are private; code outside
+// the window reaches them through the narrow accessors below. The components
+// keep the names that language files, the configuration and the tests
+// address them by; each is also the Qt objectName of its widget or action.
 
 #include <QMainWindow>
 #include <QPoint>
@@ -18,16 +22,21 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/dyna_data_array.h"
 #include "common/my_str_list.h"
 #include "common/my_timer.h"
 #include "common/obj_list.h"
-#include "common/point.h"
-#include "common/temp_file.h"
 #include "foundation/folder_links.h"
 #include "mainform/command_state.h"
+#include "mainform/document_session.h"
+#include "mainform/sub_item_counter.h"
+#include "mainform/temp_file_sets.h"
+#include "content/notes_store.h"
+#include "tools/found_list_state.h"
+#include "tools/navigation_history.h"
 #include "mainform/main_form_commands.h"
 #include "platform/drop_target.h"
 #include "platform/image_list.h"
@@ -49,6 +58,7 @@ class TCoolBar;
 class TDVK_DllWrapper;
 class TFileIconCache;
 class TListView;
+class TMyCustomRichEdit;
 class TMyRichEdit;
 class TMyToolBar;
 class TMyTreeView;
@@ -83,7 +93,6 @@ class TBtnMenuList {
  private:
   std::vector<_TBtnMenu> items_;
 };
-
 
 // What a start of the window is given besides the configuration.
 struct TMainFormStartup {
@@ -306,12 +315,44 @@ class TMainForm : public QMainWindow {
   void RegisterDropTarget(TDropFileTarget& target, QWidget* control);
   void UnregisterDropTarget(TDropFileTarget& target);
 
+  // ==== Narrow access to the window's state ====
+  TDVK_DllWrapper* Dvk() const { return FDvk.get(); }
+  // The open document; null when none.
+  TStructStorageDocument* Document() const { return session_.Document(); }
+  // The path of the open document; empty when none is open.
+  const std::string& DocFileName() const { return session_.FileName(); }
+  const TDocumentSession& Session() const { return session_; }
+  TDocumentSession& Session() { return session_; }
+  TNavigationHistory& History() { return history_; }
+  TFoundListState& FoundList() { return foundList_; }
+  TTempFileSets& TempFiles() { return tempFiles_; }
+  __TFolderLinks& FolderLinks() { return FFolderLinks; }
+  TMyStrList& TreeImageKeys() { return FTreeImageKeys; }
+  const TBtnMenuList& BtnMenus() const { return FBtnMenus; }
+  // The index of the menu-bar button whose menu is open; -1 when none.
+  int OpenMenuIndex() const { return FOpenMenuIndex; }
+  // The item whose selection the outline refused last; null when none.
+  TTreeNode* RefusedNode() const { return FRefusedNode; }
+  bool LinkMode() const { return FLinkMode; }
+  void SetLinkMode(bool on) { FLinkMode = on; }
+  // The clipboard monitor's switch: a command that uses the clipboard
+  // itself holds it off for its duration (TAutoTempState).
+  bool& ClipboardMonitorOn() { return FClipboardMonitorOn; }
+  // The window changes the outline's selection itself (its changing and
+  // change events are running) or empties the outline: the selection
+  // events are not routed again.
+  bool IsSelectionStructural() const { return FUnloading || FSelectionRouting; }
+  // Sets whether the changing and change events are running; the previous
+  // state.
+  bool SetSelectionRouting(bool on) { return std::exchange(FSelectionRouting, on); }
+
+ private:
+  friend class TBeginUpdate_TreeNodes;
   // ==== Data members, in construction order ====
   TBtnMenuList FBtnMenus;
   int FOpenMenuIndex = -1;
   std::unique_ptr<TDVK_DllWrapper> FDvk;  // the storage library; freed last but one
-  TStructStorageDocument* FDocument = nullptr;
-  std::string FDocFileName;
+  TDocumentSession session_;              // the open document, through FDvk
   std::string FPopupUrl;
   TTreeNode* FRefusedNode = nullptr;
   std::unique_ptr<TFileIconCache> FIconCache;
@@ -319,30 +360,29 @@ class TMainForm : public QMainWindow {
   TTreeNode* FDropTargetNode = nullptr;
   bool FAttachSortDescending = false;
   QWidget* FWebBrowser = nullptr;  // made on first use
-  TObjList<TAutoRemoveFile> FTempFiles{nullptr, true, 16};
-  std::string FEditorFileName = "_~_~_notes.rtf";
+  TTempFileSets tempFiles_;        // exported files and drag files, deleted with their set
+  std::string FEditorFileName = kNotesFileName;
   std::string FEditorExternalFile;
   TMyTimer FDragTimer;
-  bool FBusy = false;
   bool FEscPressed = false;
-  // Found-list seek positions: row and match index; (-1, -1) for none.
-  TDynaDataArrayBase<__POINT> FFoundSeekList{&kNoFoundSeek, 32};
-  static inline const __POINT kNoFoundSeek{-1, -1};
-  int FFoundIndex = -1;
-  bool FShowingFound = false;
-  TObjList<TAutoRemoveFile> FOleDragTempFiles{nullptr, true, 32};
+  TFoundListState foundList_;
   QWidget* FRestorePwdFrame = nullptr;  // the window-password overlay, made on first use
   __TFolderLinks FFolderLinks;
   bool FLinkMode = false;
-  std::vector<TTreeNode*> FBackHistory;     // not owning
-  std::vector<TTreeNode*> FForwardHistory;  // not owning
-  bool FClearForwardOnSelect = true;
+  TNavigationHistory history_;
   TMyStrList FTreeImageKeys{true};
   int FAttachSelCount = 0;
   TMyRichEdit* FHiddenRichEdit = nullptr;  // made on demand
   bool FClipboardMonitorOn = false;
   QWidget* FNextClipViewer = nullptr;  // no viewer chain on this desktop; stays null
+  int FTreeUpdateDepth = 0;            // open TBeginUpdate_TreeNodes guards
+  bool FSelectionRouting = false;      // the changing and change events are running
+  bool FUnloading = false;             // no selection events while the outline is emptied
+  // The disk file a shortcut note was loaded from; the only file a store of
+  // that note may write.
+  std::string FNoteShortcutFile;
 
+ public:
   // ==== Start-up and shutdown (main_form_startup.cpp) ====
   void InitMainForm();
   bool OpenStartupDocument(QStringList params);
@@ -424,12 +464,17 @@ class TMainForm : public QMainWindow {
   bool OpenDocumentQuery(const std::string& path, bool& readOnly, bool addToReopen);
   bool LoadDocument(const std::string& path, bool readOnly, bool addToReopen);
   bool OpenDocumentFile(const std::string& path, bool readOnly);
+  // Shows why the library's open of path failed, naming the file.
+  void ReportOpenError(const std::string& path, bool readOnly);
   bool CreateBackup(const std::string& path);
   bool CloseDocument();
   bool SetViewOnlyMode(bool on);
   bool RemovePurgedNodes();
   void ReopenItemClick(QObject* sender);
   void SetEditorDefaultFont();
+  // A long operation runs or a library call waits for a password: no
+  // command may close, replace or save the document now.
+  bool IsBusyOrAsking() const;
   // Raises the view-only message while a long operation runs.
   void CheckNotBusy();
 
@@ -488,19 +533,13 @@ class TMainForm : public QMainWindow {
   bool RedirectShortcut(const std::string& path, const std::string& fromPrefix, const std::string& toPrefix);
   static bool WriteFileLinkShortcut(const std::string& shortcutFile, const std::string& target, bool withFileInfo);
 
-  int FTreeUpdateDepth = 0;        // open TBeginUpdate_TreeNodes guards
-  bool FSelectionRouting = false;  // the changing and change events are running
-  bool FUnloading = false;         // no selection events while the outline is emptied
-  // The disk file a shortcut note was loaded from; the only file a store of
-  // that note may write.
-  std::string FNoteShortcutFile;
   // --- end documents and outline block ---
 
   // ==== Command state, window texts, configuration and options ====
   // (main_form_state.cpp, main_form_texts.cpp, main_form_options.cpp,
   // command_state.*). Declarations of that code go in this block.
   // --- begin command state block ---
-  // The document's state, always computed; FBusy is its only stored part
+  // The document's state, always computed from the session
   // (SetViewOnlyMode, with the documents).
   bool IsDocReadOnly() const;
   bool IsDocLocked() const;
@@ -546,7 +585,7 @@ class TMainForm : public QMainWindow {
   void UpdateNodeStat(TTreeNode* item);
   void WMUpdateNodeStat(TMessage& message);
   // True while a sub-item count is asked for or running.
-  bool NodeStatCounting() const { return nodeStat_.running || nodeStat_.handled != nodeStat_.request; }
+  bool NodeStatCounting() const { return subItemCounter_.Counting(); }
   void UpdateNodeTime(TTreeNode* item);
   void UpdateItemLinkStat(TTreeNode* item);
   int UpdateAttachmentTitle();
@@ -570,19 +609,7 @@ class TMainForm : public QMainWindow {
  private:
   void BindCommandState();
   void RunNodeStatSlice();
-  // The running sub-item count: the item it counts is compared by its
-  // request number, never followed after the outline changed.
-  struct TNodeStatCount {
-    bool running = false;
-    uint64_t request = 0;      // number of the latest request
-    uint64_t handled = 0;      // number of the latest request begun
-    uint64_t treeVersion = 0;  // the outline's version when the count began
-    TTreeNode* target = nullptr;
-    int children = 0;
-    int counter = 0;
-    std::vector<std::pair<TTreeNode*, int>> stack;  // item and its next child
-  } nodeStat_;
-  uint64_t treeVersion_ = 0;  // changes whenever items are added or removed
+  TSubItemCounter subItemCounter_;
   bool commandStateBound_ = false;
   // The control of each command rule, in table order; null when absent.
   std::vector<QObject*> commandControls_;
@@ -605,6 +632,25 @@ class TMainForm : public QMainWindow {
   void _OnFindNextMsg(TMessage& message);
   void _OnFindMsg(TMessage& message);
   void _OnGotoFoundMsg(TMessage& message);
+
+  // ==== Notes editor: its menu, formatting toolbar, links, text files ====
+  // (app/content/editor_commands.cpp, format_toolbar.cpp, note_links.cpp,
+  // editor_text_files.cpp)
+  void BindEditorEvents();
+  void BindFormatToolbar();
+  // Puts text in place of the editor's selection as one undo step, the caret
+  // after it; nothing when the document or the editor cannot be changed.
+  void InsertEditorText(const QString& text);
+  void MyRichEdit1TextNotFound(QObject* sender, const std::string& findText);
+  void UpdateFormatToolbar();
+  void PopMenu_FontColorPopup(QObject* sender);
+  void FontColorItemClick(QObject* sender);
+  void SetFontColorGlyph(int32_t color);
+  void MyRichEdit1URLClick(QObject* sender, const std::string& urlText);
+  void PopMenu_URLPopup(QObject* sender);
+  // Asks for a file and writes the editor's text to it as rich text or plain
+  // text; true when the file was written.
+  bool ExportEditorText(TMyCustomRichEdit* editor);
 
   // ==== Handlers of menu items and buttons ====
   // One per built command of the list in mainform/main_form_commands.h.

@@ -4,12 +4,16 @@
 // title panels and the status bar with its progress display.
 #include <QApplication>
 #include <QCursor>
+#include <QDate>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTime>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -93,9 +97,9 @@ class TMenuBarKeys : public QObject {
     if (key == Qt::Key_Left) step = -1;
     if (key == Qt::Key_Right && !opensSubmenu) step = 1;
     if (step == 0) return false;
-    const int count = form_->FBtnMenus.Count();
+    const int count = form_->BtnMenus().Count();
     const int next = (index_ + step + count) % count;
-    PostMessage(form_, WM_POPUP_MENUBAR, next, intptr_t(form_->FBtnMenus.Item(next).button));
+    PostMessage(form_, WM_POPUP_MENUBAR, next, intptr_t(form_->BtnMenus().Item(next).button));
     menu_->close();
     return true;
   }
@@ -264,15 +268,40 @@ void TMainForm::Panel_FoundListToolResize(QObject* sender) {
   }
 }
 
+namespace {
+// The width a status panel needs for the widest text it shows, in its
+// current font, with room for its icon at the left.
+int StatusPanelWidth(const TPanel* panel, int least, const QStringList& texts, const QWidget* icon) {
+  const QFontMetrics metrics(panel->font());
+  int widest = metrics.horizontalAdvance(panel->DisplayedCaption());
+  for (const QString& text : texts) widest = std::max(widest, metrics.horizontalAdvance(text));
+  const int iconRoom = icon ? icon->x() + icon->width() + 2 : 0;
+  return std::max(least, iconRoom + widest + 2 * metrics.averageCharWidth());
+}
+}  // namespace
+
 void TMainForm::Panel_StatusBarResize(QObject* sender) {
   constexpr int kTop = 2, kHeight = 19;
   struct Fixed {
     TPanel* panel;
     int width;
   };
+  auto lang = [](const char* key, const char* text) { return ConfigOptions.GetLangQText(key, text); };
+  // The texts each panel shows, at their widest.
+  const QStringList states = {
+      lang("MainForm.Panel_ModifyFlag.Caption1", "Locked  "), lang("MainForm.Panel_ModifyFlag.Caption2", "ReadOnly  "),
+      lang("MainForm.Panel_ModifyFlag.Caption3", "Working!  "),
+      lang("MainForm.Panel_ModifyFlag.Caption4", "Modified  "), lang("MainForm.Panel_ModifyFlag.Caption5", "Clean  ")};
+  const QString longDate = QLocale::system().toString(QDate(2000, 12, 28), QLocale::ShortFormat) + " " +
+                           QLocale::system().toString(QTime(23, 58, 58), QLocale::LongFormat);
   // Right to left.
-  const Fixed fixed[] = {{Panel_ModifyFlag, 70},   {Panel_AttachmentStat, 70}, {Panel_EditorStat, 70},
-                         {Panel_ItemLinkStat, 50}, {Panel_TreeNodeStat, 60},   {Panel_TreeNodeTime, 120}};
+  const Fixed fixed[] = {
+      {Panel_ModifyFlag, StatusPanelWidth(Panel_ModifyFlag, 70, states, Image_DocState)},
+      {Panel_AttachmentStat, StatusPanelWidth(Panel_AttachmentStat, 70, {"9999  "}, Image_AttachmentFlag)},
+      {Panel_EditorStat, StatusPanelWidth(Panel_EditorStat, 70, {"99999:999"}, nullptr)},
+      {Panel_ItemLinkStat, StatusPanelWidth(Panel_ItemLinkStat, 50, {"No Link", "999  "}, Image_ItemLinkFlag)},
+      {Panel_TreeNodeStat, StatusPanelWidth(Panel_TreeNodeStat, 60, {"No Sub", "9999 / 99999"}, nullptr)},
+      {Panel_TreeNodeTime, StatusPanelWidth(Panel_TreeNodeTime, 120, {longDate}, nullptr)}};
   int right = Panel_StatusBar->width() - 1;
   for (const Fixed& f : fixed) {
     f.panel->setGeometry(right - f.width, kTop, f.width, kHeight);

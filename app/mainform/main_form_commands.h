@@ -128,49 +128,49 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_SetWinPwdClick, NotBuilt, Tools, "Set window password")                            \
   /* The note editor */                                                                     \
   X(Menu_EditorFontClick, NotBuilt, Text, "Font")                                           \
-  X(Menu_EditorParagraphClick, NotBuilt, Text, "Paragraph")                                 \
-  X(Menu_EditorUndoClick, NotBuilt, Text, "Undo")                                           \
-  X(Menu_EditorRedoClick, NotBuilt, Text, "Redo")                                           \
-  X(Menu_EditorCutClick, NotBuilt, Text, "Cut")                                             \
-  X(Menu_EditorCopyClick, NotBuilt, Text, "Copy")                                           \
-  X(Menu_EditorPasteClick, NotBuilt, Text, "Paste")                                         \
-  X(Menu_EditorPasteEspicalClick, NotBuilt, Text, "Paste special")                          \
-  X(Menu_EditorClearClick, NotBuilt, Text, "Delete")                                        \
-  X(Menu_EditorSelectAllClick, NotBuilt, Text, "Select all")                                \
-  X(Menu_EditorInsTabClick, NotBuilt, Text, "Insert tab")                                   \
-  X(Menu_EditorInsDateTimeClick, NotBuilt, Text, "Insert timestamp")                        \
-  X(Menu_EditorInsHorizontalLineClick, NotBuilt, Text, "Insert horizontal line")            \
-  X(Menu_EditorInsFileLinksClick, NotBuilt, Text, "Insert file link")                       \
-  X(Menu_EditorInsFolderLinkClick, NotBuilt, Text, "Insert folder link")                    \
-  X(Menu_EditorInsTextFileClick, NotBuilt, Text, "Insert text file")                        \
-  X(Menu_InsObjClick, NotBuilt, Text, "Insert object")                                      \
-  X(Menu_EditorRemoveSpecialClick, NotBuilt, Text, "Remove space")                          \
-  X(Menu_OpenAsURLClick, NotBuilt, Text, "Open as URL")                                     \
-  X(Menu_CopyToCaptionClick, NotBuilt, Text, "Text to title")                               \
-  X(Menu_SaveToTextFileClick, NotBuilt, Text, "Save to file")                               \
-  X(Menu_LoadTextFileClick, NotBuilt, Text, "Load from file")                               \
-  X(Menu_FindTextClick, NotBuilt, Text, "Find text")                                        \
-  X(Menu_ReplaceTextClick, NotBuilt, Text, "Replace text")                                  \
-  X(Menu_EditorUnixToDosClick, NotBuilt, Text, "UNIX to DOS")                               \
+  X(Menu_EditorParagraphClick, Built, Text, "Paragraph")                                 \
+  X(Menu_EditorUndoClick, Built, Text, "Undo")                                           \
+  X(Menu_EditorRedoClick, Built, Text, "Redo")                                           \
+  X(Menu_EditorCutClick, Built, Text, "Cut")                                             \
+  X(Menu_EditorCopyClick, Built, Text, "Copy")                                           \
+  X(Menu_EditorPasteClick, Built, Text, "Paste")                                         \
+  X(Menu_EditorPasteEspicalClick, Built, Text, "Paste special")                          \
+  X(Menu_EditorClearClick, Built, Text, "Delete")                                        \
+  X(Menu_EditorSelectAllClick, Built, Text, "Select all")                                \
+  X(Menu_EditorInsTabClick, Built, Text, "Insert tab")                                   \
+  X(Menu_EditorInsDateTimeClick, Built, Text, "Insert timestamp")                        \
+  X(Menu_EditorInsHorizontalLineClick, Built, Text, "Insert horizontal line")            \
+  X(Menu_EditorInsFileLinksClick, Built, Text, "Insert file link")                       \
+  X(Menu_EditorInsFolderLinkClick, Built, Text, "Insert folder link")                    \
+  X(Menu_EditorInsTextFileClick, Built, Text, "Insert text file")                        \
+  X(Menu_InsObjClick, Built, Text, "Insert object")                                      \
+  X(Menu_EditorRemoveSpecialClick, Built, Text, "Remove space")                          \
+  X(Menu_OpenAsURLClick, Built, Text, "Open as URL")                                     \
+  X(Menu_CopyToCaptionClick, Built, Text, "Text to title")                               \
+  X(Menu_SaveToTextFileClick, Built, Text, "Save to file")                               \
+  X(Menu_LoadTextFileClick, Built, Text, "Load from file")                               \
+  X(Menu_FindTextClick, Built, Text, "Find text")                                        \
+  X(Menu_ReplaceTextClick, Built, Text, "Replace text")                                  \
+  X(Menu_EditorUnixToDosClick, Built, Text, "UNIX to DOS")                               \
   X(Menu_SendEMailClick, NotBuilt, Text, "Copy to e-mail")                                  \
   X(Menu_PrintRTFClick, NotBuilt, Text, "Print text")                                       \
   /* The formatting toolbar */                                                              \
-  X(CBox_FontNameChange, NotBuilt, Formatting, "Font name")                                 \
-  X(CBox_FontSizeChange, NotBuilt, Formatting, "Font size")                                 \
-  X(Btn_FontColorClick, NotBuilt, Formatting, "Font colour")                                \
-  X(Btn_FontBoldClick, NotBuilt, Formatting, "Bold")                                        \
-  X(Btn_FontItalicClick, NotBuilt, Formatting, "Italic")                                    \
-  X(Btn_FontUnderlineClick, NotBuilt, Formatting, "Underline")                              \
-  X(Btn_AlignmentClick, NotBuilt, Formatting, "Alignment")                                  \
-  X(Btn_BulletClick, NotBuilt, Formatting, "Bullets")                                       \
-  X(Btn_ArabicClick, NotBuilt, Formatting, "Numbering")                                     \
-  X(Btn_IndentClick, NotBuilt, Formatting, "Indent")                                        \
-  X(Btn_DedentClick, NotBuilt, Formatting, "Outdent")                                       \
-  X(Btn_LineSpaceClick, NotBuilt, Formatting, "Line spacing")                               \
+  X(CBox_FontNameChange, Built, Formatting, "Font name")                                 \
+  X(CBox_FontSizeChange, Built, Formatting, "Font size")                                 \
+  X(Btn_FontColorClick, Built, Formatting, "Font colour")                                \
+  X(Btn_FontBoldClick, Built, Formatting, "Bold")                                        \
+  X(Btn_FontItalicClick, Built, Formatting, "Italic")                                    \
+  X(Btn_FontUnderlineClick, Built, Formatting, "Underline")                              \
+  X(Btn_AlignmentClick, Built, Formatting, "Alignment")                                  \
+  X(Btn_BulletClick, Built, Formatting, "Bullets")                                       \
+  X(Btn_ArabicClick, Built, Formatting, "Numbering")                                     \
+  X(Btn_IndentClick, Built, Formatting, "Indent")                                        \
+  X(Btn_DedentClick, Built, Formatting, "Outdent")                                       \
+  X(Btn_LineSpaceClick, Built, Formatting, "Line spacing")                               \
   /* Web links in notes */                                                                  \
   X(Menu_OpenURLInplaceClick, NotBuilt, Url, "Open in place")                               \
-  X(Menu_OpenURLNewWinClick, NotBuilt, Url, "Open in a new window")                         \
-  X(Menu_CopyURLClick, NotBuilt, Url, "Copy to the clipboard")                              \
+  X(Menu_OpenURLNewWinClick, Built, Url, "Open in a new window")                         \
+  X(Menu_CopyURLClick, Built, Url, "Copy to the clipboard")                              \
   /* Find and the found list */                                                             \
   X(Menu_FindClick, NotBuilt, Outline, "Find")                                              \
   X(Menu_FindNextClick, NotBuilt, Outline, "Find next")                                     \

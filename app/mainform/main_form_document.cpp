@@ -3,21 +3,18 @@
 // closed, close and unload, and the reopen list.
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/auto_temp_state.h"
 #include "common/my_tools.h"
-#include "common/temp_file.h"
 #include "content/password_callback.h"
 #include "controls/my_rich_edit.h"
 #include "controls/my_text_attributes.h"
@@ -28,6 +25,8 @@
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
 #include "mainform/node_data.h"
+#include "mainform/open_failure.h"
+#include "foundation/error_dialog.h"
 #include "platform/ansi_code_page.h"
 #include "platform/exception.h"
 #include "platform/font.h"
@@ -35,23 +34,15 @@
 #include "platform/prompt_service.h"
 #include "tools/item_links.h"
 #include "tools/locate_path.h"
+#include "platform/text_kinds.h"
+
+namespace {
+std::string LibraryText(const char* text) { return text ? text : ""; }
+}  // namespace
 
 namespace {
 int NewDocumentCounter = 0;  // for this run only
 int OpenFilterIndex = 1;
-
-// Shows a step of a long document operation in the status bar.
-class TStatusText {
- public:
-  explicit TStatusText(const char* text) {
-    SetHintLine(text, true, false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~TStatusText() {
-    QApplication::restoreOverrideCursor();
-    SetHintLine("", false, false);
-  }
-};
 
 std::string FolderOf(const char* path) {
   const std::string p = path ? path : "";
@@ -63,15 +54,6 @@ std::string FileNameOf(const char* path) {
   const std::string p = path ? path : "";
   const size_t slash = p.find_last_of('/');
   return slash == std::string::npos ? p : p.substr(slash + 1);
-}
-
-// Whether another program holds the file's lock (a running copy has it open).
-bool IsLockedElsewhere(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  ::close(fd);
-  return locked;
 }
 
 // The view-only refusal of a command that would close or replace the
@@ -97,14 +79,12 @@ QString DocumentFilter() {
 }
 }  // namespace
 
-bool TMainForm::SetViewOnlyMode(bool on) {
-  const bool previous = FBusy;
-  FBusy = on;
-  return previous;
-}
+bool TMainForm::SetViewOnlyMode(bool on) { return session_.SetBusy(on); }
+
+bool TMainForm::IsBusyOrAsking() const { return session_.IsBusy() || IsAskingPassword(); }
 
 void TMainForm::CheckNotBusy() {
-  if (FBusy || IsAskingPassword()) throw Exception(BusyText());
+  if (IsBusyOrAsking()) throw Exception(BusyText());
 }
 
 void TMainForm::SetEditorDefaultFont() {
@@ -140,35 +120,44 @@ void TMainForm::Menu_NewDocClick(QObject* sender) {
   MyTools::MakeValidFileName(name, "_");
   TFileDialogRequest request;
   request.title = "Create a new document";
-  request.folder = QString::fromStdString(FolderOf(ConfigOptions.PathHistory.Branch.c_str()));
+  request.folder = UiFromPath(FolderOf(ConfigOptions.PathHistory.Branch.c_str()));
   request.fileName = QString::fromStdString(name.c_str());
   request.filter = DocumentFilter();
   request.defaultSuffix = "ozt";
   const QString chosen = Prompts().SaveFile(request);
   if (chosen.isEmpty()) return;
-  const std::string path = chosen.toStdString();
+  const std::string path = PathFromUi(chosen);
   ConfigOptions.PathHistory.Branch = path.c_str();
   // Emptying the file must never hit a document that is open, here or in
   // another running copy.
-  if (FDocument && MyTools::IsSameFile(path.c_str(), FDocFileName.c_str())) {
+  if (Document() && MyTools::IsSameFile(path.c_str(), session_.FileName().c_str())) {
     ShowAppMessageBox(
         ConfigOptions.GetLangText("Prompt.NewOverOpenDoc", "This document is open. Please choose another file name."),
         MB_OK | MB_ICONSTOP);
     return;
   }
-  if (IsLockedElsewhere(path)) {
+  // The file the path leads to (through any link) is locked before it is
+  // emptied: a document another copy holds keeps its lock, and is refused.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+  if (fd < 0) {
+    ShowAppMessageBox("Fails to create the file '" + path + "'", MB_OK | MB_ICONSTOP);
+    return;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    ::close(fd);
     ShowAppMessageBox(ConfigOptions.GetLangText("Prompt.NewOverLockedDoc",
                                                 "This document is open in another window. Please choose another "
                                                 "file name."),
                       MB_OK | MB_ICONSTOP);
     return;
   }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
+  struct stat st {};
+  const bool emptied = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0;
+  ::close(fd);
+  if (!emptied) {
     ShowAppMessageBox("Fails to create the file '" + path + "'", MB_OK | MB_ICONSTOP);
     return;
   }
-  ::close(fd);
   if (!OpenDocument(path, false, true, false)) return;
   Menu_SiblingAboveClick(sender);
   SaveIfWritable();
@@ -178,8 +167,8 @@ void TMainForm::Menu_OpenDocClick(QObject* sender) {
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
   CheckNotBusy();
   // The dialog of this desktop has no read-only box: the window adds its own.
-  QFileDialog dialog(this, "Open an existing document",
-                     QString::fromStdString(FolderOf(ConfigOptions.PathHistory.AppFile.c_str())), DocumentFilter());
+  QFileDialog dialog(this, "Open an existing document", UiFromPath(FolderOf(ConfigOptions.PathHistory.AppFile.c_str())),
+                     DocumentFilter());
   dialog.setObjectName("OpenDialog1");
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -187,14 +176,14 @@ void TMainForm::Menu_OpenDocClick(QObject* sender) {
   dialog.setDefaultSuffix("ozt");
   const QStringList filters = dialog.nameFilters();
   if (OpenFilterIndex >= 1 && OpenFilterIndex <= filters.size()) dialog.selectNameFilter(filters[OpenFilterIndex - 1]);
-  dialog.selectFile(QString::fromStdString(FileNameOf(ConfigOptions.PathHistory.AppFile.c_str())));
+  dialog.selectFile(UiFromPath(FileNameOf(ConfigOptions.PathHistory.AppFile.c_str())));
   auto* readOnlyBox = new QCheckBox(QStringLiteral("Open as read-only"), &dialog);
   readOnlyBox->setObjectName("ReadOnlyBox");
   readOnlyBox->setChecked(false);
   if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
     grid->addWidget(readOnlyBox, grid->rowCount(), 0, 1, -1);
   if (Prompts().ExecDialog(dialog, "open document") != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const std::string path = dialog.selectedFiles().front().toStdString();
+  const std::string path = PathFromUi(dialog.selectedFiles().front());
   ConfigOptions.PathHistory.AppFile = path.c_str();
   OpenFilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
   if (OpenFilterIndex < 1) OpenFilterIndex = 1;
@@ -208,15 +197,12 @@ bool TMainForm::OpenDocument(const std::string& path, bool readOnly, bool addToR
 }
 
 bool TMainForm::OpenDocumentQuery(const std::string& path, bool& readOnly, bool addToReopen) {
-  if (FBusy || IsAskingPassword()) {
+  if (IsBusyOrAsking()) {
     ShowAppMessageBox(BusyText(), MB_OK | MB_ICONSTOP);
     return false;
   }
   if (!MyTools::PathExists(path.c_str()) || MyTools::IsDirectory(path.c_str())) {
-    std::string format = ConfigOptions.GetLangFormat("Prompt.FileNotExist", "The file does not exist ' %s '");
-    const size_t at = format.find("%s");
-    if (at != std::string::npos) format.replace(at, 2, path);
-    ShowAppMessageBox(format, MB_OK | MB_ICONSTOP);
+    ShowAppMessageBox(NotAFileText(path), MB_OK | MB_ICONSTOP);
     return false;
   }
   if (!readOnly && !MyTools::CanWriteFile(path.c_str())) {
@@ -230,11 +216,10 @@ bool TMainForm::OpenDocumentQuery(const std::string& path, bool& readOnly, bool 
 }
 
 bool TMainForm::LoadDocument(const std::string& path, bool readOnly, bool addToReopen) {
-  TStatusText status("Loading file ...");
+  TAutoHintLine status("Loading file ...", true, false);
   if (!OpenDocumentFile(path, readOnly)) return false;
   LoadFolderLinkTable();
   ShowStartTips(false);
-  FDocFileName = path;
   ReloadChildren(nullptr);
   UpdateEditorReadOnly();
   MyRichEdit1->setEnabled(true);
@@ -247,48 +232,53 @@ bool TMainForm::LoadDocument(const std::string& path, bool readOnly, bool addToR
 
 bool TMainForm::OpenDocumentFile(const std::string& path, bool readOnly) {
   if (!CloseDocument()) return false;
-  FDocument = FDvk->dvk_open(path.c_str(), readOnly, &AskPasswordCallback);
-  // A password typed in letters beyond ASCII may have been set by a
-  // program that used the legacy code page.
-  while (!FDocument && RetryAskedPasswordInNextForm())
-    FDocument = FDvk->dvk_open(path.c_str(), readOnly, &AskPasswordCallback);
-  ForgetAskedPassword();
-  SetWindowTitle(FDocument ? path : std::string());
-  if (!FDocument) {
-    ReportDvkError();  // nothing shown after a cancelled password prompt
+  // A wrong document password is asked again, up to three times. A password
+  // typed in letters beyond ASCII may have been set by a program that used
+  // the legacy code page: its other byte form is tried without asking.
+  constexpr int kPasswordTries = 3;
+  bool opened = false;
+  for (int tries = 1;; ++tries) {
+    opened = session_.Open(path, readOnly, &AskPasswordCallback, &RetryAskedPasswordInNextForm);
+    ForgetAskedPassword();
+    if (opened || tries >= kPasswordTries) break;
+    if (ClassifyOpenFailure(LibraryText(FDvk->_error_getid()), path, readOnly) != TOpenFailure::kWrongPassword) break;
+  }
+  SetWindowTitle(opened ? path : std::string());
+  if (!opened) {
+    ReportOpenError(path, readOnly);  // nothing shown after a cancelled password prompt
     return false;
   }
-  FDvk->dvk_set_integritycheck(FDocument, ConfigOptions.DataSafe.IntegrityCheck);
-  SetViewOnlyMode(false);
+  FDvk->dvk_set_integritycheck(Document(), ConfigOptions.DataSafe.IntegrityCheck);
   return true;
 }
 
-bool TMainForm::CreateBackup(const std::string& path) {
-  TStatusText status("Creating backup ...");
-  if (!FDocument) return false;
-  // A backup that would name the document itself would replace it.
-  const QFileInfo info(QString::fromStdString(path));
-  const std::string backup = (info.dir().filePath(info.completeBaseName()) + ".bak").toStdString();
-  if (backup == path || MyTools::IsSameFile(backup.c_str(), path.c_str())) return false;
-  std::string temp;
-  try {
-    TTempFile maker(FolderOf(path.c_str()).c_str(), "~zv", true);
-    temp = maker.GetFileName();
-  } catch (...) {
-    return false;
-  }
-  if (FDvk->dvk_make_mirror(FDocument, temp.c_str()) < 0) {
+void TMainForm::ReportOpenError(const std::string& path, bool readOnly) {
+  const std::string message = LibraryText(FDvk->_error_getmsg());
+  if (message.empty()) return;  // a cancelled password prompt
+  const std::string id = LibraryText(FDvk->_error_getid());
+  const std::string headline = OpenFailureText(ClassifyOpenFailure(id, path, readOnly), path, readOnly);
+  if (headline.empty()) {
     ReportDvkError();
-    std::remove(temp.c_str());
-    return false;
+    return;
   }
-  // The new copy replaces the old backup in one step, so there is always one.
-  if (std::rename(temp.c_str(), backup.c_str()) != 0) {
-    ShowAppMessageBox("Fails to rename the backup file '" + temp + "'", MB_OK | MB_ICONINFORMATION);
-    std::remove(temp.c_str());
-    return false;
+  TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+  ShowErrorDialog(headline, id, message, LibraryText(FDvk->_error_getwhere()),
+                  LibraryText(FDvk->_error_getparameters()), LibraryText(FDvk->_error_getcomments()),
+                  &ConfigOptions.ErrMsgBox.details);
+}
+
+bool TMainForm::CreateBackup(const std::string& path) {
+  TAutoHintLine status("Creating backup ...", true, false);
+  std::string temp;
+  switch (session_.MakeBackup(path, &temp)) {
+    case TDocumentSession::TBackupResult::Made: return true;
+    case TDocumentSession::TBackupResult::NotMade: return false;
+    case TDocumentSession::TBackupResult::MirrorFailed: ReportDvkError(); return false;
+    case TDocumentSession::TBackupResult::RenameFailed:
+      ShowAppMessageBox("Fails to rename the backup file '" + temp + "'", MB_OK | MB_ICONINFORMATION);
+      return false;
   }
-  return true;
+  return false;
 }
 
 bool TMainForm::OpenRecentDocument(int index) {
@@ -317,20 +307,20 @@ bool TMainForm::SaveIfWritable() {
 }
 
 bool TMainForm::SaveDocument(bool purge) {
-  TStatusText status("Saving file ...");
+  TAutoHintLine status("Saving file ...", true, false);
   CommitNotes();
   if (purge) {
-    SetHintLine("Emptying recycle bin ...", true, false);
-    if (!FDvk->dvk_purge(FDocument, true)) ReportDvkError();
-    SetHintLine("Saving file ...", true, false);
+    status.SetHint("Emptying recycle bin ...");
+    if (!session_.Purge()) ReportDvkError();
+    status.SetHint("Saving file ...");
   }
   SaveFolderLinkTable();
-  if (!FDvk->dvk_save(FDocument)) {
+  if (!session_.Save()) {
     ReportDvkError();
     return false;
   }
   if (purge) RemovePurgedNodes();
-  if (ConfigOptions.DataSafe.ForceFlush && !FDvk->dvk_flush(FDocument)) {
+  if (ConfigOptions.DataSafe.ForceFlush && !session_.Flush()) {
     ReportDvkError();
     return false;
   }
@@ -338,7 +328,7 @@ bool TMainForm::SaveDocument(bool purge) {
 }
 
 void TMainForm::Menu_SaveDocClick(QObject* sender) {
-  if (FBusy || IsAskingPassword()) return;
+  if (IsBusyOrAsking()) return;
   SaveIfWritable();
 }
 
@@ -349,7 +339,7 @@ void TMainForm::Menu_SaveMinimizeClick(QObject* sender) {
 
 void TMainForm::Timer_AutoSaveTimer(QObject* sender) {
   // Never while a library call waits for a password or a long operation runs.
-  if (FBusy || IsAskingPassword()) return;
+  if (IsBusyOrAsking()) return;
   Menu_SaveDocClick(sender);
 }
 
@@ -368,7 +358,7 @@ bool TMainForm::QuerySaveModified() {
 }
 
 void TMainForm::FormCloseQuery(QObject* sender, bool& canClose) {
-  if (FBusy || IsAskingPassword()) {
+  if (IsBusyOrAsking()) {
     canClose = false;
     return;
   }
@@ -376,7 +366,7 @@ void TMainForm::FormCloseQuery(QObject* sender, bool& canClose) {
 }
 
 bool TMainForm::CloseDocument() {
-  if (FBusy || IsAskingPassword()) {
+  if (IsBusyOrAsking()) {
     ShowAppMessageBox(BusyText(), MB_OK | MB_ICONSTOP);
     return false;
   }
@@ -397,19 +387,16 @@ bool TMainForm::CloseDocument() {
 void TMainForm::Menu_CloseDocClick(QObject* sender) { CloseDocument(); }
 
 bool TMainForm::UnloadDocument() {
-  TStatusText status("Unloading file ...");
+  TAutoHintLine status("Unloading file ...", true, false);
   FClipboardMonitorOn = false;
   // The note being edited belongs to the document going away: it is dropped
   // before anything can try to store it.
   MyRichEdit1->SetModified(false);
-  const bool result = !FDocument || FDvk->dvk_close(FDocument);
-  FDocFileName.clear();
-  FDocument = nullptr;
+  const bool result = session_.Close();
   FFolderLinks.Clear();  // no links while no document is open
   FFolderLinks.changed = false;
   Edit_NodePath->clear();
-  FBackHistory.clear();
-  FForwardHistory.clear();
+  history_.Clear();
   {
     TAutoTempState<bool> structural(&FUnloading, true);
     MyTreeView1->clear();

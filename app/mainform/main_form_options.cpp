@@ -2,6 +2,7 @@
 // the option values applied to the controls.
 #include <QComboBox>
 #include <QHeaderView>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
@@ -19,12 +20,11 @@
 #include "foundation/dll_wrapper.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
+#include "mainform/window_bounds.h"
 #include "platform/color.h"
 
 namespace {
 
-constexpr int kMinWidth = 400;
-constexpr int kMinHeight = 300;
 constexpr int kOutlineMin = 4;      // Splitter1
 constexpr int kAttachmentMin = 24;  // Splitter2
 constexpr int kFoundListMin = 30;   // Splitter3
@@ -106,8 +106,10 @@ void TMainForm::GatherLayoutOptions() {
 void TMainForm::ApplyWindowLayout() {
   const auto& f = ConfigOptions.MainForm;
   // 1. The bounds are those of the window's inside, as they are gathered,
-  // so a start after a start does not drift by the frame.
-  setGeometry(std::max(f.left, 0), std::max(f.top, 0), std::max(f.width, kMinWidth), std::max(f.height, kMinHeight));
+  // so a start after a start does not drift by the frame. A first start
+  // suits the screen; a stored size too small to work in is raised.
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  setGeometry(NormalWindowBounds(screen ? screen->availableGeometry() : QRect(), f.left, f.top, f.width, f.height));
   // 2. A stored minimised state is not restored.
   if (f.state != 1) {
     Qt::WindowStates state = windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized);
@@ -201,7 +203,7 @@ void TMainForm::ApplyOptions() {
     }
   }
   // 6.
-  if (FDocument) FDvk->dvk_set_integritycheck(FDocument, ConfigOptions.DataSafe.IntegrityCheck);
+  if (Document()) FDvk->dvk_set_integritycheck(Document(), ConfigOptions.DataSafe.IntegrityCheck);
   // 7. The web view fetches nothing itself: offline and silent always hold.
   // 8. Enabled state first, then the interval.
   if (Timer_AutoSave) {

@@ -21,6 +21,7 @@
 #include "platform/message_box.h"
 #include "tools/item_links.h"
 #include "tools/navigation_history.h"
+#include "platform/text_kinds.h"
 
 namespace {
 std::string Copy(const char* text) { return text ? text : ""; }
@@ -55,7 +56,7 @@ TBeginUpdate_TreeNodes::~TBeginUpdate_TreeNodes() {
 
 void TMainForm::MyTreeView1Deletion(TTreeNode* item) {
   // Nothing may keep pointing at an item that is going away.
-  RemoveFromHistory(item);
+  history_.RemoveFromHistory(item);
   if (FRefusedNode == item) FRefusedNode = nullptr;
   if (FDragSourceNode == item) FDragSourceNode = nullptr;
   if (FDropTargetNode == item) FDropTargetNode = nullptr;
@@ -86,8 +87,8 @@ TTreeNode* TMainForm::GetFirstNode() const {
 }
 
 QString TMainForm::NodeText(const TNodeData& data) const {
-  if (ConfigOptions.TreeView.ShowDvkPath) return ansi_cp::DecodeName(data.Name);
-  return data.Hint.empty() ? QStringLiteral("new item") : ansi_cp::DecodeName(data.Hint);
+  if (ConfigOptions.TreeView.ShowDvkPath) return UiFromDocBytes(data.Name);
+  return data.Hint.empty() ? QStringLiteral("new item") : UiFromDocBytes(data.Hint);
 }
 
 TTreeNode* TMainForm::MakeTreeItem(TNodeData data) {
@@ -100,14 +101,14 @@ TTreeNode* TMainForm::MakeTreeItem(TNodeData data) {
 int GetTreeImageIndex(TMainForm* form, TTreeNode* item) {
   if (!item) return -1;
   const char* key = !item->parent() ? "root0" : item->childCount() > 0 ? "folder0" : "leaf0";
-  return form->FTreeImageKeys.IndexOfText(key);
+  return form->TreeImageKeys().IndexOfText(key);
 }
 
 namespace {
 // The icon of an image key: its image, with the image after it for the
 // selected state. Null when the list lacks the key.
 QIcon KeyIcon(TMainForm* form, const char* key) {
-  const int index = form->FTreeImageKeys.IndexOfText(key);
+  const int index = form->TreeImageKeys().IndexOfText(key);
   if (index < 0 || index >= form->ImgLst_tv1.Count()) return QIcon();
   QIcon icon = form->ImgLst_tv1.Icon(index);
   if (index + 1 < form->ImgLst_tv1.Count()) icon.addPixmap(form->ImgLst_tv1.Pixmap(index + 1), QIcon::Selected);
@@ -124,9 +125,9 @@ void SetTreeItemIcons(TMainForm* form, const std::vector<TTreeNode*>& items) {
 }
 
 int TMainForm::EnumEntries(const std::string& path, TFindEntries* out, bool withRemoved) {
-  out->attrMask = withRemoved ? -1 : -5;
+  out->attrMask = withRemoved ? -1 : ~DVK_ATTR_REMOVED;
   out->kinds = 2;
-  if (!FDvk->dvk_enum_entries(FDocument, path.c_str(), &CollectEntryNames, false, intptr_t(out))) {
+  if (!FDvk->dvk_enum_entries(Document(), path.c_str(), &CollectEntryNames, false, intptr_t(out))) {
     ReportDvkError();
     return -1;
   }
@@ -134,7 +135,7 @@ int TMainForm::EnumEntries(const std::string& path, TFindEntries* out, bool with
 }
 
 bool TMainForm::ReloadChildren(TTreeNode* item) {
-  if (!FDocument) return false;
+  if (!Document()) return false;
   // A selected sub-item leaves through the selection events, so its note is
   // stored and no view keeps showing an item that goes away.
   if (item && SelectedNode() != item && IsInBranch(item, SelectedNode())) SelectNode(item);
@@ -149,8 +150,8 @@ bool TMainForm::ReloadChildren(TTreeNode* item) {
     MyTreeView1->clear();
   }
   const std::string path = GetNodePath(item);
-  TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, path.c_str(), false);
-  while (!folder && RetryAskedPasswordInNextForm()) folder = FDvk->dvk_get_folder(FDocument, path.c_str(), false);
+  TFolderEntry* folder = FDvk->dvk_get_folder(Document(), path.c_str(), false);
+  while (!folder && RetryAskedPasswordInNextForm()) folder = FDvk->dvk_get_folder(Document(), path.c_str(), false);
   ForgetAskedPassword();
   if (!folder) return false;
   return LoadChildren(item, path);
@@ -220,12 +221,12 @@ bool TMainForm::RemovePurgedNodes() {
 // ---- new items ----
 
 std::string TMainForm::NewEntryName(const std::string& parentPath) {
-  if (!FDvk->dvk_get_folder(FDocument, parentPath.c_str(), false)) return "";
+  if (!FDvk->dvk_get_folder(Document(), parentPath.c_str(), false)) return "";
   for (unsigned n = 0;; ++n) {
     char name[16];
     std::snprintf(name, sizeof name, "%x", n);
     const std::string candidate = MyTools::CombinePackagePath(parentPath, name);
-    if (!FDvk->dvk_path_exists(FDocument, candidate.c_str())) return name;
+    if (!FDvk->dvk_path_exists(Document(), candidate.c_str())) return name;
   }
 }
 
@@ -244,11 +245,11 @@ std::string LastComponent(const std::string& path) {
 TTreeNode* TMainForm::NewSiblingItem(TTreeNode* item, bool below) {
   if (FLinkMode) EndLinkMode();
   if (!item) return nullptr;
-  TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, GetNodePath(item).c_str(), false);
+  TFolderEntry* folder = FDvk->dvk_get_folder(Document(), GetNodePath(item).c_str(), false);
   if (!folder) return nullptr;
   const int index = FDvk->dvk_entry_getindex(reinterpret_cast<_TEntryBase*>(folder));
   const std::string path = NewFolderPath(GetNodePath(item->parent()));
-  TFolderEntry* made = path.empty() ? nullptr : FDvk->dvk_get_folder(FDocument, path.c_str(), true);
+  TFolderEntry* made = path.empty() ? nullptr : FDvk->dvk_get_folder(Document(), path.c_str(), true);
   if (!made) {
     ReportDvkError();
     return nullptr;
@@ -274,9 +275,9 @@ TTreeNode* TMainForm::NewChildItem(TTreeNode* parent) {
   if (FLinkMode) EndLinkMode();
   const std::string parentPath = GetNodePath(parent);
   // The root folder is made when a new document gets its first item.
-  if (!FDvk->dvk_get_folder(FDocument, parentPath.c_str(), parent == nullptr)) return nullptr;
+  if (!FDvk->dvk_get_folder(Document(), parentPath.c_str(), parent == nullptr)) return nullptr;
   const std::string path = NewFolderPath(parentPath);
-  TFolderEntry* made = path.empty() ? nullptr : FDvk->dvk_get_folder(FDocument, path.c_str(), true);
+  TFolderEntry* made = path.empty() ? nullptr : FDvk->dvk_get_folder(Document(), path.c_str(), true);
   if (!made) {
     ReportDvkError();
     return nullptr;
@@ -300,7 +301,7 @@ TTreeNode* TMainForm::NewChildItem(TTreeNode* parent) {
 bool TMainForm::RenameItem(TTreeNode* item, QString& text, bool asTitle) {
   TNodeData* data = GetNodeData(item);
   if (!data) return false;
-  TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, GetNodePath(item).c_str(), false);
+  TFolderEntry* folder = FDvk->dvk_get_folder(Document(), GetNodePath(item).c_str(), false);
   if (!folder) return false;
   auto* entry = reinterpret_cast<_TEntryBase*>(folder);
   text = TrimTitle(text);
@@ -309,21 +310,21 @@ bool TMainForm::RenameItem(TTreeNode* item, QString& text, bool asTitle) {
     if (hint == data->Hint) return true;
     if (!FDvk->dvk_entry_sethint(entry, hint.c_str())) {
       ReportDvkError();
-      text = ansi_cp::DecodeName(data->Hint);
+      text = UiFromDocBytes(data->Hint);
       return false;
     }
     data->Hint = hint;
     return true;
   }
-  TMyString name(ansi_cp::EncodeName(text).c_str());
+  TMyString name(DocBytesFromUi(text).c_str());
   MyTools::MakeValidFileName(name, "_");
   if (FDvk->dvk_entry_setname(entry, name.c_str()) == 0) {
     ReportDvkError();
-    text = ansi_cp::DecodeName(data->Name);
+    text = UiFromDocBytes(data->Name);
     return false;
   }
   data->Name = name.c_str();
-  text = ansi_cp::DecodeName(data->Name);
+  text = UiFromDocBytes(data->Name);
   return true;
 }
 
@@ -340,8 +341,8 @@ bool TMainForm::DeleteBranch(TTreeNode* item, bool ask) {
   // The last edit of the item's note goes into the recycle bin with it.
   if (IsInBranch(item, SelectedNode())) CommitNotes();
   const std::string path = GetNodePath(item);
-  TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, path.c_str(), false);
-  if (!folder || FDvk->dvk_mark_removed(FDocument, path.c_str()) == 0) {
+  TFolderEntry* folder = FDvk->dvk_get_folder(Document(), path.c_str(), false);
+  if (!folder || FDvk->dvk_mark_removed(Document(), path.c_str()) == 0) {
     ReportDvkError();
     return false;
   }
@@ -433,7 +434,7 @@ void TMainForm::Menu_UndeleteNodeClick(QObject* sender) {
   TNodeData* data = GetNodeData(selected);
   if (!data) return;
   CheckReadOnly();
-  TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, GetNodePath(selected).c_str(), false);
+  TFolderEntry* folder = FDvk->dvk_get_folder(Document(), GetNodePath(selected).c_str(), false);
   auto* entry = reinterpret_cast<_TEntryBase*>(folder);
   if (!folder || !FDvk->dvk_entry_unremove(entry)) {
     ReportDvkError();

@@ -19,6 +19,7 @@
 #include "platform/ansi_code_page.h"
 #include "platform/prompt_service.h"
 #include "tools/item_links.h"
+#include "platform/text_kinds.h"
 
 namespace {
 // The point of the last press on the selected item, from which a drag of the
@@ -46,12 +47,12 @@ class TOutlineSelectionGate : public QItemSelectionModel {
     TTreeNode* item = ItemOf(index);
     bool allow = true;
     {
-      TAutoTempState<bool> routing(&form_->FSelectionRouting, true);
+      const TRouting routing(form_);
       if (!form_->Guarded([&] { form_->MyTreeView1Changing(item, allow); })) allow = false;
     }
     if (!allow) return;
     {
-      TAutoTempState<bool> routing(&form_->FSelectionRouting, true);
+      const TRouting routing(form_);
       QItemSelectionModel::setCurrentIndex(index, index.isValid() ? ClearAndSelect : Clear);
     }
     form_->Guarded([&] { form_->MyTreeView1Change(item); });
@@ -68,7 +69,14 @@ class TOutlineSelectionGate : public QItemSelectionModel {
   }
 
  private:
-  bool Structural() const { return form_->FUnloading || form_->FSelectionRouting; }
+  // The changing and change events run for the whole of its life.
+  struct TRouting {
+    explicit TRouting(TMainForm* form) : form(form), previous(form->SetSelectionRouting(true)) {}
+    ~TRouting() { form->SetSelectionRouting(previous); }
+    TMainForm* form;
+    bool previous;
+  };
+  bool Structural() const { return form_->IsSelectionStructural(); }
   TMainForm* form_;
 };
 
@@ -131,10 +139,10 @@ void TMainForm::BindOutlineEvents() {
 }
 
 bool TMainForm::CheckNodeAccess(TTreeNode* item) {
-  if (!item || !FDocument) return true;
+  if (!item || !Document()) return true;
   const std::string path = GetNodePath(item);
-  TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, path.c_str(), false);
-  while (!folder && RetryAskedPasswordInNextForm()) folder = FDvk->dvk_get_folder(FDocument, path.c_str(), false);
+  TFolderEntry* folder = FDvk->dvk_get_folder(Document(), path.c_str(), false);
+  while (!folder && RetryAskedPasswordInNextForm()) folder = FDvk->dvk_get_folder(Document(), path.c_str(), false);
   ForgetAskedPassword();
   if (!folder) {
     ReportDvkError();  // nothing shown for a cancelled prompt
@@ -151,22 +159,19 @@ void TMainForm::MyTreeView1Changing(TTreeNode* item, bool& allow) {
   if (!allow) {
     TreeDragStart.Reset();
     FRefusedNode = item;
-  } else if (TTreeNode* current = SelectedNode()) {
-    if (FBackHistory.empty() || FBackHistory.back() != current) FBackHistory.push_back(current);
-    if (FClearForwardOnSelect) FForwardHistory.clear();
   }
-  FClearForwardOnSelect = true;
+  history_.SelectionChanging(allow ? SelectedNode() : nullptr);
 }
 
 void TMainForm::MyTreeView1Change(TTreeNode* item) {
   if (FLinkMode) EndLinkMode();
-  FEditorFileName = "_~_~_notes.rtf";
+  FEditorFileName = kNotesFileName;
   FEditorExternalFile.clear();
   const std::string path = item ? GetNodePath(item) : std::string();
   ClearItemViews();
   if (item) ShowItemNotes(path);
   if (Panel_PathBar->isVisible()) ShowNodePath(path);
-  if (item && FDocument) ConfigOptions.SetReopenFolder(FDocFileName.c_str(), path.c_str());
+  if (item && Document()) ConfigOptions.SetReopenFolder(DocFileName().c_str(), path.c_str());
   RefreshItemLinksView(item);
   UpdateAttachmentTitle();
   UpdateItemLinkStat(item);
@@ -186,36 +191,36 @@ void TMainForm::ClearItemViews() {
 }
 
 void TMainForm::ShowNodePath(const std::string& path) {
-  if (path.empty() || !FDocument) {
+  if (path.empty() || !Document()) {
     Edit_NodePath->clear();
     return;
   }
   if (!ConfigOptions.TreeView.ShowDvkPath) {
-    Edit_NodePath->setText(ansi_cp::DecodeName(path));
+    Edit_NodePath->setText(UiFromDocBytes(path));
     return;
   }
-  TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, path.c_str(), false);
+  TFolderEntry* folder = FDvk->dvk_get_folder(Document(), path.c_str(), false);
   const char* hint = folder ? FDvk->dvk_entry_gethint(reinterpret_cast<_TEntryBase*>(folder)) : nullptr;
-  Edit_NodePath->setText(hint && *hint ? ansi_cp::DecodeName(hint) : QStringLiteral("new item"));
+  Edit_NodePath->setText(hint && *hint ? UiFromDocBytes(hint) : QStringLiteral("new item"));
 }
 
 void TMainForm::UpdateEditorHint() {
   QString hint;
-  if (FDocument) {
+  // With no item selected the editor shows no note: nothing to tell.
+  if (Document() && SelectedNode()) {
     if (!FNoteShortcutFile.empty()) {
       // A note kept in a file outside the document says which file it is.
       const std::string format = ConfigOptions.GetLangFormat("MainForm.MyRichEdit1.Hint3", "|Editor -- ' %s '");
       hint = QString::fromStdString(format).replace("%s", QString::fromStdString(FNoteShortcutFile));
-    } else if (FEditorFileName == "_~_~_notes.rtf") {
-      hint = !IsDocNotWritable() ? QString::fromStdString(ConfigOptions.GetLangText(
-                                       "MainForm.MyRichEdit1.Hint2", "|The default notes you're editing"))
-                                 : QString::fromStdString(ConfigOptions.GetLangText(
-                                       "MainForm.MyRichEdit1.Hint1", "|The default notes you're viewing"));
+    } else if (FEditorFileName == kNotesFileName) {
+      hint = !IsDocNotWritable()
+                 ? ConfigOptions.GetLangQText("MainForm.MyRichEdit1.Hint2", "|The default notes you're editing")
+                 : ConfigOptions.GetLangQText("MainForm.MyRichEdit1.Hint1", "|The default notes you're viewing");
     } else {
       const std::string format = ConfigOptions.GetLangFormat("MainForm.MyRichEdit1.Hint3", "|Editor -- ' %s '");
       const std::string name = FEditorExternalFile.empty() ? FEditorFileName : FEditorExternalFile;
       // The name comes from the document: it is put in, never used as a format.
-      hint = QString::fromStdString(format).replace("%s", ansi_cp::DecodeName(name));
+      hint = QString::fromStdString(format).replace("%s", UiFromDocBytes(name));
     }
   }
   const qsizetype bar = hint.indexOf('|');
@@ -269,7 +274,7 @@ void TMainForm::MyTreeView1ContextPopup(const QPoint& pos, bool& handled) {
   }
   const QPoint at(pos.x(), pos.y() - 1);
   const QPoint global = MyTreeView1->viewport()->mapToGlobal(at);
-  if (!FDocument) {
+  if (!Document()) {
     Prompts().PopupMenu(*PopMenu_File, global);
     return;
   }
@@ -285,5 +290,5 @@ void TMainForm::MyTreeView1ContextPopup(const QPoint& pos, bool& handled) {
 void TMainForm::MyTreeView1Editing(TTreeNode* item, bool& allow) {
   // The outline's drag starts only once the pointer moves, so a press on
   // the selected item does not keep its title from being edited.
-  allow = FDocument && item && !IsDocNotWritable();
+  allow = Document() && item && !IsDocNotWritable();
 }

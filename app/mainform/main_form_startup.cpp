@@ -13,6 +13,7 @@
 #include "foundation/config_options.h"
 #include "foundation/win_tools.h"
 #include "mainform/main_form.h"
+#include "mainform/open_failure.h"
 #include "mainform/version_text.h"
 #include "platform/app_title.h"
 #include "platform/message_box.h"
@@ -126,7 +127,11 @@ bool TMainForm::OpenStartupDocument(QStringList params) {
       break;
     }
   }
-  if (file.isEmpty()) return false;
+  if (file.isEmpty()) {
+    // A start that was given a path says why nothing opened.
+    if (!params.isEmpty()) ShowAppMessageBox(NotAFileText(params.front().toStdString()), MB_OK | MB_ICONSTOP);
+    return false;
+  }
   const std::string path = file.toStdString();
   const TMyString folder = ConfigOptions.GetReopenFolder(path.c_str());
   if (!OpenDocument(path, readOnly, true, true)) return false;
@@ -172,7 +177,7 @@ void TMainForm::FormDestroy(QObject* sender) {
     delete FWebBrowser;
     FWebBrowser = nullptr;
   });
-  step([&] { FTempFiles.Clear(); });
+  step([&] { tempFiles_.ClearExported(); });
   step([&] {
     UnregisterDropTarget(DropFileTarget3);
     UnregisterDropTarget(DropFileTarget2);

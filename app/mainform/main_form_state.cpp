@@ -3,6 +3,7 @@
 // table of command_state.cpp), the document-state panel, the status panels
 // of the selected item, the reopen menu, the panes, and the scope guards of
 // long operations.
+#include <QFontMetrics>
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
@@ -34,13 +35,6 @@
 #include "mainform/version_text.h"
 
 namespace {
-
-constexpr int kRemovedAttr = 4;
-constexpr const char* kNoteFileName = "_~_~_notes.rtf";
-
-QString LangText(const char* key, const char* english) {
-  return QString::fromStdString(ConfigOptions.GetLangText(key, english));
-}
 
 [[noreturn]] void RaiseRefusal(const char* identifier, const char* key, const char* english) {
   const std::string message = ConfigOptions.GetLangText(key, english);
@@ -81,12 +75,12 @@ TTreeNode* NextSibling(TTreeNode* item) {
 // folder cannot be listed.
 int CountAttachmentFiles(TDVK_DllWrapper* dvk, TStructStorageDocument* doc, const std::string& path, bool withRemoved) {
   TFindEntries found;
-  found.attrMask = withRemoved ? -1 : -5;
+  found.attrMask = withRemoved ? -1 : ~DVK_ATTR_REMOVED;
   found.kinds = 1;
   if (!dvk->dvk_enum_entries(doc, path.c_str(), &CollectEntryNames, false, intptr_t(&found))) return -1;
   int count = 0;
   for (int i = 0; i < found.fileNames.Count(); ++i)
-    if (ConfigOptions.ListView.ShowNoteFile || found.fileNames[i] != kNoteFileName) ++count;
+    if (ConfigOptions.ListView.ShowNoteFile || found.fileNames[i] != kNotesFileName) ++count;
   return count;
 }
 
@@ -120,23 +114,23 @@ bool NeedsRemovedAttachment(TCommandPass pass) { return pass == TCommandPass::At
 // ---------------------------------------------------------------------------
 // Document state
 
-bool TMainForm::IsDocReadOnly() const { return !FDocument || FDvk->dvk_isreadonly(FDocument); }
+bool TMainForm::IsDocReadOnly() const { return session_.IsReadOnly(); }
 
-bool TMainForm::IsDocLocked() const { return !FDocument || FDvk->dvk_islocked(FDocument); }
+bool TMainForm::IsDocLocked() const { return session_.IsLocked(); }
 
-bool TMainForm::IsDocViewOnly() const { return !FDocument || FBusy; }
+bool TMainForm::IsDocViewOnly() const { return session_.IsViewOnly(); }
 
-bool TMainForm::IsDocNotWritable() const { return IsDocReadOnly() || IsDocLocked() || IsDocViewOnly(); }
+bool TMainForm::IsDocNotWritable() const { return session_.IsNotWritable(); }
 
 bool TMainForm::IsDocModified() const {
-  if (!FDocument) return false;
+  if (!Document()) return false;
   // The editor's text counts only while there is an item to store it in.
   const bool noteModified = MyRichEdit1 && MyRichEdit1->Modified() && GetSelectedNode();
-  return FDvk->dvk_ismodified(FDocument) || noteModified || FFolderLinks.IsModified();
+  return FDvk->dvk_ismodified(Document()) || noteModified || FFolderLinks.IsModified();
 }
 
 void TMainForm::CheckReadOnly() {
-  if (!FDocument) return;
+  if (!Document()) return;
   if (IsDocReadOnly())
     RaiseRefusal(
         "TMainForm.CheckReadOnly", "Prompt.WriteReadOnlyFile",
@@ -175,7 +169,7 @@ int TMainForm::AttachmentViewStyle() const {
 }
 
 bool TMainForm::CanMainDelete() const {
-  if (!FDocument || IsDocNotWritable()) return false;
+  if (!Document() || IsDocNotWritable()) return false;
   const QWidget* active = focusWidget();
   if (!active) return false;
   if (active == MyTreeView1 || active == ListView1 || active == ListView3) return true;
@@ -200,7 +194,7 @@ void MarkUnbuiltControls(QObject* window) {
 TCommandSnapshot TMainForm::CommandSnapshot(TCommandPass pass) {
   using A = TCommandAtom;
   TCommandSnapshot s;
-  const bool doc = FDocument != nullptr;
+  const bool doc = Document() != nullptr;
   const bool writable = !IsDocNotWritable();
   TTreeNode* item = GetSelectedNode();
   s.Set(A::D, doc)
@@ -214,8 +208,8 @@ TCommandSnapshot TMainForm::CommandSnapshot(TCommandPass pass) {
       .Set(A::readOnly, IsDocReadOnly())
       .Set(A::locked, IsDocLocked())
       .Set(A::viewOnly, IsDocViewOnly())
-      .Set(A::backHist, !FBackHistory.empty())
-      .Set(A::fwdHist, !FForwardHistory.empty())
+      .Set(A::backHist, history_.CanGoBack())
+      .Set(A::fwdHist, history_.CanGoForward())
       .Set(A::canMainDelete, CanMainDelete())
       .Set(A::outlineShown, IsOutlinePaneVisible())
       .Set(A::linkShown, IsLinkPaneVisible())
@@ -250,8 +244,8 @@ TCommandSnapshot TMainForm::CommandSnapshot(TCommandPass pass) {
     // An item whose folder cannot be found counts as removed.
     bool removed = true;
     if (doc && item) {
-      if (TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, GetNodePath(item).c_str(), false))
-        removed = FDvk->dvk_entry_getattr(reinterpret_cast<_TEntryBase*>(folder)) & kRemovedAttr;
+      if (TFolderEntry* folder = FDvk->dvk_get_folder(Document(), GetNodePath(item).c_str(), false))
+        removed = FDvk->dvk_entry_getattr(reinterpret_cast<_TEntryBase*>(folder)) & DVK_ATTR_REMOVED;
     }
     s.Set(A::removedNode, removed);
   }
@@ -262,8 +256,8 @@ TCommandSnapshot TMainForm::CommandSnapshot(TCommandPass pass) {
     QTreeWidgetItem* current = ListView1 ? ListView1->currentItem() : nullptr;
     if (doc && item && rows.size() == 1 && current) {
       const std::string path = GetNodePath(item) + current->text(0).toStdString();
-      if (TFileEntry* file = FDvk->dvk_get_file(FDocument, path.c_str(), false))
-        removed = FDvk->dvk_entry_getattr(reinterpret_cast<_TEntryBase*>(file)) & kRemovedAttr;
+      if (TFileEntry* file = FDvk->dvk_get_file(Document(), path.c_str(), false))
+        removed = FDvk->dvk_entry_getattr(reinterpret_cast<_TEntryBase*>(file)) & DVK_ATTR_REMOVED;
     }
     s.Set(A::removedAtt, removed);
   }
@@ -326,7 +320,7 @@ void TMainForm::BindCommandState() {
   if (MyTreeView1) {
     // Any change of the outline's items ends a running sub-item count.
     QAbstractItemModel* model = MyTreeView1->model();
-    auto bump = [this] { ++treeVersion_; };
+    auto bump = [this] { subItemCounter_.OutlineChanged(); };
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, bump);
     connect(model, &QAbstractItemModel::rowsInserted, this, bump);
     connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, bump);
@@ -368,15 +362,15 @@ void TMainForm::UpdateUIState() {
                              "Dirty|The file was modified", 1};
   static const Row kClean{"MainForm.Panel_ModifyFlag.Caption5", "Clean  ", "MainForm.Panel_ModifyFlag.Hint5",
                           "Clean|The file was saved or unmodified", 3};
-  const Row& row = !FDocument        ? kNone
-                   : IsDocLocked()   ? kLocked
-                   : IsDocReadOnly() ? kReadOnly
-                   : FBusy           ? kBusy
-                   : modified        ? kModified
-                                     : kClean;
+  const Row& row = !Document()         ? kNone
+                   : IsDocLocked()     ? kLocked
+                   : IsDocReadOnly()   ? kReadOnly
+                   : session_.IsBusy() ? kBusy
+                   : modified          ? kModified
+                                       : kClean;
   if (Panel_ModifyFlag) {
-    const QString caption = row.captionKey ? LangText(row.captionKey, row.caption) : QString();
-    const QString hint = row.hintKey ? LangText(row.hintKey, row.hint) : QString();
+    const QString caption = row.captionKey ? ConfigOptions.GetLangQText(row.captionKey, row.caption) : QString();
+    const QString hint = row.hintKey ? ConfigOptions.GetLangQText(row.hintKey, row.hint) : QString();
     if (Panel_ModifyFlag->Caption() != caption) Panel_ModifyFlag->SetCaption(caption);
     if (ControlHint(Panel_ModifyFlag) != hint) SetControlHint(Panel_ModifyFlag, hint);
   }
@@ -450,81 +444,59 @@ void TMainForm::CheckReopenList(QMenu* parent) {
 
 void TMainForm::UpdateNodeStat(TTreeNode* item) {
   // The count runs from the event loop, after the new selection is shown.
-  // The message carries a request number, never the item: the item may be
-  // gone by the time the message is handled.
-  ++nodeStat_.request;
-  PostMessage(this, WM_UPDATE_NODESTAT, 0, intptr_t(nodeStat_.request));
+  PostMessage(this, WM_UPDATE_NODESTAT, 0, intptr_t(subItemCounter_.Request()));
   UpdateNodeTime(item);
 }
 
 void TMainForm::WMUpdateNodeStat(TMessage& message) {
-  if (uint64_t(message.LParam) != nodeStat_.request) return;  // a newer request follows
-  nodeStat_.handled = nodeStat_.request;
+  if (!subItemCounter_.Begin(uint64_t(message.LParam))) return;  // a newer request follows
   TTreeNode* item = GetSelectedNode();
-  nodeStat_.running = false;
-  nodeStat_.stack.clear();
   if (!item) {
     Panel_TreeNodeStat->SetCaption(QString());
     return;
   }
-  nodeStat_.target = item;
-  nodeStat_.treeVersion = treeVersion_;
-  nodeStat_.children = item->childCount();
-  nodeStat_.counter = 0;
-  if (nodeStat_.children == 0) {
+  if (item->childCount() == 0) {
     Panel_TreeNodeStat->SetCaption("No Sub");
     return;
   }
-  nodeStat_.stack.push_back({item, 0});
-  nodeStat_.running = true;
+  subItemCounter_.Start(item);
   RunNodeStatSlice();
 }
 
 void TMainForm::RunNodeStatSlice() {
-  if (!nodeStat_.running) return;
+  if (!subItemCounter_.Running()) return;
   // The outline changed or the selection moved on: the count is worthless
   // and its items may be gone. A changed outline with the same selection
   // counts again.
-  const bool sameTree = nodeStat_.treeVersion == treeVersion_;
-  if (!sameTree || GetSelectedNode() != nodeStat_.target) {
-    nodeStat_.running = false;
-    nodeStat_.stack.clear();
+  const bool sameTree = !subItemCounter_.Outdated();
+  if (!sameTree || GetSelectedNode() != subItemCounter_.Target()) {
+    subItemCounter_.Stop();
     if (!sameTree) UpdateNodeStat(GetSelectedNode());
     return;
   }
   // A slice counts a bounded number of items, then lets the loop run.
   constexpr int kSliceItems = 256;
-  for (int done = 0; done < kSliceItems && !nodeStat_.stack.empty(); ++done) {
-    auto& [node, next] = nodeStat_.stack.back();
-    if (next >= node->childCount()) {
-      nodeStat_.stack.pop_back();
-      continue;
-    }
-    TTreeNode* child = node->child(next++);
-    ++nodeStat_.counter;
-    if (nodeStat_.counter % 32 == 0) Panel_TreeNodeStat->SetCaption(QString::number(nodeStat_.counter));
-    if (child->childCount() > 0) nodeStat_.stack.push_back({child, 0});
-  }
-  if (!nodeStat_.stack.empty()) {
+  const bool done = subItemCounter_.Step(
+      kSliceItems, [this](int counted) { Panel_TreeNodeStat->SetCaption(QString::number(counted)); });
+  if (!done) {
     QTimer::singleShot(0, this, [this] { Guarded([&] { RunNodeStatSlice(); }); });
     return;
   }
-  nodeStat_.running = false;
-  const int total = nodeStat_.counter;
-  const int children = nodeStat_.children;
+  const int total = subItemCounter_.Counted();
+  const int children = subItemCounter_.Children();
   Panel_TreeNodeStat->SetCaption(total == children ? QString::number(children)
                                                    : QString("%1 / %2").arg(children).arg(total));
 }
 
 void TMainForm::UpdateNodeTime(TTreeNode* item) {
   if (!Panel_TreeNodeTime) return;
-  if (!item || !FDocument) {
+  if (!item || !Document()) {
     Panel_TreeNodeTime->SetCaption(QString());
     return;
   }
   try {
     QString text;
-    if (TFolderEntry* folder = FDvk->dvk_get_folder(FDocument, GetNodePath(item).c_str(), false)) {
+    if (TFolderEntry* folder = FDvk->dvk_get_folder(Document(), GetNodePath(item).c_str(), false)) {
       const TEntryTime t = FDvk->dvk_entry_gettime(reinterpret_cast<_TEntryBase*>(folder), 0);
       const QDate date(t.year, t.month, t.day);
       const QTime time(t.hour, t.minute, t.second);
@@ -535,6 +507,9 @@ void TMainForm::UpdateNodeTime(TTreeNode* item) {
       text = locale.toString(date, QLocale::ShortFormat) + " " + locale.toString(time, timeFormat.trimmed());
     }
     Panel_TreeNodeTime->SetCaption(text);
+    // A date wider than its panel (another locale) widens the panel.
+    if (QFontMetrics(Panel_TreeNodeTime->font()).horizontalAdvance(text) > Panel_TreeNodeTime->contentsRect().width())
+      Panel_StatusBarResize(Panel_StatusBar);
   } catch (...) {
     Panel_TreeNodeTime->SetCaption("err!");
   }
@@ -561,9 +536,9 @@ void TMainForm::UpdateItemLinkStat(TTreeNode* item) {
 int TMainForm::UpdateAttachmentTitle() {
   TTreeNode* item = GetSelectedNode();
   int count = 0;
-  if (item && FDocument)
+  if (item && Document())
     count = std::max(
-        0, CountAttachmentFiles(FDvk.get(), FDocument, GetNodePath(item), ConfigOptions.DataSafe.DisplayRemoved));
+        0, CountAttachmentFiles(FDvk.get(), Document(), GetNodePath(item), ConfigOptions.DataSafe.DisplayRemoved));
   const int selected = IsAttachmentPaneVisible() && ListView1 ? int(ListView1->selectedItems().size()) : 0;
   const int64_t size = SumSelectedAttachmentSizes(false);
   const int64_t stored = SumSelectedAttachmentSizes(true);
@@ -578,7 +553,7 @@ int TMainForm::UpdateAttachmentTitle() {
     title = QString::fromStdString(MyFormatText(format.c_str(), count, count > 1 ? "s" : "").c_str());
     stat = QString::number(count);
   } else {
-    title = LangText("MainForm.Panel_AttachmentTitle.Caption2", "Attachment");
+    title = ConfigOptions.GetLangQText("MainForm.Panel_AttachmentTitle.Caption2", "Attachment");
   }
   if (count > 0) stat += "  ";
   title = "  " + title;
@@ -590,12 +565,12 @@ int TMainForm::UpdateAttachmentTitle() {
 
 int64_t TMainForm::SumSelectedAttachmentSizes(bool stored) {
   TTreeNode* item = GetSelectedNode();
-  if (!IsAttachmentPaneVisible() || !item || !FDocument || !ListView1) return 0;
+  if (!IsAttachmentPaneVisible() || !item || !Document() || !ListView1) return 0;
   const std::string folder = GetNodePath(item);
   int64_t sum = 0;
   for (QTreeWidgetItem* row : ListView1->selectedItems()) {
     const std::string path = folder + row->text(0).toStdString();
-    if (TFileEntry* file = FDvk->dvk_get_file(FDocument, path.c_str(), false))
+    if (TFileEntry* file = FDvk->dvk_get_file(Document(), path.c_str(), false))
       sum += std::max<int32_t>(0, FDvk->dvk_file_getsize(file, stored));
   }
   return sum;

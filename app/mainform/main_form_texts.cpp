@@ -269,7 +269,7 @@ void TMainForm::ApplyLanguageTexts() {
   } columnTitles[] = {{"MainForm.AttachmentList.ColTitles", ListView1}, {"MainForm.FoundList.ColTitles", ListView2}};
   for (const auto& c : columnTitles) {
     if (!c.list) continue;
-    const QStringList pieces = QString::fromStdString(ConfigOptions.GetLangText(c.key, "")).split(',');
+    const QStringList pieces = ConfigOptions.GetLangQText(c.key, "").split(',');
     for (int i = 0; i < pieces.size() && i < c.list->ColumnCount(); ++i)
       if (!pieces[i].isEmpty()) c.list->SetColumnTitle(i, pieces[i]);
   }
@@ -277,6 +277,8 @@ void TMainForm::ApplyLanguageTexts() {
   UpdateAttachmentTitle();
   // Over any text the language gave them: a command not built says so.
   MarkUnbuiltControls(this);
+  // The status panels fit their texts in the new language.
+  if (Panel_StatusBar) Panel_StatusBarResize(Panel_StatusBar);
 }
 
 bool TMainForm::ReadConfigFile(const std::string& path) {

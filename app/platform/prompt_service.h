@@ -19,6 +19,9 @@ struct TFileDialogRequest {
   QString fileName;       // proposed name (save) or preselected file
   QString filter;         // Qt form: "Documents (*.ozt);;All files (*)"
   QString defaultSuffix;  // added by the save dialog to a name without one
+  int filterIndex = 1;    // the filter shown first, counted from 1
+  // Receives the filter the user left the dialog on (from 1) when not null.
+  int* chosenFilterIndex = nullptr;
 };
 
 class TPromptService {

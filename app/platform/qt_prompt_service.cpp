@@ -91,9 +91,17 @@ bool TQtPromptService::AskPassword(const QString& caption, const QString& label,
 
 QStringList TQtPromptService::OpenFiles(const TFileDialogRequest& r, bool multiple) {
   const QString start = r.fileName.isEmpty() ? r.folder : QDir(r.folder).filePath(r.fileName);
-  if (multiple) return QFileDialog::getOpenFileNames(Owner(), r.title, start, r.filter);
-  const QString one = QFileDialog::getOpenFileName(Owner(), r.title, start, r.filter);
-  return one.isEmpty() ? QStringList() : QStringList{one};
+  const QStringList filters = r.filter.split(QStringLiteral(";;"));
+  QString selected = filters.value(r.filterIndex - 1);
+  QStringList chosen;
+  if (multiple) {
+    chosen = QFileDialog::getOpenFileNames(Owner(), r.title, start, r.filter, &selected);
+  } else {
+    const QString one = QFileDialog::getOpenFileName(Owner(), r.title, start, r.filter, &selected);
+    if (!one.isEmpty()) chosen << one;
+  }
+  if (r.chosenFilterIndex && !chosen.isEmpty()) *r.chosenFilterIndex = int(filters.indexOf(selected)) + 1;
+  return chosen;
 }
 
 QString TQtPromptService::SaveFile(const TFileDialogRequest& r) {
@@ -102,7 +110,10 @@ QString TQtPromptService::SaveFile(const TFileDialogRequest& r) {
   dialog.setFileMode(QFileDialog::AnyFile);
   if (!r.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(r.defaultSuffix);
   if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
+  const QStringList filters = r.filter.split(QStringLiteral(";;"));
+  if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dialog.selectNameFilter(filters[r.filterIndex - 1]);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  if (r.chosenFilterIndex) *r.chosenFilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
   return dialog.selectedFiles().first();
 }
 

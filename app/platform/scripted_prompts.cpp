@@ -47,12 +47,12 @@ TScriptedPrompts& TScriptedPrompts::AnswerPassword(const QString& password, bool
   script_.push_back({TPromptKind::Password, 0, ok, {password}, {}});
   return *this;
 }
-TScriptedPrompts& TScriptedPrompts::AnswerFiles(const QStringList& files) {
-  script_.push_back({TPromptKind::OpenFiles, 0, !files.isEmpty(), files, {}});
+TScriptedPrompts& TScriptedPrompts::AnswerFiles(const QStringList& files, int filterIndex) {
+  script_.push_back({TPromptKind::OpenFiles, filterIndex, !files.isEmpty(), files, {}});
   return *this;
 }
-TScriptedPrompts& TScriptedPrompts::AnswerSaveFile(const QString& file) {
-  script_.push_back({TPromptKind::SaveFile, 0, !file.isEmpty(), {file}, {}});
+TScriptedPrompts& TScriptedPrompts::AnswerSaveFile(const QString& file, int filterIndex) {
+  script_.push_back({TPromptKind::SaveFile, filterIndex, !file.isEmpty(), {file}, {}});
   return *this;
 }
 TScriptedPrompts& TScriptedPrompts::AnswerFolder(const QString& folder) {
@@ -112,16 +112,18 @@ bool TScriptedPrompts::AskPassword(const QString& caption, const QString& label,
 }
 
 QStringList TScriptedPrompts::OpenFiles(const TFileDialogRequest& request, bool multiple) {
-  asked.push_back({TPromptKind::OpenFiles, request.title, request.folder, multiple ? 1 : 0});
+  asked.push_back({TPromptKind::OpenFiles, request.title, request.folder, multiple ? 1 : 0, request.filterIndex});
   Answer a;
   if (!Take(TPromptKind::OpenFiles, a) || !a.ok) return {};
+  if (request.chosenFilterIndex) *request.chosenFilterIndex = a.number ? a.number : request.filterIndex;
   return multiple ? a.texts : QStringList{a.texts.value(0)};
 }
 
 QString TScriptedPrompts::SaveFile(const TFileDialogRequest& request) {
-  asked.push_back({TPromptKind::SaveFile, request.title, request.fileName, 0});
+  asked.push_back({TPromptKind::SaveFile, request.title, request.fileName, 0, request.filterIndex});
   Answer a;
   if (!Take(TPromptKind::SaveFile, a) || !a.ok) return {};
+  if (request.chosenFilterIndex) *request.chosenFilterIndex = a.number ? a.number : request.filterIndex;
   return a.texts.value(0);
 }
 

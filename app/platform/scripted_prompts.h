@@ -20,6 +20,7 @@ struct TPromptRecord {
   QString caption;  // caption, title, or the dialog kind
   QString text;     // message text, label, initial folder or file name
   int flags = 0;    // message-box flags
+  int filterIndex = 0;  // file dialogs: the filter they were opened on
 };
 
 class TScriptedPrompts : public TPromptService {
@@ -28,8 +29,10 @@ class TScriptedPrompts : public TPromptService {
   TScriptedPrompts& AnswerText(const QString& value, bool ok = true);
   TScriptedPrompts& AnswerPassword(const QString& password, bool ok = true);
   // An empty list answers as cancelled.
-  TScriptedPrompts& AnswerFiles(const QStringList& files);
-  TScriptedPrompts& AnswerSaveFile(const QString& file);
+  // A file dialog left on filter `filterIndex` (from 1); 0 keeps the one it
+  // was opened on.
+  TScriptedPrompts& AnswerFiles(const QStringList& files, int filterIndex = 0);
+  TScriptedPrompts& AnswerSaveFile(const QString& file, int filterIndex = 0);
   TScriptedPrompts& AnswerFolder(const QString& folder);
   // Picks the action whose text, "&" removed, equals the text (submenus
   // searched too); an empty text dismisses the menu.

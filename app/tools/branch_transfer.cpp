@@ -27,6 +27,7 @@
 #include "tools/copy_branch.h"
 #include "tools/long_operation.h"
 #include "tools/user_cancel.h"
+#include "platform/text_kinds.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ void ShowFileMessage(const char* key, const char* format, const std::string& pat
 // Whether path names the open document's file: the same name, or the same
 // device and inode through a hard or symbolic link.
 bool IsOpenDocumentFile(const TMainForm& window, const std::string& path) {
-  if (!window.FDocument || window.FDocFileName.empty()) return false;
-  return path == window.FDocFileName || MyTools::IsSameFile(path.c_str(), window.FDocFileName.c_str());
+  if (!window.Document() || window.DocFileName().empty()) return false;
+  return path == window.DocFileName() || MyTools::IsSameFile(path.c_str(), window.DocFileName().c_str());
 }
 
 // Refuses, with a message, a target that would overwrite the open document.
@@ -150,7 +151,7 @@ bool ImportBranchFromFile(TMainForm& window, QTreeWidgetItem* item, const std::s
                     "The document ' %s ' is open in this window.\nIt cannot be imported into itself.", fileName);
     return false;
   }
-  TDVK_DllWrapper& dvk = *window.FDvk;
+  TDVK_DllWrapper& dvk = *window.Dvk();
   const std::string destPath = window.GetNodePath(item);
   bool result = true;
   {
@@ -174,7 +175,7 @@ bool ImportBranchFromFile(TMainForm& window, QTreeWidgetItem* item, const std::s
       hint.ShowProgress(root ? dvk.dvk_folder_subfoldercount(root, true) : -1, "Importing (Esc:Abort)");
     }
     bool cut = false;
-    RunCopy(window, other, window.FDocument, RootFolder(), destPath, hint, &cut);
+    RunCopy(window, other, window.Document(), RootFolder(), destPath, hint, &cut);
     result = !cut;
   }
 
@@ -189,9 +190,9 @@ bool ImportBranchFromFile(TMainForm& window, QTreeWidgetItem* item, const std::s
 
 bool ExportBranchToFile(TMainForm& window, QTreeWidgetItem* item, const std::string& fileName) {
   if (RefuseOpenDocumentTarget(window, fileName)) return false;
-  TDVK_DllWrapper& dvk = *window.FDvk;
+  TDVK_DllWrapper& dvk = *window.Dvk();
   const std::string sourcePath = window.GetNodePath(item);
-  TFolderEntry* folder = dvk.dvk_get_folder(window.FDocument, sourcePath.c_str(), false);
+  TFolderEntry* folder = dvk.dvk_get_folder(window.Document(), sourcePath.c_str(), false);
   if (!folder) {
     window.ReportDvkError();
     return false;
@@ -218,7 +219,7 @@ bool ExportBranchToFile(TMainForm& window, QTreeWidgetItem* item, const std::str
   dvk.dvk_entry_setattr(reinterpret_cast<_TEntryBase*>(top), attr);
 
   bool cut = false;
-  RunCopy(window, window.FDocument, target.Document(), sourcePath, destPath, hint, &cut);
+  RunCopy(window, window.Document(), target.Document(), sourcePath, destPath, hint, &cut);
   // What was copied is saved, after a cut too.
   hint.SetHint("Finishing ...");
   if (!dvk.dvk_save(target.Document())) {
@@ -229,11 +230,11 @@ bool ExportBranchToFile(TMainForm& window, QTreeWidgetItem* item, const std::str
 }
 
 bool SaveMirrorCopy(TMainForm& window, const std::string& fileName) {
-  if (!window.FDocument || RefuseOpenDocumentTarget(window, fileName)) return false;
-  TDVK_DllWrapper& dvk = *window.FDvk;
+  if (!window.Document() || RefuseOpenDocumentTarget(window, fileName)) return false;
+  TDVK_DllWrapper& dvk = *window.Dvk();
   TAutoHintLine hint(QString::fromStdString("Saving a copy '" + fileName + "'..."), true, false);
   if (ConfigOptions.DataSafe.FastMirror) {
-    if (dvk.dvk_make_mirror(window.FDocument, fileName.c_str()) < 0) {
+    if (dvk.dvk_make_mirror(window.Document(), fileName.c_str()) < 0) {
       window.ReportDvkError();
       return false;
     }
@@ -241,7 +242,7 @@ bool SaveMirrorCopy(TMainForm& window, const std::string& fileName) {
   }
 
   const std::string root = RootFolder();
-  TFolderEntry* sourceRoot = dvk.dvk_get_folder(window.FDocument, root.c_str(), false);
+  TFolderEntry* sourceRoot = dvk.dvk_get_folder(window.Document(), root.c_str(), false);
   if (!sourceRoot) {
     window.ReportDvkError();
     return false;
@@ -257,8 +258,8 @@ bool SaveMirrorCopy(TMainForm& window, const std::string& fileName) {
     hint.ShowProgress(dvk.dvk_folder_subfoldercount(sourceRoot, true), "Copying (Esc:Abort)");
   }
   bool cut = false;
-  const bool copied = RunCopy(window, window.FDocument, target.Document(), root, root, hint, &cut);
-  dvk.dvk_copy_docpwd(window.FDocument, target.Document());
+  const bool copied = RunCopy(window, window.Document(), target.Document(), root, root, hint, &cut);
+  dvk.dvk_copy_docpwd(window.Document(), target.Document());
   if (!dvk.dvk_save(target.Document())) {
     window.ReportDvkError();
     return false;
@@ -271,14 +272,14 @@ bool SaveMirrorCopy(TMainForm& window, const std::string& fileName) {
 
 void ImportTreeBranchCommand(TMainForm& window) {
   if (window.IsDocNotWritable()) return;
-  TAutoTempState<bool> monitorOff(&window.FClipboardMonitorOn, false);
+  TAutoTempState<bool> monitorOff(&window.ClipboardMonitorOn(), false);
   QTreeWidgetItem* target = window.SelectedNode();
   if (!target) target = window.GetFirstNode();
   const std::string last = ConfigOptions.PathHistory.Branch.c_str();
   TFileDialogRequest request;
   request.title = "Import branch";
-  request.folder = QString::fromStdString(FolderOf(last));
-  request.fileName = QString::fromStdString(FileNameOf(last));
+  request.folder = UiFromPath(FolderOf(last));
+  request.fileName = UiFromPath(FileNameOf(last));
   request.filter = DocumentDialogFilter();
   request.defaultSuffix = "ozt";
   const QStringList chosen = Prompts().OpenFiles(request, false);
@@ -291,41 +292,41 @@ void ImportTreeBranchCommand(TMainForm& window) {
 }
 
 void ExportTreeBranchCommand(TMainForm& window) {
-  if (!window.FDocument || window.IsDocLocked()) return;
+  if (!window.Document() || window.IsDocLocked()) return;
   QTreeWidgetItem* source = window.SelectedNode();
   if (!source) source = window.GetFirstNode();
   if (!source) return;
-  TAutoTempState<bool> monitorOff(&window.FClipboardMonitorOn, false);
+  TAutoTempState<bool> monitorOff(&window.ClipboardMonitorOn(), false);
   TFileDialogRequest request;
   request.title = "Export branch";
-  request.folder = QString::fromStdString(FolderOf(ConfigOptions.PathHistory.Branch.c_str()));
+  request.folder = UiFromPath(FolderOf(ConfigOptions.PathHistory.Branch.c_str()));
   request.fileName = QStringLiteral("branch_%1").arg(ExportCounter++);
   request.filter = DocumentDialogFilter();
   request.defaultSuffix = "ozt";
   const QString chosen = Prompts().SaveFile(request);
   if (chosen.isEmpty()) return;
   TWaitCursor wait;
-  ConfigOptions.PathHistory.Branch = chosen.toStdString().c_str();
-  ExportBranchToFile(window, source, chosen.toStdString());
+  ConfigOptions.PathHistory.Branch = PathFromUi(chosen).c_str();
+  ExportBranchToFile(window, source, PathFromUi(chosen));
 }
 
 void SaveMirrorCommand(TMainForm& window) {
-  if (!window.FDocument || window.IsDocLocked()) return;
-  TAutoTempState<bool> monitorOff(&window.FClipboardMonitorOn, false);
+  if (!window.Document() || window.IsDocLocked()) return;
+  TAutoTempState<bool> monitorOff(&window.ClipboardMonitorOn(), false);
   TMyString name(
       (std::string(ConfigOptions.application.title.c_str()) + "_" + std::to_string(MirrorCounter++)).c_str());
   MyTools::MakeValidFileName(name, "_");
   TFileDialogRequest request;
   request.title = "Save a copy";
-  request.folder = QString::fromStdString(FolderOf(ConfigOptions.PathHistory.AppFile.c_str()));
+  request.folder = UiFromPath(FolderOf(ConfigOptions.PathHistory.AppFile.c_str()));
   request.fileName = QString::fromUtf8(name.c_str());
   request.filter = DocumentDialogFilter();
   request.defaultSuffix = "ozt";
   const QString chosen = Prompts().SaveFile(request);
   if (chosen.isEmpty()) return;
   TWaitCursor wait;
-  ConfigOptions.PathHistory.AppFile = chosen.toStdString().c_str();
-  SaveMirrorCopy(window, chosen.toStdString());
+  ConfigOptions.PathHistory.AppFile = PathFromUi(chosen).c_str();
+  SaveMirrorCopy(window, PathFromUi(chosen));
 }
 
 void TMainForm::Menu_ImportTreeBranchClick(QObject* sender) { ImportTreeBranchCommand(*this); }

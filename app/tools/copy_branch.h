@@ -2,8 +2,9 @@
 // The copy engine: one folder of a document, with all its files and
 // sub-folders at any depth, copied into a folder of another (or the same)
 // document. Branch import, branch export and the rebuilt mirror copy all go
-// through it. Each file travels through a file of its own in the private
-// temporary folder, removed when its step ends.
+// through it. Each file travels through a file of its own in a fresh
+// subfolder of the private temporary folder, removed when its step ends;
+// the subfolder goes when the copy ends.
 
 #include <string>
 

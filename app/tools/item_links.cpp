@@ -73,12 +73,12 @@ int ReadFolderLinkLines(const TAutoStrings& lines, __TFolderLinks& links) {
 
 int LoadFolderLinkTable() {
   if (!MainForm) return -1;
-  __TFolderLinks& links = MainForm->FFolderLinks;
+  __TFolderLinks& links = MainForm->FolderLinks();
   links.Clear();
   links.changed = false;
-  TStructStorageDocument* document = MainForm->FDocument;
+  TStructStorageDocument* document = MainForm->Document();
   if (!document) return -1;
-  TDVK_DllWrapper* dvk = MainForm->FDvk.get();
+  TDVK_DllWrapper* dvk = MainForm->Dvk();
   TFileEntry* entry = dvk->dvk_get_file(document, FolderLinkTablePath().c_str(), false);
   if (!entry) return 0;
   TScopedTempFile temp;
@@ -92,8 +92,8 @@ int LoadFolderLinkTable() {
 
 bool SaveFolderLinkTable() {
   if (!MainForm) return false;
-  __TFolderLinks& links = MainForm->FFolderLinks;
-  TStructStorageDocument* document = MainForm->FDocument;
+  __TFolderLinks& links = MainForm->FolderLinks();
+  TStructStorageDocument* document = MainForm->Document();
   if (!document || !links.IsModified()) return false;
   links.changed = false;
   TAutoStrings lines;
@@ -105,7 +105,7 @@ bool SaveFolderLinkTable() {
     links.changed = true;
     return false;
   }
-  if (MainForm->FDvk->dvk_import_file(document, FolderLinkTablePath().c_str(), temp.c_str()) < 0) {
+  if (MainForm->Dvk()->dvk_import_file(document, FolderLinkTablePath().c_str(), temp.c_str()) < 0) {
     MainForm->ReportDvkError();
     links.changed = true;
     return false;
@@ -120,5 +120,5 @@ void RefreshItemLinksView(TTreeNode* item) {
 
 void EndLinkMode() {
   if (!MainForm) return;
-  MainForm->FLinkMode = false;
+  MainForm->SetLinkMode(false);
 }

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "mainform/main_form.h"
+class QTreeWidgetItem;
+using TTreeNode = QTreeWidgetItem;
 
 class __TFolderLinks;
 class TAutoStrings;

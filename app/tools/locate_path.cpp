@@ -8,6 +8,7 @@
 #include "controls/my_tree_view.h"
 #include "foundation/auto_strings.h"
 #include "foundation/config_options.h"
+#include "mainform/main_form.h"
 #include "mainform/node_data.h"
 
 TTreeNode* FindChildByName(TTreeNode* parent, const std::string& name) {
@@ -47,7 +48,7 @@ TTreeNode* LocateNodeByPath(TTreeNode* start, const char* path) {
 }
 
 TTreeNode* SelectNodeByPath(const char* path) {
-  if (!MainForm || !MainForm->FDocument) return nullptr;
+  if (!MainForm || !MainForm->Document()) return nullptr;
   TTreeNode* item = LocateNodeByPath(nullptr, path);
   MainForm->SelectNode(item);
   return item;

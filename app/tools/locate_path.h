@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "mainform/main_form.h"
+class QTreeWidgetItem;
+using TTreeNode = QTreeWidgetItem;
 
 // The child of parent (null: the top level) whose entry name equals name,
 // ignoring ASCII case. At the top level the search ends at the first item

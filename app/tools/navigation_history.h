@@ -1,8 +1,39 @@
 #pragma once
-// Back and forward through the visited items.
+// Back and forward through the visited items: the two lists of outline items
+// the window keeps while the user moves through the outline. The lists never
+// own their items; the outline's deletion event drops an item from both
+// before it goes, so they never hold one that is gone.
 
-#include "mainform/main_form.h"
+#include <vector>
 
-// Drops every occurrence of the item from both histories, so they never hold
-// an item that is gone.
-void RemoveFromHistory(TTreeNode* item);
+class QTreeWidgetItem;
+using TTreeNode = QTreeWidgetItem;
+
+class TNavigationHistory {
+ public:
+  // The outline's selection is about to change: leaving (null when nothing
+  // is selected or the change was refused) joins the back history unless it
+  // is already its last entry, and the forward history is emptied unless a
+  // back or forward step asked to keep it. Either way the next change
+  // empties the forward history again.
+  void SelectionChanging(TTreeNode* leaving);
+  // The next selection change keeps the forward history (a back or forward
+  // step selects the item it takes from the lists).
+  void KeepForwardOnNextSelect() { FClearForwardOnSelect = false; }
+  // Drops every occurrence of the item from both lists.
+  void RemoveFromHistory(const TTreeNode* item);
+  // Both lists emptied (the document closes); no item is touched.
+  void Clear();
+
+  bool CanGoBack() const { return !FBackHistory.empty(); }
+  bool CanGoForward() const { return !FForwardHistory.empty(); }
+  const std::vector<TTreeNode*>& BackItems() const { return FBackHistory; }
+  const std::vector<TTreeNode*>& ForwardItems() const { return FForwardHistory; }
+  // Replaces the forward list (the back and forward steps fill it).
+  void SetForwardItems(std::vector<TTreeNode*> items) { FForwardHistory = std::move(items); }
+
+ private:
+  std::vector<TTreeNode*> FBackHistory;     // not owning
+  std::vector<TTreeNode*> FForwardHistory;  // not owning
+  bool FClearForwardOnSelect = true;
+};

@@ -49,7 +49,7 @@ bool LoadTreeIcons(TMainForm* form, TImageList* images) {
     const QPixmap pixmap = LoadGlyphBitmap(QString::fromStdString(MyTools::CombinePath(folder, Trim(key) + ".bmp")));
     if (pixmap.isNull()) continue;  // a missing bitmap drops only its own name
     images->AddPixmap(pixmap);
-    form->FTreeImageKeys.AddText(key.c_str());
+    form->TreeImageKeys().AddText(key.c_str());
   }
   return true;
 }

@@ -649,24 +649,114 @@ int TPlainScanStorage::_FillFirstIdleBlock_Index(int from) {
   return i;
 }
 
-int TPlainScanStorage::OptimizeForSize(OptimizeProgressCallback callback, intptr_t userValue) {
+int TPlainScanStorage::_FirstIdle_Index(int from) const {
+  for (size_t k = size_t(std::max(from, 0)); k < blocks_.size(); ++k)
+    if (blocks_[k].idle) return int(k);
+  return -1;
+}
+
+void TPlainScanStorage::_RelocateToEnd_Index(int index) {
+  const TBlockIndexEntry block = blocks_[size_t(index)];
+  const int32_t dataEnd = GetDataEnd();
+  const int32_t at = std::max(dataEnd, _SavedEnd());
+  if (int64_t(at) + block.Size() > INT32_MAX) {
+    throw EMyLocaleException(
+        "TPlainScanStorage.AppendOutOfStorageCapacity",
+        "Out of storage capacity while appending data.\nAlso maybe network connection errors, or other file I/O "
+        "errors !",
+        "TPlainScanStorage::_AppendStreamData_Index()",
+        MyFormatText("RequiredSpace = %d\nCurStreamSize = %d\nStorageName = %s", block.Size(), stream_->GetSize(),
+                     stream_->GetName())
+            .c_str(),
+        "To ensure your information stored stably & safely, a reliable hard disk with enough free space is very "
+        "necessary.");
+  }
+  // The bytes go first; the table changes only once all of them are there.
+  char* buf = Scratch();
+  for (int done = 0; done < block.Size();) {
+    const int k = std::min(kPiece, block.Size() - done);
+    stream_->SetPosition(block.start + done);
+    stream_->read(buf, k);
+    stream_->SetPosition(at + done);
+    stream_->write(buf, k);
+    done += k;
+  }
+  // The old place keeps a fresh identifier and becomes idle; the block
+  // keeps its own at the end of the table.
+  _Rekey(index, _GetUniqueID());
+  TBlockIndexEntry& old = blocks_[size_t(index)];
+  old.idle = true;
+  old.prev = old.next = -1;
+  ++idleCount_;
+  if (at > dataEnd) {
+    TBlockIndexEntry gap;
+    gap.id = _GetUniqueID();
+    gap.start = dataEnd;
+    gap.end = at;
+    _Insert(int(blocks_.size()), gap);
+  }
+  TBlockIndexEntry moved = block;
+  moved.start = at;
+  moved.end = at + block.Size();
+  _Insert(int(blocks_.size()), moved);
+  _MergeIdleBlock_Index(index);
+}
+
+int TPlainScanStorage::CompactPass(OptimizeProgressCallback callback, intptr_t userValue, int blockCount, int* steps,
+                                   bool* stop, bool* compact) {
   _CheckReadonly();
-  const int c = GetBlockCount();
-  int steps = 0;
-  bool stop = false;
+  *compact = false;
+  int moves = 0;
+  // Bytes this pass may copy behind the data: at least the gap it starts
+  // with, so the gap grows at least twofold from pass to pass.
+  int64_t budget = -1;
+  // Blocks this pass copied behind the data lie from here on; they are not
+  // copied again.
+  const int32_t passEnd = GetDataEnd();
   // Everything before the block just filled is used, so the next search for
   // an idle block may start there.
   int from = 0;
-  for (;;) {
-    const int i = _FillFirstIdleBlock_Index(from);
-    if (i < 0) break;
-    from = i;
-    ++steps;
-    if (callback) {
-      callback(c, steps, i, userValue, &stop);
-      if (stop) break;
+  while (!*stop) {
+    const int i = _FirstIdle_Index(from);
+    if (i < 0 || size_t(i + 1) >= blocks_.size()) {
+      // Only a damaged table ends with an idle block: drop it.
+      if (i >= 0) _MergeIdleBlock_Index(i);
+      *compact = true;
+      break;
     }
+    const TBlockIndexEntry& r = blocks_[size_t(i)];
+    const int32_t size = blocks_[size_t(i + 1)].Size();
+    // The free bytes at the front of the idle block: those the table on
+    // disk gives to nothing. Places that blocks left in this pass lie
+    // behind them and stay held until the next save.
+    int32_t freeStart = 0, freeEnd = 0;
+    const bool front = _FirstWritable(r.start, r.end, &freeStart, &freeEnd) && freeStart == r.start;
+    if (budget < 0) budget = std::max<int64_t>(1 << 20, front ? freeEnd - freeStart : 0);
+    // The new place must be free on disk: in a saved block's own old place
+    // too, so a block never slides over itself there.
+    int32_t s = 0, e = 0;
+    const bool fits = _FirstWritable(r.start, r.start + size, &s, &e) && s == r.start && e == r.start + size;
+    if (fits) {
+      _FillFirstIdleBlock_Index(i);
+    } else if (blocks_[size_t(i + 1)].start < passEnd && (moves == 0 || budget >= size)) {
+      _RelocateToEnd_Index(i + 1);
+      budget -= size;
+    } else {
+      break;
+    }
+    from = i;
+    ++moves;
+    ++*steps;
+    if (callback) callback(blockCount, *steps, i, userValue, stop);
   }
+  return moves;
+}
+
+int TPlainScanStorage::OptimizeForSize(OptimizeProgressCallback callback, intptr_t userValue) {
+  _CheckReadonly();
+  int steps = 0;
+  bool stop = false, compact = false;
+  CompactPass(callback, userValue, GetBlockCount(), &steps, &stop, &compact);
   return steps;
 }
 

@@ -101,6 +101,10 @@ class TPlainScanStorage {
   void _FreeBlock_Index(int index);
   int _MergeIdleBlock_Index(int index);
   int _FillFirstIdleBlock_Index(int from);
+  int _FirstIdle_Index(int from) const;
+  void _RelocateToEnd_Index(int index);
+  int CompactPass(OptimizeProgressCallback callback, intptr_t userValue, int blockCount, int* steps, bool* stop,
+                  bool* compact);
   int _AppendStream_Index(TMyStream& src, int count);
   // Merges every run of idle blocks and drops a trailing idle block: puts
   // the invariants back after a store that failed half-way.

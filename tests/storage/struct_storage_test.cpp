@@ -439,6 +439,11 @@ TEST_F(StructStorage, SaveMakesOnlyTheFsyncsItsProtocolNeeds) {
   doc.ImportFile("\\A\\small.txt", Disk("s", "small").c_str());
   doc.ImportFile("\\A\\B\\tail.txt", Disk("t", "tail").c_str());
   doc.update();
+  // Content stored into a new package made it the empty package first; the
+  // compaction takes the empty table's place back, so the blocks follow the
+  // header without a gap (small and tail first, the larger hole after them:
+  // it did not fit the gap and moved behind them) and the FAT follows them.
+  doc.OptimizeForSize(nullptr, 0);
   struct Step {
     const char* name;
     std::function<void()> change;
@@ -455,8 +460,6 @@ TEST_F(StructStorage, SaveMakesOnlyTheFsyncsItsProtocolNeeds) {
       // which the table on disk does not hold, so the FAT goes there at once.
       {"tail freed",
        [&] {
-         doc.GetFile("\\A\\small.txt", false)->FreeContent();
-         doc.GetFile("\\A\\B\\tail.txt", false)->FreeContent();
          doc.GetFile("\\A\\new.txt", false)->FreeContent();
          doc.GetFolder("\\A\\B", false)->MarkRemoved();
        },

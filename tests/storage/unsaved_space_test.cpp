@@ -160,7 +160,8 @@ TEST(UnsavedSpace, CrashBeforeTheSaveLeavesTheLastSavedState) {
 }
 
 // A package never saved has an all-zero header: content stored and then
-// dropped by a close without save must not leave it unreadable.
+// dropped by a close without save must not leave it unreadable. Content
+// written into it made it the empty package first.
 TEST(UnsavedSpace, NeverSavedPackageClosedWithoutSaveOpensAsNew) {
   TScratchDir dir;
   for (int size : {0, 1, 70000}) {
@@ -171,7 +172,11 @@ TEST(UnsavedSpace, NeverSavedPackageClosedWithoutSaveOpensAsNew) {
       doc.SetBuffered(true);
       Store(doc.GetFile("\\F\\n.txt", true), Noise(size, 9));
     }
-    EXPECT_EQ(ReadWholeFile(pkg), std::string(128, '\0'));
+    if (size == 0) {
+      EXPECT_EQ(ReadWholeFile(pkg), std::string(128, '\0'));
+    } else {
+      EXPECT_EQ(ReadWholeFile(pkg).size(), 206u);
+    }
     EXPECT_EQ(DescribeBytes(dir, ReadWholeFile(pkg)), "D _root\nend\n");
   }
 }

@@ -17,9 +17,9 @@ class FileLinkShortcutTest : public DocumentsTest {
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(text.data(), qint64(text.size()));
     f.close();
-    EXPECT_GE(form.FDvk->dvk_import_file(form.FDocument, entryPath.c_str(), disk.c_str()), 0);
-    TFileEntry* entry = form.FDvk->dvk_get_file(form.FDocument, entryPath.c_str(), false);
-    if (mark) form.FDvk->dvk_entry_setappattr(reinterpret_cast<_TEntryBase*>(entry), 1);
+    EXPECT_GE(form.Dvk()->dvk_import_file(form.Document(), entryPath.c_str(), disk.c_str()), 0);
+    TFileEntry* entry = form.Dvk()->dvk_get_file(form.Document(), entryPath.c_str(), false);
+    if (mark) form.Dvk()->dvk_entry_setappattr(reinterpret_cast<_TEntryBase*>(entry), 1);
     QFile::remove(QString::fromStdString(disk));
     return entry;
   }
@@ -84,7 +84,7 @@ TEST_F(FileLinkShortcutTest, TextFormatAndMark) {
     TFileEntry* e = PutShortcut(form, item + "case", c.text, c.mark);
     EXPECT_EQ(form.GetShortcutTarget(e), c.target) << c.name;
     EXPECT_EQ(form.ReadFileLinkShortcut(e, info, nullptr), c.info) << c.name;
-    form.FDvk->dvk_mark_removed(form.FDocument, (item + "case").c_str());
+    form.Dvk()->dvk_mark_removed(form.Document(), (item + "case").c_str());
   }
   // With shortcuts switched off a marked entry is an ordinary file.
   ConfigOptions.shortcuts.enabled = false;
@@ -110,12 +110,12 @@ TEST_F(FileLinkShortcutTest, Redirect) {
   for (const Case& c : cases) {
     PutShortcut(form, entry, c.text);
     EXPECT_EQ(form.RedirectShortcut(entry, "c:\\old", "E:\\new"), c.result) << c.text;
-    TFileEntry* now = form.FDvk->dvk_get_file(form.FDocument, entry.c_str(), false);
+    TFileEntry* now = form.Dvk()->dvk_get_file(form.Document(), entry.c_str(), false);
     EXPECT_EQ(form.GetShortcutTarget(now), c.target) << c.text;
     const std::string disk = folder_ + "redirected.url";
-    ASSERT_GE(form.FDvk->dvk_file_exportto(now, disk.c_str()), 0);
+    ASSERT_GE(form.Dvk()->dvk_file_exportto(now, disk.c_str()), 0);
     EXPECT_EQ(FileText(disk).find("c:\\old"), std::string::npos) << FileText(disk);
-    form.FDvk->dvk_mark_removed(form.FDocument, entry.c_str());
+    form.Dvk()->dvk_mark_removed(form.Document(), entry.c_str());
   }
   PutShortcut(form, entry, "URL=file://c:\\old\\x\r\n", false);
   EXPECT_FALSE(form.RedirectShortcut(entry, "c:\\old", "E:\\new")) << "not a shortcut";

@@ -42,15 +42,15 @@ TEST_F(MainFormBarsTest, MovingToAnotherMenuButtonSwitchesTheOpenMenu) {
   int openAtFirst = -2, openAfterMove = -2, openAfterHover = -2;
   const QPoint overHelp = form->ToolBtn_Help->mapToGlobal(form->ToolBtn_Help->rect().center());
   QTimer::singleShot(150, [&] {
-    openAtFirst = form->FOpenMenuIndex;
+    openAtFirst = form->OpenMenuIndex();
     QCursor::setPos(overHelp);
   });
   QTimer::singleShot(400, [&] {
-    openAfterMove = form->FOpenMenuIndex;
+    openAfterMove = form->OpenMenuIndex();
     QCursor::setPos(overHelp + QPoint(1, 0));  // hovering the open one changes nothing
   });
   QTimer::singleShot(600, [&] {
-    openAfterHover = form->FOpenMenuIndex;
+    openAfterHover = form->OpenMenuIndex();
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
   });
   QCursor::setPos(form->ToolBtn_File->mapToGlobal(form->ToolBtn_File->rect().center()));
@@ -59,7 +59,7 @@ TEST_F(MainFormBarsTest, MovingToAnotherMenuButtonSwitchesTheOpenMenu) {
   EXPECT_EQ(openAtFirst, 0);
   EXPECT_EQ(openAfterMove, 5);
   EXPECT_EQ(openAfterHover, 5);
-  EXPECT_EQ(form->FOpenMenuIndex, -1);
+  EXPECT_EQ(form->OpenMenuIndex(), -1);
   EXPECT_FALSE(form->Timer1->isActive());
   EXPECT_FALSE(form->ToolBtn_Help->isDown());
 }
@@ -72,20 +72,20 @@ TEST_F(MainFormBarsTest, LeftAndRightKeysGoToTheNeighbouringMenu) {
   QCursor::setPos(form->mapToGlobal(QPoint(form->width() / 2, form->height() / 2)));  // away from the bar
   std::vector<int> seen;
   auto press = [&](int key) {
-    seen.push_back(form->FOpenMenuIndex);
+    seen.push_back(form->OpenMenuIndex());
     if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, Qt::Key(key));
   };
   QTimer::singleShot(150, [&] { press(Qt::Key_Left); });   // File -> Help (wraps)
   QTimer::singleShot(350, [&] { press(Qt::Key_Right); });  // Help -> File
   QTimer::singleShot(550, [&] { press(Qt::Key_Right); });  // File -> Outline
   QTimer::singleShot(750, [&] {
-    seen.push_back(form->FOpenMenuIndex);
+    seen.push_back(form->OpenMenuIndex());
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
   });
   form->ToolBtn_File->click();
   QTest::qWait(1000);
   EXPECT_EQ(seen, (std::vector<int>{0, 5, 0, 1}));
-  EXPECT_EQ(form->FOpenMenuIndex, -1);
+  EXPECT_EQ(form->OpenMenuIndex(), -1);
 }
 
 TEST_F(MainFormBarsTest, BarLayoutFollowsTheOptions) {
@@ -150,9 +150,9 @@ TEST_F(MainFormBarsTest, OutlineIconsComeInPairsFromTheListFile) {
   list.close();
   auto form = StartQuietly();
   // The missing bitmap drops only its own name.
-  ASSERT_EQ(form->FTreeImageKeys.Count(), 5);
-  EXPECT_STREQ(*form->FTreeImageKeys.GetAt(2), "folder0");
-  EXPECT_STREQ(*form->FTreeImageKeys.GetAt(3), "leaf0");
+  ASSERT_EQ(form->TreeImageKeys().Count(), 5);
+  EXPECT_STREQ(*form->TreeImageKeys().GetAt(2), "folder0");
+  EXPECT_STREQ(*form->TreeImageKeys().GetAt(3), "leaf0");
   EXPECT_EQ(form->ImgLst_tv1.Count(), 5);
 }
 
@@ -164,7 +164,7 @@ TEST_F(MainFormBarsTest, AFailingShutdownStepStillStoresTheConfiguration) {
   startup.arguments = QStringList{QString::fromStdString(doc)};
   startup.libraryBound = [](TDVK_DllWrapper& dvk) { dvk.dvk_close = &CloseThatFails; };
   auto form = std::make_unique<TMainForm>(nullptr, startup);
-  ASSERT_NE(form->FDocument, nullptr);
+  ASSERT_NE(form->Document(), nullptr);
   prompts_.AnswerMessageBox(IDOK);
   form.reset();
   ASSERT_EQ(prompts_.asked.size(), 1u);

@@ -12,6 +12,7 @@
 
 #include "controls/my_rich_edit.h"
 #include "controls/my_tree_view.h"
+#include "forms/panel.h"
 #include "forms/main_form_buttons.h"
 #include "forms/main_form_menus.h"
 #include "mainform/main_form_commands.h"
@@ -90,7 +91,8 @@ TEST_F(CommandHonestyTest, NothingEnabledRunsAnEmptyFunctionInAnyState) {
   const std::string path = MakeDocument("doc.ozt");
   form.reset();
   form = Start({QString::fromStdString(path)});
-  ASSERT_TRUE(form->FDocument);
+  form->UpdateUIState();
+  ASSERT_EQ(form->Panel_ModifyFlag->Caption(), "Clean  ") << "the document is open";
   form->Btn_NewChild->click();
   form->Btn_NewChild->click();
   ASSERT_GT(form->MyTreeView1->topLevelItemCount(), 0);

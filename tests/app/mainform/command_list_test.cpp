@@ -55,13 +55,31 @@ TEST(CommandListTest, ControlsOfUnbuiltCommandsAreNeverEnabled) {
   }
   for (const TButtonRow& row : MainFormButtonRows())
     EXPECT_EQ(Contains(unbuilt, row.name), !IsCommandBuilt(row.handler)) << row.name;
-  // A submenu goes with its items: off when none of them is built, at any depth.
+  // A submenu goes with its items: off when none of them is built, at any
+  // depth; a submenu of no command (filled at run time) or a closing item
+  // stays.
+  auto noneBuilt = [](std::initializer_list<const char*> handlers) {
+    return std::none_of(handlers.begin(), handlers.end(), [](const char* h) { return IsCommandBuilt(h); });
+  };
   struct Case {
     const char* submenu;
     bool unbuilt;
-  } cases[] = {{"Menu_MoveNode", true},          {"Menu_EditorInsert", true},       {"Menu_OutlineImport", false},
-               {"Menu_OutlineUtilities", false}, {"Menu_ViewStyle", false},         {"Menu_Reopen", false},
-               {"Menu_CancelURL", false},        {"Menu_OpenAttachmentsWith", true}};
+  } cases[] = {
+      {"Menu_MoveNode", noneBuilt({"Menu_MoveNodeClick"})},
+      {"Menu_OutlineImport",
+       noneBuilt({"Menu_ImportTreeBranchClick", "Menu_ImportDiskDirClick", "Menu_ImportBookmarksIEClick",
+                  "Menu_ImportFromWinFolderClick", "Menu_ImportCDROMIndexesClick"})},
+      {"Menu_EditorInsert",
+       noneBuilt({"Menu_EditorInsTabClick", "Menu_EditorInsDateTimeClick", "Menu_EditorInsHorizontalLineClick",
+                  "Menu_EditorInsFileLinksClick", "Menu_EditorInsFolderLinkClick", "Menu_EditorInsTextFileClick",
+                  "Menu_InsObjClick"})},
+      {"Menu_OpenAttachmentsWith",
+       noneBuilt({"Menu_OpenAttachmentsClick", "Menu_BrowseWebPageInplaceClick", "Menu_OpenWithEditorClick"})},
+      {"Menu_OutlineUtilities", false},  // holds Reload and Expand
+      {"Menu_ViewStyle", false},
+      {"Menu_Reopen", false},
+      {"Menu_CancelURL", false},
+  };
   for (const Case& c : cases) EXPECT_EQ(Contains(unbuilt, c.submenu), c.unbuilt) << c.submenu;
   // No state enables them: not the one their own rule asks for, nor all facts at once.
   TCommandSnapshot everything;

@@ -91,8 +91,8 @@ class CommandStateTest : public MainWindowTest {
   }
 
   void Attach(const std::string& path, bool readOnly) {
-    form->FDocument = form->FDvk->dvk_open(path.c_str(), readOnly, nullptr);
-    ASSERT_NE(form->FDocument, nullptr);
+    form->Session().Adopt(form->Dvk()->dvk_open(path.c_str(), readOnly, nullptr), path);
+    ASSERT_NE(form->Document(), nullptr);
   }
 
   void Enter(Doc state, bool rootRemoved = false) {
@@ -202,9 +202,9 @@ TEST_F(CommandStateTest, DocumentStatesSetThePanelTheBellwethersAndTheRefusal) {
     EXPECT_EQ(On("Menu_ReloadChildren"), c.reload);
     EXPECT_EQ(Rule("Menu_SaveMirror"), c.mirror);
     EXPECT_EQ(Rule("Btn_ExportAttachments"), c.exportFiles);
-    // Commands not built yet stay off whatever their rule says.
-    for (const char* unbuilt : {"Btn_EditorCopy", "Menu_UnlockFile", "Btn_ExportAttachments"})
-      EXPECT_FALSE(On(unbuilt)) << unbuilt;
+    // A command not built yet stays off whatever its rule says.
+    for (const char* name : {"Btn_EditorCopy", "Menu_UnlockFile", "Menu_SaveMirror", "Btn_ExportAttachments"})
+      EXPECT_EQ(On(name), Rule(name) && TCommandTable::Instance().IsBuilt(name)) << name;
     // Without a selection nothing that needs one is offered.
     form->MyTreeView1->setCurrentItem(nullptr);
     form->PopMenu_OutlinePopup(nullptr);
@@ -251,12 +251,12 @@ TEST_F(CommandStateTest, BusyGuardDisablesAtOnceAndNestsAndRestores) {
     EXPECT_FALSE(On("Btn_SaveDoc")) << "before any idle pass";
     {
       TAutoHintLine inner("Step", true, true);
-      EXPECT_TRUE(form->FBusy);
+      EXPECT_TRUE(form->Session().IsBusy());
     }
-    EXPECT_TRUE(form->FBusy) << "the outer guard still runs";
+    EXPECT_TRUE(form->Session().IsBusy()) << "the outer guard still runs";
     EXPECT_THROW(form->CheckReadOnly(), EMyLocaleException);
   }
-  EXPECT_FALSE(form->FBusy);
+  EXPECT_FALSE(form->Session().IsBusy());
   form->UpdateUIState();
   EXPECT_TRUE(On("Btn_SaveDoc"));
   EXPECT_EQ(form->Panel_ModifyFlag->Caption(), "Clean  ");
@@ -338,7 +338,7 @@ TEST_F(CommandStateTest, AnIdlePassOverAnUnchangedStateChangesNothing) {
 
 TEST_F(CommandStateTest, RefusesToReplaceTheDocumentWhileBusy) {
   Enter(Doc::Busy);
-  TStructStorageDocument* open = form->FDocument;
+  TStructStorageDocument* open = form->Document();
   EXPECT_ANY_THROW(form->Menu_ExitClick(nullptr));
   EXPECT_TRUE(form->isVisible());
   // A reopen entry clicked while a long operation runs is refused and shown.
@@ -348,7 +348,7 @@ TEST_F(CommandStateTest, RefusesToReplaceTheDocumentWhileBusy) {
   ASSERT_FALSE(form->PopMenu_Reopen->actions().isEmpty());
   prompts_.AnswerMessageBox(IDOK);
   form->PopMenu_Reopen->actions().front()->trigger();
-  EXPECT_EQ(form->FDocument, open);
+  EXPECT_EQ(form->Document(), open);
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_EQ(prompts_.asked[0].flags & MB_ICONMASK, MB_ICONERROR);
 }

@@ -19,12 +19,12 @@ TEST_F(DocumentLifecycleTest, OpenRefusalsKeepTheOpenDocument) {
   prompts_.AnswerMessageBox(IDOK);
   EXPECT_FALSE(form.OpenDocument(folder_ + "missing.ozt", false, false, false));
   EXPECT_EQ(prompts_.asked.back().text.toStdString(), "The file does not exist ' " + folder_ + "missing.ozt '");
-  EXPECT_EQ(form.FDocFileName, open);
+  EXPECT_EQ(form.DocFileName(), open);
 
   prompts_.AnswerMessageBox(IDNO);
   EXPECT_FALSE(form.OpenDocument(locked, false, false, false));
   EXPECT_TRUE(prompts_.asked.back().text.startsWith("The document will not open in READ/WRITE mode."));
-  EXPECT_EQ(form.FDocFileName, open);
+  EXPECT_EQ(form.DocFileName(), open);
 
   ConfigOptions.DataSafe.BackupOnOpen = true;
   prompts_.AnswerMessageBox(IDYES);
@@ -60,7 +60,7 @@ TEST_F(DocumentLifecycleTest, CloseQuestion) {
     if (c.answer) prompts_.AnswerMessageBox(c.answer);
     EXPECT_EQ(form.CloseDocument(), c.closes) << c.name;
     EXPECT_EQ(int(prompts_.asked.size()), c.answer ? 1 : 0) << c.name;
-    EXPECT_EQ(form.FDocument == nullptr, c.closes) << c.name;
+    EXPECT_EQ(form.Document() == nullptr, c.closes) << c.name;
     if (!c.closes) {
       prompts_.AnswerMessageBox(IDNO);
       ASSERT_TRUE(form.CloseDocument());
@@ -103,7 +103,7 @@ TEST_F(DocumentLifecycleTest, NewDocumentNamesAndFirstItem) {
     form.Menu_NewDocClick(nullptr);
     const TPromptRecord& asked = prompts_.asked.back();
     EXPECT_EQ(asked.text, QString("My Notes_%1").arg(i)) << "the proposed name";
-    ASSERT_NE(form.FDocument, nullptr);
+    ASSERT_NE(form.Document(), nullptr);
     EXPECT_EQ(DocumentsTest::Outline(form.MyTreeView1), "new item\n");
     ASSERT_TRUE(form.CloseDocument()) << "nothing left unsaved";
     TStructStorageDocument* doc = Dvk().dvk_open(path.c_str(), true, nullptr);
@@ -121,8 +121,8 @@ TEST_F(DocumentLifecycleTest, FirstLaunchOpensTheExample) {
   TMainFormStartup startup;
   startup.arguments = QStringList();
   form_ = std::make_unique<TMainForm>(nullptr, std::move(startup));
-  ASSERT_NE(form_->FDocument, nullptr);
-  EXPECT_EQ(form_->FDocFileName, folder_ + "example.ozt");
+  ASSERT_NE(form_->Document(), nullptr);
+  EXPECT_EQ(form_->DocFileName(), folder_ + "example.ozt");
   EXPECT_EQ(form_->MyTreeView1->topLevelItemCount(), 3);
 }
 
@@ -148,7 +148,7 @@ TEST_F(DocumentLifecycleTest, OpenDialogReadOnlyBox) {
       }
     });
     form.Menu_OpenDocClick(nullptr);
-    ASSERT_NE(form.FDocument, nullptr);
+    ASSERT_NE(form.Document(), nullptr);
     EXPECT_EQ(form.IsDocReadOnly(), readOnly);
     EXPECT_EQ(std::string(ConfigOptions.PathHistory.AppFile.c_str()), path);
     EXPECT_EQ(std::string(ConfigOptions.GetReopenEntry(0)->path.c_str()), path);

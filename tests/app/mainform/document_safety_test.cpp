@@ -2,6 +2,7 @@
 // dangerous cases the window refuses.
 #include <QDialog>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "content/notes_store.h"
 #include "content/password_callback.h"
@@ -34,13 +35,16 @@ TEST_F(DocumentSafetyTest, DocumentPasswordRightWrongAndCancel) {
   };
   for (const Case& c : cases) {
     prompts_.asked.clear();
-    prompts_.AnswerPassword(c.typed, c.ok);
+    // A wrong password is asked for again, three times in all.
+    const int prompts = c.ok && !c.opens ? 3 : 1;
+    for (int i = 0; i < prompts; ++i) prompts_.AnswerPassword(c.typed, c.ok);
     if (c.errorDialogs) prompts_.AnswerDialog(QDialog::Accepted);
     EXPECT_EQ(form.OpenDocument(path, false, false, false), c.opens) << c.name;
-    EXPECT_EQ(form.FDocument != nullptr, c.opens) << c.name;
-    EXPECT_EQ(Count(TPromptKind::Password), 1) << c.name;
+    EXPECT_EQ(form.Document() != nullptr, c.opens) << c.name;
+    EXPECT_EQ(Count(TPromptKind::Password), prompts) << c.name;
     EXPECT_EQ(Count(TPromptKind::Dialog), c.errorDialogs) << c.name;
-    EXPECT_EQ(prompts_.asked.front().text, QString::fromStdString(path)) << "the prompt names the file";
+    EXPECT_EQ(prompts_.asked.front().text, "Password for " + QString::fromStdString(path) + ":")
+        << "the prompt names the file";
     EXPECT_FALSE(IsAskingPassword());
   }
   EXPECT_EQ(DocumentsTest::Outline(form.MyTreeView1), "Inside\n");
@@ -71,17 +75,17 @@ TEST_F(DocumentSafetyTest, ProtectedBranchCancelKeepsTheSelection) {
   TTreeNode* open = form.GetFirstNode();
   TTreeNode* locked = form.MyTreeView1->topLevelItem(1);
   ASSERT_TRUE(form.SelectNode(open));
-  const auto history = form.FBackHistory;
+  const auto history = form.History().BackItems();
 
   prompts_.asked.clear();
   prompts_.AnswerPassword("", false);
   EXPECT_FALSE(form.SelectNode(locked));
   EXPECT_EQ(form.SelectedNode(), open);
-  EXPECT_EQ(form.FRefusedNode, locked);
+  EXPECT_EQ(form.RefusedNode(), locked);
   EXPECT_EQ(form.MyRichEdit1->WideGetText(), "open note");
-  EXPECT_EQ(form.FBackHistory, history);
+  EXPECT_EQ(form.History().BackItems(), history);
   ASSERT_EQ(Count(TPromptKind::Password), 1);
-  EXPECT_EQ(prompts_.asked.front().text, "new item") << "an untitled branch";
+  EXPECT_EQ(prompts_.asked.front().text, "Password for new item:") << "an untitled branch";
   EXPECT_EQ(Count(TPromptKind::Dialog), 0) << "a cancel shows no error";
 
   // Neither a click nor a key gets past a cancelled prompt.
@@ -122,7 +126,7 @@ TEST_F(DocumentSafetyTest, NothingSavesOrClosesWhileAPasswordIsAsked) {
     bool AskPassword(const QString&, const QString&, QString&) override {
       form->Timer_AutoSaveTimer(nullptr);
       form->FormCloseQuery(nullptr, canClose);
-      closed = form->Guarded([&] { form->CloseDocument(); }) && !form->FDocument;
+      closed = form->Guarded([&] { form->CloseDocument(); }) && !form->Document();
       return false;
     }
   } meanwhile;
@@ -134,8 +138,8 @@ TEST_F(DocumentSafetyTest, NothingSavesOrClosesWhileAPasswordIsAsked) {
   }
   EXPECT_FALSE(meanwhile.canClose);
   EXPECT_FALSE(meanwhile.closed);
-  ASSERT_NE(form.FDocument, nullptr);
-  EXPECT_TRUE(form.FDvk->dvk_ismodified(form.FDocument)) << "not saved from inside the prompt";
+  ASSERT_NE(form.Document(), nullptr);
+  EXPECT_TRUE(form.Dvk()->dvk_ismodified(form.Document())) << "not saved from inside the prompt";
 }
 
 TEST_F(DocumentSafetyTest, FailedNoteStoreKeepsOldNoteAndEditedText) {
@@ -163,16 +167,16 @@ TEST_F(DocumentSafetyTest, FailedNoteStoreKeepsOldNoteAndEditedText) {
       {"rename",
        [](TDVK_DllWrapper& d) { d.dvk_entry_setname = [](_TEntryBase*, const char*) { return int32_t(0); }; }},
   };
-  const TDvkExports saved = *form.FDvk;
+  const TDvkExports saved = *form.Dvk();
   for (const Case& c : cases) {
-    c.breakIt(*form.FDvk);
+    c.breakIt(*form.Dvk());
     EXPECT_FALSE(form.CommitNotes()) << c.name;
-    static_cast<TDvkExports&>(*form.FDvk) = saved;
+    static_cast<TDvkExports&>(*form.Dvk()) = saved;
     EXPECT_TRUE(form.MyRichEdit1->Modified()) << c.name;
     EXPECT_EQ(form.MyRichEdit1->WideGetText(), "new text") << c.name;
-    TFileEntry* note = form.FDvk->dvk_get_file(form.FDocument, "\\Ventrel\\data\\0\\_~_~_notes.rtf", false);
+    TFileEntry* note = form.Dvk()->dvk_get_file(form.Document(), "\\Ventrel\\data\\0\\_~_~_notes.rtf", false);
     ASSERT_NE(note, nullptr) << c.name;
-    EXPECT_EQ(form.FDvk->dvk_file_getsize(note, false), int32_t(std::string("old note").size())) << c.name;
+    EXPECT_EQ(form.Dvk()->dvk_file_getsize(note, false), int32_t(std::string("old note").size())) << c.name;
   }
   // Once the library works again the store goes through.
   EXPECT_TRUE(form.CommitNotes());
@@ -202,7 +206,7 @@ TEST_F(DocumentSafetyTest, NoteTextsStoredOrNot) {
     form.MyRichEdit1->WideSetText(c.text);
     form.MyRichEdit1->SetModified(true);
     ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(1)));
-    EXPECT_EQ(form.FDvk->dvk_path_exists(form.FDocument, note), c.stored) << c.text.size();
+    EXPECT_EQ(form.Dvk()->dvk_path_exists(form.Document(), note), c.stored) << c.text.size();
   }
   // A small note is kept uncompressed, a larger one with the default method.
   for (int size : {60, 4000}) {
@@ -210,10 +214,10 @@ TEST_F(DocumentSafetyTest, NoteTextsStoredOrNot) {
     form.MyRichEdit1->WideSetText(QString(size, 'n'));
     form.MyRichEdit1->SetModified(true);
     ASSERT_TRUE(form.CommitNotes());
-    TFileEntry* entry = form.FDvk->dvk_get_file(form.FDocument, note, false);
+    TFileEntry* entry = form.Dvk()->dvk_get_file(form.Document(), note, false);
     ASSERT_NE(entry, nullptr);
-    const bool small = form.FDvk->dvk_file_getsize(entry, false) <= ConfigOptions.application.MinZipSize;
-    EXPECT_EQ(form.FDvk->dvk_file_getpackmethod(entry) == DVK_PACK_STORED, small) << size;
+    const bool small = form.Dvk()->dvk_file_getsize(entry, false) <= ConfigOptions.application.MinZipSize;
+    EXPECT_EQ(form.Dvk()->dvk_file_getpackmethod(entry) == DVK_PACK_STORED, small) << size;
   }
 }
 
@@ -259,7 +263,17 @@ TEST_F(DocumentSafetyTest, DangerousCasesAreRefused) {
   prompts_.AnswerMessageBox(IDOK);
   form.Menu_NewDocClick(nullptr);
   EXPECT_EQ(QFileInfo(QString::fromStdString(other)).size(), otherSize);
-  EXPECT_EQ(form.FDocFileName, path);
+  EXPECT_EQ(form.DocFileName(), path);
+  // ... and over it through a symbolic link: the file the link leads to is
+  // what counts.
+  const std::string link = dir_.filePath("link.ozt").toStdString();
+  ASSERT_EQ(::symlink(other.c_str(), link.c_str()), 0);
+  prompts_.AnswerSaveFile(QString::fromStdString(link));
+  prompts_.AnswerMessageBox(IDOK);
+  form.Menu_NewDocClick(nullptr);
+  EXPECT_EQ(QFileInfo(QString::fromStdString(other)).size(), otherSize);
+  EXPECT_EQ(form.DocFileName(), path);
+  EXPECT_TRUE(prompts_.asked.back().text.contains("another window")) << prompts_.asked.back().text.toStdString();
   Dvk().dvk_close(held);
 
   // Close, Open and the window's close while a long operation runs.
@@ -270,7 +284,7 @@ TEST_F(DocumentSafetyTest, DangerousCasesAreRefused) {
   bool canClose = true;
   form.FormCloseQuery(nullptr, canClose);
   EXPECT_FALSE(canClose);
-  EXPECT_NE(form.FDocument, nullptr);
+  EXPECT_NE(form.Document(), nullptr);
   form.SetViewOnlyMode(false);
 
   // A document whose backup name is its own.

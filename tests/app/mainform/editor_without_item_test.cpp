@@ -27,13 +27,14 @@ TEST_F(EditorWithoutItemTest, AnEmptyDocumentTakesNoTypingAndAsksNothingAtExit) 
   form_ = std::make_unique<TMainForm>(nullptr, std::move(startup));
   prompts_.asked.clear();
   TMainForm& form = *form_;
-  ASSERT_NE(form.FDocument, nullptr);
+  ASSERT_NE(form.Document(), nullptr);
   ASSERT_EQ(form.SelectedNode(), nullptr);
 
   TypeIntoEditor(form, "text with no place to go");
   EXPECT_EQ(form.MyRichEdit1->toPlainText(), QString());
   EXPECT_FALSE(form.MyRichEdit1->Modified());
   EXPECT_FALSE(form.IsDocModified());
+  EXPECT_EQ(form.MyRichEdit1->statusTip(), QString()) << "the editor claims no note";
   // Closing the window asks nothing: there is nothing that could be saved.
   QCloseEvent close;
   QApplication::sendEvent(&form, &close);

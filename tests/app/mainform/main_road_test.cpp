@@ -18,8 +18,8 @@ TEST_F(MainRoadTest, NewTypeSaveCloseReopenFindsEverything) {
   // New: the first item is made and its title editor opens.
   prompts_.AnswerSaveFile(QString::fromStdString(path));
   form.Menu_NewDocClick(nullptr);
-  ASSERT_NE(form.FDocument, nullptr);
-  EXPECT_EQ(form.FDocFileName, path);
+  ASSERT_NE(form.Document(), nullptr);
+  EXPECT_EQ(form.DocFileName(), path);
   TypeTitle("Groceries");
   TTreeNode* groceries = form.GetFirstNode();
   ASSERT_NE(groceries, nullptr);
@@ -55,7 +55,7 @@ TEST_F(MainRoadTest, NewTypeSaveCloseReopenFindsEverything) {
   EXPECT_FALSE(form.MyRichEdit1->Modified());
   ASSERT_TRUE(form.SelectNode(rye));
   EXPECT_EQ(form.MyRichEdit1->WideGetText().toStdString(), "sourdough");
-  EXPECT_EQ(form.FBackHistory, (std::vector<TTreeNode*>{groceries, bakery, rye, groceries}));
+  EXPECT_EQ(form.History().BackItems(), (std::vector<TTreeNode*>{groceries, bakery, rye, groceries}));
 
   // Delete the Bakery branch to the recycle bin, then undelete it.
   ASSERT_TRUE(form.SelectNode(bakery));
@@ -63,7 +63,7 @@ TEST_F(MainRoadTest, NewTypeSaveCloseReopenFindsEverything) {
   form.Menu_DeleteNodeClick(nullptr);
   EXPECT_EQ(form.GetNodeData(bakery)->Name, "1.~.1");
   EXPECT_TRUE(form.GetNodeData(bakery)->Attributes & DVK_ATTR_REMOVED);
-  EXPECT_FALSE(form.FDvk->dvk_path_exists(form.FDocument, "\\Ventrel\\data\\1\\"));
+  EXPECT_FALSE(form.Dvk()->dvk_path_exists(form.Document(), "\\Ventrel\\data\\1\\"));
   ASSERT_TRUE(form.SelectNode(bakery));
   form.Menu_UndeleteNodeClick(nullptr);
   EXPECT_EQ(form.GetNodeData(bakery)->Name, "1");
@@ -73,7 +73,7 @@ TEST_F(MainRoadTest, NewTypeSaveCloseReopenFindsEverything) {
   form.Menu_SaveDocClick(nullptr);
   EXPECT_FALSE(form.IsDocModified());
   form.Menu_CloseDocClick(nullptr);
-  EXPECT_EQ(form.FDocument, nullptr);
+  EXPECT_EQ(form.Document(), nullptr);
   EXPECT_EQ(form.MyTreeView1->topLevelItemCount(), 0);
 
   // Reopen from the reopen list: the tree, the notes and the last item.
@@ -82,7 +82,7 @@ TEST_F(MainRoadTest, NewTypeSaveCloseReopenFindsEverything) {
   QAction entry;
   entry.setData(0);
   form.ReopenItemClick(&entry);
-  ASSERT_NE(form.FDocument, nullptr);
+  ASSERT_NE(form.Document(), nullptr);
   EXPECT_EQ(DocumentsTest::Outline(form.MyTreeView1), "Groceries\nBakery\n  Rye\n");
   EXPECT_EQ(form.GetNodePath(form.SelectedNode()), "\\Ventrel\\data\\1\\") << "the item selected last";
   ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));

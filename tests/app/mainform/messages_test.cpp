@@ -74,7 +74,7 @@ TEST_F(MainFormMessagesTest, AnExceptionInAHandlerIsShownAndGoesNoFurther) {
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_EQ(prompts_.asked[0].text, "Mainmenu based on IE4/CoolBar errors.");
   EXPECT_EQ(prompts_.asked[0].flags & MB_ICONMASK, MB_ICONERROR);
-  EXPECT_EQ(form->FOpenMenuIndex, -1);
+  EXPECT_EQ(form->OpenMenuIndex(), -1);
 }
 
 TEST_F(MainFormMessagesTest, LocaleExceptionsAreTranslatedByIdentifierOnlyForTheExactClass) {
@@ -98,8 +98,8 @@ TEST_F(MainFormMessagesTest, LocaleExceptionsAreTranslatedByIdentifierOnlyForThe
 
 TEST_F(MainFormMessagesTest, LibraryErrorsGoToTheErrorDialogUnlessTheMessageIsEmpty) {
   // Nothing failed: the record is empty, nothing is shown.
-  form->FDvk->_get_version();
-  form->FDvk->dvk_close(nullptr);
+  form->Dvk()->_get_version();
+  form->Dvk()->dvk_close(nullptr);
   form->ReportDvkError();
   EXPECT_TRUE(prompts_.asked.empty());
   // A damaged document fails to open with a filled record.
@@ -113,7 +113,7 @@ TEST_F(MainFormMessagesTest, LibraryErrorsGoToTheErrorDialogUnlessTheMessageIsEm
   EXPECT_FALSE(form->OpenDocument(path, false, false, false));
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_EQ(prompts_.asked[0].kind, TPromptKind::Dialog);
-  EXPECT_EQ(form->FDocument, nullptr);
+  EXPECT_EQ(form->Document(), nullptr);
 }
 
 TEST_F(MainFormMessagesTest, ProgressReplacesTheHintLineAndStaysNarrow) {

@@ -79,7 +79,7 @@ TEST_F(OutlineItemsTest, Renames) {
   }
   // The same title again calls nothing in the library.
   static int calls = 0;
-  form.FDvk->dvk_entry_sethint = [](_TEntryBase*, const char*) {
+  form.Dvk()->dvk_entry_sethint = [](_TEntryBase*, const char*) {
     ++calls;
     return false;
   };
@@ -149,7 +149,7 @@ TEST_F(OutlineItemsTest, ImageKeysFollowTheItemsPlace) {
   const std::string path = MakeDocument("icons.ozt", {{"0\\", "Top", ""}, {"0\\0\\", "Child", ""}});
   TMainForm& form = Start();
   ASSERT_TRUE(form.OpenDocument(path, false, false, false));
-  auto key = [&](const char* k) { return form.FTreeImageKeys.IndexOfText(k); };
+  auto key = [&](const char* k) { return form.TreeImageKeys().IndexOfText(k); };
   TTreeNode* top = form.GetFirstNode();
   TTreeNode* child = top->child(0);
   EXPECT_EQ(GetTreeImageIndex(&form, top), key("root0"));
@@ -192,8 +192,8 @@ TEST_F(OutlineItemsTest, DeletingTheSelectedItemKeepsItsLastEditAndSelectsANeigh
     EXPECT_FALSE(form.MyRichEdit1->Modified());
     // The edit went into the recycle bin with its item.
     std::string binned = victimPath.substr(0, victimPath.size() - 1) + ".~.1\\_~_~_notes.rtf";
-    EXPECT_TRUE(form.FDvk->dvk_path_exists(form.FDocument, binned.c_str())) << binned;
-    EXPECT_FALSE(form.FDvk->dvk_path_exists(form.FDocument, (victimPath + "_~_~_notes.rtf").c_str()));
+    EXPECT_TRUE(form.Dvk()->dvk_path_exists(form.Document(), binned.c_str())) << binned;
+    EXPECT_FALSE(form.Dvk()->dvk_path_exists(form.Document(), (victimPath + "_~_~_notes.rtf").c_str()));
   }
   EXPECT_TRUE(prompts_.failures.empty());
 }
@@ -212,8 +212,8 @@ TEST_F(OutlineItemsTest, ReloadingABranchStoresTheNoteOfASelectedSubItem) {
   form.MyRichEdit1->SetModified(true);
   ASSERT_TRUE(form.ReloadChildren(top));
   EXPECT_EQ(form.SelectedNode(), top);
-  EXPECT_TRUE(form.FDvk->dvk_path_exists(form.FDocument, "\\Ventrel\\data\\0\\0\\_~_~_notes.rtf"));
-  EXPECT_FALSE(form.FDvk->dvk_path_exists(form.FDocument, "\\Ventrel\\data\\0\\_~_~_notes.rtf"));
+  EXPECT_TRUE(form.Dvk()->dvk_path_exists(form.Document(), "\\Ventrel\\data\\0\\0\\_~_~_notes.rtf"));
+  EXPECT_FALSE(form.Dvk()->dvk_path_exists(form.Document(), "\\Ventrel\\data\\0\\_~_~_notes.rtf"));
   EXPECT_EQ(DocumentsTest::Outline(form.MyTreeView1), "Top\n  Child\n");
 }
 
@@ -235,7 +235,7 @@ TEST_F(OutlineItemsTest, LegacyNamesKeepTheirBytes) {
   form.MyRichEdit1->WideSetText("stored back under the same bytes");
   form.MyRichEdit1->SetModified(true);
   EXPECT_TRUE(form.CommitNotes());
-  EXPECT_EQ(form.FDvk->dvk_get_foldercount(form.FDocument, "\\Ventrel\\data\\", -1), 1);
+  EXPECT_EQ(form.Dvk()->dvk_get_foldercount(form.Document(), "\\Ventrel\\data\\", -1), 1);
   ConfigOptions.TreeView.ShowDvkPath = true;
   EXPECT_EQ(form.NodeText(*form.GetNodeData(item)), QString::fromUtf8("caf\u00e9"));
 }

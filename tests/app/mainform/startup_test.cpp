@@ -16,6 +16,7 @@ struct CommandLineCase {
   QStringList arguments;  // "A", "B" name existing documents; "missing" names none
   const char* opened;     // document expected open; null for none
   bool readOnly;
+  bool saysWhy = false;  // nothing opened from a path given: a message says why
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.label; }
@@ -43,16 +44,22 @@ TEST_P(CommandLineTest, OpensTheFirstExistingFileWithTheExactReadOnlySwitch) {
   ConfigOptions.SaveConfigFile(ConfigFile().c_str());
   FreshProcess();
 
+  if (c.saysWhy) prompts_.AnswerMessageBox(IDOK);
   auto form = Start(args);
   if (!c.opened) {
-    EXPECT_EQ(form->FDocument, nullptr) << c.label;
+    EXPECT_EQ(form->Document(), nullptr) << c.label;
   } else {
-    ASSERT_NE(form->FDocument, nullptr) << c.label;
-    EXPECT_EQ(QFileInfo(QString::fromStdString(form->FDocFileName)).fileName(), QString(c.opened)) << c.label;
-    EXPECT_EQ(form->FDvk->dvk_isreadonly(form->FDocument), c.readOnly) << c.label;
-    EXPECT_EQ(form->windowTitle(), QString::fromStdString(form->FDocFileName)) << c.label;
+    ASSERT_NE(form->Document(), nullptr) << c.label;
+    EXPECT_EQ(QFileInfo(QString::fromStdString(form->DocFileName())).fileName(), QString(c.opened)) << c.label;
+    EXPECT_EQ(form->Dvk()->dvk_isreadonly(form->Document()), c.readOnly) << c.label;
+    EXPECT_EQ(form->windowTitle(), QString::fromStdString(form->DocFileName())) << c.label;
   }
-  EXPECT_TRUE(prompts_.asked.empty()) << c.label << ": no first-use question";
+  if (c.saysWhy) {
+    ASSERT_EQ(prompts_.asked.size(), 1u) << c.label;
+    EXPECT_EQ(prompts_.asked[0].text.toStdString(), "The file does not exist ' " + folder_ + "missing.ozt '");
+  } else {
+    EXPECT_TRUE(prompts_.asked.empty()) << c.label << ": no first-use question";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest,
@@ -62,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest,
                                            CommandLineCase{"capitals name a file", {"/RO", "A"}, "A.ozt", false},
                                            CommandLineCase{"switch alone", {"/ro"}, nullptr, false},
                                            CommandLineCase{"missing file skipped", {"missing", "B"}, "B.ozt", false},
-                                           CommandLineCase{"only missing files", {"missing"}, nullptr, false},
+                                           CommandLineCase{"only missing files", {"missing"}, nullptr, false, true},
                                            CommandLineCase{"first of several", {"A", "B"}, "A.ozt", false}),
                          [](const auto& info) {
                            std::string name = info.param.label;
@@ -80,7 +87,7 @@ TEST_F(MainFormTest, FirstLaunchAsksOnceThenLaterLaunchesReopenOnlyWithLoadLast)
     EXPECT_EQ(prompts_.asked[0].flags, MB_YESNOCANCEL | MB_ICONQUESTION);
     EXPECT_EQ(prompts_.asked[0].text,
               "This is the first time you use Orlune. Would you like to view the example document?");
-    EXPECT_EQ(form->FDocument, nullptr);
+    EXPECT_EQ(form->Document(), nullptr);
     EXPECT_EQ(ConfigOptions.startup.LaunchCount, 1);
   }
   ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(ConfigFile()))) << "the configuration is written at exit";
@@ -101,10 +108,10 @@ TEST_F(MainFormTest, FirstLaunchAsksOnceThenLaterLaunchesReopenOnlyWithLoadLast)
     auto form = Start({});
     EXPECT_TRUE(prompts_.asked.empty()) << "no first-use question after the first launch";
     if (loadLast) {
-      ASSERT_NE(form->FDocument, nullptr);
-      EXPECT_EQ(form->FDocFileName, doc);
+      ASSERT_NE(form->Document(), nullptr);
+      EXPECT_EQ(form->DocFileName(), doc);
     } else {
-      EXPECT_EQ(form->FDocument, nullptr);
+      EXPECT_EQ(form->Document(), nullptr);
     }
   }
   EXPECT_TRUE(prompts_.failures.empty());
@@ -115,7 +122,7 @@ TEST_F(MainFormTest, FirstUseYesOffersTheExampleAndSaysWhenItIsMissing) {
   auto form = Start({});
   ASSERT_EQ(prompts_.asked.size(), 2u);
   EXPECT_EQ(prompts_.asked[1].text, "The example document was missing.");
-  EXPECT_EQ(form->FDocument, nullptr);
+  EXPECT_EQ(form->Document(), nullptr);
 }
 
 TEST_F(MainFormTest, LibraryVersionIsCheckedRightAfterBinding) {

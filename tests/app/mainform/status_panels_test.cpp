@@ -106,8 +106,8 @@ TEST_F(StatusPanelsTest, AttachmentTitleAndCount) {
 
   QTreeWidgetItem* item = Add(nullptr, 0);
   form->MyTreeView1->setCurrentItem(item);
-  form->FDocument = form->FDvk->dvk_open(path.c_str(), false, nullptr);
-  ASSERT_NE(form->FDocument, nullptr);
+  form->Session().Adopt(form->Dvk()->dvk_open(path.c_str(), false, nullptr), path);
+  ASSERT_NE(form->Document(), nullptr);
   form->ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{"a.txt"}));
 
   // The folder's creation time, in the system's formats.
@@ -123,7 +123,7 @@ TEST_F(StatusPanelsTest, AttachmentTitleAndCount) {
   EXPECT_FALSE(form->Image_AttachmentFlag->isHidden());
 
   for (const char* name : {"b.txt", "c.txt"}) {
-    ASSERT_GE(form->FDvk->dvk_import_file(form->FDocument, (root + name).c_str(), disk.c_str()), 0);
+    ASSERT_GE(form->Dvk()->dvk_import_file(form->Document(), (root + name).c_str(), disk.c_str()), 0);
     form->ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{name}));
   }
   EXPECT_EQ(form->UpdateAttachmentTitle(), 3);
@@ -155,8 +155,8 @@ TEST_F(StatusPanelsTest, ItemLinkCount) {
   EXPECT_EQ(form->Panel_ItemLinkStat->Caption(), "No Link");
   EXPECT_TRUE(form->Image_ItemLinkFlag->isHidden());
   const std::string root = ConfigOptions.Yoq4DvkStart.RootFolder.c_str();
-  form->FFolderLinks.AddLink(root, root + "other\\");
-  form->FFolderLinks.AddLink(root + "x\\", root);
+  form->FolderLinks().AddLink(root, root + "other\\");
+  form->FolderLinks().AddLink(root + "x\\", root);
   form->UpdateItemLinkStat(item);
   EXPECT_EQ(form->Panel_ItemLinkStat->Caption(), "2  ");
   EXPECT_FALSE(form->Image_ItemLinkFlag->isHidden());

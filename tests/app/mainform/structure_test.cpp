@@ -182,12 +182,12 @@ TEST_F(MainFormStructureTest, ButtonsReachTheHandlersTheyShare) {
 }
 
 TEST_F(MainFormStructureTest, MenuBarEntriesFollowTheButtons) {
-  EXPECT_EQ(form->FBtnMenus.Count(), 6);
-  EXPECT_EQ(form->FBtnMenus.IndexOf(form->ToolBtn_Tools), 4);
-  EXPECT_EQ(form->FBtnMenus.Item(2).menu, form->PopMenu_Editor);
-  EXPECT_EQ(form->FBtnMenus.IndexOf(form->Btn_NewDoc), -1);
-  EXPECT_EQ(form->FBtnMenus.Item(6).button, nullptr);
-  EXPECT_EQ(form->FBtnMenus.Item(-1).menu, nullptr);
+  EXPECT_EQ(form->BtnMenus().Count(), 6);
+  EXPECT_EQ(form->BtnMenus().IndexOf(form->ToolBtn_Tools), 4);
+  EXPECT_EQ(form->BtnMenus().Item(2).menu, form->PopMenu_Editor);
+  EXPECT_EQ(form->BtnMenus().IndexOf(form->Btn_NewDoc), -1);
+  EXPECT_EQ(form->BtnMenus().Item(6).button, nullptr);
+  EXPECT_EQ(form->BtnMenus().Item(-1).menu, nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMenu>
+#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <limits>
 
+#include "mainform/window_bounds.h"
 #include "support/main_form_fixture.h"
 #include "forms/list_view.h"
 #include "forms/panel.h"
@@ -175,11 +177,49 @@ TEST_F(TextsOptionsTest, NormalBoundsRoundTrip) {
   EXPECT_EQ(ConfigOptions.MainForm.state, 0);
 }
 
-TEST_F(TextsOptionsTest, NoConfigurationStartsSmallAtTheCorner) {
+TEST_F(TextsOptionsTest, NoConfigurationStartsMaximisedOverTwoThirdsOfTheScreen) {
   StartWindow();
   EXPECT_EQ(ConfigOptions.MainForm.state, 2);
   EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
-  EXPECT_EQ(form->normalGeometry().size(), QSize(400, 300));
+  const QRect available = form->screen()->availableGeometry();
+  EXPECT_EQ(form->normalGeometry(), NormalWindowBounds(available, -1, -1, -1, -1));
+  // Un-maximised, the window keeps a size to work in.
+  form->showNormal();
+  QCoreApplication::processEvents();
+  EXPECT_GE(form->width(), std::min(available.width(), kWindowMinWidth));
+  EXPECT_GE(form->height(), std::min(available.height(), kWindowMinHeight));
+}
+
+TEST_F(TextsOptionsTest, AStoredSizeTooSmallToWorkInIsRaised) {
+  Write("ventrel.ini",
+        "MainForm.left\t\t=5\r\nMainForm.top\t\t=6\r\nMainForm.width\t\t=400\r\nMainForm.height\t\t=300\r\n"
+        "MainForm.state\t\t=0\r\n");
+  StartWindow();
+  QCoreApplication::processEvents();
+  const QRect available = form->screen()->availableGeometry();
+  EXPECT_EQ(form->size(),
+            QSize(std::min(available.width(), kWindowMinWidth), std::min(available.height(), kWindowMinHeight)));
+}
+
+TEST(WindowBoundsTest, FirstStartsSuitTheScreenAndStoredSizesStayUsable) {
+  struct Case {
+    QRect available;
+    QRect stored;  // width -1: none stored
+    QRect expected;
+  } cases[] = {
+      {{0, 0, 1920, 1080}, {-1, -1, -1, -1}, {320, 180, 1280, 720}},
+      {{0, 30, 1920, 1050}, {-1, -1, -1, -1}, {320, 205, 1280, 700}},
+      {{1920, 0, 1280, 1024}, {-1, -1, -1, -1}, {2133, 171, 853, 682}},
+      {{0, 0, 800, 600}, {-1, -1, -1, -1}, {80, 60, 640, 480}},      // two thirds is too small: the minimum
+      {{0, 0, 1920, 1080}, {10, 20, 400, 300}, {10, 20, 640, 480}},  // raised
+      {{0, 0, 1920, 1080}, {10, 20, 1000, 700}, {10, 20, 1000, 700}},
+      {{0, 0, 1024, 768}, {900, 700, 800, 600}, {224, 168, 800, 600}},  // kept on the screen
+      {{0, 0, 600, 400}, {0, 0, 400, 300}, {0, 0, 600, 400}},           // a small screen caps the minimum
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NormalWindowBounds(c.available, c.stored.x(), c.stored.y(), c.stored.width(), c.stored.height()),
+              c.expected)
+        << c.available.width() << "x" << c.available.height() << " stored " << c.stored.width();
 }
 
 TEST_F(TextsOptionsTest, PanesComeBackWithTheirSizeOrTheDefaults) {

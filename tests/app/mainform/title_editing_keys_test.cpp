@@ -27,8 +27,8 @@ class TitleEditingKeysTest : public DocumentsTest {
     QApplication::processEvents();
   }
   std::string Title(TMainForm& form, const char* path) {
-    TFolderEntry* folder = form.FDvk->dvk_get_folder(form.FDocument, path, false);
-    const char* hint = folder ? form.FDvk->dvk_entry_gethint(reinterpret_cast<_TEntryBase*>(folder)) : nullptr;
+    TFolderEntry* folder = form.Dvk()->dvk_get_folder(form.Document(), path, false);
+    const char* hint = folder ? form.Dvk()->dvk_entry_gethint(reinterpret_cast<_TEntryBase*>(folder)) : nullptr;
     return hint ? hint : "<none>";
   }
 };

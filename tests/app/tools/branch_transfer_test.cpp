@@ -15,6 +15,10 @@
 #include "support/own_temp_folder.h"
 #include "support/package_dump.h"
 #include "support/scratch_dir.h"
+#include "support/widget_shots.h"
+#include "platform/escape_poller.h"
+#include "forms/panel.h"
+#include <QProgressBar>
 
 namespace {
 
@@ -104,7 +108,7 @@ TEST_F(BranchTransferTest, ExportedBranchPassesTheCheckerAndImportsBackTheSame) 
   const std::string empty = MakeDocument("empty.ozt", {});
   ASSERT_TRUE(form.OpenDocument(empty, false, false, false));
   ASSERT_TRUE(ImportBranchFromFile(form, nullptr, exported));
-  EXPECT_EQ(TreeOf(form.FDocument, kDocRoot), written);
+  EXPECT_EQ(TreeOf(form.Document(), kDocRoot), written);
   EXPECT_EQ(Outline(form.MyTreeView1), "Top\n  Child\n    Grandchild\n");
   EXPECT_TRUE(form.IsDocModified());
   EXPECT_FALSE(form.IsDocViewOnly()) << "the busy state ends with the import";
@@ -122,7 +126,7 @@ TEST_F(BranchTransferTest, ImportBelowAnItemWithClashingNamesKeepsTitles) {
   ASSERT_TRUE(ImportBranchFromFile(form, Top(0), other));
   EXPECT_EQ(Outline(form.MyTreeView1), "Target\n  Existing\n  Imported A\n  Imported B\n");
   EXPECT_TRUE(Top(0)->isExpanded()) << "an expanded target stays expanded";
-  const Tree tree = TreeOf(form.FDocument, kDocRoot + "0\\");
+  const Tree tree = TreeOf(form.Document(), kDocRoot + "0\\");
   EXPECT_EQ(tree.at("1\\").hint, "Imported A");
   EXPECT_EQ(tree.at("1\\_~_~_notes.rtf").content, "note A");
   EXPECT_EQ(tree.at("2\\").hint, "Imported B") << "the second name is free and kept";
@@ -162,7 +166,7 @@ TEST_F(BranchTransferTest, FastMirrorCopiesTheSavedFileByteForByte) {
   const std::string open = MakeDocument("open.ozt", {{"0\\", "Saved", "saved note"}});
   TMainForm& form = Start();
   ASSERT_TRUE(form.OpenDocument(open, false, false, false));
-  TFolderEntry* added = Dvk().dvk_get_folder(form.FDocument, (kDocRoot + "7\\").c_str(), true);
+  TFolderEntry* added = Dvk().dvk_get_folder(form.Document(), (kDocRoot + "7\\").c_str(), true);
   ASSERT_NE(added, nullptr);
   ConfigOptions.DataSafe.FastMirror = true;
   const std::string mirror = folder_ + "mirror.ozt";
@@ -177,17 +181,17 @@ TEST_F(BranchTransferTest, RebuiltMirrorHoldsTheEditsTheRootAndThePassword) {
   prompts_.AnswerPassword("pw");
   ASSERT_TRUE(form.OpenDocument(open, false, false, false));
   // Unsaved edits: an item inside the outline, a folder outside its root.
-  auto* added = reinterpret_cast<_TEntryBase*>(Dvk().dvk_get_folder(form.FDocument, (kDocRoot + "7\\").c_str(), true));
+  auto* added = reinterpret_cast<_TEntryBase*>(Dvk().dvk_get_folder(form.Document(), (kDocRoot + "7\\").c_str(), true));
   ASSERT_NE(added, nullptr);
   Dvk().dvk_entry_sethint(added, "Unsaved");
-  ASSERT_NE(Dvk().dvk_get_folder(form.FDocument, "\\Elsewhere\\x\\", true), nullptr);
+  ASSERT_NE(Dvk().dvk_get_folder(form.Document(), "\\Elsewhere\\x\\", true), nullptr);
   ConfigOptions.DataSafe.FastMirror = false;
   const std::string mirror = folder_ + "mirror.ozt";
   ASSERT_TRUE(SaveMirrorCopy(form, mirror));
 
   std::string report;
   EXPECT_EQ(DumpPackageFile(mirror, &report), 0) << report;
-  EXPECT_EQ(TreeOfFile(mirror, kDocRoot, &DocumentPasswordPw), TreeOf(form.FDocument, kDocRoot));
+  EXPECT_EQ(TreeOfFile(mirror, kDocRoot, &DocumentPasswordPw), TreeOf(form.Document(), kDocRoot));
   EXPECT_EQ(TreeOfFile(mirror, kDocRoot, &DocumentPasswordPw).at("7\\").hint, "Unsaved");
   TStructStorageDocument* copy = Dvk().dvk_open(mirror.c_str(), true, &DocumentPasswordPw);
   ASSERT_NE(copy, nullptr);
@@ -284,6 +288,52 @@ TEST_F(BranchTransferTest, EscPostedToTheWindowCutsTheCopyAndSwallowsAClick) {
   EXPECT_EQ(written.at("0\\").hint, "Item");
   EXPECT_EQ(TempFolderListing(), before);
   EXPECT_FALSE(form.IsDocViewOnly());
+}
+
+// Looks at the window in the middle of a copy: at the n-th poll it notes the
+// status bar and keeps a screenshot.
+class TPeekDuringCopy : public TEscapePoller {
+ public:
+  TPeekDuringCopy(TMainForm& form, int n) : form_(form), n_(n) {}
+  bool PeekEscapeKey(QWidget*) override {
+    if (++polls_ == n_) {
+      progressShown = form_.Panel_Progress->isVisible();
+      caption = form_.Panel_Progress->Caption();
+      value = form_.ProgressBar1->value();
+      maximum = form_.ProgressBar1->maximum();
+      busy = form_.IsDocViewOnly();
+      form_.grab().save(ScreenshotPath("branch_import_progress.png"));
+    }
+    return false;
+  }
+  bool progressShown = false, busy = false;
+  QString caption;
+  int value = -1, maximum = -1;
+
+ private:
+  TMainForm& form_;
+  int n_, polls_ = 0;
+};
+
+TEST_F(BranchTransferTest, ImportShowsItsProgressAndKeepsTheWindowBusy) {
+  std::vector<Folder> items;
+  for (int i = 0; i < 6; ++i) items.push_back({std::to_string(i) + "\\", "Item " + std::to_string(i), "note"});
+  const std::string other = MakeDocument("other.ozt", items);
+  const std::string open = MakeDocument("open.ozt", {{"0\\", "Target", "target note"}});
+  TMainForm& form = Start();
+  form.resize(900, 600);
+  form.show();
+  ASSERT_TRUE(form.OpenDocument(open, false, false, false));
+  TPeekDuringCopy peek(form, 8);
+  TScopedEscapePoller scoped(peek);
+  ASSERT_TRUE(ImportBranchFromFile(form, Top(0), other));
+  EXPECT_TRUE(peek.progressShown);
+  EXPECT_TRUE(peek.caption.contains("Importing (Esc:Abort)")) << peek.caption.toStdString();
+  EXPECT_EQ(peek.maximum, 6);
+  EXPECT_GE(peek.value, 1);
+  EXPECT_TRUE(peek.busy) << "auto-save, open, close and quit wait while the copy runs";
+  EXPECT_FALSE(form.IsDocViewOnly());
+  EXPECT_FALSE(form.Panel_Progress->isVisible()) << "the hint line is back";
 }
 
 TEST_F(BranchTransferTest, CommandsFromTheMenus) {

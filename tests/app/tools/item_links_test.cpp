@@ -50,20 +50,20 @@ class ItemLinksTest : public DocumentsTest {
     ASSERT_TRUE(Dvk().dvk_save(doc));
     Dvk().dvk_close(doc);
   }
-  int TableVersions(TMainForm& form) { return form.FDvk->dvk_get_filecount(form.FDocument, kRoot.c_str(), -1); }
+  int TableVersions(TMainForm& form) { return form.Dvk()->dvk_get_filecount(form.Document(), kRoot.c_str(), -1); }
 };
 
 TEST_F(ItemLinksTest, LinksSurviveSaveCloseAndOpen) {
   const std::string path = MakeSample("links.ozt");
   TMainForm& form = Start();
   ASSERT_TRUE(form.OpenDocument(path, false, false, false));
-  EXPECT_EQ(form.FFolderLinks.Count(), 0);
+  EXPECT_EQ(form.FolderLinks().Count(), 0);
   EXPECT_FALSE(form.IsDocModified());
-  form.FFolderLinks.AddLink(kRoot + "1\\a\\", kRoot + "2\\");
-  form.FFolderLinks.AddLink(kRoot + "1\\", kRoot + "2\\");
+  form.FolderLinks().AddLink(kRoot + "1\\a\\", kRoot + "2\\");
+  form.FolderLinks().AddLink(kRoot + "1\\", kRoot + "2\\");
   EXPECT_TRUE(form.IsDocModified()) << "changed links are a change of the document";
   ASSERT_TRUE(form.SaveIfWritable());
-  EXPECT_FALSE(form.FFolderLinks.IsModified());
+  EXPECT_FALSE(form.FolderLinks().IsModified());
   const int versions = TableVersions(form);
 
   // A save with the links unchanged leaves the table alone.
@@ -71,11 +71,11 @@ TEST_F(ItemLinksTest, LinksSurviveSaveCloseAndOpen) {
   EXPECT_EQ(TableVersions(form), versions);
   ASSERT_TRUE(form.CloseDocument());
   EXPECT_TRUE(prompts_.asked.empty()) << "nothing left to ask about";
-  EXPECT_EQ(form.FFolderLinks.Count(), 0) << "no links without a document";
+  EXPECT_EQ(form.FolderLinks().Count(), 0) << "no links without a document";
 
   EXPECT_EQ(ReadEntry(path, kTable), kRoot + "1\\a\\<::>" + kRoot + "2\\\r\n" + kRoot + "1\\<::>" + kRoot + "2\\\r\n");
   ASSERT_TRUE(form.OpenDocument(path, false, false, false));
-  EXPECT_EQ(Dump(form.FFolderLinks), kRoot + "1\\a\\|" + kRoot + "2\\\n" + kRoot + "1\\|" + kRoot + "2\\\n");
+  EXPECT_EQ(Dump(form.FolderLinks()), kRoot + "1\\a\\|" + kRoot + "2\\\n" + kRoot + "1\\|" + kRoot + "2\\\n");
   EXPECT_FALSE(form.IsDocModified());
   // Selecting an item shows how many links it has.
   form.ShowItemLinkPane(false);
@@ -85,12 +85,12 @@ TEST_F(ItemLinksTest, LinksSurviveSaveCloseAndOpen) {
   EXPECT_EQ(form.Panel_ItemLinkStat->Caption(), "1  ");
 
   // Breaking a link writes a new version; the earlier one goes to the recycle bin.
-  ASSERT_TRUE(form.FFolderLinks.DeleteLink(0));
+  ASSERT_TRUE(form.FolderLinks().DeleteLink(0));
   ASSERT_TRUE(form.SaveIfWritable());
   EXPECT_EQ(TableVersions(form), versions + 1);
   ASSERT_TRUE(form.CloseDocument());
   ASSERT_TRUE(form.OpenDocument(path, false, false, false));
-  EXPECT_EQ(Dump(form.FFolderLinks), kRoot + "1\\|" + kRoot + "2\\\n");
+  EXPECT_EQ(Dump(form.FolderLinks()), kRoot + "1\\|" + kRoot + "2\\\n");
   EXPECT_TRUE(prompts_.failures.empty());
 }
 
@@ -107,15 +107,15 @@ TEST_F(ItemLinksTest, TableLinesAreReadForgivingly) {
              "\r\n");
   TMainForm& form = Start();
   ASSERT_TRUE(form.OpenDocument(path, false, false, false));
-  EXPECT_EQ(Dump(form.FFolderLinks), "\\A\\|\\B\\\n\\C\\|\\D\\\n");
-  EXPECT_FALSE(form.FFolderLinks.IsModified());
+  EXPECT_EQ(Dump(form.FolderLinks()), "\\A\\|\\B\\\n\\C\\|\\D\\\n");
+  EXPECT_FALSE(form.FolderLinks().IsModified());
   EXPECT_EQ(LoadFolderLinkTable(), 2);
   // A table that cannot be read leaves no links; the document stays open.
   ASSERT_TRUE(form.CloseDocument());
   WriteTable(path, "");
   ASSERT_TRUE(form.OpenDocument(path, false, false, false));
   EXPECT_EQ(LoadFolderLinkTable(), -1);
-  EXPECT_EQ(form.FFolderLinks.Count(), 0);
+  EXPECT_EQ(form.FolderLinks().Count(), 0);
   ASSERT_TRUE(form.CloseDocument());
   EXPECT_EQ(LoadFolderLinkTable(), -1) << "no document";
 }
@@ -125,52 +125,52 @@ TEST_F(ItemLinksTest, PackedTableIsRead) {
   WriteTable(path, "\\A\\<::>\\B\\\r\n", true);
   TMainForm& form = Start();
   ASSERT_TRUE(form.OpenDocument(path, false, false, false));
-  EXPECT_EQ(Dump(form.FFolderLinks), "\\A\\|\\B\\\n");
+  EXPECT_EQ(Dump(form.FolderLinks()), "\\A\\|\\B\\\n");
 }
 
 TEST_F(ItemLinksTest, FailedTableWriteKeepsTheLinksModified) {
   const std::string path = MakeSample("fail.ozt");
   TMainForm& form = Start();
   ASSERT_TRUE(form.OpenDocument(path, false, false, false));
-  form.FFolderLinks.AddLink(kRoot + "1\\", kRoot + "2\\");
-  const TDvkExports saved = *form.FDvk;
-  form.FDvk->dvk_import_file = [](TStructStorageDocument*, const char*, const char*) { return int32_t(-1); };
+  form.FolderLinks().AddLink(kRoot + "1\\", kRoot + "2\\");
+  const TDvkExports saved = *form.Dvk();
+  form.Dvk()->dvk_import_file = [](TStructStorageDocument*, const char*, const char*) { return int32_t(-1); };
   EXPECT_FALSE(SaveFolderLinkTable());
-  static_cast<TDvkExports&>(*form.FDvk) = saved;
-  EXPECT_TRUE(form.FFolderLinks.IsModified()) << "closing still asks";
+  static_cast<TDvkExports&>(*form.Dvk()) = saved;
+  EXPECT_TRUE(form.FolderLinks().IsModified()) << "closing still asks";
   EXPECT_TRUE(SaveFolderLinkTable());
-  EXPECT_FALSE(form.FFolderLinks.IsModified());
+  EXPECT_FALSE(form.FolderLinks().IsModified());
 }
 
 TEST_F(ItemLinksTest, DeletingAnItemDropsItsLinksOnlyOnceDeleted) {
   const std::string path = MakeSample("delete.ozt");
   TMainForm& form = Start();
   ASSERT_TRUE(form.OpenDocument(path, false, false, false));
-  form.FFolderLinks.AddLink(kRoot + "1\\a\\", kRoot + "2\\");
-  form.FFolderLinks.AddLink(kRoot + "2\\", kRoot + "1\\");
-  form.FFolderLinks.AddLink(kRoot + "2\\", kRoot + "3\\");
+  form.FolderLinks().AddLink(kRoot + "1\\a\\", kRoot + "2\\");
+  form.FolderLinks().AddLink(kRoot + "2\\", kRoot + "1\\");
+  form.FolderLinks().AddLink(kRoot + "2\\", kRoot + "3\\");
   ASSERT_TRUE(SaveFolderLinkTable());
   TTreeNode* one = LocateNodeByPath(nullptr, (kRoot + "1\\").c_str());
   ASSERT_NE(one, nullptr);
 
   // The library refuses the delete: every link stays.
-  const TDvkExports saved = *form.FDvk;
-  form.FDvk->dvk_mark_removed = [](TStructStorageDocument*, const char*) { return int32_t(0); };
+  const TDvkExports saved = *form.Dvk();
+  form.Dvk()->dvk_mark_removed = [](TStructStorageDocument*, const char*) { return int32_t(0); };
   EXPECT_FALSE(form.DeleteBranch(one, false));
-  static_cast<TDvkExports&>(*form.FDvk) = saved;
-  EXPECT_EQ(form.FFolderLinks.Count(), 3);
-  EXPECT_FALSE(form.FFolderLinks.IsModified());
+  static_cast<TDvkExports&>(*form.Dvk()) = saved;
+  EXPECT_EQ(form.FolderLinks().Count(), 3);
+  EXPECT_FALSE(form.FolderLinks().IsModified());
 
   // The histories never keep an item that is gone.
   TTreeNode* a = one->child(0);
   ASSERT_TRUE(form.SelectNode(a));
   ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(1)));
-  form.FForwardHistory = {one, a, one};
+  form.History().SetForwardItems({one, a, one});
   ASSERT_TRUE(form.DeleteBranch(one, false));
-  EXPECT_TRUE(form.FBackHistory.empty());
-  EXPECT_TRUE(form.FForwardHistory.empty());
-  EXPECT_EQ(Dump(form.FFolderLinks), kRoot + "2\\|" + kRoot + "3\\\n") << "the branch's links are gone";
-  EXPECT_TRUE(form.FFolderLinks.IsModified());
+  EXPECT_TRUE(form.History().BackItems().empty());
+  EXPECT_TRUE(form.History().ForwardItems().empty());
+  EXPECT_EQ(Dump(form.FolderLinks()), kRoot + "2\\|" + kRoot + "3\\\n") << "the branch's links are gone";
+  EXPECT_TRUE(form.FolderLinks().IsModified());
   EXPECT_TRUE(prompts_.failures.empty());
 }
 

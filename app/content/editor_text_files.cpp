@@ -1,0 +1,132 @@
+// Text files into and out of the notes editor: inserting a text or rich-text
+// file at the caret, loading one in place of the note, and exporting the
+// editor's text as rich text or plain text.
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "common/auto_temp_state.h"
+#include "common/my_tools.h"
+#include "content/editor_text_files.h"
+#include "content/editor_texts.h"
+#include "controls/my_rich_edit.h"
+#include "foundation/config_options.h"
+#include "mainform/main_form.h"
+#include "mainform/main_form_state.h"
+#include "platform/message_box.h"
+#include "platform/prompt_service.h"
+
+namespace {
+
+// Each command keeps its own filter until the program ends.
+int gInsertFilterIndex = 1;
+int gLoadFilterIndex = 1;
+int gExportFilterIndex = 1;
+
+QString AppTitle() { return QString::fromUtf8(ConfigOptions.application.title.c_str()); }
+
+// The remembered text file split into its folder and its name.
+void SplitTxtFile(QString& folder, QString& name) {
+  const QString path = QString::fromUtf8(ConfigOptions.PathHistory.TxtFile.c_str()).replace('\\', '/');
+  const qsizetype cut = std::max(path.lastIndexOf('/'), path.lastIndexOf(':'));
+  folder = cut < 0 ? QString() : path.left(cut + 1);
+  name = path.mid(cut + 1);
+}
+
+// The open dialog of the insert and load commands; empty when cancelled.
+QString AskTextFile(const QString& title, int& filterIndex) {
+  TFileDialogRequest request;
+  request.title = title;
+  SplitTxtFile(request.folder, request.fileName);
+  request.filter = QtDialogFilter(QString::fromStdString(GetOpenRtfTxtFileFilter()));
+  request.filterIndex = filterIndex;
+  request.chosenFilterIndex = &filterIndex;
+  const QStringList files = Prompts().OpenFiles(request, false);
+  if (files.isEmpty()) return QString();
+  ConfigOptions.PathHistory.TxtFile = files.first().toStdString().c_str();
+  return files.first();
+}
+
+}  // namespace
+
+bool SaveRichEditToFile(TMyCustomRichEdit* editor, const std::string& file, TRichStreamFormat format) {
+  const TRichStreamFormat saved = editor->StreamFormat();
+  editor->SetStreamFormat(format);
+  bool ok = true;
+  try {
+    // The format asked for is written whatever the file's extension says.
+    QSaveFile out(QString::fromStdString(file));
+    ok = out.open(QIODevice::WriteOnly);
+    if (ok) {
+      editor->Lines().SaveToStream(out);
+      ok = out.commit();
+    }
+  } catch (...) {
+    ok = false;
+  }
+  editor->SetStreamFormat(saved);
+  if (!ok) Prompts().MessageBox("Errors detected while saving text!", AppTitle(), MB_OK);
+  return ok;
+}
+
+void TMainForm::Menu_EditorInsTextFileClick(QObject*) {
+  if (IsDocNotWritable() || MyRichEdit1->ReadOnly()) return;
+  TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+  const QString file = AskTextFile("Insert text file", gInsertFilterIndex);
+  if (file.isEmpty()) return;
+  TWaitCursor wait;
+  TMyRichEdit stage(this);
+  stage.hide();
+  stage.Lines().LoadFromFile(file.toStdString());
+  stage.SelectAll();
+  MyRichEdit1->SetRTFSelText(stage.GetRTFSelText());
+}
+
+void TMainForm::Menu_LoadTextFileClick(QObject*) {
+  if (IsDocNotWritable() || MyRichEdit1->ReadOnly()) return;
+  TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+  const QString file = AskTextFile("Load text", gLoadFilterIndex);
+  if (file.isEmpty()) return;
+  TWaitCursor wait;
+  if (MyRichEdit1->GetTextLen() > 0) {
+    const QString question = ConfigOptions.GetLangQText(
+        "Prompt.OverwriteAllText", "Loading file will overwrite all text in the editor! Are you sure?");
+    if (Prompts().MessageBox(question, AppTitle(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
+  }
+  try {
+    MyRichEdit1->Lines().LoadFromFile(file.toStdString());
+    MyRichEdit1->SetModified(true);
+  } catch (...) {
+    Prompts().MessageBox("Errors detected while loading text!", AppTitle(), MB_OK);
+  }
+}
+
+void TMainForm::Menu_SaveToTextFileClick(QObject*) { ExportEditorText(MyRichEdit1); }
+
+bool TMainForm::ExportEditorText(TMyCustomRichEdit* editor) {
+  if (!FDocument || IsDocLocked()) return false;
+  TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+  TFileDialogRequest request;
+  request.title = "Export text";
+  QString name;
+  SplitTxtFile(request.folder, name);
+  request.filter = QtDialogFilter(QString::fromStdString(GetSaveRtfTxtFileFilter()));
+  request.defaultSuffix = "rtf";
+  request.filterIndex = gExportFilterIndex;
+  request.chosenFilterIndex = &gExportFilterIndex;
+  const QString file = Prompts().SaveFile(request);
+  if (file.isEmpty()) return false;
+  TWaitCursor wait;
+  ConfigOptions.PathHistory.TxtFile = file.toStdString().c_str();
+  if (!FDocFileName.empty() && MyTools::IsSameFile(file.toStdString().c_str(), FDocFileName.c_str())) {
+    Prompts().MessageBox("\"" + file + "\" is the open document: the text is not written over it.", AppTitle(),
+                         MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  const bool plain = gExportFilterIndex == 2;
+  if (plain) {
+    const QString question = ConfigOptions.GetLangQText("Prompt.ExportWithoutFormats",
+                                                        "This will save plain text without formats. Are you sure?");
+    if (Prompts().MessageBox(question, AppTitle(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return false;
+  }
+  return SaveRichEditToFile(editor, file.toStdString(), plain ? sfPlainText : sfRichText);
+}

@@ -1,0 +1,80 @@
+// The open document and its state.
+#include "mainform/document_session.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+
+#include "common/my_tools.h"
+#include "common/temp_file.h"
+#include "foundation/dll_wrapper.h"
+
+namespace {
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+}  // namespace
+
+bool TDocumentSession::Open(const std::string& path, bool readOnly, GetPasswdCallback ask,
+                            const std::function<bool()>& retry) {
+  FDocument = dvk_->dvk_open(path.c_str(), readOnly, ask);
+  while (!FDocument && retry && retry()) FDocument = dvk_->dvk_open(path.c_str(), readOnly, ask);
+  if (!FDocument) return false;
+  FDocFileName = path;
+  FBusy = false;
+  return true;
+}
+
+bool TDocumentSession::Close() {
+  const bool result = !FDocument || dvk_->dvk_close(FDocument);
+  FDocFileName.clear();
+  FDocument = nullptr;
+  FBusy = false;
+  return result;
+}
+
+bool TDocumentSession::Purge() { return dvk_->dvk_purge(FDocument, true); }
+
+bool TDocumentSession::Save() { return dvk_->dvk_save(FDocument); }
+
+bool TDocumentSession::Flush() { return dvk_->dvk_flush(FDocument); }
+
+std::string TDocumentSession::BackupPathOf(const std::string& path) {
+  const QFileInfo info(QString::fromStdString(path));
+  return (info.dir().filePath(info.completeBaseName()) + ".bak").toStdString();
+}
+
+TDocumentSession::TBackupResult TDocumentSession::MakeBackup(const std::string& path, std::string* tempPath) const {
+  if (!FDocument) return TBackupResult::NotMade;
+  // A backup that would name the document itself would replace it.
+  const std::string backup = BackupPathOf(path);
+  if (backup == path || MyTools::IsSameFile(backup.c_str(), path.c_str())) return TBackupResult::NotMade;
+  std::string temp;
+  try {
+    TTempFile maker(FolderOf(path).c_str(), "~zv", true);
+    temp = maker.GetFileName();
+  } catch (...) {
+    return TBackupResult::NotMade;
+  }
+  if (tempPath) *tempPath = temp;
+  if (dvk_->dvk_make_mirror(FDocument, temp.c_str()) < 0) {
+    std::remove(temp.c_str());
+    return TBackupResult::MirrorFailed;
+  }
+  if (std::rename(temp.c_str(), backup.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return TBackupResult::RenameFailed;
+  }
+  return TBackupResult::Made;
+}
+
+bool TDocumentSession::IsReadOnly() const { return !FDocument || dvk_->dvk_isreadonly(FDocument); }
+
+bool TDocumentSession::IsLocked() const { return !FDocument || dvk_->dvk_islocked(FDocument); }
+
+bool TDocumentSession::SetBusy(bool busy) {
+  const bool previous = FBusy;
+  FBusy = busy;
+  return previous;
+}

@@ -1,0 +1,105 @@
+// Text files into and out of the notes editor.
+#include "content/editor_text_files.h"
+#include "platform/message_box.h"
+#include "support/documents_fixture.h"
+
+namespace {
+
+class EditorTextFilesTest : public DocumentsTest {
+ protected:
+  TMainForm& OpenNote(const std::string& note) {
+    const std::string path = MakeDocument("files.ozt", {{"0\\", "First", note}});
+    TMainForm& form = Start();
+    EXPECT_TRUE(form.OpenDocument(path, false, false, false));
+    EXPECT_TRUE(form.SelectNode(form.GetFirstNode()));
+    return form;
+  }
+  QString Path(const char* name) const { return QString::fromStdString(folder_) + name; }
+  QByteArray Read(const char* name) const {
+    QFile f(Path(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+};
+
+TEST_F(EditorTextFilesTest, ExportWritesTheFormatOfTheFilterWhateverTheName) {
+  TMainForm& form = OpenNote("plain words");
+  // "Any file" writes rich text, even to a ".txt" name.
+  prompts_.AnswerSaveFile(Path("x.txt"), 3);
+  EXPECT_TRUE(form.ExportEditorText(form.MyRichEdit1));
+  EXPECT_TRUE(Read("x.txt").startsWith("{\\rtf"));
+  // The plain filter asks first, then writes plain text even under ".rtf".
+  prompts_.AnswerSaveFile(Path("y.rtf"), 2).AnswerMessageBox(IDYES);
+  EXPECT_TRUE(form.ExportEditorText(form.MyRichEdit1));
+  EXPECT_EQ(Read("y.rtf"), "plain words");
+  // The next export starts on the filter last used; "No" writes nothing.
+  prompts_.asked.clear();
+  prompts_.AnswerSaveFile(Path("z.txt")).AnswerMessageBox(IDNO);
+  EXPECT_FALSE(form.ExportEditorText(form.MyRichEdit1));
+  EXPECT_EQ(prompts_.asked.at(0).filterIndex, 2);
+  EXPECT_EQ(Read("z.txt"), "<missing>");
+  // The export dialog offers the last file's folder, not its name.
+  EXPECT_EQ(ConfigOptions.PathHistory.TxtFile.c_str(), Path("z.txt").toStdString());
+  EXPECT_EQ(prompts_.asked.at(0).text, QString());
+}
+
+TEST_F(EditorTextFilesTest, AnEmptyEditorExportsAValidEmptyDocument) {
+  TMainForm& form = OpenNote("x");
+  form.MyRichEdit1->Clear();
+  ASSERT_TRUE(SaveRichEditToFile(form.MyRichEdit1, Path("e.rtf").toStdString(), sfRichText));
+  const QByteArray rtf = Read("e.rtf");
+  EXPECT_TRUE(rtf.startsWith("{\\rtf"));
+  EXPECT_TRUE(rtf.trimmed().endsWith("}"));
+  TMyRichEdit back;
+  back.Lines().LoadFromFile(Path("e.rtf").toStdString());
+  EXPECT_EQ(back.GetTextLen(), 0);
+}
+
+TEST_F(EditorTextFilesTest, NoExportOverwritesTheOpenDocument) {
+  TMainForm& form = OpenNote("text");
+  const QByteArray before = Read("files.ozt");
+  prompts_.AnswerSaveFile(Path("files.ozt"), 3).AnswerMessageBox(IDOK);
+  EXPECT_FALSE(form.ExportEditorText(form.MyRichEdit1));
+  EXPECT_EQ(Read("files.ozt"), before);
+}
+
+TEST_F(EditorTextFilesTest, LoadAsksOnlyWhenTheEditorHasTextAndInsertKeepsFormats) {
+  TMainForm& form = OpenNote("old text");
+  {
+    QFile f(Path("bold.rtf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 plain \\b strong\\b0}");
+  }
+  // Insert at the start keeps the bold.
+  form.MyRichEdit1->SetSelection(0, 0, false);
+  prompts_.AnswerFiles({Path("bold.rtf")});
+  form.Menu_EditorInsTextFileClick(nullptr);
+  EXPECT_TRUE(form.MyRichEdit1->WideGetText().startsWith("plain strong"));
+  form.MyRichEdit1->SetSelection(6, 12, false);
+  EXPECT_TRUE(form.MyRichEdit1->SelAttributes().Style() & fsBold);
+  // Load over text asks; "No" keeps the text.
+  prompts_.AnswerFiles({Path("bold.rtf")}).AnswerMessageBox(IDNO);
+  const QString before = form.MyRichEdit1->WideGetText();
+  form.Menu_LoadTextFileClick(nullptr);
+  EXPECT_EQ(form.MyRichEdit1->WideGetText(), before);
+  // On an empty editor it asks nothing.
+  form.MyRichEdit1->Clear();
+  prompts_.asked.clear();
+  prompts_.AnswerFiles({Path("bold.rtf")});
+  form.Menu_LoadTextFileClick(nullptr);
+  EXPECT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(form.MyRichEdit1->WideGetText(), "plain strong");
+  EXPECT_TRUE(form.MyRichEdit1->Modified());
+  // The open dialogs offer the last file's name, each with its own filter.
+  prompts_.asked.clear();
+  prompts_.AnswerFiles({Path("bold.rtf")}, 2);
+  form.Menu_EditorInsTextFileClick(nullptr);
+  prompts_.AnswerFiles({});
+  form.Menu_LoadTextFileClick(nullptr);
+  prompts_.AnswerFiles({});
+  form.Menu_EditorInsTextFileClick(nullptr);
+  ASSERT_EQ(prompts_.asked.size(), 3u);
+  EXPECT_EQ(prompts_.asked[1].filterIndex, 1);  // load kept its own
+  EXPECT_EQ(prompts_.asked[2].filterIndex, 2);  // insert remembered "Any file"
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// Links in notes: the link menu by kind, opening through the launcher, copying,
+// "Open as URL", and inserting links to files and folders.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+
+#include "content/editor_texts.h"
+#include "platform/scripted_launcher.h"
+#include "support/documents_fixture.h"
+
+namespace {
+
+class NoteLinksTest : public DocumentsTest {
+ protected:
+  TMainForm& OpenNote(bool readOnly = false) {
+    const std::string path = MakeDocument("links.ozt", {{"0\\", "First", "see here"}});
+    TMainForm& form = Start();
+    EXPECT_TRUE(form.OpenDocument(path, readOnly, false, false));
+    EXPECT_TRUE(form.SelectNode(form.GetFirstNode()));
+    return form;
+  }
+  TScriptedLauncher launcher_;
+  TScopedLauncher scopedLauncher_{launcher_};
+};
+
+TEST_F(NoteLinksTest, TheLinkMenuFollowsTheKindAndItsCommandsOpenAndCopy) {
+  TMainForm& form = OpenNote();
+  struct Case {
+    const char* url;
+    bool inplaceVisible;
+    const char* newWin;
+    const char* copy;
+    TScriptedLauncher::Request::Kind opens;
+    const char* opened;  // what the launcher is given
+    const char* copied;
+  };
+  const Case cases[] = {
+      {"FILE:///home/me/My%20Notes/a%2x.txt", true, "Open UNC in default program", "Copy UNC name to clipboard",
+       TScriptedLauncher::Request::Document, "/home/me/My Notes/a%2x.txt", "FILE:///home/me/My Notes/a%2x.txt"},
+      {"MAILTO:me@example.org", false, "Write to ...", "Copy address to clipboard", TScriptedLauncher::Request::Url,
+       "mailto:me@example.org", "me@example.org"},
+      {"http://example.org/a%20b", true, "Open URL in default web browser", "Copy URL to clipboard",
+       TScriptedLauncher::Request::Url, "http://example.org/a b", "http://example.org/a b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    form.FPopupUrl = c.url;
+    form.PopMenu_URLPopup(form.PopMenu_URL);
+    EXPECT_EQ(form.Menu_OpenURLInplace->isVisible(), c.inplaceVisible);
+    EXPECT_EQ(form.Menu_OpenURLNewWin->text(), c.newWin);
+    EXPECT_EQ(form.Menu_CopyURL->text(), c.copy);
+    launcher_.requests.clear();
+    form.Menu_OpenURLNewWinClick(nullptr);
+    ASSERT_EQ(launcher_.requests.size(), 1u);
+    EXPECT_EQ(launcher_.requests[0].kind, c.opens);
+    EXPECT_EQ(launcher_.requests[0].target.toStdString(), c.opened);
+    form.Menu_CopyURLClick(nullptr);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), c.copied);
+  }
+}
+
+TEST_F(NoteLinksTest, AClickOpensAtOnceWithoutTheMenuAndAskForTheMenuWithIt) {
+  TMainForm& form = OpenNote();
+  ConfigOptions.editor.URLClickMenu = false;
+  form.MyRichEdit1URLClick(nullptr, "http://example.org/");
+  ASSERT_EQ(launcher_.requests.size(), 1u);
+  EXPECT_TRUE(prompts_.asked.empty());
+  ConfigOptions.editor.URLClickMenu = true;
+  prompts_.AnswerMenu("Copy URL to clipboard");
+  form.MyRichEdit1URLClick(nullptr, "http://example.org/x");
+  EXPECT_EQ(launcher_.requests.size(), 1u);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "http://example.org/x");
+}
+
+TEST_F(NoteLinksTest, OpenAsUrlNeedsTwoCharacters) {
+  TMainForm& form = OpenNote();
+  form.MyRichEdit1->WideSetText("x www.example.org");
+  form.MyRichEdit1->SetSelection(0, 1, false);
+  form.Menu_OpenAsURLClick(nullptr);
+  EXPECT_TRUE(launcher_.requests.empty());
+  form.MyRichEdit1->SetSelection(2, 17, false);
+  form.Menu_OpenAsURLClick(nullptr);
+  ASSERT_EQ(launcher_.requests.size(), 1u);
+  EXPECT_TRUE(launcher_.requests[0].target.contains("www.example.org"));
+}
+
+TEST_F(NoteLinksTest, FileLinksAreInsertedWithAndWithoutFileInformation) {
+  QStringList files;
+  for (const char* name : {"a.txt", "b c.txt", "d.txt"}) {
+    const QString path = QString::fromStdString(folder_) + name;
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("12345");
+    f.flush();
+    ASSERT_TRUE(
+        f.setFileTime(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC), QFileDevice::FileModificationTime));
+    f.close();
+    files << path;
+  }
+  const QString dir = QString::fromStdString(folder_);
+  EXPECT_EQ(FileLinkLines(files, false).toStdString(),
+            ("file://" + dir + "a.txt\nfile://" + dir + "b%20c.txt\nfile://" + dir + "d.txt\n").toStdString());
+  const QString info = FileLinkLines({files[0], dir + "missing.txt"}, true);
+  EXPECT_EQ(info.toStdString(), QString("file://" + dir + "a.txt\nModify Time : " +
+                                        QLocale::system().toString(QDate(2026, 1, 2), QLocale::LongFormat) +
+                                        " 03:04:05\tFile Size : 5\n\n" + "file://" + dir +
+                                        "missing.txt\nModify Time : errors.\tFile Size : -\n\n")
+                                    .toStdString());
+
+  TMainForm& form = OpenNote();
+  form.MyRichEdit1->SetSelection(0, 0, false);
+  prompts_.AnswerFiles(files).AnswerMessageBox(IDNO);
+  form.Menu_EditorInsFileLinksClick(nullptr);
+  EXPECT_TRUE(form.MyRichEdit1->WideGetText().startsWith("file://" + dir + "a.txt\r"));
+  EXPECT_EQ(ConfigOptions.PathHistory.FileLink.c_str(), files[0].toStdString());
+  prompts_.AnswerFolder(dir + "sub dir");
+  form.Menu_EditorInsFolderLinkClick(nullptr);
+  EXPECT_TRUE(form.MyRichEdit1->WideGetText().contains("file://" + dir + "sub%20dir\r"));
+}
+
+TEST_F(NoteLinksTest, LinkInsertionsAreRefusedInAReadOnlyDocument) {
+  TMainForm& form = OpenNote(true);
+  const QString before = form.MyRichEdit1->WideGetText();
+  form.Menu_EditorInsFileLinksClick(nullptr);
+  form.Menu_EditorInsFolderLinkClick(nullptr);
+  EXPECT_TRUE(prompts_.asked.empty());
+  EXPECT_EQ(form.MyRichEdit1->WideGetText(), before);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// A document that does not open says which file and why, in words a user
+// can act on; the library's identifiers stay in the error dialog's details.
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include "foundation/error_dialog.h"
+#include "support/documents_fixture.h"
+
+namespace {
+
+class OpenFailuresTest : public DocumentsTest {
+ protected:
+  struct Shown {
+    QString message;
+    QString details;
+  };
+  // Queues an answer for the error dialog that keeps what it showed.
+  void ExpectErrorDialog(Shown& shown) {
+    prompts_.AnswerDialog(QDialog::Rejected, [&shown](QDialog& dialog) {
+      auto* error = dynamic_cast<TDlgBox_ErrMsgForm*>(&dialog);
+      ASSERT_NE(error, nullptr);
+      shown.message = error->Label_Msg->text();
+      shown.details = error->Memo1->toPlainText();
+    });
+  }
+  std::string WriteFile(const std::string& name, const QByteArray& bytes) {
+    const std::string path = folder_ + name;
+    QFile f(QString::fromStdString(path));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+  }
+};
+
+TEST_F(OpenFailuresTest, EachCauseIsNamedWithTheFile) {
+  const std::string held = MakeDocument("held.ozt", {{"0\\", "Item", "note"}});
+  const std::string foreign = WriteFile("foreign.ozt", "This is a letter, not a document.\n");
+  std::string damaged = MakeDocument("damaged.ozt", {{"0\\", "Item", std::string(3000, 'x')}});
+  {
+    QFile f(QString::fromStdString(damaged));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(f.size() / 2));
+  }
+  // Another program (here: the library, opened for writing) holds the file.
+  TStructStorageDocument* holder = Dvk().dvk_open(held.c_str(), false, nullptr);
+  ASSERT_NE(holder, nullptr);
+
+  TMainForm& form = Start();
+  struct Case {
+    std::string path;
+    bool readOnly;
+    const char* cause;
+    const char* identifier;
+  } cases[] = {
+      {held, false, "is open in another Orlune window or another program", "TMyFileStream.OpenFileErr"},
+      {held, true, "is open in another Orlune window or another program", "TMyFileStream.OpenFileErr"},
+      {foreign, false, "is not an Orlune document", "TDvkDocHeader.WrongDocHeader"},
+      {damaged, false, "is damaged", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + (c.readOnly ? " read-only" : ""));
+    Shown shown;
+    ExpectErrorDialog(shown);
+    EXPECT_FALSE(form.OpenDocument(c.path, c.readOnly, false, false));
+    EXPECT_EQ(prompts_.Pending(), 0) << "no error dialog";
+    EXPECT_TRUE(shown.message.contains(QString::fromStdString(c.path))) << shown.message.toStdString();
+    EXPECT_TRUE(shown.message.contains(c.cause)) << shown.message.toStdString();
+    EXPECT_FALSE(shown.message.contains("MsgID")) << shown.message.toStdString();
+    EXPECT_TRUE(shown.details.contains("MsgID = " + QString(c.identifier))) << shown.details.toStdString();
+  }
+  Dvk().dvk_close(holder);
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
+  // Nothing that failed to open was changed.
+  QFile f(QString::fromStdString(foreign));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "This is a letter, not a document.\n");
+}
+
+TEST_F(OpenFailuresTest, AFolderOrAMissingPathOnTheCommandLineSaysSo) {
+  const std::string missing = folder_ + "missing.ozt";
+  struct Case {
+    std::string argument;
+    QString said;
+  } cases[] = {
+      {folder_ + "sub", "' " + QString::fromStdString(folder_ + "sub") + " ' is a folder, not a document."},
+      {missing, "The file does not exist ' " + QString::fromStdString(missing) + " '"},
+  };
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder_ + "sub")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    prompts_.asked.clear();
+    prompts_.AnswerMessageBox(IDOK);
+    TMainFormStartup startup;
+    startup.arguments = QStringList{QString::fromStdString(c.argument)};
+    form_ = std::make_unique<TMainForm>(nullptr, std::move(startup));
+    EXPECT_EQ(form_->Document(), nullptr);
+    ASSERT_EQ(prompts_.asked.size(), 1u);
+    EXPECT_EQ(prompts_.asked[0].text, c.said);
+    form_.reset();
+  }
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
+}
+
+TEST_F(OpenFailuresTest, AWrongDocumentPasswordIsAskedAgainThreeTimes) {
+  const std::string path = MakeDocument("locked.ozt", {{"0\\", "Secret item", ""}}, "right");
+  TMainForm& form = Start();
+  // Right on the third try.
+  prompts_.AnswerPassword("wrong").AnswerPassword("still wrong").AnswerPassword("right");
+  EXPECT_TRUE(form.OpenDocument(path, false, false, false));
+  EXPECT_EQ(Outline(form.MyTreeView1), "Secret item\n");
+  EXPECT_EQ(prompts_.asked.size(), 3u);
+  ASSERT_TRUE(form.CloseDocument());
+
+  // Three wrong answers: the third is reported, naming the file.
+  prompts_.asked.clear();
+  prompts_.AnswerPassword("a").AnswerPassword("b").AnswerPassword("c");
+  Shown shown;
+  ExpectErrorDialog(shown);
+  EXPECT_FALSE(form.OpenDocument(path, false, false, false));
+  EXPECT_EQ(prompts_.asked.size(), 4u);
+  EXPECT_TRUE(shown.message.contains(QString::fromStdString(path))) << shown.message.toStdString();
+  EXPECT_TRUE(shown.details.contains("MsgID = TDvkDocHeader.IncorrectDocPasswd")) << shown.details.toStdString();
+
+  // A cancelled prompt ends it at once, with nothing to report.
+  prompts_.asked.clear();
+  prompts_.AnswerPassword("", false);
+  EXPECT_FALSE(form.OpenDocument(path, false, false, false));
+  EXPECT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+// Must not compile: the platform stand-ins do not see the foundation.
+#include "foundation/config_options.h"
