@@ -504,8 +504,9 @@ void Reader::CloseGroup() {
       case Dest::FontTable: FinishFontEntry(); break;
       case Dest::PnTextBefore:
       case Dest::PnTextAfter:
-        // Only printable text goes around a number.
-        pnText_.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+        // Only printable text goes around a number; a ";" would end the
+        // number text of the list table it is also written to.
+        pnText_.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F || c == QLatin1Char(';'); });
         pnText_.truncate(32);
         (dest == Dest::PnTextBefore ? pn_.before : pn_.after) = pnText_;
         break;
