@@ -504,8 +504,9 @@ void Reader::CloseGroup() {
       case Dest::FontTable: FinishFontEntry(); break;
       case Dest::PnTextBefore:
       case Dest::PnTextAfter:
-        // Only printable text goes around a number.
-        pnText_.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+        // Only printable text goes around a number; a ";" would end the
+        // number text of the list table it is also written to.
+        pnText_.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F || c == QLatin1Char(';'); });
         pnText_.truncate(32);
         (dest == Dest::PnTextBefore ? pn_.before : pn_.after) = pnText_;
         break;
@@ -1096,7 +1097,10 @@ void Reader::Footnote() {
 // The instruction group is kept whole, from its brace to its end, for
 // writing back; a hyperlink's address is taken from it.
 void Reader::FieldInstruction() {
-  if (stack_.empty()) return;
+  if (stack_.empty() || !wordIsFirst_) {
+    SkipRestOfGroup();  // an instruction opens its group; elsewhere the word is not one
+    return;
+  }
   const qsizetype start = cur_.start;
   const int field = cur_.chr.field;
   if (!SkipGroup()) {

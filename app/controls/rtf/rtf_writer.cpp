@@ -376,6 +376,15 @@ int Writer::ListNumberOf(const QTextList* list, const QTextListFormat& format, c
       format.hasProperty(kListId) ? qint64(format.intProperty(kListId)) : -1 - qint64(list->objectIndex());
   int ls = lsOfId_.value(id, 0);
   if (ls > 0 && level == 0 && firstLevelOf_.value(ls, list) != list) ls = 0;
+  // A level numbered otherwise than the level the list table already holds
+  // gets a list of its own, so that readers number it as it is.
+  if (ls > 0) {
+    const ListLevelOut& held = lists_[size_t(ls - 1)][size_t(level)];
+    if (held.set &&
+        (held.pn.numbering != w.pn.numbering || held.pn.start != w.pn.start || held.pn.before != w.pn.before ||
+         held.pn.after != w.pn.after || held.pn.levelText != w.pn.levelText))
+      ls = 0;
+  }
   if (ls == 0) {
     lists_.emplace_back();
     ls = int(lists_.size());

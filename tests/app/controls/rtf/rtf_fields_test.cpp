@@ -91,6 +91,19 @@ TEST(RtfFields, OtherFieldsKeepTheirInstruction) {
   EXPECT_EQ(Resave(saved).toStdString(), saved.toStdString());
 }
 
+// An instruction word in the middle of a group is no instruction group:
+// nothing of it is kept, and saving again changes nothing.
+TEST(RtfFields, AnInstructionWordInsideAGroupIsNotKept) {
+  const QByteArray rtf =
+      "{\\rtf1\\ansi See {\\field{\\pard\\s x\\*\\fldinst{HYPERLINK \"https://e.example/\"}}{\\fldrslt\\b "
+      "text}}.\\par}";
+  QTextDocument doc;
+  ASSERT_TRUE(rtf::LoadDocument(&doc, rtf));
+  const QByteArray saved = rtf::WriteDocument(doc);
+  EXPECT_EQ(saved.indexOf("fldinst"), -1) << saved.toStdString();
+  EXPECT_EQ(Resave(saved).toStdString(), saved.toStdString());
+}
+
 TEST(RtfFields, LinksMadeInTheEditorAreWrittenAsHyperlinkFields) {
   QTextDocument doc;
   QTextCursor c(&doc);
