@@ -29,7 +29,7 @@ void TMainForm::BindEditorEvents() {
   MyRichEdit1->SetPopupMenu(PopMenu_Editor);
   // A locked document hands out nothing: no copy, cut, drag or primary
   // selection carries its text.
-  MyRichEdit1->WithholdSelection = [this] { return FDocument && IsDocLocked(); };
+  MyRichEdit1->WithholdSelection = [this] { return Document() && IsDocLocked(); };
   MyRichEdit1->OnURLClick = [this](TMyCustomRichEdit* sender, const std::string& url, TMouseButton) {
     Guarded([&] { MyRichEdit1URLClick(sender, url); });
   };
@@ -59,7 +59,7 @@ void TMainForm::Menu_EditorCutClick(QObject*) {
 // The editor puts rich text, HTML and plain text on the clipboard itself, so
 // the copy needs no second pass through a hidden editor.
 void TMainForm::Menu_EditorCopyClick(QObject*) {
-  if (!FDocument || IsDocLocked()) return;
+  if (!Document() || IsDocLocked()) return;
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
   MyRichEdit1->CopyToClipboard();
 }
@@ -144,7 +144,7 @@ void TMainForm::Menu_EditorRemoveSpecialClick(QObject*) {
 }
 
 void TMainForm::Menu_EditorParagraphClick(QObject*) {
-  if (!FDocument || MyRichEdit1->ReadOnly()) return;
+  if (!Document() || MyRichEdit1->ReadOnly()) return;
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
   {
     TDlgBox_Paragraph dialog(this, MyRichEdit1);

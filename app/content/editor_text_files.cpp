@@ -103,7 +103,7 @@ void TMainForm::Menu_LoadTextFileClick(QObject*) {
 void TMainForm::Menu_SaveToTextFileClick(QObject*) { ExportEditorText(MyRichEdit1); }
 
 bool TMainForm::ExportEditorText(TMyCustomRichEdit* editor) {
-  if (!FDocument || IsDocLocked()) return false;
+  if (!Document() || IsDocLocked()) return false;
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
   TFileDialogRequest request;
   request.title = "Export text";
@@ -117,7 +117,7 @@ bool TMainForm::ExportEditorText(TMyCustomRichEdit* editor) {
   if (file.isEmpty()) return false;
   TWaitCursor wait;
   ConfigOptions.PathHistory.TxtFile = file.toStdString().c_str();
-  if (!FDocFileName.empty() && MyTools::IsSameFile(file.toStdString().c_str(), FDocFileName.c_str())) {
+  if (!DocFileName().empty() && MyTools::IsSameFile(file.toStdString().c_str(), DocFileName().c_str())) {
     Prompts().MessageBox("\"" + file + "\" is the open document: the text is not written over it.", AppTitle(),
                          MB_OK | MB_ICONSTOP);
     return false;
