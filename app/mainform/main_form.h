@@ -327,6 +327,8 @@ class TMainForm : public QMainWindow {
   TFoundListState& FoundList() { return foundList_; }
   TTempFileSets& TempFiles() { return tempFiles_; }
   __TFolderLinks& FolderLinks() { return FFolderLinks; }
+  // The link address the web-link menu of notes acts on.
+  void SetPopupUrl(const std::string& url) { FPopupUrl = url; }
   TMyStrList& TreeImageKeys() { return FTreeImageKeys; }
   const TBtnMenuList& BtnMenus() const { return FBtnMenus; }
   // The index of the menu-bar button whose menu is open; -1 when none.

@@ -44,7 +44,7 @@ TEST_F(NoteLinksTest, TheLinkMenuFollowsTheKindAndItsCommandsOpenAndCopy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
-    form.FPopupUrl = c.url;
+    form.SetPopupUrl(c.url);
     form.PopMenu_URLPopup(form.PopMenu_URL);
     EXPECT_EQ(form.Menu_OpenURLInplace->isVisible(), c.inplaceVisible);
     EXPECT_EQ(form.Menu_OpenURLNewWin->text(), c.newWin);
