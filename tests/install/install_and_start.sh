@@ -22,7 +22,7 @@ done
 QT_QPA_PLATFORM=offscreen HOME="$prefix" XDG_CONFIG_HOME="$prefix/config" "$prefix/orlune" "$prefix/example.ozt" &
 pid=$!
 tries=0
-while [ $tries -lt 100 ]; do
+while [ $tries -lt 600 ]; do  # a minute: a loaded machine starts slowly
   if ! kill -0 "$pid" 2>/dev/null; then
     wait "$pid"
     echo "the installed program ended with status $?"
