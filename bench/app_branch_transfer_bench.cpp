@@ -33,6 +33,7 @@
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
 #include "mainform/main_form.h"
+#include "quiet_main_form.h"
 #include "platform/message_box.h"
 #include "platform/scripted_prompts.h"
 #include "support/doc_builder.h"
@@ -57,19 +58,7 @@ int ChainDepth() { return 1997; }
 
 TScriptedPrompts prompts;
 
-TMainForm& Form() {
-  static TMainForm* form = [] {
-    SetPromptService(&prompts);
-    ConfigOptions.SetDefaultOptions();
-    ConfigOptions.programFolder = MyTools::GetProgramFolder() + "../";
-    ConfigOptions.DataSafe.BackupOnOpen = false;
-    prompts.AnswerMessageBox(IDNO);
-    TMainFormStartup startup;
-    startup.arguments = QStringList();
-    return new TMainForm(nullptr, startup);
-  }();
-  return *form;
-}
+TMainForm& Form() { return QuietMainForm(prompts); }
 TDVK_DllWrapper& Dvk() { return *Form().Dvk(); }
 
 // Closes the window's document, its changes dropped.

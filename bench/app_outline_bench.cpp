@@ -14,6 +14,7 @@
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
 #include "mainform/main_form.h"
+#include "quiet_main_form.h"
 #include "platform/message_box.h"
 #include "platform/scripted_prompts.h"
 #include "storage/dvk_api.h"
@@ -81,17 +82,7 @@ BENCHMARK(BM_LibraryWalk)->Unit(benchmark::kMillisecond);
 
 TMainForm& Form() {
   static TScriptedPrompts prompts;
-  static TMainForm* form = [] {
-    SetPromptService(&prompts);
-    ConfigOptions.SetDefaultOptions();
-    ConfigOptions.programFolder = MyTools::GetProgramFolder() + "../";
-    ConfigOptions.DataSafe.BackupOnOpen = false;
-    prompts.AnswerMessageBox(IDNO);
-    TMainFormStartup startup;
-    startup.arguments = QStringList();
-    return new TMainForm(nullptr, startup);
-  }();
-  return *form;
+  return QuietMainForm(prompts);
 }
 
 void BM_OpenAndShowOutline(benchmark::State& state) {

@@ -16,32 +16,13 @@
 #include <string>
 
 #include "storage/dvk_api.h"
+#include "support/dvk_library.h"
 #include "support/scratch_dir.h"
 
 namespace {
 
-// One pointer per export, bound by name from the loaded library.
-struct Dvk {
-#define DVK_MEMBER(name) decltype(&::name) name = nullptr;
-  DVK_EXPORT_LIST(DVK_MEMBER)
-#undef DVK_MEMBER
-  void* handle = nullptr;
-  int missing = 0;
-
-  Dvk() {
-    const std::string path = std::string(ORLUNE_PROGRAM_DIR) + "/libdvk.so";
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return;
-#define DVK_BIND(n)                                        \
-  n = reinterpret_cast<decltype(&::n)>(dlsym(handle, #n)); \
-  missing += n == nullptr;
-    DVK_EXPORT_LIST(DVK_BIND)
-#undef DVK_BIND
-  }
-  ~Dvk() {
-    if (handle) dlclose(handle);
-  }
-  std::string Id() const { return _error_getid(); }
+// The loaded library, with the two error helpers these tests share.
+struct Dvk : TDvkLibrary {
   std::string Msg() const { return _error_getmsg(); }
   // Fills the record with a real failure.
   void Fail() const { dvk_open("/nonexistent/orlune/none.ozt", true, nullptr); }
