@@ -8,7 +8,7 @@
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
 
-#include "content/remove_special.h"
+#include "content/remove_space_return.h"
 #include "controls/my_rich_edit.h"
 
 namespace {
@@ -53,11 +53,11 @@ void BM_InsertTextFile(benchmark::State& state) {
 }
 BENCHMARK(BM_InsertTextFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
-void BM_RemoveSpecial(benchmark::State& state) {
-  TRemoveSpecialOptions all{false, true, true, true, false, true};
-  for (auto _ : state) benchmark::DoNotOptimize(RemoveSpecial(Text(), all).size());
+void BM_RemoveSpaceReturn(benchmark::State& state) {
+  TRemoveSpaceReturnOptions all{false, true, true, true, false, true};
+  for (auto _ : state) benchmark::DoNotOptimize(RemoveSpaceReturn(Text(), all).size());
 }
-BENCHMARK(BM_RemoveSpecial)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_RemoveSpaceReturn)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 // The readings of the toolbar's refresh at position `at` (0 = start, 1 = end).
 void BM_ToolbarReadings(benchmark::State& state) {

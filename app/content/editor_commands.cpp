@@ -7,7 +7,7 @@
 #include "content/editor_texts.h"
 #include "content/font_dialog.h"
 #include "content/paragraph_dialog.h"
-#include "content/remove_special.h"
+#include "content/remove_space_return.h"
 #include "controls/my_rich_edit.h"
 #include "foundation/config_options.h"
 #include "mainform/main_form.h"
@@ -135,13 +135,13 @@ void TMainForm::Menu_EditorRemoveSpecialClick(QObject*) {
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
   if (!HasTextSelection(MyRichEdit1, 1)) return;
   const QString text = MyRichEdit1->WideGetSelText();
-  TRemoveSpecialOptions options;
+  TRemoveSpaceReturnOptions options;
   {
     TDlgBox_RemoveSpaceReturn dialog(this);
     if (Prompts().ExecDialog(dialog, "removespecial") != QDialog::Accepted) return;
     options = dialog.Options();
   }
-  MyRichEdit1->WideSetSelText(RemoveSpecial(text, options));
+  MyRichEdit1->WideSetSelText(RemoveSpaceReturn(text, options));
 }
 
 void TMainForm::Menu_EditorParagraphClick(QObject*) {

@@ -1,4 +1,4 @@
-#include "content/remove_special.h"
+#include "content/remove_space_return.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -47,7 +47,7 @@ QString Lang(const QString& key, const QString& current) {
 
 }  // namespace
 
-QString RemoveSpecial(const QString& text, const TRemoveSpecialOptions& o) {
+QString RemoveSpaceReturn(const QString& text, const TRemoveSpaceReturnOptions& o) {
   QString s = text;
   if (o.allSpaces) s.remove(QLatin1Char(' '));
   if (o.leadingSpaces) s = TrimLines(s, true);
@@ -58,8 +58,8 @@ QString RemoveSpecial(const QString& text, const TRemoveSpecialOptions& o) {
   return s;
 }
 
-TRemoveSpecialOptions& RememberedRemoveSpecialOptions() {
-  static TRemoveSpecialOptions options;
+TRemoveSpaceReturnOptions& RememberedRemoveSpaceReturnOptions() {
+  static TRemoveSpaceReturnOptions options;
   return options;
 }
 
@@ -99,7 +99,7 @@ TDlgBox_RemoveSpaceReturn::TDlgBox_RemoveSpaceReturn(QWidget* owner) : QDialog(o
     accept();
   });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  const TRemoveSpecialOptions& o = RememberedRemoveSpecialOptions();
+  const TRemoveSpaceReturnOptions& o = RememberedRemoveSpaceReturnOptions();
   CheckBox_AllSpaces->setChecked(o.allSpaces);
   CheckBox_LeadingSpaces->setChecked(o.leadingSpaces);
   CheckBox_TailingSpaces->setChecked(o.tailingSpaces);
@@ -108,8 +108,8 @@ TDlgBox_RemoveSpaceReturn::TDlgBox_RemoveSpaceReturn(QWidget* owner) : QDialog(o
   CheckBox_ExtraReturns->setChecked(o.extraReturns);
 }
 
-TRemoveSpecialOptions TDlgBox_RemoveSpaceReturn::Options() const {
-  TRemoveSpecialOptions o;
+TRemoveSpaceReturnOptions TDlgBox_RemoveSpaceReturn::Options() const {
+  TRemoveSpaceReturnOptions o;
   o.allSpaces = CheckBox_AllSpaces->isChecked();
   o.leadingSpaces = CheckBox_LeadingSpaces->isChecked();
   o.tailingSpaces = CheckBox_TailingSpaces->isChecked();
@@ -119,4 +119,4 @@ TRemoveSpecialOptions TDlgBox_RemoveSpaceReturn::Options() const {
   return o;
 }
 
-void TDlgBox_RemoveSpaceReturn::OKBtnClick() { RememberedRemoveSpecialOptions() = Options(); }
+void TDlgBox_RemoveSpaceReturn::OKBtnClick() { RememberedRemoveSpaceReturnOptions() = Options(); }

@@ -4,23 +4,23 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 
-#include "content/remove_special.h"
+#include "content/remove_space_return.h"
 #include "support/documents_fixture.h"
 
 namespace {
 
-TRemoveSpecialOptions Only(bool TRemoveSpecialOptions::*option) {
-  TRemoveSpecialOptions o{false, false, false, false, false, false};
+TRemoveSpaceReturnOptions Only(bool TRemoveSpaceReturnOptions::*option) {
+  TRemoveSpaceReturnOptions o{false, false, false, false, false, false};
   o.*option = true;
   return o;
 }
 
-TEST(RemoveSpecialTest, EachOptionAndTheirOrder) {
-  using O = TRemoveSpecialOptions;
+TEST(RemoveSpaceReturnTest, EachOptionAndTheirOrder) {
+  using O = TRemoveSpaceReturnOptions;
   struct Case {
     const char* name;
     QString text;
-    TRemoveSpecialOptions options;
+    TRemoveSpaceReturnOptions options;
     QString expected;
   };
   const Case cases[] = {
@@ -35,23 +35,23 @@ TEST(RemoveSpecialTest, EachOptionAndTheirOrder) {
       {"all returns before extra", "a\r\rb", O{false, false, false, false, true, true}, "ab"},
       {"nothing chosen", " a \r\r", O{false, false, false, false, false, false}, " a \r\r"},
   };
-  for (const Case& c : cases) EXPECT_EQ(RemoveSpecial(c.text, c.options), c.expected) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(RemoveSpaceReturn(c.text, c.options), c.expected) << c.name;
 }
 
-class RemoveSpecialCommandTest : public DocumentsTest {};
+class RemoveSpaceReturnCommandTest : public DocumentsTest {};
 
-TEST_F(RemoveSpecialCommandTest, TheDialogKeepsItsOptionsAfterOkButNotAfterCancel) {
+TEST_F(RemoveSpaceReturnCommandTest, TheDialogKeepsItsOptionsAfterOkButNotAfterCancel) {
   const std::string path = MakeDocument("rs.ozt", {{"0\\", "First", "  a  b\r\n\r\n  c"}});
   TMainForm& form = Start();
   ASSERT_TRUE(form.OpenDocument(path, false, false, false));
   ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
-  const TRemoveSpecialOptions before = RememberedRemoveSpecialOptions();
+  const TRemoveSpaceReturnOptions before = RememberedRemoveSpaceReturnOptions();
   form.MyRichEdit1->SelectAll();
   prompts_.AnswerDialog(QDialog::Rejected,
                         [](QDialog& d) { d.findChild<QCheckBox*>("CheckBox_AllSpaces")->setChecked(true); });
   form.Menu_EditorRemoveSpecialClick(nullptr);
   EXPECT_EQ(form.MyRichEdit1->WideGetText(), "  a  b\r\r  c");
-  EXPECT_EQ(RememberedRemoveSpecialOptions(), before);
+  EXPECT_EQ(RememberedRemoveSpaceReturnOptions(), before);
 
   form.MyRichEdit1->SelectAll();
   prompts_.AnswerDialog(QDialog::Accepted, [](QDialog& d) {
@@ -61,10 +61,10 @@ TEST_F(RemoveSpecialCommandTest, TheDialogKeepsItsOptionsAfterOkButNotAfterCance
   });
   form.Menu_EditorRemoveSpecialClick(nullptr);
   EXPECT_EQ(form.MyRichEdit1->WideGetText(), "a b\rc");
-  EXPECT_TRUE(RememberedRemoveSpecialOptions().extraSpaces);
+  EXPECT_TRUE(RememberedRemoveSpaceReturnOptions().extraSpaces);
   TDlgBox_RemoveSpaceReturn next(&form);
   EXPECT_TRUE(next.CheckBox_ExtraSpaces->isChecked());
-  RememberedRemoveSpecialOptions() = before;
+  RememberedRemoveSpaceReturnOptions() = before;
 }
 
 }  // namespace
