@@ -34,21 +34,6 @@ QString UnixToDosText(const QString& text) {
   return out;
 }
 
-QString QtDialogFilter(const QString& filter) {
-  const QStringList parts = filter.split(QLatin1Char('|'));
-  QStringList out;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    if (patterns == QLatin1String("*.*")) patterns = QStringLiteral("*");
-    QString name = parts[i];
-    // "Text file(*.txt)": the dialog shows the patterns it is given.
-    if (name.endsWith(QLatin1Char(')')) && name.contains(QLatin1Char('('))) name.truncate(name.lastIndexOf('('));
-    out << name.trimmed() + QStringLiteral(" (") + patterns + QLatin1Char(')');
-  }
-  return out.join(QStringLiteral(";;"));
-}
-
 QString MakeFileLinkText(const QString& path) {
   QString link = path;
   link.replace(QLatin1Char(' '), QStringLiteral("%20"));

@@ -19,10 +19,6 @@ QString TitleFromSelection(const QString& selected);
 // Every line feed of the text turned into carriage return plus line feed.
 QString UnixToDosText(const QString& text);
 
-// A file-dialog filter of the program's form ("Text|*.txt|Any file|*.*") in
-// the form the dialogs take ("Text (*.txt);;Any file (*)").
-QString QtDialogFilter(const QString& filter);
-
 // A link to a file or folder: "file://" and the path, blanks written "%20".
 QString MakeFileLinkText(const QString& path);
 

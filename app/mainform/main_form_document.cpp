@@ -64,19 +64,8 @@ std::string BusyText() {
       "The document is now in VIEWONLY mode.\nTo edit, please wait for the work finishing.");
 }
 
-// The window's document filter ("label|patterns|..." pairs) in the form of
-// the file dialogs: "label (patterns);;...".
-QString DocumentFilter() {
-  const QStringList parts = QString::fromStdString(GetDocumentFileFilter()).split('|');
-  QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    const QString patterns = QString(parts[i + 1]).replace(';', ' ').replace("*.*", "*");
-    // A label that shows its patterns already keeps them as it shows them.
-    filters << (parts[i].endsWith(')') ? QString(parts[i]).replace(';', ' ').replace("*.*", "*")
-                                       : parts[i] + " (" + patterns + ")");
-  }
-  return filters.isEmpty() ? QStringLiteral("Documents (*.ozt);;All files (*)") : filters.join(";;");
-}
+// The window's document filter in the form of the file dialogs.
+QString DocumentFilter() { return QtDialogFilter(QString::fromStdString(GetDocumentFileFilter())); }
 }  // namespace
 
 bool TMainForm::SetViewOnlyMode(bool on) { return session_.SetBusy(on); }

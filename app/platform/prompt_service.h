@@ -13,6 +13,10 @@ class QDialog;
 class QMenu;
 class QPoint;
 
+// A file-dialog filter of the program's form ("Text|*.txt|Any file|*.*") in
+// the form the dialogs take ("Text (*.txt);;Any file (*)").
+QString QtDialogFilter(const QString& filter);
+
 struct TFileDialogRequest {
   QString title;
   QString folder;         // initial folder; empty for the dialog's own choice

@@ -45,13 +45,7 @@ std::string FileNameOf(const std::string& path) {
 }
 
 // The document filter in the form of the file dialogs.
-QString DocumentDialogFilter() {
-  const QStringList parts = QString::fromStdString(GetDocumentFileFilter()).split('|');
-  QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-    filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ').replace("*.*", "*") + ")";
-  return filters.isEmpty() ? QStringLiteral("Documents (*.ozt);;All files (*)") : filters.join(";;");
-}
+QString DocumentDialogFilter() { return QtDialogFilter(QString::fromStdString(GetDocumentFileFilter())); }
 
 // Shows the language text of key (a format with one %s) for path.
 void ShowFileMessage(const char* key, const char* format, const std::string& path) {
