@@ -19,13 +19,14 @@ for f in orlune libdvk.so example.ozt glyphs/leaf0.bmp; do
   [ -e "$prefix/$f" ] || { echo "the install lacks $f"; exit 1; }
 done
 
-QT_QPA_PLATFORM=offscreen HOME="$prefix" XDG_CONFIG_HOME="$prefix/config" "$prefix/orlune" "$prefix/example.ozt" &
+QT_QPA_PLATFORM=offscreen HOME="$prefix" XDG_CONFIG_HOME="$prefix/config" "$prefix/orlune" "$prefix/example.ozt" >"$prefix/orlune.log" 2>&1 &
 pid=$!
 tries=0
 while [ $tries -lt 600 ]; do  # a minute: a loaded machine starts slowly
   if ! kill -0 "$pid" 2>/dev/null; then
     wait "$pid"
-    echo "the installed program ended with status $?"
+    echo "the installed program ended with status $?; it printed:"
+    cat "$prefix/orlune.log"
     pid=
     exit 1
   fi
@@ -35,5 +36,6 @@ while [ $tries -lt 600 ]; do  # a minute: a loaded machine starts slowly
   tries=$((tries + 1))
   sleep 0.1
 done
-echo "the installed program did not open the example document"
+echo "the installed program did not open the example document; it printed:"
+cat "$prefix/orlune.log"
 exit 1
