@@ -249,4 +249,5 @@ void TMainForm::BindEvents() {
   onDblClick(Panel_AttachmentStat, &TMainForm::Panel_AttachmentStatDblClick);
   onDblClick(Panel_TreeNodeStat, &TMainForm::Panel_TreeNodeStatDblClick);
   BindEditorEvents();
+  BindAttachmentEvents();
 }
