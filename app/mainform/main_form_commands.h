@@ -211,14 +211,14 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_RemoveTitleSpaceClick, NotBuilt, Outline, "Remove begin/end space")                \
   X(Menu_RedirectShortcutsClick, NotBuilt, Outline, "Redirect shortcuts")                   \
   /* Document maintenance and printing */                                                   \
-  X(Menu_LockFileClick, NotBuilt, File, "Lock")                                             \
-  X(Menu_UnlockFileClick, NotBuilt, File, "Unlock")                                         \
+  X(Menu_LockFileClick, Built, File, "Lock")                                             \
+  X(Menu_UnlockFileClick, Built, File, "Unlock")                                         \
   X(Menu_PrintClick, NotBuilt, File, "Print")                                               \
   X(Menu_PrinterSetupClick, NotBuilt, File, "Printer setup")                                \
-  X(Menu_DocPackOptionsClick, NotBuilt, File, "Compression")                                \
-  X(Menu_DocPropertyClick, NotBuilt, File, "Properties")                                    \
-  X(Menu_EmptyRecycleBinClick, NotBuilt, Tools, "Empty recycle bin")                        \
-  X(Menu_OptimizeForSizeClick, NotBuilt, Tools, "Optimize file size")
+  X(Menu_DocPackOptionsClick, Built, File, "Compression")                                \
+  X(Menu_DocPropertyClick, Built, File, "Properties")                                    \
+  X(Menu_EmptyRecycleBinClick, Built, Tools, "Empty recycle bin")                        \
+  X(Menu_OptimizeForSizeClick, Built, Tools, "Optimize file size")
 // clang-format on
 
 // One row of the list.
