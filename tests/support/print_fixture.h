@@ -6,6 +6,7 @@
 
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTreeWidgetItem>
 #include <memory>
 
@@ -18,7 +19,7 @@
 // The note of generated item i: a formatted first paragraph and `paragraphs`
 // short ones after it, each naming the item and its number.
 inline std::string GeneratedNote(int item, int paragraphs) {
-  char id[8];
+  char id[16];
   std::snprintf(id, sizeof id, "%02d", item);
   std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green0\\blue0;}\\f0\\fs20 ";
   rtf += "\\b Bold\\b0 , \\i italic\\i0 , \\cf1 red\\cf0  start N" + std::string(id) + "p0\\par ";
@@ -27,7 +28,7 @@ inline std::string GeneratedNote(int item, int paragraphs) {
 }
 
 inline std::string GeneratedTitle(int item) {
-  char title[16];
+  char title[32];
   std::snprintf(title, sizeof title, "Item-T%02d", item);
   return title;
 }
@@ -58,7 +59,7 @@ class PrintTest : public DocumentsTest {
     doc.Item("00").Title(GeneratedTitle(0)).Notes(GeneratedNote(0, paragraphs));
     std::string level1, level2;
     for (int i = 1; i < count; ++i) {
-      char id[8];
+      char id[16];
       std::snprintf(id, sizeof id, "%02d", i);
       std::string item;
       if (i % 3 == 1)
@@ -110,9 +111,13 @@ class PrintTest : public DocumentsTest {
       if (line.startsWith("Title:")) return line.mid(6).trimmed();
     return QString();
   }
-  // The text of each page.
+  // The text of each page, without blanks and line breaks (small glyphs
+  // are set closer than a blank).
   static QStringList PdfPageTexts(const QString& file) {
-    return Run("pdftotext", {"-layout", file, "-"}).split(QChar('\f'), Qt::SkipEmptyParts);
+    QStringList pages = Run("pdftotext", {"-layout", file, "-"}).split(QChar('\f'), Qt::SkipEmptyParts);
+    for (QString& page : pages) page.remove(QRegularExpression(QStringLiteral("\\s")));
+    pages.removeAll(QString());
+    return pages;
   }
 
   std::unique_ptr<TDlgBox_PageSetup> dialog;
