@@ -50,7 +50,11 @@ class TAttachmentItemDelegate : public QStyledItemDelegate {
     if (list_->ViewStyle() != 3) {
       // In the icon styles the mark sits on the icon's corner.
       QStyledItemDelegate::paint(painter, option, index);
-      if (!image.isNull()) painter->drawPixmap(option.rect.left() + 1, option.rect.top() + 1, image);
+      if (image.isNull()) return;
+      if (list_->ViewStyle() == 0)  // the lower left corner of the large icon above the name
+        painter->drawPixmap(option.rect.center().x() - 18, option.rect.top() + 24, image);
+      else
+        painter->drawPixmap(option.rect.left(), option.rect.top() + (option.rect.height() - image.height()) / 2, image);
       return;
     }
     QStyleOptionViewItem shifted(option);
@@ -192,6 +196,16 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
     if (!bulk) bulk = std::make_unique<TBeginUpdate_ListItems>(ListView1);
   }
   if (ConfigOptions.shortcuts.enabled) UpdateShortcutStateImages(folderPath);
+  // The times are never cut short: their columns grow to the longest text
+  // of the locale's format.
+  // Every row's time has the same format, so the first row tells the width.
+  if (const QTreeWidgetItem* first = ListView1->topLevelItem(0)) {
+    const QFontMetrics metrics(ListView1->font());
+    for (int column : {kColModify, kColCreate}) {
+      const int needed = metrics.horizontalAdvance(first->text(column)) + 16;
+      if (ListView1->columnWidth(column) < needed) ListView1->setColumnWidth(column, needed);
+    }
+  }
   return added > 0;
 }
 

@@ -35,6 +35,15 @@ bool HasOwnIcon(const std::string& name) {
   return ext == ".ico" || ext == ".cur";
 }
 
+// A removed entry's name ("draft.doc.~.1") has the type of the name it had.
+std::string NameBeforeRemoval(const std::string& name) {
+  const size_t mark = name.rfind(".~.");
+  if (mark == std::string::npos || mark + 3 >= name.size()) return name;
+  for (size_t i = mark + 3; i < name.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return name;
+  return name.substr(0, mark);
+}
+
 TEntryTime EntryTimeOf(const SYSTEMTIME& t) {
   return TEntryTime{int16_t(t.wYear), int16_t(t.wMonth),  int16_t(t.wDay),    int16_t(t.wDayOfWeek),
                     int16_t(t.wHour), int16_t(t.wMinute), int16_t(t.wSecond), int16_t(t.wMilliseconds)};
@@ -123,9 +132,9 @@ QTreeWidgetItem* TMainForm::AddAttachmentItem(TFileEntry* entry) {
           }
         }
       }
-      if (image < 0) image = FIconCache->GetTypeIcon(name, typeName);
+      if (image < 0) image = FIconCache->GetTypeIcon(NameBeforeRemoval(name), typeName);
     } else if (!name.empty()) {
-      typeName = MyTools::GetTypeNameByName(name);
+      typeName = MyTools::GetTypeNameByName(NameBeforeRemoval(name));
     }
     const TEntryTime modified = entry ? FDvk->dvk_entry_gettime(base, 1) : TEntryTime{};
     const TEntryTime created = entry ? FDvk->dvk_entry_gettime(base, 0) : TEntryTime{};

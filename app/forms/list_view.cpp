@@ -51,6 +51,10 @@ void TListView::SetRowSelect(bool on) {
 
 void TListView::SetViewStyle(int style) {
   viewStyle_ = std::clamp(style, 0, 3);
+  // The columns' scroll bars would show through the icon view.
+  const Qt::ScrollBarPolicy bars = viewStyle_ == 3 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+  setHorizontalScrollBarPolicy(bars);
+  setVerticalScrollBarPolicy(bars);
   if (viewStyle_ == 3) {
     if (iconView_) {
       const bool focused = iconView_->hasFocus();
