@@ -2,6 +2,7 @@
 // is filled, its shortcut state images, the found-list filter, finding and
 // selecting rows, and the events of the list itself (in-place renaming,
 // keys, header drags and clicks, the popup menu).
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 namespace {
 
 constexpr int kStateImageWidth = 15;
+constexpr qint64 kEscapePollMilliseconds = 50;
 
 // The part of a name behind its last backslash.
 std::string_view NamePart(std::string_view name) {
@@ -174,9 +176,21 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
   if (progress) hint.ShowProgress(names.fileNames.Count(), "Retrieving (Esc:Abort)");
   if (FIconCache->Count() > ConfigOptions.FileIcon.BufSize) FIconCache->Clear();
   const bool matchesOnly = foundList_.Showing() && ConfigOptions.ListView.MatchesOnly;
+  // Polling for Esc lets waiting events run, and with them perhaps another
+  // load of the list: this one then stops and leaves the list to it.
+  static int loadGeneration = 0;
+  const int generation = ++loadGeneration;
+  // Each poll also lets the list lay itself out; polling a few times a
+  // second keeps Esc responsive without laying out the list at every row.
+  // A load shorter than that is over before a press could matter.
+  QElapsedTimer sincePoll;
+  sincePoll.start();
   int added = 0;
   for (int i = 0; i < names.fileNames.Count(); ++i) {
-    if (PeekEscapeKey(this)) break;
+    if (sincePoll.hasExpired(kEscapePollMilliseconds)) {
+      if (PeekEscapeKey(this) || generation != loadGeneration) break;
+      sincePoll.start();
+    }
     const std::string& name = names.fileNames[i];
     if (ConfigOptions.PromptLine.ShowFilesProgress) hint.SetHint(UiFromDocBytes(name));
     if (progress) hint.SetProgress(i + 1);
@@ -195,6 +209,7 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
     // The first row shows at once, the others together at the end.
     if (!bulk) bulk = std::make_unique<TBeginUpdate_ListItems>(ListView1);
   }
+  if (generation != loadGeneration) return ListView1->RowCount() > 0;
   if (ConfigOptions.shortcuts.enabled) UpdateShortcutStateImages(folderPath);
   // The times are never cut short: their columns grow to the longest text
   // of the locale's format.

@@ -2,6 +2,7 @@
 // icon from the icon cache and, for a file-link shortcut, its state image
 // and the target's size and times.
 #include <QTreeWidgetItem>
+#include <memory>
 
 #include "common/my_tools.h"
 #include "content/attachment_rows.h"
@@ -70,7 +71,10 @@ QTreeWidgetItem* TMainForm::AddAttachmentItem(TFileEntry* entry) {
   const bool shortcut = IsShortcutEntry(entry);
   const bool withIcons = ConfigOptions.FileIcon.visible;
 
-  auto* row = new QTreeWidgetItem(ListView1);
+  // The row is filled before it joins the list, so the list does not
+  // re-examine itself for every cell.
+  auto owned = std::make_unique<QTreeWidgetItem>();
+  QTreeWidgetItem* row = owned.get();
   row->setFlags(row->flags() | Qt::ItemIsEditable);
   row->setText(kColName, UiFromDocBytes(name));
   row->setData(kColName, kAttachmentNameRole, QByteArray::fromStdString(name));
@@ -151,5 +155,6 @@ QTreeWidgetItem* TMainForm::AddAttachmentItem(TFileEntry* entry) {
   if (typeName.empty()) typeName = "Unknown";
   row->setText(kColType, QString::fromStdString(typeName));
   if (image >= 0) row->setIcon(kColName, ImageList_Small.Icon(image));
+  ListView1->addTopLevelItem(owned.release());
   return row;
 }

@@ -20,11 +20,16 @@ QString AttachmentTimeText(const TEntryTime& time) {
   const QDate date(time.year, time.month, time.day);
   const QTime clock(time.hour, time.minute, time.second);
   if (!date.isValid() || !clock.isValid()) return QStringLiteral("errors.");
-  const QLocale locale = QLocale::system();
-  QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-  // The long format may name the time zone; the stored time has none.
-  timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+")));
-  return locale.toString(date, QLocale::ShortFormat) + " " + locale.toString(clock, timeFormat.trimmed());
+  // The system's formats, read once: a list shows thousands of times.
+  static const QLocale locale = QLocale::system();
+  static const QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
+  static const QString timeFormat = [] {
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    // The long format may name the time zone; the stored time has none.
+    format.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+    return format.trimmed();
+  }();
+  return locale.toString(date, dateFormat) + " " + locale.toString(clock, timeFormat);
 }
 
 namespace {

@@ -176,7 +176,12 @@ void TMainForm::MyTreeView1Change(TTreeNode* item) {
       // The pane shows only for items with attachments; showing it loads
       // the list.
       TFindEntries found;
-      ShowAttachmentPane(EnumAttachmentFiles(path, &found, ConfigOptions.DataSafe.DisplayRemoved) > 0);
+      const bool any = EnumAttachmentFiles(path, &found, ConfigOptions.DataSafe.DisplayRemoved) > 0;
+      // A pane that stays as it is keeps its extent and only reloads.
+      if (any && IsAttachmentPaneVisible())
+        LoadAttachmentList(path);
+      else if (any != IsAttachmentPaneVisible())
+        ShowAttachmentPane(any);
     } else if (IsAttachmentPaneVisible()) {
       LoadAttachmentList(path);
     }
