@@ -330,6 +330,12 @@ class TMainForm : public QMainWindow {
   TTempFileSets& TempFiles() { return tempFiles_; }
   __TFolderLinks& FolderLinks() { return FFolderLinks; }
   TMyStrList& TreeImageKeys() { return FTreeImageKeys; }
+  // What the editor shows: the entry name of its file, and the disk file it
+  // was loaded from through a file link (empty when none).
+  const std::string& EditorFileName() const { return FEditorFileName; }
+  const std::string& EditorLinkedFile() const {
+    return FNoteShortcutFile.empty() ? FEditorExternalFile : FNoteShortcutFile;
+  }
   const TBtnMenuList& BtnMenus() const { return FBtnMenus; }
   // The index of the menu-bar button whose menu is open; -1 when none.
   int OpenMenuIndex() const { return FOpenMenuIndex; }

@@ -153,7 +153,7 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_ReplaceTextClick, Built, Text, "Replace text")                                  \
   X(Menu_EditorUnixToDosClick, Built, Text, "UNIX to DOS")                               \
   X(Menu_SendEMailClick, NotBuilt, Text, "Copy to e-mail")                                  \
-  X(Menu_PrintRTFClick, NotBuilt, Text, "Print text")                                       \
+  X(Menu_PrintRTFClick, Built, Text, "Print text")                                          \
   /* The formatting toolbar */                                                              \
   X(CBox_FontNameChange, Built, Formatting, "Font name")                                 \
   X(CBox_FontSizeChange, Built, Formatting, "Font size")                                 \
@@ -202,7 +202,7 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_ImportCDROMIndexesClick, NotBuilt, Outline, "Import offline CD-ROM indexes")       \
   X(Menu_ExportTreeBranchClick, Built, Outline, "Export a branch to an Orlune document") \
   X(Menu_ExportToWinFolderClick, NotBuilt, Outline, "Export a branch to a disk directory")  \
-  X(Menu_ExportToTextClick, NotBuilt, Outline, "Export a branch to a text file")            \
+  X(Menu_ExportToTextClick, Built, Outline, "Export a branch to a text file")               \
   X(Menu_ExportToHTMLClick, NotBuilt, Outline, "Export a branch to an HTML file")           \
   /* Outline tools */                                                                       \
   X(Menu_SortOutlineClick, NotBuilt, Outline, "Sort sub items")                             \
@@ -213,8 +213,8 @@ std::string_view CommandGroupName(TCommandGroup group);
   /* Document maintenance and printing */                                                   \
   X(Menu_LockFileClick, Built, File, "Lock")                                             \
   X(Menu_UnlockFileClick, Built, File, "Unlock")                                         \
-  X(Menu_PrintClick, NotBuilt, File, "Print")                                               \
-  X(Menu_PrinterSetupClick, NotBuilt, File, "Printer setup")                                \
+  X(Menu_PrintClick, Built, File, "Print")                                                  \
+  X(Menu_PrinterSetupClick, Built, File, "Printer setup")                                   \
   X(Menu_DocPackOptionsClick, Built, File, "Compression")                                \
   X(Menu_DocPropertyClick, Built, File, "Properties")                                    \
   X(Menu_EmptyRecycleBinClick, Built, Tools, "Empty recycle bin")                        \
