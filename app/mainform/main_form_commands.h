@@ -172,15 +172,15 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_OpenURLNewWinClick, Built, Url, "Open in a new window")                         \
   X(Menu_CopyURLClick, Built, Url, "Copy to the clipboard")                              \
   /* Find and the found list */                                                             \
-  X(Menu_FindClick, NotBuilt, Outline, "Find")                                              \
-  X(Menu_FindNextClick, NotBuilt, Outline, "Find next")                                     \
-  X(Menu_FindPrevClick, NotBuilt, Outline, "Find previous")                                 \
-  X(Menu_ShowFoundListClick, NotBuilt, Tools, "Show found-list view")                       \
-  X(Menu_FoundListGoClick, NotBuilt, FoundList, "Go")                                       \
-  X(Menu_SeekPrevFoundClick, NotBuilt, FoundList, "Previous match")                         \
-  X(Menu_SeekNextFoundClick, NotBuilt, FoundList, "Next match")                             \
-  X(Menu_FoundListClearClick, NotBuilt, FoundList, "Clear all")                             \
-  X(Btn_CloseFoundListClick, NotBuilt, FoundList, "Close")                                  \
+  X(Menu_FindClick, Built, Outline, "Find")                                              \
+  X(Menu_FindNextClick, Built, Outline, "Find next")                                     \
+  X(Menu_FindPrevClick, Built, Outline, "Find previous")                                 \
+  X(Menu_ShowFoundListClick, Built, Tools, "Show found-list view")                       \
+  X(Menu_FoundListGoClick, Built, FoundList, "Go")                                       \
+  X(Menu_SeekPrevFoundClick, Built, FoundList, "Previous match")                         \
+  X(Menu_SeekNextFoundClick, Built, FoundList, "Next match")                             \
+  X(Menu_FoundListClearClick, Built, FoundList, "Clear all")                             \
+  X(Btn_CloseFoundListClick, Built, FoundList, "Close")                                  \
   /* Item links */                                                                          \
   X(Menu_MakeLinkClick, NotBuilt, Outline, "Link to")                                       \
   X(Menu_ShowItemLinkClick, NotBuilt, Tools, "Show item-link view")                         \
