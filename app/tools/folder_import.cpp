@@ -48,28 +48,9 @@ QString LongDateTime(const QDateTime& when) {
 
 // Lines stored as a plain-text note, each ended by CR LF.
 bool StoreNoteLines(TMainForm& window, const std::string& storagePath, const QStringList& lines) {
-  QByteArray text;
-  for (const QString& line : lines) text += line.toUtf8() + "\r\n";
-  TTempFile temp("", "~zv", false);
-  TMyString name;
-  temp.MakeName(name);
-  TAutoRemoveFile remove(name.c_str(), true);
-  {
-    const int fd = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-      throw EFileError("Fails to write the file '" + std::string(name.c_str()) + "': " + std::strerror(errno));
-    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
-    const int error = errno;
-    ::close(fd);
-    if (!written)
-      throw EFileError("Fails to write the file '" + std::string(name.c_str()) + "': " + std::strerror(error));
-  }
-  const std::string notes = MyTools::CombinePackagePath(storagePath, kNotesFileName);
-  if (window.Dvk()->dvk_import_file(window.Document(), notes.c_str(), name.c_str()) < 0) {
-    window.ReportDvkError();
-    return false;
-  }
-  return true;
+  std::string text;
+  for (const QString& line : lines) text += line.toUtf8().toStdString() + "\r\n";
+  return StoreTextNote(window, storagePath, text);
 }
 
 class TFolderWalk {
@@ -200,6 +181,27 @@ bool Walk(TMainForm& window, int mode, const std::string& diskFolder, const std:
 }
 
 }  // namespace
+
+bool StoreTextNote(TMainForm& window, const std::string& storagePath, const std::string& text) {
+  TTempFile temp("", "~zv", false);
+  TMyString name;
+  temp.MakeName(name);
+  TAutoRemoveFile remove(name.c_str(), true);
+  {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    if (!written)
+      throw EFileError("Fails to write the file '" + std::string(name.c_str()) + "': " + std::strerror(error));
+  }
+  const std::string notes = MyTools::CombinePackagePath(storagePath, kNotesFileName);
+  if (window.Dvk()->dvk_import_file(window.Document(), notes.c_str(), name.c_str()) < 0) {
+    window.ReportDvkError();
+    return false;
+  }
+  return true;
+}
 
 bool ImportFolderTree(TMainForm& window, const std::string& diskFolder, const std::string& storagePath,
                       const std::string& fileWildcard, const std::string& folderWildcard, TAutoHintLine* hint) {

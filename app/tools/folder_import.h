@@ -25,6 +25,11 @@ bool ImportFolderIndex(TMainForm& window, const std::string& diskFolder, const s
 bool ImportFolderFiles(TMainForm& window, const std::string& diskFolder, const std::string& storagePath,
                        const std::string& fileWildcard, const std::string& folderWildcard, TAutoHintLine* hint);
 
+// Stores text as the plain-text note of the storage folder, with the
+// document's default pack method. False after a library error that was
+// shown; a temporary file that cannot be written raises EFileError.
+bool StoreTextNote(TMainForm& window, const std::string& storagePath, const std::string& text);
+
 // The last of item's children selected and expanded one level; null (and
 // nothing done) when item is null or has no children.
 QTreeWidgetItem* SelectLastChild(TMainForm& window, QTreeWidgetItem* item);
