@@ -201,7 +201,7 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_ImportFromWinFolderClick, Built, Outline, "Import a Windows folder")            \
   X(Menu_ImportCDROMIndexesClick, Built, Outline, "Import offline CD-ROM indexes")       \
   X(Menu_ExportTreeBranchClick, Built, Outline, "Export a branch to an Orlune document") \
-  X(Menu_ExportToWinFolderClick, NotBuilt, Outline, "Export a branch to a disk directory")  \
+  X(Menu_ExportToWinFolderClick, Built, Outline, "Export a branch to a disk directory")  \
   X(Menu_ExportToTextClick, NotBuilt, Outline, "Export a branch to a text file")            \
   X(Menu_ExportToHTMLClick, NotBuilt, Outline, "Export a branch to an HTML file")           \
   /* Outline tools */                                                                       \
