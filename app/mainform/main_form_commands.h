@@ -203,7 +203,7 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_ExportTreeBranchClick, Built, Outline, "Export a branch to an Orlune document") \
   X(Menu_ExportToWinFolderClick, Built, Outline, "Export a branch to a disk directory")  \
   X(Menu_ExportToTextClick, NotBuilt, Outline, "Export a branch to a text file")            \
-  X(Menu_ExportToHTMLClick, NotBuilt, Outline, "Export a branch to an HTML file")           \
+  X(Menu_ExportToHTMLClick, Built, Outline, "Export a branch to an HTML file")           \
   /* Outline tools */                                                                       \
   X(Menu_SortOutlineClick, NotBuilt, Outline, "Sort sub items")                             \
   X(Menu_TimestampTitleClick, NotBuilt, Outline, "Timestamp to title")                      \
