@@ -197,13 +197,13 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_SaveMirrorClick, Built, File, "Save a copy")                                    \
   X(Menu_ImportTreeBranchClick, Built, Outline, "Import from an Orlune document")        \
   X(Menu_ImportDiskDirClick, NotBuilt, Outline, "Import a disk directory")                  \
-  X(Menu_ImportBookmarksIEClick, NotBuilt, Outline, "Import IE bookmarks")                  \
-  X(Menu_ImportFromWinFolderClick, NotBuilt, Outline, "Import a Windows folder")            \
-  X(Menu_ImportCDROMIndexesClick, NotBuilt, Outline, "Import offline CD-ROM indexes")       \
+  X(Menu_ImportBookmarksIEClick, Built, Outline, "Import IE bookmarks")                  \
+  X(Menu_ImportFromWinFolderClick, Built, Outline, "Import a Windows folder")            \
+  X(Menu_ImportCDROMIndexesClick, Built, Outline, "Import offline CD-ROM indexes")       \
   X(Menu_ExportTreeBranchClick, Built, Outline, "Export a branch to an Orlune document") \
-  X(Menu_ExportToWinFolderClick, NotBuilt, Outline, "Export a branch to a disk directory")  \
+  X(Menu_ExportToWinFolderClick, Built, Outline, "Export a branch to a disk directory")  \
   X(Menu_ExportToTextClick, Built, Outline, "Export a branch to a text file")               \
-  X(Menu_ExportToHTMLClick, NotBuilt, Outline, "Export a branch to an HTML file")           \
+  X(Menu_ExportToHTMLClick, Built, Outline, "Export a branch to an HTML file")           \
   /* Outline tools */                                                                       \
   X(Menu_SortOutlineClick, NotBuilt, Outline, "Sort sub items")                             \
   X(Menu_TimestampTitleClick, NotBuilt, Outline, "Timestamp to title")                      \
