@@ -346,6 +346,9 @@ class TMainForm : public QMainWindow {
   void SetEditorFileName(const std::string& name) { FEditorFileName = name; }
   bool LinkMode() const { return FLinkMode; }
   void SetLinkMode(bool on) { FLinkMode = on; }
+  // Esc was pressed while a search step runs; the step clears it and asks
+  // whether to cancel after the current item.
+  bool& EscapePressed() { return FEscPressed; }
   // The clipboard monitor's switch: a command that uses the clipboard
   // itself holds it off for its duration (TAutoTempState).
   bool& ClipboardMonitorOn() { return FClipboardMonitorOn; }
