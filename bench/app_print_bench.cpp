@@ -130,9 +130,8 @@ void BM_Compose(benchmark::State& state) {
     dialog->ClearStagingDocument();
     state.SetIterationTime(Seconds([&] { dialog->GetPrintSourceWindow(); }));
   }
-  state.counters["items"] = items;
-  state.counters["us_per_item"] =
-      benchmark::Counter(items * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // Items per second of the time measured: flat when composing is linear.
+  state.counters["items_per_s"] = benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_Count600(benchmark::State& state) {
@@ -172,7 +171,6 @@ void BM_QtPrint(benchmark::State& state) {
   for (auto _ : state) {
     std::unique_ptr<QTextDocument> doc(copy->clone());
     state.SetIterationTime(Seconds([&] { doc->print(&printer); }));
-    state.counters["pages"] = doc->pageCount();
     std::remove(file.c_str());
   }
 }
