@@ -66,7 +66,7 @@ std::string Note(int item) {
   const std::string id = std::to_string(item);
   std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green0\\blue0;}\\f0\\fs20 ";
   rtf += "\\b Item " + id + "\\b0 : \\i a note\\i0  with \\cf1 colour\\cf0 .\\par ";
-  for (int p = 0; p < 5; ++p)
+  for (int p = 0; p < 7; ++p)
     rtf += "Paragraph " + std::to_string(p) + " of the note of item " + id + ", long enough to fill a line.\\par ";
   return rtf + "}";
 }
