@@ -8,10 +8,13 @@
 //   floor    dvk_optimizeforsize(doc, nullptr, 0) on a copy opened with the
 //            library alone
 //
+// Both run in each repetition, in alternating order; the row reports the
+// command's time and the medians of both and of their ratio.
+//
 // The document holds ORLUNE_OPTIMIZE_MB megabytes (default 200) of stored
 // attachments of 100 KB, every second one purged, so half the file is free
 // space spread through it. Each row runs ORLUNE_OPTIMIZE_REPS times
-// (default 3) and reports the median; the file copy is outside the timing.
+// (default 5) and reports the median; the file copy is outside the timing.
 #include <QApplication>
 #include <QFile>
 #include <benchmark/benchmark.h>
@@ -35,7 +38,7 @@ double EnvNumber(const char* name, double fallback) {
   const char* text = std::getenv(name);
   return text && *text ? std::atof(text) : fallback;
 }
-int Reps() { return std::max(1, int(EnvNumber("ORLUNE_OPTIMIZE_REPS", 3))); }
+int Reps() { return std::max(1, int(EnvNumber("ORLUNE_OPTIMIZE_REPS", 5))); }
 constexpr int kFileBytes = 100 * 1024;
 int Files() { return std::max(4, int(EnvNumber("ORLUNE_OPTIMIZE_MB", 200) * 1024 * 1024 / kFileBytes)); }
 
@@ -93,38 +96,61 @@ double Seconds(Body body) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_Command(benchmark::State& state) {
+// The command on one copy.
+double CommandSeconds() {
   TMainForm& form = Form();
-  ConfigOptions.DataSafe.BackupOnOptimize = false;
-  ConfigOptions.DataSafe.ForceFlush = false;
-  for (auto _ : state) {
-    const std::string copy = FreshCopy();
-    if (!form.OpenDocument(copy, false, false, false)) std::abort();
-    prompts.AnswerMessageBox(IDYES);
-    state.SetIterationTime(Seconds([&] { form.Menu_OptimizeForSizeClick(nullptr); }));
-    if (Dvk().dvk_get_fragmentsize(form.Document()) != 0 || !prompts.failures.empty()) std::abort();
-    if (!form.CloseDocument()) std::abort();
-  }
+  const std::string copy = FreshCopy();
+  if (!form.OpenDocument(copy, false, false, false)) std::abort();
+  prompts.AnswerMessageBox(IDYES);
+  const double seconds = Seconds([&] { form.Menu_OptimizeForSizeClick(nullptr); });
+  if (Dvk().dvk_get_fragmentsize(form.Document()) != 0 || !prompts.failures.empty()) std::abort();
+  if (!form.CloseDocument()) std::abort();
+  return seconds;
 }
 
-void BM_Floor(benchmark::State& state) {
+// The library alone on an identical copy.
+double FloorSeconds() {
+  const std::string copy = FreshCopy();
+  TStructStorageDocument* doc = Dvk().dvk_open(copy.c_str(), false, nullptr);
+  if (!doc) std::abort();
+  int32_t moved = 0;
+  const double seconds = Seconds([&] { moved = Dvk().dvk_optimizeforsize(doc, nullptr, 0); });
+  if (moved < 0 || Dvk().dvk_get_fragmentsize(doc) != 0) std::abort();
+  Dvk().dvk_close(doc);
+  return seconds;
+}
+
+// Each repetition runs both, in alternating order, so a busy or warm
+// machine weighs on both alike. Time: the command; counters: both in ms
+// and their ratio.
+void BM_CommandBesideFloor(benchmark::State& state) {
   Form();
+  ConfigOptions.DataSafe.BackupOnOptimize = false;
+  ConfigOptions.DataSafe.ForceFlush = false;
+  static int round = 0;
   for (auto _ : state) {
-    const std::string copy = FreshCopy();
-    TStructStorageDocument* doc = Dvk().dvk_open(copy.c_str(), false, nullptr);
-    if (!doc) std::abort();
-    int32_t moved = 0;
-    state.SetIterationTime(Seconds([&] { moved = Dvk().dvk_optimizeforsize(doc, nullptr, 0); }));
-    if (moved < 0 || Dvk().dvk_get_fragmentsize(doc) != 0) std::abort();
-    Dvk().dvk_close(doc);
+    double command = 0, floor = 0;
+    if (round++ % 2 == 0) {
+      command = CommandSeconds();
+      floor = FloorSeconds();
+    } else {
+      floor = FloorSeconds();
+      command = CommandSeconds();
+    }
+    state.SetIterationTime(command);
+    state.counters["command_ms"] = command * 1000;
+    state.counters["floor_ms"] = floor * 1000;
+    state.counters["ratio"] = command / floor;
   }
 }
 
 void Register() {
-  const int reps = Reps();
-  for (auto* b : {benchmark::RegisterBenchmark("optimize/command", BM_Command),
-                  benchmark::RegisterBenchmark("optimize/floor", BM_Floor)})
-    b->UseManualTime()->Iterations(1)->Repetitions(reps)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("optimize/command_beside_floor", BM_CommandBesideFloor)
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Repetitions(Reps())
+      ->ReportAggregatesOnly(true)
+      ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
