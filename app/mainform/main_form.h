@@ -343,6 +343,9 @@ class TMainForm : public QMainWindow {
   TTreeNode* RefusedNode() const { return FRefusedNode; }
   bool LinkMode() const { return FLinkMode; }
   void SetLinkMode(bool on) { FLinkMode = on; }
+  // Esc was pressed while a search step runs; the step clears it and asks
+  // whether to cancel after the current item.
+  bool& EscapePressed() { return FEscPressed; }
   // The clipboard monitor's switch: a command that uses the clipboard
   // itself holds it off for its duration (TAutoTempState).
   bool& ClipboardMonitorOn() { return FClipboardMonitorOn; }
