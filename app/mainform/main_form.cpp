@@ -264,6 +264,6 @@ void TMainForm::BindEvents() {
   onDblClick(Panel_AttachmentStat, &TMainForm::Panel_AttachmentStatDblClick);
   onDblClick(Panel_TreeNodeStat, &TMainForm::Panel_TreeNodeStatDblClick);
   BindEditorEvents();
-  BindAttachmentEvents();
   BindFoundListEvents(*this);
+  BindAttachmentEvents();
 }
