@@ -28,6 +28,8 @@
 #include "platform/exception.h"
 #include "platform/handler_guard.h"
 #include "tools/found_list.h"
+#include "tools/item_links.h"
+#include "tools/navigation_history.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -251,4 +253,7 @@ void TMainForm::BindEvents() {
   onDblClick(Panel_TreeNodeStat, &TMainForm::Panel_TreeNodeStatDblClick);
   BindEditorEvents();
   BindFoundListEvents(*this);
+  BindItemLinkEvents(*this);
+  BindNavigationEvents(*this);
+  onDblClick(Panel_ItemLinkStat, &TMainForm::Menu_ShowItemLinkClick);
 }
