@@ -182,15 +182,15 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_FoundListClearClick, Built, FoundList, "Clear all")                             \
   X(Btn_CloseFoundListClick, Built, FoundList, "Close")                                  \
   /* Item links */                                                                          \
-  X(Menu_MakeLinkClick, NotBuilt, Outline, "Link to")                                       \
-  X(Menu_ShowItemLinkClick, NotBuilt, Tools, "Show item-link view")                         \
-  X(Menu_LinkGoClick, NotBuilt, ItemLinks, "Go")                                            \
-  X(Menu_LinkSelectAllClick, NotBuilt, ItemLinks, "Select all")                             \
-  X(Menu_LinkBreakClick, NotBuilt, ItemLinks, "Break")                                      \
-  X(Btn_HideLinkClick, NotBuilt, ItemLinks, "Hide")                                         \
+  X(Menu_MakeLinkClick, Built, Outline, "Link to")                                       \
+  X(Menu_ShowItemLinkClick, Built, Tools, "Show item-link view")                         \
+  X(Menu_LinkGoClick, Built, ItemLinks, "Go")                                            \
+  X(Menu_LinkSelectAllClick, Built, ItemLinks, "Select all")                             \
+  X(Menu_LinkBreakClick, Built, ItemLinks, "Break")                                      \
+  X(Btn_HideLinkClick, Built, ItemLinks, "Hide")                                         \
   /* Navigation */                                                                          \
-  X(Btn_NavigateBackClick, NotBuilt, OutlinePane, "Back")                                   \
-  X(Btn_NavigateForwardClick, NotBuilt, OutlinePane, "Forward")                             \
+  X(Btn_NavigateBackClick, Built, OutlinePane, "Back")                                   \
+  X(Btn_NavigateForwardClick, Built, OutlinePane, "Forward")                             \
   X(Btn_GoUpClick, NotBuilt, StatusBar, "Previous item")                                    \
   X(Btn_GoDownClick, NotBuilt, StatusBar, "Next item")                                      \
   /* Transfer, import and export */                                                         \
