@@ -196,7 +196,7 @@ std::string_view CommandGroupName(TCommandGroup group);
   /* Transfer, import and export */                                                         \
   X(Menu_SaveMirrorClick, Built, File, "Save a copy")                                    \
   X(Menu_ImportTreeBranchClick, Built, Outline, "Import from an Orlune document")        \
-  X(Menu_ImportDiskDirClick, NotBuilt, Outline, "Import a disk directory")                  \
+  X(Menu_ImportDiskDirClick, Built, Outline, "Import a disk directory")                  \
   X(Menu_ImportBookmarksIEClick, Built, Outline, "Import IE bookmarks")                  \
   X(Menu_ImportFromWinFolderClick, Built, Outline, "Import a Windows folder")            \
   X(Menu_ImportCDROMIndexesClick, Built, Outline, "Import offline CD-ROM indexes")       \
