@@ -100,7 +100,7 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_DropMoveAttachmentsClick, NotBuilt, Drop, "Move attachments")                      \
   X(Menu_DropCopyAttachmentsClick, NotBuilt, Drop, "Copy attachments")                      \
   /* Tray icon, clipboard monitor, keys */                                                  \
-  X(Menu_TrayIconShowHideClick, NotBuilt, Tray, "Show or hide the window")                  \
+  X(Menu_TrayIconShowHideClick, Built, Tray, "Show or hide the window")                  \
   X(Menu_ClipboardMonitorClick, NotBuilt, Tools, "Clipboard monitor")                       \
   X(Btn_MainDeleteClick, NotBuilt, MainToolbar, "Delete")                                   \
   /* Showing an item */                                                                     \
@@ -121,11 +121,11 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_BrowseWebPageInplaceClick, NotBuilt, Attachments, "Open with the web browser")     \
   X(Menu_OpenWithEditorClick, NotBuilt, Attachments, "Open with the rich text editor")      \
   X(Menu_FilenameToTitleClick, NotBuilt, Attachments, "Filename to title")                  \
-  X(Menu_AddShortcutsClick, NotBuilt, Attachments, "Add file shortcuts")                    \
+  X(Menu_AddShortcutsClick, Built, Attachments, "Add file shortcuts")                    \
   /* Passwords */                                                                           \
-  X(Menu_DocPasswdClick, NotBuilt, File, "Document password")                               \
-  X(Menu_NodePasswdClick, NotBuilt, Outline, "Branch password")                             \
-  X(Menu_SetWinPwdClick, NotBuilt, Tools, "Set window password")                            \
+  X(Menu_DocPasswdClick, Built, File, "Document password")                               \
+  X(Menu_NodePasswdClick, Built, Outline, "Branch password")                             \
+  X(Menu_SetWinPwdClick, Built, Tools, "Set window password")                            \
   /* The note editor */                                                                     \
   X(Menu_EditorFontClick, Built, Text, "Font")                                           \
   X(Menu_EditorParagraphClick, Built, Text, "Paragraph")                                 \
@@ -153,7 +153,7 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_ReplaceTextClick, Built, Text, "Replace text")                                  \
   X(Menu_EditorUnixToDosClick, Built, Text, "UNIX to DOS")                               \
   X(Menu_SendEMailClick, NotBuilt, Text, "Copy to e-mail")                                  \
-  X(Menu_PrintRTFClick, NotBuilt, Text, "Print text")                                       \
+  X(Menu_PrintRTFClick, Built, Text, "Print text")                                          \
   /* The formatting toolbar */                                                              \
   X(CBox_FontNameChange, Built, Formatting, "Font name")                                 \
   X(CBox_FontSizeChange, Built, Formatting, "Font size")                                 \
@@ -172,15 +172,15 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_OpenURLNewWinClick, Built, Url, "Open in a new window")                         \
   X(Menu_CopyURLClick, Built, Url, "Copy to the clipboard")                              \
   /* Find and the found list */                                                             \
-  X(Menu_FindClick, NotBuilt, Outline, "Find")                                              \
-  X(Menu_FindNextClick, NotBuilt, Outline, "Find next")                                     \
-  X(Menu_FindPrevClick, NotBuilt, Outline, "Find previous")                                 \
-  X(Menu_ShowFoundListClick, NotBuilt, Tools, "Show found-list view")                       \
-  X(Menu_FoundListGoClick, NotBuilt, FoundList, "Go")                                       \
-  X(Menu_SeekPrevFoundClick, NotBuilt, FoundList, "Previous match")                         \
-  X(Menu_SeekNextFoundClick, NotBuilt, FoundList, "Next match")                             \
-  X(Menu_FoundListClearClick, NotBuilt, FoundList, "Clear all")                             \
-  X(Btn_CloseFoundListClick, NotBuilt, FoundList, "Close")                                  \
+  X(Menu_FindClick, Built, Outline, "Find")                                              \
+  X(Menu_FindNextClick, Built, Outline, "Find next")                                     \
+  X(Menu_FindPrevClick, Built, Outline, "Find previous")                                 \
+  X(Menu_ShowFoundListClick, Built, Tools, "Show found-list view")                       \
+  X(Menu_FoundListGoClick, Built, FoundList, "Go")                                       \
+  X(Menu_SeekPrevFoundClick, Built, FoundList, "Previous match")                         \
+  X(Menu_SeekNextFoundClick, Built, FoundList, "Next match")                             \
+  X(Menu_FoundListClearClick, Built, FoundList, "Clear all")                             \
+  X(Btn_CloseFoundListClick, Built, FoundList, "Close")                                  \
   /* Item links */                                                                          \
   X(Menu_MakeLinkClick, NotBuilt, Outline, "Link to")                                       \
   X(Menu_ShowItemLinkClick, NotBuilt, Tools, "Show item-link view")                         \
@@ -202,23 +202,23 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_ImportCDROMIndexesClick, Built, Outline, "Import offline CD-ROM indexes")       \
   X(Menu_ExportTreeBranchClick, Built, Outline, "Export a branch to an Orlune document") \
   X(Menu_ExportToWinFolderClick, Built, Outline, "Export a branch to a disk directory")  \
-  X(Menu_ExportToTextClick, NotBuilt, Outline, "Export a branch to a text file")            \
+  X(Menu_ExportToTextClick, Built, Outline, "Export a branch to a text file")               \
   X(Menu_ExportToHTMLClick, Built, Outline, "Export a branch to an HTML file")           \
   /* Outline tools */                                                                       \
   X(Menu_SortOutlineClick, NotBuilt, Outline, "Sort sub items")                             \
   X(Menu_TimestampTitleClick, NotBuilt, Outline, "Timestamp to title")                      \
   X(Menu_NumberItemsClick, NotBuilt, Outline, "Add ascending numbers")                      \
   X(Menu_RemoveTitleSpaceClick, NotBuilt, Outline, "Remove begin/end space")                \
-  X(Menu_RedirectShortcutsClick, NotBuilt, Outline, "Redirect shortcuts")                   \
+  X(Menu_RedirectShortcutsClick, Built, Outline, "Redirect shortcuts")                   \
   /* Document maintenance and printing */                                                   \
-  X(Menu_LockFileClick, NotBuilt, File, "Lock")                                             \
-  X(Menu_UnlockFileClick, NotBuilt, File, "Unlock")                                         \
-  X(Menu_PrintClick, NotBuilt, File, "Print")                                               \
-  X(Menu_PrinterSetupClick, NotBuilt, File, "Printer setup")                                \
-  X(Menu_DocPackOptionsClick, NotBuilt, File, "Compression")                                \
-  X(Menu_DocPropertyClick, NotBuilt, File, "Properties")                                    \
-  X(Menu_EmptyRecycleBinClick, NotBuilt, Tools, "Empty recycle bin")                        \
-  X(Menu_OptimizeForSizeClick, NotBuilt, Tools, "Optimize file size")
+  X(Menu_LockFileClick, Built, File, "Lock")                                             \
+  X(Menu_UnlockFileClick, Built, File, "Unlock")                                         \
+  X(Menu_PrintClick, Built, File, "Print")                                                  \
+  X(Menu_PrinterSetupClick, Built, File, "Printer setup")                                   \
+  X(Menu_DocPackOptionsClick, Built, File, "Compression")                                \
+  X(Menu_DocPropertyClick, Built, File, "Properties")                                    \
+  X(Menu_EmptyRecycleBinClick, Built, Tools, "Empty recycle bin")                        \
+  X(Menu_OptimizeForSizeClick, Built, Tools, "Optimize file size")
 // clang-format on
 
 // One row of the list.
