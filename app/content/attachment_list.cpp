@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "common/ascii_case.h"
 #include "common/my_tools.h"
@@ -170,30 +172,41 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
   TFindEntries names;
   if (EnumAttachmentFiles(folderPath, &names, ConfigOptions.DataSafe.DisplayRemoved) < 1) return false;
 
-  TAutoHintLine hint(ConfigOptions.GetLangQText("Prompt.RetrievingAttachments", "Retrieving attachments ..."), true,
-                     false);
+  // The hint, the wait cursor and the progress bar appear once the load has
+  // taken a noticeable time: painting them costs more than a short list.
+  std::unique_ptr<TAutoHintLine> hint;
   const bool progress = ConfigOptions.PromptLine.ProgressBar;
-  if (progress) hint.ShowProgress(names.fileNames.Count(), "Retrieving (Esc:Abort)");
+  auto showHint = [&] {
+    hint = std::make_unique<TAutoHintLine>(
+        ConfigOptions.GetLangQText("Prompt.RetrievingAttachments", "Retrieving attachments ..."), true, false);
+    if (progress) hint->ShowProgress(names.fileNames.Count(), "Retrieving (Esc:Abort)");
+  };
   if (FIconCache->Count() > ConfigOptions.FileIcon.BufSize) FIconCache->Clear();
   const bool matchesOnly = foundList_.Showing() && ConfigOptions.ListView.MatchesOnly;
   // Polling for Esc lets waiting events run, and with them perhaps another
   // load of the list: this one then stops and leaves the list to it.
   static int loadGeneration = 0;
   const int generation = ++loadGeneration;
-  // Each poll also lets the list lay itself out; polling a few times a
-  // second keeps Esc responsive without laying out the list at every row.
-  // A load shorter than that is over before a press could matter.
+  // Polling a few times a second keeps Esc responsive; a load shorter than
+  // that is over before a press could matter.
   QElapsedTimer sincePoll;
   sincePoll.start();
+  // The first row shows at once; the others wait here and join the list in
+  // one insertion at the end, so the polls have no growing list to lay out.
+  std::vector<std::unique_ptr<QTreeWidgetItem>> pending;
+  const int count = names.fileNames.Count();
+  // The bar moves by hundredths: setting it costs a repaint of its text.
+  const int progressStep = std::max(1, count / 100);
   int added = 0;
-  for (int i = 0; i < names.fileNames.Count(); ++i) {
+  for (int i = 0; i < count; ++i) {
     if (sincePoll.hasExpired(kEscapePollMilliseconds)) {
+      if (!hint) showHint();
       if (PeekEscapeKey(this) || generation != loadGeneration) break;
       sincePoll.start();
     }
     const std::string& name = names.fileNames[i];
-    if (ConfigOptions.PromptLine.ShowFilesProgress) hint.SetHint(UiFromDocBytes(name));
-    if (progress) hint.SetProgress(i + 1);
+    if (hint && ConfigOptions.PromptLine.ShowFilesProgress) hint->SetHint(UiFromDocBytes(name));
+    if (hint && progress && ((i + 1) % progressStep == 0 || i + 1 == count)) hint->SetProgress(i + 1);
     TFileEntry* file = FDvk->dvk_folder_getfile(folder, name.c_str(), false);
     if (!file) {
       ReportDvkError();
@@ -201,15 +214,24 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
     }
     if (matchesOnly && !IsFoundFileMatch(folderPath, name)) continue;
     try {
-      AddAttachmentItem(file);
+      if (added == 0)
+        AddAttachmentItem(file);
+      else
+        pending.push_back(MakeAttachmentItem(file));
     } catch (...) {
       // A row that cannot be filled does not end the list.
     }
     ++added;
-    // The first row shows at once, the others together at the end.
     if (!bulk) bulk = std::make_unique<TBeginUpdate_ListItems>(ListView1);
   }
+  // A load that started meanwhile owns the list; the waiting rows go.
   if (generation != loadGeneration) return ListView1->RowCount() > 0;
+  if (!pending.empty()) {
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(qsizetype(pending.size()));
+    for (auto& row : pending) rows.append(row.release());
+    ListView1->addTopLevelItems(rows);
+  }
   if (ConfigOptions.shortcuts.enabled) UpdateShortcutStateImages(folderPath);
   // The times are never cut short: their columns grow to the longest text
   // of the locale's format.

@@ -63,6 +63,12 @@ std::string TMainForm::AttachmentRowName(const QTreeWidgetItem* row) {
 }
 
 QTreeWidgetItem* TMainForm::AddAttachmentItem(TFileEntry* entry) {
+  QTreeWidgetItem* row = MakeAttachmentItem(entry).release();
+  ListView1->addTopLevelItem(row);
+  return row;
+}
+
+std::unique_ptr<QTreeWidgetItem> TMainForm::MakeAttachmentItem(TFileEntry* entry) {
   auto* base = reinterpret_cast<_TEntryBase*>(entry);
   const std::string name = entry ? FDvk->dvk_entry_getname(base) : "";
   const char* hint = entry ? FDvk->dvk_entry_gethint(base) : nullptr;
@@ -71,17 +77,12 @@ QTreeWidgetItem* TMainForm::AddAttachmentItem(TFileEntry* entry) {
   const bool shortcut = IsShortcutEntry(entry);
   const bool withIcons = ConfigOptions.FileIcon.visible;
 
-  // The row is filled before it joins the list, so the list does not
-  // re-examine itself for every cell.
-  auto owned = std::make_unique<QTreeWidgetItem>();
-  QTreeWidgetItem* row = owned.get();
-  row->setFlags(row->flags() | Qt::ItemIsEditable);
-  row->setText(kColName, UiFromDocBytes(name));
-  row->setData(kColName, kAttachmentNameRole, QByteArray::fromStdString(name));
-  row->setData(kColName, kAttachmentStateRole, shortcut ? 0 : -1);
-  for (int column = kColSize; column < kAttachmentColumnCount; ++column)
-    row->setTextAlignment(column, Qt::Alignment(ListView1->headerItem()->textAlignment(column)));
-  row->setText(kColComment, hint ? UiFromDocBytes(hint) : QString());
+  // The texts are gathered first and given to the row at once, before it
+  // joins the list, so neither the row nor the list handles each cell.
+  QStringList texts(kAttachmentColumnCount);
+  texts[kColName] = UiFromDocBytes(name);
+  texts[kColComment] = hint ? UiFromDocBytes(hint) : QString();
+  int state = shortcut ? 0 : -1;
   std::string typeName = "Unknown";
   int image = -1;
 
@@ -99,7 +100,7 @@ QTreeWidgetItem* TMainForm::AddAttachmentItem(TFileEntry* entry) {
     } else if (!targetName.empty()) {
       typeName = MyTools::GetTypeNameByName(targetName);
     }
-    row->setData(kColName, kAttachmentStateRole, exists ? 0 : 1);
+    state = exists ? 0 : 1;
     QString sizeText = "-", modified = "-", created = "-";
     if (exists) {
       sizeText = QString::number(live.nFileSize);
@@ -112,11 +113,11 @@ QTreeWidgetItem* TMainForm::AddAttachmentItem(TFileEntry* entry) {
       created = FileTimeText(FILETIME{info[1], info[2]});
       modified = FileTimeText(FILETIME{info[5], info[6]});
     }
-    row->setText(kColSize, sizeText);
-    row->setText(kColModify, modified);
-    row->setText(kColCreate, created);
-    for (int column : {kColPacked, kColRatio, kColPackMethod, kColPackLevel}) row->setText(column, "-");
-    row->setText(kColLinkTo, UiFromPath(target));
+    texts[kColSize] = sizeText;
+    texts[kColModify] = modified;
+    texts[kColCreate] = created;
+    for (int column : {kColPacked, kColRatio, kColPackMethod, kColPackLevel}) texts[column] = QStringLiteral("-");
+    texts[kColLinkTo] = UiFromPath(target);
   } else {
     if (withIcons && !name.empty()) {
       if (HasOwnIcon(name) && size < ConfigOptions.FileIcon.MaxSize && MyTools::IsValidDiskName(name.c_str())) {
@@ -142,19 +143,24 @@ QTreeWidgetItem* TMainForm::AddAttachmentItem(TFileEntry* entry) {
     }
     const TEntryTime modified = entry ? FDvk->dvk_entry_gettime(base, 1) : TEntryTime{};
     const TEntryTime created = entry ? FDvk->dvk_entry_gettime(base, 0) : TEntryTime{};
-    row->setText(kColSize, QString::number(size));
-    row->setText(kColPacked, QString::number(packed));
-    row->setText(kColRatio, AttachmentRatioText(size, packed));
-    row->setText(kColModify, AttachmentTimeText(modified));
-    row->setText(kColCreate, AttachmentTimeText(created));
+    texts[kColSize] = QString::number(size);
+    texts[kColPacked] = QString::number(packed);
+    texts[kColRatio] = AttachmentRatioText(size, packed);
+    texts[kColModify] = AttachmentTimeText(modified);
+    texts[kColCreate] = AttachmentTimeText(created);
     const int32_t method = entry ? FDvk->dvk_file_getpackmethod(entry) : -2;
     const char* methodName = FDvk->_get_packname(method);
-    row->setText(kColPackMethod, QString::fromLatin1(methodName ? methodName : ""));
-    row->setText(kColPackLevel, QString::number(entry ? FDvk->dvk_file_getpacklevel(entry) : -1));
+    texts[kColPackMethod] = QString::fromLatin1(methodName ? methodName : "");
+    texts[kColPackLevel] = QString::number(entry ? FDvk->dvk_file_getpacklevel(entry) : -1);
   }
   if (typeName.empty()) typeName = "Unknown";
-  row->setText(kColType, QString::fromStdString(typeName));
+  texts[kColType] = QString::fromStdString(typeName);
+  auto row = std::make_unique<QTreeWidgetItem>(texts);
+  row->setFlags(row->flags() | Qt::ItemIsEditable);
+  row->setData(kColName, kAttachmentNameRole, QByteArray::fromStdString(name));
+  row->setData(kColName, kAttachmentStateRole, state);
+  for (int column = kColSize; column < kAttachmentColumnCount; ++column)
+    row->setTextAlignment(column, Qt::Alignment(ListView1->headerItem()->textAlignment(column)));
   if (image >= 0) row->setIcon(kColName, ImageList_Small.Icon(image));
-  ListView1->addTopLevelItem(owned.release());
   return row;
 }

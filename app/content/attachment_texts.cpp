@@ -1,6 +1,7 @@
 #include "content/attachment_texts.h"
 
 #include <QDate>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
@@ -29,7 +30,20 @@ QString AttachmentTimeText(const TEntryTime& time) {
     format.remove(QRegularExpression(QStringLiteral("\\s*t+")));
     return format.trimmed();
   }();
-  return locale.toString(date, dateFormat) + " " + locale.toString(clock, timeFormat);
+  // Formatting is slow and the rows of a list share few days and seconds,
+  // so each date and each time of day is formatted once. The caches stay
+  // small: at most a few thousand entries each.
+  constexpr qsizetype kMaxCached = 4096;
+  static QHash<qint64, QString> dates, clocks;
+  if (dates.size() > kMaxCached) dates.clear();
+  if (clocks.size() > kMaxCached) clocks.clear();
+  const qint64 day = date.toJulianDay();
+  auto dateText = dates.constFind(day);
+  if (dateText == dates.constEnd()) dateText = dates.insert(day, locale.toString(date, dateFormat));
+  const qint64 second = clock.msecsSinceStartOfDay() / 1000;
+  auto clockText = clocks.constFind(second);
+  if (clockText == clocks.constEnd()) clockText = clocks.insert(second, locale.toString(clock, timeFormat));
+  return *dateText + QLatin1Char(' ') + *clockText;
 }
 
 namespace {

@@ -683,6 +683,8 @@ class TMainForm : public QMainWindow {
   bool LoadAttachmentList(const std::string& folderPath);
   // Appends and fills the row of one file entry (null: a placeholder row).
   QTreeWidgetItem* AddAttachmentItem(TFileEntry* entry);
+  // The same row, not yet in the list.
+  std::unique_ptr<QTreeWidgetItem> MakeAttachmentItem(TFileEntry* entry);
   bool UpdateShortcutStateImages(const std::string& folderPath);
   void SetAttachmentStateImages(bool on);
   // The found list's selected row holds a hit record of the item whose
