@@ -51,7 +51,8 @@ TEST_F(FileShortcutsTest, RealFilesBecomeMarkedPlainShortcutsWithRows) {
   TMainForm& form = Open([](TDocBuilder& doc) { doc.Item("0").Title("Top").Attach("REPORT A.TXT", "old body"); });
   const std::string top = form.GetNodePath(form.MyTreeView1->topLevelItem(0));
   Dvk().dvk_set_defpackmethod(form.Document(), DVK_PACK_ZLIB);
-  auto* oldRow = new QTreeWidgetItem(form.ListView1, QStringList{"REPORT A.TXT"});
+  ASSERT_EQ(form.ListView1->topLevelItemCount(), 1);  // the attachment list shows the item's file
+  ASSERT_EQ(form.ListView1->topLevelItem(0)->text(0), "REPORT A.TXT");
 
   prompts_
       .AnswerFiles(
@@ -77,7 +78,6 @@ TEST_F(FileShortcutsTest, RealFilesBecomeMarkedPlainShortcutsWithRows) {
   for (int i = 0; i < form.ListView1->topLevelItemCount(); ++i) rows << form.ListView1->topLevelItem(i)->text(0);
   EXPECT_EQ(rows, (QStringList{"report a.txt", "x_y.txt"}));
   EXPECT_EQ(form.ListView1->currentItem()->text(0), "x_y.txt");
-  (void)oldRow;
   // The staging files are gone with their folder.
   TMyString temp;
   ASSERT_TRUE(MyTools::GetTempFolder(temp));
