@@ -265,4 +265,5 @@ void TMainForm::BindEvents() {
   onDblClick(Panel_TreeNodeStat, &TMainForm::Panel_TreeNodeStatDblClick);
   BindEditorEvents();
   BindFoundListEvents(*this);
+  BindAttachmentEvents();
 }
