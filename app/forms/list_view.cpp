@@ -1,6 +1,7 @@
 #include "forms/list_view.h"
 
 #include <QHeaderView>
+#include "platform/handler_guard.h"
 
 TListView::TListView(QWidget* parent, const QString& name) : QTreeWidget(parent) {
   if (!name.isEmpty()) setObjectName(name);
@@ -38,4 +39,11 @@ void TListView::SetMultiSelect(bool on) {
 
 void TListView::SetRowSelect(bool on) {
   setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+void TListView::startDrag(Qt::DropActions supportedActions) {
+  if (OnStartDrag)
+    GuardedCall([&] { OnStartDrag(); });
+  else
+    QTreeWidget::startDrag(supportedActions);
 }

@@ -4,6 +4,7 @@
 // alignments, several rows selectable.
 
 #include <QTreeWidget>
+#include <functional>
 
 class TListView : public QTreeWidget {
   Q_OBJECT
@@ -21,9 +22,12 @@ class TListView : public QTreeWidget {
   void SetMultiSelect(bool on);
   void SetRowSelect(bool on);
   int RowCount() const { return topLevelItemCount(); }
+  // A drag of the rows begins; when set, it starts the drag itself.
+  std::function<void()> OnStartDrag;
 
  protected:
   // Rows are never dropped through the view's model: each row stands for
   // something the owner made.
   bool dropMimeData(QTreeWidgetItem*, int, const QMimeData*, Qt::DropAction) override { return false; }
+  void startDrag(Qt::DropActions supportedActions) override;
 };
