@@ -28,8 +28,8 @@ class TDropTarget : public QObject {
   // Handlers that need the point (in the viewport's coordinates for a scroll
   // area) and the keys held; each, when set, takes the place of the plain one.
   // (data, point, keys, action to propose) -> the drag may drop here
-  using TDragOver = std::function<bool(const QMimeData& data, const QPoint& at, Qt::KeyboardModifiers keys,
-                                       Qt::DropAction& action)>;
+  using TDragOver =
+      std::function<bool(const QMimeData& data, const QPoint& at, Qt::KeyboardModifiers keys, Qt::DropAction& action)>;
   // (data, point, keys) -> the drop was taken
   using TDropAt = std::function<bool(const QMimeData& data, const QPoint& at, Qt::KeyboardModifiers keys)>;
   TDragOver onDragOver;
