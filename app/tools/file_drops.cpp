@@ -37,6 +37,15 @@ void BringToFront(TMainForm& form) {
   form.raise();
   form.activateWindow();
 }
+
+// The import reports its own errors; a failure ends the drop quietly.
+void AttachDroppedFiles(TMainForm& form, TTreeNode* item, const QStringList& files) {
+  try {
+    bool stopped = false;
+    form.AddAttachmentFiles(item, files, &stopped);
+  } catch (...) {
+  }
+}
 }  // namespace
 
 void TMainForm::DropFileTarget1Drop(const QStringList& files, const QPoint& p) {
@@ -53,9 +62,7 @@ void TMainForm::DropFileTarget1Drop(const QStringList& files, const QPoint& p) {
     return;
   }
   TTreeNode* item = MyTreeView1->itemAt(p);
-  if (item && Document() && !IsDocNotWritable() && !files.isEmpty()) {
-    // The import reports its own errors.
-  }
+  if (item && Document() && !IsDocNotWritable()) AttachDroppedFiles(*this, item, files);
   SetDropHighlight(nullptr);
 }
 
@@ -65,7 +72,5 @@ void TMainForm::DropFileTarget2Drop(const QStringList& files) {
     ShowAppMessageBox("Can not modify a readonly document !", MB_OK | MB_ICONSTOP);
     return;
   }
-  if (SelectedNode() && Document() && !IsDocNotWritable() && !files.isEmpty()) {
-    // The import reports its own errors.
-  }
+  if (SelectedNode() && Document() && !IsDocNotWritable()) AttachDroppedFiles(*this, SelectedNode(), files);
 }

@@ -207,8 +207,8 @@ bool TMainForm::DropListItems(TTreeNode* target, Qt::KeyboardModifiers keys, con
   FDropTargetNode = target;
   TDropHighlightScope highlight(*this, target);
   switch (DragActionOfKeys(keys)) {
-    case Qt::CopyAction: Menu_DropCopyAttachments->trigger(); break;
-    case Qt::MoveAction: Menu_DropMoveAttachments->trigger(); break;
+    case Qt::CopyAction: Menu_DropCopyAttachmentsClick(Menu_DropCopyAttachments); break;
+    case Qt::MoveAction: Menu_DropMoveAttachmentsClick(Menu_DropMoveAttachments); break;
     default: Prompts().PopupMenu(*PopMenu_DropListItem, globalPos); break;
   }
   return true;

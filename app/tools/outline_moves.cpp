@@ -333,7 +333,7 @@ int TransferAttachments(TMainForm& form, TTreeNode* source, TTreeNode* target, b
     const QString name = item->text(0);
     if (ConfigOptions.progressDetails)
       hint.SetHint((move ? QStringLiteral("Moving '") : QStringLiteral("Copying '")) + name + "'");
-    const std::string bytes = name.toStdString();
+    const std::string bytes = TMainForm::AttachmentRowName(item);
     const std::string sourceFile = sourcePath + bytes;
     const std::string destFile = targetPath + bytes;
     if (dvk.dvk_get_file(doc, destFile.c_str(), false)) {
@@ -378,4 +378,19 @@ int TMainForm::CopyDroppedAttachments(TTreeNode* source, TTreeNode* target) {
 
 int TMainForm::MoveDroppedAttachments(TTreeNode* source, TTreeNode* target) {
   return TransferAttachments(*this, source, target, true);
+}
+
+// A refusal (a read-only document) ends these commands quietly.
+void TMainForm::Menu_DropCopyAttachmentsClick(QObject*) {
+  try {
+    CopyDroppedAttachments(FDragSourceNode, FDropTargetNode);
+  } catch (...) {
+  }
+}
+
+void TMainForm::Menu_DropMoveAttachmentsClick(QObject*) {
+  try {
+    MoveDroppedAttachments(FDragSourceNode, FDropTargetNode);
+  } catch (...) {
+  }
 }

@@ -172,9 +172,9 @@ void TMainForm::Menu_TimestampTitleClick(QObject*) {
 
 void TMainForm::Menu_FilenameToTitleClick(QObject*) {
   CheckReadOnly();
-  QTreeWidgetItem* row = GetCurrentListItem(ListView1);
+  QTreeWidgetItem* row = GetCurrentListItem();
   if (!row) return;
-  QString name = FileNameTitle(row->text(0));
+  QString name = FileNameTitle(UiFromDocBytes(AttachmentRowName(row)));
   if (!Confirm(*this, "Prompt.FilenameToTitle", "This will apply file name '%s' to node title. Are you sure?", name))
     return;
   TTreeNode* item = SelectedNode();

@@ -16,6 +16,7 @@
 #include "platform/drag_launcher.h"
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
+#include "support/escape_poller_double.h"
 #include "support/widget_shots.h"
 #include "tools/drag_scroll.h"
 #include "tools/file_drops.h"
@@ -237,6 +238,112 @@ TEST_F(OutlineDragTest, TheListWithNoItemSelectedTakesNoFiles) {
   QApplication::sendEvent(list, &taken);
   EXPECT_TRUE(taken.isAccepted());
   EXPECT_EQ(taken.dropAction(), Qt::CopyAction);
+}
+
+class AttachmentDropTest : public OutlineDragTest {
+ protected:
+  TMainForm& OpenWithFiles(bool readOnly = false) {
+    return Open(
+        [](TDocBuilder& doc) {
+          doc.Item("s").Title("S").Attach("a.txt", "A").Attach("b.txt", "B new").Attach("c.txt", "C");
+          doc.Item("t").Title("T").Attach("b.txt", "B old");
+        },
+        readOnly);
+  }
+  bool Has(const std::string& file) { return Dvk().dvk_path_exists(form_->Document(), (kDocRoot + file).c_str()); }
+  void SelectAllRows() {
+    ASSERT_EQ(form_->ListView1->topLevelItemCount(), 3);
+    for (int i = 0; i < 3; ++i) form_->ListView1->topLevelItem(i)->setSelected(true);
+  }
+};
+
+TEST_F(AttachmentDropTest, CtrlCopiesAskingOnceForANamePresentAndAttachmentsNeverDropOnTheirOwnItem) {
+  TMainForm& form = OpenWithFiles();
+  ASSERT_TRUE(form.SelectNode(Find("S")));
+  SelectAllRows();
+  TScopedDragLauncher scoped(launcher_);
+  form.ListView1->OnStartDrag();
+  ASSERT_NE(launcher_.last, nullptr);
+  EXPECT_FALSE(Over(*launcher_.last, At(Find("S")), Qt::ControlModifier)) << "onto their own item";
+  EXPECT_TRUE(Over(*launcher_.last, At(Find("T")), Qt::ControlModifier));
+  prompts_.AnswerMessageBox(IDNO);
+  EXPECT_TRUE(Drop(form.MyTreeView1->viewport(), *launcher_.last, At(Find("T")), Qt::ControlModifier));
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text.toStdString(),
+            "Attachment 'b.txt' already exists in the droping folder. Do you want to overwrite it?");
+  EXPECT_TRUE(Has("t\\a.txt"));
+  EXPECT_TRUE(Has("t\\c.txt"));
+  // No kept the old b.txt: nothing went to the recycle bin.
+  EXPECT_EQ(Dvk().dvk_get_filecount(form.Document(), (kDocRoot + "t\\").c_str(), -1), 3);
+  EXPECT_EQ(form.ListView1->topLevelItemCount(), 3) << "a copy keeps the rows";
+  EXPECT_TRUE(Has("s\\a.txt"));
+}
+
+TEST_F(AttachmentDropTest, AMoveRemovesTheRowsAtOnceAndEscStopsBetweenTwoFiles) {
+  TMainForm& form = OpenWithFiles();
+  ASSERT_TRUE(form.SelectNode(Find("S")));
+  SelectAllRows();
+  {
+    // Esc at the second file: the first one alone moves.
+    TEscapeAfterPolls esc(2);
+    TScopedEscapePoller poller(esc);
+    EXPECT_EQ(form.MoveDroppedAttachments(Find("S"), Find("T")), 1);
+  }
+  EXPECT_EQ(form.ListView1->topLevelItemCount(), 2);
+  EXPECT_TRUE(Has("t\\a.txt"));
+  EXPECT_FALSE(Has("s\\a.txt"));
+  // Yes replaces the old file, which goes to the recycle bin.
+  prompts_.AnswerMessageBox(IDYES);
+  EXPECT_EQ(form.MoveDroppedAttachments(Find("S"), Find("T")), 2);
+  EXPECT_EQ(form.ListView1->topLevelItemCount(), 0);
+  EXPECT_TRUE(Has("t\\b.txt"));
+  EXPECT_TRUE(Has("t\\c.txt"));
+  EXPECT_EQ(Dvk().dvk_get_filecount(form.Document(), (kDocRoot + "t\\").c_str(), -1), 4);
+}
+
+TEST_F(AttachmentDropTest, AReadOnlyDocumentAbsorbsTheRefusalQuietly) {
+  TMainForm& form = OpenWithFiles(true);
+  ASSERT_TRUE(form.SelectNode(Find("S")));
+  SelectAllRows();
+  EXPECT_ANY_THROW(form.CopyDroppedAttachments(Find("S"), Find("T")));
+  EXPECT_TRUE(form.DropListItems(Find("T"), Qt::ControlModifier, QPoint()));
+  EXPECT_TRUE(prompts_.asked.empty());
+  EXPECT_FALSE(Has("t\\a.txt"));
+}
+
+TEST_F(AttachmentDropTest, DroppedFilesBecomeAttachmentsOfTheItemUnderThePoint) {
+  TMainForm& form = OpenWithFiles();
+  auto disk = [&](const std::string& name) {
+    const QString p = QString::fromStdString(folder_ + name);
+    QFile f(p);
+    f.open(QIODevice::WriteOnly);
+    f.write(name.c_str());
+    return p;
+  };
+  const QString notOpened = disk("a.ozt.txt");
+  const QString doc1 = disk("one.ozt"), doc2 = disk("two.ozt");
+  const QString forbidden = disk("x:y?.txt"), after = disk("z.txt");
+  QWidget* viewport = form.MyTreeView1->viewport();
+  Drop(viewport, *Files({notOpened}), At(Find("T")), Qt::NoModifier);
+  EXPECT_TRUE(Has("t\\a.ozt.txt"));
+  Drop(viewport, *Files({doc1, doc2}), At(Find("T")), Qt::NoModifier);
+  EXPECT_TRUE(Has("t\\one.ozt"));
+  EXPECT_TRUE(Has("t\\two.ozt"));
+  EXPECT_EQ(form.DocFileName(), folder_ + "drag.ozt");
+  // A name that entries forbid arrives made valid, and the files after it too.
+  Drop(viewport, *Files({forbidden, after}), At(Find("S")), Qt::NoModifier);
+  EXPECT_TRUE(Has("s\\x_y_.txt"));
+  EXPECT_TRUE(Has("s\\z.txt"));
+  // Empty space takes nothing.
+  const int before = Dvk().dvk_get_filecount(form.Document(), (kDocRoot + "s\\").c_str(), -1);
+  Drop(viewport, *Files({after}), QPoint(5, viewport->height() - 5), Qt::NoModifier);
+  EXPECT_EQ(Dvk().dvk_get_filecount(form.Document(), (kDocRoot + "s\\").c_str(), -1), before);
+  // The attachment list adds to the selected item.
+  ASSERT_TRUE(form.SelectNode(Find("T")));
+  Drop(form.ListView1->viewport(), *Files({disk("list.txt")}), form.ListView1->viewport()->rect().center(),
+       Qt::NoModifier);
+  EXPECT_TRUE(Has("t\\list.txt"));
+  EXPECT_TRUE(prompts_.failures.empty());
 }
 
 TEST(DragScrollStep, FollowsThePointOutsideAndInsideTheOutline) {

@@ -7,6 +7,8 @@
 #include <QPaintEvent>
 #include <QRegularExpression>
 #include <QToolButton>
+#include <QTreeWidgetItemIterator>
+#include <set>
 
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
@@ -232,6 +234,24 @@ TEST_F(OutlineMovesTest, LinksFollowAMoveAndNotACopy) {
   const std::string moved = form.GetNodePath(Find("B")->child(1)) + "x\\";
   EXPECT_EQ(form.FolderLinks().Item(0)->path1, moved);
   EXPECT_TRUE(form.FolderLinks().IsModified());
+}
+
+TEST_F(OutlineMovesTest, TheNavigationHistoryLosesTheMovedItems) {
+  TMainForm& form = Open([](TDocBuilder& doc) {
+    doc.Item("a").Title("A");
+    doc.Item("b").Title("B");
+    doc.Item("c").Title("C");
+  });
+  ASSERT_TRUE(form.SelectNode(Find("A")));
+  ASSERT_TRUE(form.SelectNode(Find("B")));
+  ASSERT_TRUE(form.SelectNode(Find("C")));
+  ASSERT_EQ(form.History().BackItems().size(), 2u);
+  ASSERT_TRUE(form.SelectNode(Find("A")));
+  form.MoveNodeIndividually(1);
+  std::set<const TTreeNode*> live;
+  for (QTreeWidgetItemIterator it(form.MyTreeView1); *it; ++it) live.insert(*it);
+  for (TTreeNode* item : form.History().BackItems()) EXPECT_TRUE(live.count(item)) << "a deleted item stayed";
+  EXPECT_EQ(Kids(form.MyTreeView1), "B,A,C");
 }
 
 TEST_F(OutlineMovesTest, AMovedBranchKeepsItsFolderPassword) {
