@@ -18,6 +18,7 @@
 #include "foundation/dll_wrapper.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
+#include "mainform/tree_update_guard.h"
 
 namespace {
 // The items of a radio group from a language text: the text is cut at
@@ -151,6 +152,7 @@ void TMainForm::Menu_SortOutlineClick(QObject*) {
   if (result < 0) ReportDvkError();
   // The outline shows whatever order the document has now, also after a
   // failure.
+  TBeginUpdate_TreeNodes update(this);
   ReloadChildren(item);
   if (expanded) item->setExpanded(true);
 }
