@@ -67,6 +67,7 @@ TMainForm::TMainForm(QWidget* owner, TMainFormStartup startup) : QMainWindow(own
       MyTreeView1->setDragEnabled(true);
       ListView1->setDragEnabled(true);
     }
+    BindOutlineHooks();
     show();
     // The window stands now: a document that fails to open is reported and
     // the program goes on without it.

@@ -65,6 +65,7 @@ class TMyToolBar;
 class TMyTreeView;
 class TPanel;
 class TStructStorageDocument;
+class TTreeUpdateGuards;
 class __TFindOptions;
 class TFileEntry;
 class TFrame_RestorePwd;
@@ -732,6 +733,54 @@ class TMainForm : public QMainWindow {
   // text; true when the file was written.
   bool ExportEditorText(TMyCustomRichEdit* editor);
 
+  // ==== Moving and copying items and attachments, drags over the outline ====
+  // (app/tools/outline_moves.cpp, outline_drag.cpp, file_drops.cpp). Each
+  // worker ends link making, refuses an unwritable document, and returns the
+  // new outline item or null.
+  TTreeNode* MoveItemSibling(TTreeNode* source, TTreeNode* target, bool below, TTreeUpdateGuards& guards);
+  TTreeNode* CopyItemSibling(TTreeNode* source, TTreeNode* target, bool below, TTreeUpdateGuards& guards);
+  TTreeNode* MoveItemChild(TTreeNode* source, TTreeNode* target, bool first, TTreeUpdateGuards& guards);
+  TTreeNode* CopyItemChild(TTreeNode* source, TTreeNode* target, bool first, TTreeUpdateGuards& guards);
+  // direction: 0 up, 1 down, 2 left, 3 right.
+  void MoveNodeIndividually(int direction);
+  // The number of selected attachments copied (moved) from the source item
+  // into the target item; -1 when an item or its folder is missing.
+  int CopyDroppedAttachments(TTreeNode* source, TTreeNode* target);
+  int MoveDroppedAttachments(TTreeNode* source, TTreeNode* target);
+  // a is a proper ancestor of b.
+  static bool IsAncestorNode(TTreeNode* a, TTreeNode* b);
+  // Item links whose ends lie at or below oldPath follow the move.
+  void RelocateLinks(const std::string& oldPath, const std::string& newPath);
+  // The drag of an outline item or of attachments inside the window.
+  void MyTreeView1StartDrag();
+  void ListView1StartDrag();
+  void MyTreeView1EndDrag();
+  void CanDropTreeNode(TTreeNode* target, bool& accept);
+  void CanDropListItems(TTreeNode* target, bool& accept);
+  bool DropTreeNode(TTreeNode* target, Qt::KeyboardModifiers keys, const QPoint& globalPos);
+  bool DropListItems(TTreeNode* target, Qt::KeyboardModifiers keys, const QPoint& globalPos);
+  // The item painted as the target of a drop; null clears the highlight.
+  void SetDropHighlight(TTreeNode* item);
+  TTreeNode* DropHighlight() const { return FDropHighlight; }
+  // Scrolling and expanding while something is dragged over the outline.
+  void EnableDragTimer(bool on);
+  void SetDragTimerInterval(int ms);
+  void Timer_DraggingTimer(QObject* sender);
+  // One tick at the point p of the outline's viewport, elapsed milliseconds
+  // after the tick base.
+  void DragTimerTick(const QPoint& p, int64_t elapsed);
+  // Files dropped from other programs (OLE drag off): on the outline at
+  // the point p of its viewport, and on the attachment list.
+  void DropFileTarget1Drop(const QStringList& files, const QPoint& p);
+  void DropFileTarget2Drop(const QStringList& files);
+  // The outline's expanding event: false keeps the item collapsed.
+  void MyTreeView1Expanding(TTreeNode* item, bool& allow);
+
+ private:
+  void BindOutlineHooks();
+  TTreeNode* FDropHighlight = nullptr;
+
+ public:
   // ==== Handlers of menu items and buttons ====
   // One per built command of the list in mainform/main_form_commands.h.
   MAIN_FORM_COMMAND_LIST(MAIN_FORM_DECLARE_HANDLER)
