@@ -101,8 +101,8 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_DropCopyAttachmentsClick, NotBuilt, Drop, "Copy attachments")                      \
   /* Tray icon, clipboard monitor, keys */                                                  \
   X(Menu_TrayIconShowHideClick, NotBuilt, Tray, "Show or hide the window")                  \
-  X(Menu_ClipboardMonitorClick, NotBuilt, Tools, "Clipboard monitor")                       \
-  X(Btn_MainDeleteClick, NotBuilt, MainToolbar, "Delete")                                   \
+  X(Menu_ClipboardMonitorClick, Built, Tools, "Clipboard monitor")                          \
+  X(Btn_MainDeleteClick, Built, MainToolbar, "Delete")                                      \
   /* Showing an item */                                                                     \
   X(Menu_ShowRTFEditorClick, NotBuilt, Tools, "Show RTF editor")                            \
   X(Menu_ShowWebBrowserClick, NotBuilt, Tools, "Show web browser")                          \

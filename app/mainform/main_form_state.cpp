@@ -3,6 +3,7 @@
 // table of command_state.cpp), the document-state panel, the status panels
 // of the selected item, the reopen menu, the panes, and the scope guards of
 // long operations.
+#include <QAbstractButton>
 #include <QFontMetrics>
 #include <QAbstractItemModel>
 #include <QAction>
@@ -276,18 +277,25 @@ void TMainForm::ApplyCommandRules(TCommandPass pass) {
   }
 }
 
-bool TMainForm::TriggerCommand(QAction* item) {
-  if (!item) return false;
+bool TMainForm::TriggerCommand(QObject* control) {
+  auto* item = qobject_cast<QAction*>(control);
+  auto* button = qobject_cast<QAbstractButton*>(control);
+  if (!item && !button) return false;
   const TCommandTable& table = TCommandTable::Instance();
-  const auto rules = table.RulesOf(item->objectName().toStdString());
+  const auto rules = table.RulesOf(control->objectName().toStdString());
   if (!rules.empty()) {
     const TCommandSnapshot state = CommandSnapshot(rules.front()->row->pass);
     for (const TCompiledCommandRule* rule : rules)
       if (TCommandTable::Applies(*rule, state))
-        SetControlState(item, rule->row->property, TCommandTable::Result(*rule, state));
+        SetControlState(control, rule->row->property, TCommandTable::Result(*rule, state));
   }
-  if (!item->isEnabled()) return false;
-  item->trigger();
+  if (item) {
+    if (!item->isEnabled()) return false;
+    item->trigger();
+  } else {
+    if (!button->isEnabled()) return false;
+    button->click();
+  }
   return true;
 }
 
