@@ -52,7 +52,9 @@ int TRichEditPrintLayout::Format(QPainter* painter, const QRectF& target, qreal 
     return length_;
   }
   // The line that holds cpMin.
-  auto first = std::find_if(lines_.begin(), lines_.end(), [&](const Line& l) { return l.end > cpMin; });
+  // Lines are in text order, so their ends ascend: a binary search finds it
+  // and a page costs its own lines, wherever it lies in the text.
+  auto first = std::partition_point(lines_.begin(), lines_.end(), [&](const Line& l) { return l.end <= cpMin; });
   if (first == lines_.end()) return length_;
   const qreal top = first->top;
   auto last = first;

@@ -201,7 +201,13 @@ void TMainForm::BindEvents() {
     if (!handler) continue;
     QAction* action = findChild<QAction*>(row.name);
     if (!action) continue;
-    connect(action, &QAction::triggered, this, [this, action, handler] { Guarded([&] { (this->*handler)(action); }); });
+    action->setProperty("handler", QString(row.handler));
+    const std::string_view name = row.handler;
+    connect(action, &QAction::triggered, this, [this, action, handler, name] {
+      Guarded([&] {
+        if (!CommandRefusedByLock(name)) (this->*handler)(action);
+      });
+    });
   }
   // Buttons and boxes: their own handlers and the menu handlers they share.
   // A control whose command is not built runs nothing; the command state
@@ -212,11 +218,19 @@ void TMainForm::BindEvents() {
     control->setProperty("handler", QString(row.handler));
     TMainFormHandler handler = HandlerOf(row.handler);
     if (!handler) continue;
+    const std::string_view name = row.handler;
     if (auto* button = qobject_cast<QToolButton*>(control)) {
-      connect(button, &QToolButton::clicked, this,
-              [this, button, handler] { Guarded([&] { (this->*handler)(button); }); });
+      connect(button, &QToolButton::clicked, this, [this, button, handler, name] {
+        Guarded([&] {
+          if (!CommandRefusedByLock(name)) (this->*handler)(button);
+        });
+      });
     } else if (auto* box = qobject_cast<QComboBox*>(control)) {
-      connect(box, &QComboBox::textActivated, this, [this, box, handler] { Guarded([&] { (this->*handler)(box); }); });
+      connect(box, &QComboBox::textActivated, this, [this, box, handler, name] {
+        Guarded([&] {
+          if (!CommandRefusedByLock(name)) (this->*handler)(box);
+        });
+      });
     }
   }
   // The menu bar.

@@ -41,6 +41,7 @@
 #include "platform/drop_target.h"
 #include "platform/image_list.h"
 #include "platform/prompt_service.h"
+#include "platform/tray_icon.h"
 #include "platform/window_messages.h"
 
 class QAction;
@@ -67,6 +68,7 @@ class TPanel;
 class TStructStorageDocument;
 class __TFindOptions;
 class TFileEntry;
+class TFrame_RestorePwd;
 class TFindEntries;
 struct TKeyRow;
 struct TNodeData;
@@ -330,6 +332,12 @@ class TMainForm : public QMainWindow {
   TTempFileSets& TempFiles() { return tempFiles_; }
   __TFolderLinks& FolderLinks() { return FFolderLinks; }
   TMyStrList& TreeImageKeys() { return FTreeImageKeys; }
+  // What the editor shows: the entry name of its file, and the disk file it
+  // was loaded from through a file link (empty when none).
+  const std::string& EditorFileName() const { return FEditorFileName; }
+  const std::string& EditorLinkedFile() const {
+    return FNoteShortcutFile.empty() ? FEditorExternalFile : FNoteShortcutFile;
+  }
   const TBtnMenuList& BtnMenus() const { return FBtnMenus; }
   // The index of the menu-bar button whose menu is open; -1 when none.
   int OpenMenuIndex() const { return FOpenMenuIndex; }
@@ -370,7 +378,9 @@ class TMainForm : public QMainWindow {
   TMyTimer FDragTimer;
   bool FEscPressed = false;
   TFoundListState foundList_;
-  QWidget* FRestorePwdFrame = nullptr;  // the window-password overlay, made on first use
+  TFrame_RestorePwd* FRestorePwdFrame = nullptr;  // the window-password overlay, made on first use
+  bool FWindowLocked = false;                     // the window password guards the window
+  __TTrayIcon FTrayIcon;                          // where the tray icon's clicks go
   __TFolderLinks FFolderLinks;
   bool FLinkMode = false;
   TNavigationHistory history_;
@@ -615,6 +625,9 @@ class TMainForm : public QMainWindow {
  private:
   void BindCommandState();
   void RunNodeStatSlice();
+  // The rule's result for the control, refused while the window is locked
+  // unless its command runs then.
+  bool LockedResult(const TCompiledCommandRule& rule, const TCommandSnapshot& state, const QObject* control);
   TSubItemCounter subItemCounter_;
   bool commandStateBound_ = false;
   // The control of each command rule, in table order; null when absent.
@@ -623,9 +636,29 @@ class TMainForm : public QMainWindow {
  public:
   // --- end command state block ---
 
-  // ==== Tray icon and clipboard monitor ====
+  // ==== Tray icon and clipboard monitor (main_form_tray.cpp) ====
   void WMTrayIcon(TMessage& message);
   void TrayIconDelete();
+  // Adds the tray icon with the title as tip when the option is on, else
+  // removes it.
+  void ApplyTrayIcon();
+  // Shows the window when it is hidden or minimised, else minimises it.
+  bool ToggleMainWindow();
+
+  // ==== Passwords and the window lock (app/content/password_commands.cpp,
+  // app/content/window_lock.cpp) ====
+  bool VerifyDocPassword(const QString& oldPassword);
+  bool VerifyNodePassword(const QString& oldPassword);
+  bool VerifyWindowPassword(const QString& oldPassword);
+  // The window is locked: only the password frame shows in the work area.
+  bool IsWindowLocked() const { return FWindowLocked; }
+  void UnlockWindow();
+  TFrame_RestorePwd* RestorePwdFrame() const { return FRestorePwdFrame; }
+  // Every route to a command (menus, buttons, keys, drops, the clipboard
+  // monitor) asks this first: true when the window is locked and the
+  // command is not one that runs while locked (Exit, About, Save, the
+  // tray's show or hide). It then says so in the hint line.
+  bool CommandRefusedByLock(std::string_view handler);
   void WMDrawClipboard(TMessage& message);
   void WMChangeCBChain(TMessage& message);
   // (main_form_clipboard.cpp)

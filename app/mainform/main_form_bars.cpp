@@ -187,7 +187,7 @@ void TMainForm::SetWindowTitle(const std::string& text) {
     const size_t slash = text.find_last_of('/');
     SetApplicationTitle(QString::fromStdString(slash == std::string::npos ? text : text.substr(slash + 1)));
   }
-  // The tray tip follows the application title (tray icon code).
+  if (ConfigOptions.trayicon.enabled) TrayIconSetTip(FTrayIcon, ApplicationTitle());
 }
 
 void TMainForm::ShowProgress(int maximum, const QString& caption) {

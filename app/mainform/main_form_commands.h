@@ -74,19 +74,19 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Btn_HideAttachmentsClick, Built, AttachmentPane, "Hide the attachments")                \
   /* app/tools/config_commands.cpp */                                                       \
   X(Menu_LoadExampleClick, Built, Help, "View example document")                            \
-  X(Menu_AdvancedUndoModeClick, NotBuilt, Tools, "Undelete mode")                           \
-  X(Menu_OptionsClick, NotBuilt, Tools, "Options")                                          \
-  X(Menu_SaveConfigFileClick, NotBuilt, Tools, "Save configuration")                        \
-  X(Menu_ReloadConfigFileClick, NotBuilt, Tools, "Reload configuration")                    \
+  X(Menu_AdvancedUndoModeClick, Built, Tools, "Undelete mode")                              \
+  X(Menu_OptionsClick, Built, Tools, "Options")                                             \
+  X(Menu_SaveConfigFileClick, Built, Tools, "Save configuration")                           \
+  X(Menu_ReloadConfigFileClick, Built, Tools, "Reload configuration")                       \
   /* app/tools/help_commands.cpp */                                                         \
   X(Menu_AboutClick, Built, Help, "About")                                                  \
-  X(Menu_BrowseUsersGuideClick, NotBuilt, Help, "User's guide")                             \
-  X(Menu_EmailToSupportClick, NotBuilt, Help, "E-mail to support")                          \
-  X(Menu_ProgramFeedbackClick, NotBuilt, Help, "Program feedback")                          \
-  X(Menu_RecommentToFriendsClick, NotBuilt, Help, "Recommend it")                           \
-  X(Menu_JoinMailingListClick, NotBuilt, Help, "Join mailing list")                         \
-  X(Menu_VisitOurWebsiteClick, NotBuilt, Help, "Home page")                                 \
-  X(Menu_CheckForNewVerClick, NotBuilt, Help, "Check for new version")                      \
+  X(Menu_BrowseUsersGuideClick, Built, Help, "User's guide")                                \
+  X(Menu_EmailToSupportClick, Built, Help, "E-mail to support")                             \
+  X(Menu_ProgramFeedbackClick, Built, Help, "Program feedback")                             \
+  X(Menu_RecommentToFriendsClick, Built, Help, "Recommend it")                              \
+  X(Menu_JoinMailingListClick, Built, Help, "Join mailing list")                            \
+  X(Menu_VisitOurWebsiteClick, Built, Help, "Home page")                                    \
+  X(Menu_CheckForNewVerClick, Built, Help, "Check for new version")                         \
   /* Moving and copying items and attachments */                                            \
   X(Menu_MoveNodeClick, NotBuilt, Outline, "Move item (up, down, left, right)")               \
   X(Menu_MoveSiblingAboveClick, NotBuilt, Drop, "Move as sibling above")                    \
@@ -100,7 +100,7 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_DropMoveAttachmentsClick, NotBuilt, Drop, "Move attachments")                      \
   X(Menu_DropCopyAttachmentsClick, NotBuilt, Drop, "Copy attachments")                      \
   /* Tray icon, clipboard monitor, keys */                                                  \
-  X(Menu_TrayIconShowHideClick, NotBuilt, Tray, "Show or hide the window")                  \
+  X(Menu_TrayIconShowHideClick, Built, Tray, "Show or hide the window")                     \
   X(Menu_ClipboardMonitorClick, Built, Tools, "Clipboard monitor")                          \
   X(Btn_MainDeleteClick, Built, MainToolbar, "Delete")                                      \
   /* Showing an item */                                                                     \
@@ -123,9 +123,9 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_FilenameToTitleClick, NotBuilt, Attachments, "Filename to title")                  \
   X(Menu_AddShortcutsClick, NotBuilt, Attachments, "Add file shortcuts")                    \
   /* Passwords */                                                                           \
-  X(Menu_DocPasswdClick, NotBuilt, File, "Document password")                               \
-  X(Menu_NodePasswdClick, NotBuilt, Outline, "Branch password")                             \
-  X(Menu_SetWinPwdClick, NotBuilt, Tools, "Set window password")                            \
+  X(Menu_DocPasswdClick, Built, File, "Document password")                               \
+  X(Menu_NodePasswdClick, Built, Outline, "Branch password")                             \
+  X(Menu_SetWinPwdClick, Built, Tools, "Set window password")                            \
   /* The note editor */                                                                     \
   X(Menu_EditorFontClick, Built, Text, "Font")                                           \
   X(Menu_EditorParagraphClick, Built, Text, "Paragraph")                                 \
@@ -153,7 +153,7 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_ReplaceTextClick, Built, Text, "Replace text")                                  \
   X(Menu_EditorUnixToDosClick, Built, Text, "UNIX to DOS")                               \
   X(Menu_SendEMailClick, NotBuilt, Text, "Copy to e-mail")                                  \
-  X(Menu_PrintRTFClick, NotBuilt, Text, "Print text")                                       \
+  X(Menu_PrintRTFClick, Built, Text, "Print text")                                          \
   /* The formatting toolbar */                                                              \
   X(CBox_FontNameChange, Built, Formatting, "Font name")                                 \
   X(CBox_FontSizeChange, Built, Formatting, "Font size")                                 \
@@ -202,7 +202,7 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_ImportCDROMIndexesClick, NotBuilt, Outline, "Import offline CD-ROM indexes")       \
   X(Menu_ExportTreeBranchClick, Built, Outline, "Export a branch to an Orlune document") \
   X(Menu_ExportToWinFolderClick, NotBuilt, Outline, "Export a branch to a disk directory")  \
-  X(Menu_ExportToTextClick, NotBuilt, Outline, "Export a branch to a text file")            \
+  X(Menu_ExportToTextClick, Built, Outline, "Export a branch to a text file")               \
   X(Menu_ExportToHTMLClick, NotBuilt, Outline, "Export a branch to an HTML file")           \
   /* Outline tools */                                                                       \
   X(Menu_SortOutlineClick, NotBuilt, Outline, "Sort sub items")                             \
@@ -211,14 +211,14 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_RemoveTitleSpaceClick, NotBuilt, Outline, "Remove begin/end space")                \
   X(Menu_RedirectShortcutsClick, NotBuilt, Outline, "Redirect shortcuts")                   \
   /* Document maintenance and printing */                                                   \
-  X(Menu_LockFileClick, NotBuilt, File, "Lock")                                             \
-  X(Menu_UnlockFileClick, NotBuilt, File, "Unlock")                                         \
-  X(Menu_PrintClick, NotBuilt, File, "Print")                                               \
-  X(Menu_PrinterSetupClick, NotBuilt, File, "Printer setup")                                \
-  X(Menu_DocPackOptionsClick, NotBuilt, File, "Compression")                                \
-  X(Menu_DocPropertyClick, NotBuilt, File, "Properties")                                    \
-  X(Menu_EmptyRecycleBinClick, NotBuilt, Tools, "Empty recycle bin")                        \
-  X(Menu_OptimizeForSizeClick, NotBuilt, Tools, "Optimize file size")
+  X(Menu_LockFileClick, Built, File, "Lock")                                             \
+  X(Menu_UnlockFileClick, Built, File, "Unlock")                                         \
+  X(Menu_PrintClick, Built, File, "Print")                                                  \
+  X(Menu_PrinterSetupClick, Built, File, "Printer setup")                                   \
+  X(Menu_DocPackOptionsClick, Built, File, "Compression")                                \
+  X(Menu_DocPropertyClick, Built, File, "Properties")                                    \
+  X(Menu_EmptyRecycleBinClick, Built, Tools, "Empty recycle bin")                        \
+  X(Menu_OptimizeForSizeClick, Built, Tools, "Optimize file size")
 // clang-format on
 
 // One row of the list.

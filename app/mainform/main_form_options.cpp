@@ -217,9 +217,9 @@ void TMainForm::ApplyOptions() {
   }
   // 9.
   SetBackground(ListView2, ConfigOptions.FoundList.bkColor);
-  // 10. The tray icon is shown by the tray code when the window is
-  // minimised; switching the option off removes it at once.
-  if (!ConfigOptions.trayicon.enabled) TrayIconDelete();
+  // 10. The option on adds the tray icon with the title as tip; off
+  // removes it at once.
+  ApplyTrayIcon();
   // 11.
   SetBackground(ListView3, ConfigOptions.FolderLink.bkColor);
 }

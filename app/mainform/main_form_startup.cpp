@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "common/my_tools.h"
+#include "content/restore_pwd_frame.h"
 #include "controls/my_rich_edit.h"
 #include "controls/my_tree_view.h"
 #include "forms/list_view.h"

@@ -32,6 +32,7 @@
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
 #include "mainform/main_form.h"
+#include "mainform/locked_commands.h"
 #include "mainform/main_form_state.h"
 #include "mainform/version_text.h"
 
@@ -273,8 +274,15 @@ void TMainForm::ApplyCommandRules(TCommandPass pass) {
     const TCompiledCommandRule& rule = rules[i];
     if (rule.row->pass != pass || i >= commandControls_.size() || !commandControls_[i]) continue;
     if (!TCommandTable::Applies(rule, state)) continue;
-    SetControlState(commandControls_[i], rule.row->property, TCommandTable::Result(rule, state));
+    SetControlState(commandControls_[i], rule.row->property, LockedResult(rule, state, commandControls_[i]));
   }
+}
+
+bool TMainForm::LockedResult(const TCompiledCommandRule& rule, const TCommandSnapshot& state, const QObject* control) {
+  const bool value = TCommandTable::Result(rule, state);
+  if (!value || !FWindowLocked || rule.row->property != TCommandProperty::Enabled) return value;
+  // A locked window offers only the commands that run while it is locked.
+  return RunsWhileWindowLocked(control->property("handler").toString().toStdString());
 }
 
 bool TMainForm::TriggerCommand(QObject* control) {
@@ -287,7 +295,7 @@ bool TMainForm::TriggerCommand(QObject* control) {
     const TCommandSnapshot state = CommandSnapshot(rules.front()->row->pass);
     for (const TCompiledCommandRule* rule : rules)
       if (TCommandTable::Applies(*rule, state))
-        SetControlState(control, rule->row->property, TCommandTable::Result(*rule, state));
+        SetControlState(control, rule->row->property, LockedResult(*rule, state, control));
   }
   if (item) {
     if (!item->isEnabled()) return false;

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 
 #include "platform/message_box.h"
@@ -145,6 +147,18 @@ QAction* TScriptedPrompts::PopupMenu(QMenu& menu, const QPoint&) {
 }
 
 int TScriptedPrompts::ExecDialog(QDialog& dialog, const QString& kind) {
+  if (kind == QLatin1String("password")) {
+    // The password prompt is answered by the password script: the answer is
+    // typed into the dialog's edit.
+    const auto* object = dialog.findChild<QLabel*>(QStringLiteral("Label_ObjectName"));
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("Edit_Password"));
+    QString password;
+    if (!AskPassword(dialog.windowTitle(), object ? object->text() : QString(), password) || !edit)
+      return QDialog::Rejected;
+    edit->setText(password);
+    password.fill(QChar(0));
+    return QDialog::Accepted;
+  }
   asked.push_back({TPromptKind::Dialog, kind, dialog.windowTitle(), 0});
   Answer a;
   if (!Take(TPromptKind::Dialog, a)) return 0;

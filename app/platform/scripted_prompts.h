@@ -3,7 +3,10 @@
 // one per prompt, in order; every prompt asked is recorded. A prompt with no
 // answer queued, or with an answer of another kind, is answered as if
 // cancelled and noted in `failures`, so a test can check that the program
-// asked exactly what it expected.
+// asked exactly what it expected. The program's password prompt (a dialog
+// of kind "password") is answered by the password script: the answer is
+// typed into its edit "Edit_Password" and recorded as a password prompt
+// with the dialog's caption and the text of its "Label_ObjectName".
 
 #include <QString>
 #include <QStringList>

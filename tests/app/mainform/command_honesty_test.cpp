@@ -143,16 +143,28 @@ TEST_F(CommandHonestyTest, EnabledControlsAreWiredToTheirHandlers) {
 }
 
 TEST_F(CommandHonestyTest, LanguageTextsDoNotHideThatACommandIsMissing) {
-  // A language file that translates a hint of a command not built.
+  // A button of a command not built, whichever is left.
+  const auto rows = MainFormButtonRows();
+  const auto row = std::find_if(rows.begin(), rows.end(), [](const TButtonRow& r) {
+    return !IsCommandBuilt(r.handler) && std::string_view(r.name).starts_with("Btn_");
+  });
+  if (row == rows.end()) GTEST_SKIP() << "every button's command is built";
+  const std::string name(row->name);
+  // A language file that translates its hint.
   QFile lcf(dir_.filePath("XYZ.lcf"));
   ASSERT_TRUE(lcf.open(QIODevice::WriteOnly));
-  lcf.write(".MainTool.Btn_Print.Hint\t\t=Drucken\r\n.MainForm.NotAvailable.Hint\t\t=Noch nicht da\r\n");
+  lcf.write(QString(".MainTool.%1.Hint\t\t=Drucken\r\n.AreaTool.%1.Hint\t\t=Drucken\r\n"
+                    ".MainForm.NotAvailable.Hint\t\t=Noch nicht da\r\n")
+                .arg(QString::fromStdString(name))
+                .toUtf8());
   lcf.close();
   StartWindow();
   ASSERT_TRUE(ConfigOptions.LoadLanguageFile(dir_.filePath("XYZ.lcf").toUtf8().constData()));
   form->ApplyLanguageTexts();
-  EXPECT_EQ(form->Btn_Print->toolTip(), "Noch nicht da");
-  EXPECT_FALSE(form->Btn_Print->isEnabled());
+  auto* button = form->findChild<QWidget*>(QString::fromStdString(name));
+  ASSERT_NE(button, nullptr) << name;
+  EXPECT_EQ(button->toolTip(), "Noch nicht da") << name;
+  EXPECT_FALSE(button->isEnabled()) << name;
   // A built command keeps its own hint.
   EXPECT_NE(form->Btn_NewDoc->toolTip(), "Noch nicht da");
   EXPECT_TRUE(form->Btn_NewDoc->isEnabled());

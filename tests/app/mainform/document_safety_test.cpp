@@ -43,7 +43,7 @@ TEST_F(DocumentSafetyTest, DocumentPasswordRightWrongAndCancel) {
     EXPECT_EQ(form.Document() != nullptr, c.opens) << c.name;
     EXPECT_EQ(Count(TPromptKind::Password), prompts) << c.name;
     EXPECT_EQ(Count(TPromptKind::Dialog), c.errorDialogs) << c.name;
-    EXPECT_EQ(prompts_.asked.front().text, "Password for " + QString::fromStdString(path) + ":")
+    EXPECT_EQ(prompts_.asked.front().text, QString::fromStdString(path))
         << "the prompt names the file";
     EXPECT_FALSE(IsAskingPassword());
   }
@@ -85,7 +85,7 @@ TEST_F(DocumentSafetyTest, ProtectedBranchCancelKeepsTheSelection) {
   EXPECT_EQ(form.MyRichEdit1->WideGetText(), "open note");
   EXPECT_EQ(form.History().BackItems(), history);
   ASSERT_EQ(Count(TPromptKind::Password), 1);
-  EXPECT_EQ(prompts_.asked.front().text, "Password for new item:") << "an untitled branch";
+  EXPECT_EQ(prompts_.asked.front().text, "new item") << "an untitled branch";
   EXPECT_EQ(Count(TPromptKind::Dialog), 0) << "a cancel shows no error";
 
   // Neither a click nor a key gets past a cancelled prompt.

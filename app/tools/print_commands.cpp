@@ -1,0 +1,51 @@
+// The main window's printing commands: the print dialog, the printer setup,
+// the export of the print text and the direct print of the editor's text.
+
+#include <QPrintDialog>
+#include <QTreeWidgetItem>
+#include <QPrinter>
+
+#include "common/auto_temp_state.h"
+#include "controls/my_rich_edit.h"
+#include "foundation/config_options.h"
+#include "mainform/main_form.h"
+#include "mainform/main_form_state.h"
+#include "platform/message_box.h"
+#include "platform/printer.h"
+#include "platform/prompt_service.h"
+#include "tools/page_setup_dialog.h"
+
+void TMainForm::Menu_PrintClick(QObject* sender) {
+  TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+  TDlgBox_PageSetup dialog(this);
+  Prompts().ExecDialog(dialog, "pagesetup");
+}
+
+void TMainForm::Menu_PrinterSetupClick(QObject* sender) {
+  TWaitCursor wait;
+  TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+  auto* owner = qobject_cast<QWidget*>(sender);
+  QPrintDialog dialog(&GlobalPrinter(), owner && owner->isWindow() ? owner : this);
+  dialog.setWindowTitle("Printer setup");
+  Prompts().ExecDialog(dialog, "printersetup");
+}
+
+void TMainForm::Menu_ExportToTextClick(QObject* sender) {
+  if (!Document() || IsDocLocked()) return;
+  TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+  const int answer = ShowAppMessageBox(
+      "This will display 'Print' dialog box where you can customize formats and export formatted RTF text. Note "
+      "that the exporting text would be same as what you can see in preview window. Do you want to continue?",
+      MB_YESNOCANCEL | MB_ICONINFORMATION);
+  if (answer == IDYES) Menu_PrintClick(sender);
+}
+
+void TMainForm::Menu_PrintRTFClick(QObject* sender) {
+  TTreeNode* item = SelectedNode();
+  if (!item) return;
+  QPrinter& printer = GlobalPrinter();
+  if (!ChoosePrintOutput(*this, printer)) return;
+  const QString title = item->text(0);
+  printer.setDocName(title.isEmpty() ? QStringLiteral("Text from Orlune") : title);
+  MyRichEdit1->PrintTo(printer);
+}

@@ -1,0 +1,181 @@
+#include "tools/print_compose.h"
+
+#include <QFile>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTreeWidgetItem>
+#include <optional>
+#include <vector>
+
+#include "common/my_tools.h"
+#include "content/notes_store.h"
+#include "controls/my_rich_edit.h"
+#include "controls/my_tree_view.h"
+#include "controls/rich_text_properties.h"
+#include "controls/rtf/rtf_reader.h"
+#include "foundation/config_options.h"
+#include "foundation/dll_wrapper.h"
+#include "foundation/font_text.h"
+#include "mainform/main_form.h"
+#include "mainform/main_form_state.h"
+#include "platform/color.h"
+#include "platform/escape_poller.h"
+#include "platform/exception.h"
+#include "platform/message_box.h"
+#include "tools/user_cancel.h"
+
+namespace {
+
+// A temporary folder of its own, removed with what it holds.
+class TNotesTempFolder {
+ public:
+  TNotesTempFolder() { ok_ = MyTools::MakeTempSubfolder(path_); }
+  ~TNotesTempFolder() {
+    if (ok_) MyTools::RemoveTree(path_.c_str());
+  }
+  TNotesTempFolder(const TNotesTempFolder&) = delete;
+  TNotesTempFolder& operator=(const TNotesTempFolder&) = delete;
+  bool ok() const { return ok_; }
+  std::string File(const std::string& name) const { return MyTools::CombinePath(path_.c_str(), name); }
+
+ private:
+  TMyString path_;
+  bool ok_ = false;
+};
+
+// The character format of item titles, from the setting print.NodeFont.
+QTextCharFormat TitleFormat() {
+  const char* text = ConfigOptions.print.NodeFont.c_str();
+  QTextCharFormat f;
+  f.setFontFamilies({QString::fromStdString(FontNameFromText(text, "Verdana"))});
+  f.setFontPointSize(FontSizeFromText(text, 11));
+  f.setForeground(ToQColor(TColor(ColorToRGB(FontColorFromText(text, 13)))));
+  const TFontStyles styles = FontStylesFromText(text);
+  f.setFontWeight(styles & fsBold ? QFont::Bold : QFont::Normal);
+  f.setFontItalic(styles & fsItalic);
+  f.setFontUnderline(styles & fsUnderline);
+  f.setFontStrikeOut(styles & fsStrikeOut);
+  return f;
+}
+
+// Indents the paragraphs from..to to the level; their alignment and spacing
+// stay.
+void IndentParagraphs(QTextDocument& doc, int from, int to, int level) {
+  QTextBlockFormat indent;
+  indent.setLeftMargin(richtext::TwipsToPx(level * ConfigOptions.print.IndentStep * 20));
+  indent.setTextIndent(0);
+  indent.setRightMargin(0);
+  QTextCursor range(&doc);
+  range.setPosition(from);
+  range.setPosition(to, QTextCursor::KeepAnchor);
+  range.mergeBlockFormat(indent);
+}
+
+int TextLength(const QTextDocument& doc) { return doc.characterCount() - 1; }
+
+// Appends one item: its title and, for the ranges with notes, its notes.
+void ComposeItem(TMainForm& window, TTreeNode* item, QTextDocument& doc, int level, bool withNotes,
+                 const QTextCharFormat& titleFormat) {
+  QTextCursor cursor(&doc);
+  const int n = TextLength(doc);
+  cursor.setPosition(n);
+  QString title = item->text(0);
+  if (title.isEmpty()) title = QStringLiteral("****");
+  const bool gap = withNotes && n > 0;
+  cursor.insertText((gap ? QStringLiteral("\n\n") : QString()) + title + QStringLiteral("\n\n"), titleFormat);
+  // The paragraph the gap continues belongs to the item before: it keeps its
+  // indent.
+  IndentParagraphs(doc, gap ? n + 1 : n, TextLength(doc), level);
+  if (!withNotes) return;
+
+  QByteArray notes;
+  if (!LoadItemNotesInto(window, item, notes)) return;
+  const int m = TextLength(doc);
+  cursor.setPosition(m);
+  try {
+    if (!rtf::InsertAtCursor(cursor, notes)) cursor.insertText(QString::fromUtf8(notes), QTextCharFormat());
+  } catch (const std::exception&) {
+    ShowAppMessageBox("Error detected while loading RTF text.", MB_OK | MB_ICONERROR);
+    return;
+  }
+  IndentParagraphs(doc, m, TextLength(doc), level);
+}
+
+}  // namespace
+
+void FillMacroValues(const TMainForm& window, __TMacroValues& values) {
+  values.docPath = window.DocFileName();
+  TTreeNode* item = window.SelectedNode();
+  values.itemTitle = item ? item->text(0).toStdString() : std::string();
+  values.topic = window.EditorLinkedFile();
+  if (values.topic.empty() && window.EditorFileName() == kNotesFileName) values.topic = values.itemTitle;
+}
+
+TMyCustomRichEdit* PreparePrintSource(TMainForm& window, TMyCustomRichEdit* staging, QWidget* escapeWindow) {
+  const int range = ConfigOptions.print.PrintSel;
+  if (range == kPrintEditorText) return window.MyRichEdit1;
+  if (!staging || window.GetNodeCount() == 0) return staging;
+  if (range == kPrintEverything)
+    ComposePrintBranch(window, nullptr, staging, escapeWindow);
+  else if (range == kPrintBranch || range == kPrintTitlesOnly)
+    ComposePrintBranch(window, window.SelectedNode(), staging, escapeWindow);
+  return staging;
+}
+
+bool ComposePrintBranch(TMainForm& window, TTreeNode* item, TMyCustomRichEdit* target, QWidget* escapeWindow) {
+  if (!target || (!item && window.GetNodeCount() == 0)) return false;
+  QTextDocument& doc = *target->document();
+  try {
+    TAutoHintLine hint(QStringLiteral("Preparing ..."), true, false);
+    const bool progress = ConfigOptions.PromptLine.ProgressBar;
+    // Depth first from a work list, not by recursion: an outline may be
+    // nested deeper than the stack allows.
+    std::vector<std::pair<TTreeNode*, int>> work;
+    if (item) {
+      if (progress) hint.ShowProgress(CountSubNodes(item), QStringLiteral("Formatting (Esc:Abort)"));
+      work.push_back({item, 0});
+    } else {
+      if (progress) hint.ShowProgress(window.GetNodeCount(), QStringLiteral("Preparing (Esc:Abort)"));
+      for (int i = window.MyTreeView1->topLevelItemCount() - 1; i >= 0; --i)
+        work.push_back({window.MyTreeView1->topLevelItem(i), 0});
+    }
+    const int range = ConfigOptions.print.PrintSel;
+    const bool withNotes = range == kPrintEverything || range == kPrintBranch;
+    const QTextCharFormat titleFormat = TitleFormat();
+    int done = 0;
+    while (!work.empty()) {
+      const auto [node, level] = work.back();
+      work.pop_back();
+      if (!window.CheckNodeAccess(node)) throw Exception("Inaccessible node!");
+      if (progress) hint.SetProgress(++done);
+      if (PeekEscapeKey(&window, escapeWindow)) throw EUserCancel();
+      ComposeItem(window, node, doc, level, withNotes, titleFormat);
+      for (int i = node->childCount() - 1; i >= 0; --i) work.push_back({node->child(i), level + 1});
+    }
+  } catch (...) {
+    // A composition cut short is never printed as if it were whole.
+    target->Clear();
+    throw;
+  }
+  return true;
+}
+
+bool LoadItemNotesInto(TMainForm& window, TTreeNode* item, QByteArray& notes) {
+  notes.clear();
+  TDVK_DllWrapper* dvk = window.Dvk();
+  if (!item || !dvk || !window.Document()) return false;
+  const std::string path = window.GetNodePath(item);
+  TFolderEntry* folder = dvk->dvk_get_folder(window.Document(), path.c_str(), false);
+  TFileEntry* entry = folder ? dvk->dvk_folder_getfile(folder, kNotesFileName, false) : nullptr;
+  if (!entry) return false;
+  TNotesTempFolder temp;
+  if (!temp.ok()) return false;
+  const std::string file = temp.File("notes.rtf");
+  if (dvk->dvk_file_exportto(entry, file.c_str()) < 0) return false;
+  QFile in(QString::fromStdString(file));
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  notes = in.readAll();
+  return true;
+}

@@ -1,0 +1,126 @@
+// The print document of the print dialog: the staging editor, page counting
+// and drawing onto any device, the print job and the text export.
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+
+#include "common/my_tools.h"
+#include "controls/my_rich_edit.h"
+#include "foundation/config_options.h"
+#include "mainform/main_form.h"
+#include "platform/exception.h"
+#include "platform/message_box.h"
+#include "platform/printer.h"
+#include "platform/prompt_service.h"
+#include "tools/page_setup_dialog.h"
+#include "tools/print_compose.h"
+
+namespace {
+
+// Starts a printer document titled with the job title and ends it when the
+// scope ends, also when an exception passes.
+class __TPrintingBeginEnd {
+ public:
+  __TPrintingBeginEnd(QPrinter& printer, const QString& title) {
+    printer.setDocName(title);
+    printer.setCreator(title);
+    if (!painter_.begin(&printer)) {
+      const QString file = printer.outputFileName();
+      throw Exception(file.isEmpty() ? "The printer could not start the document."
+                                     : "Cannot write the file '" + file.toStdString() + "'.");
+    }
+  }
+  ~__TPrintingBeginEnd() { painter_.end(); }
+  __TPrintingBeginEnd(const __TPrintingBeginEnd&) = delete;
+  __TPrintingBeginEnd& operator=(const __TPrintingBeginEnd&) = delete;
+  QPainter& Painter() { return painter_; }
+
+ private:
+  QPainter painter_;
+};
+
+class TPrinterPageSink : public TPageSink {
+ public:
+  explicit TPrinterPageSink(QPrinter& printer) : printer_(printer) {}
+  void NewPage() override { printer_.newPage(); }
+
+ private:
+  QPrinter& printer_;
+};
+
+bool HasPrintText(const TMyCustomRichEdit& edit) {
+  const QString text = edit.document()->toRawText();
+  for (QChar c : text)
+    if (c.unicode() > 32 && c != QChar::ParagraphSeparator && c != QChar::LineSeparator) return true;
+  return false;
+}
+
+}  // namespace
+
+bool ChoosePrintOutput(TMainForm& window, QPrinter& printer) {
+  if (printer.outputFormat() != QPrinter::PdfFormat) return true;
+  if (printer.outputFileName().isEmpty()) {
+    TFileDialogRequest request;
+    request.title = "Print to file";
+    request.filter = "PDF files (*.pdf);;All files (*)";
+    request.defaultSuffix = "pdf";
+    const QString file = Prompts().SaveFile(request);
+    if (file.isEmpty()) return false;
+    printer.setOutputFileName(file);
+  }
+  const std::string file = printer.outputFileName().toStdString();
+  const std::string& doc = window.DocFileName();
+  if (!doc.empty() && (file == doc || MyTools::IsSameFile(file.c_str(), doc.c_str()))) {
+    const std::string text = "Cannot print into '" + file + "': it is the open document.";
+    printer.setOutputFileName(QString());
+    ShowAppMessageBox(text, MB_OK | MB_ICONERROR);
+    return false;
+  }
+  return true;
+}
+
+void TDlgBox_PageSetup::ClearStagingDocument() {
+  if (staging_) staging_->Clear();
+}
+
+TMyCustomRichEdit* TDlgBox_PageSetup::GetPrintSourceWindow() {
+  if (staging_ && HasPrintText(*staging_)) return staging_;
+  return PreparePrintSource(*window_, staging_, this);
+}
+
+int TDlgBox_PageSetup::PrintOrRenderPages(QPaintDevice& device, QPainter* dc, const TPageRect& paper, int firstPage,
+                                          int lastPage, TPageSink* newPage) {
+  if (firstPage > 0 && lastPage > 0) {
+    FillMacroValues(*window_, MacroValues);
+    MacroValues.totalPages = PrintOrRenderPages(device, nullptr, paper, -1, -1, nullptr);
+  }
+  const auto& m = ConfigOptions.print.PageMargin;
+  const TPageRect rc = MarginsToPageRect(device, paper, m.left, m.top, m.right, m.bottom, true);
+  TMyCustomRichEdit* source = GetPrintSourceWindow();
+  if (!source) return -1;
+  return PrintRichTextPages(*source->document(), firstPage, lastPage, dc, rc, newPage, MacroValues);
+}
+
+bool TDlgBox_PageSetup::RunPrintJob(int firstPage, int lastPage) {
+  QPrinter& printer = GlobalPrinter();
+  const TPageRect paper{0, 0, printer.width(), printer.height()};
+  // Composed and counted before the job starts: a range that draws nothing,
+  // or a composition cut short, starts no job and leaves no file.
+  const int count = PrintOrRenderPages(printer, nullptr, paper, -1, -1, nullptr);
+  if (count <= 0 || firstPage > lastPage || firstPage > count || lastPage < 1) return false;
+  if (!ChoosePrintOutput(*window_, printer)) return false;
+  const QString title = QString::fromUtf8(ConfigOptions.application.title.c_str());
+  __TPrintingBeginEnd job(printer, title);
+  TPrinterPageSink sink(printer);
+  PrintOrRenderPages(printer, &job.Painter(), paper, firstPage, lastPage, &sink);
+  return true;
+}
+
+void TDlgBox_PageSetup::Btn_ExportClick() {
+  TMyCustomRichEdit* source = GetPrintSourceWindow();
+  if (source && source == staging_)
+    window_->ExportEditorText(staging_);
+  else if (source)
+    window_->Menu_SaveToTextFileClick(this);
+}

@@ -1,0 +1,159 @@
+// Print jobs into real PDF files, read back with poppler: pages as counted,
+// every title and note once and in order, expanded bands; ranges that draw
+// nothing, and compositions cut short, leave no file; the open document is
+// never the output; the export of the print text.
+#include <QFile>
+#include <QFileInfo>
+#include <climits>
+
+#include "controls/my_rich_edit.h"
+#include "platform/escape_poller.h"
+#include "support/escape_poller_double.h"
+#include "support/print_fixture.h"
+#include "support/widget_shots.h"
+#include "tools/print_compose.h"
+#include "tools/user_cancel.h"
+
+namespace {
+
+class PrintJobTest : public PrintTest {
+ protected:
+  void SetUp() override {
+    PrintTest::SetUp();
+    // The header names neither an item nor a topic, so each title shows once.
+    ConfigOptions.print.header.left = "Orlune print";
+    ConfigOptions.print.PrintSel = kPrintBranch;
+    path_ = MakeBranch("generated.ozt", 20, 8);
+    OpenWith(path_);
+    pdf_ = QString::fromStdString(folder_ + "out.pdf");
+  }
+  void PrintInto(const QString& file) { GlobalPrinter().setOutputFileName(file); }
+
+  std::string path_;
+  QString pdf_;
+};
+
+TEST_F(PrintJobTest, GeneratedBranchPrintsIntoAPdfAsCounted) {
+  const int count = PrinterPageCount();
+  ASSERT_GE(count, 3);
+  PrintInto(pdf_);
+  ASSERT_TRUE(Dialog().RunPrintJob(1, INT_MAX));
+  EXPECT_EQ(PdfPages(pdf_), count);
+  EXPECT_EQ(PdfTitle(pdf_), "Orlune");
+
+  const QStringList pages = PdfPageTexts(pdf_);
+  ASSERT_EQ(pages.size(), count);
+  for (int i = 0; i < count; ++i) {
+    EXPECT_TRUE(pages[i].contains(QStringLiteral("%1/%2").arg(i + 1).arg(count))) << "page " << i + 1;
+    EXPECT_TRUE(pages[i].contains("generated.ozt")) << "page " << i + 1;
+    EXPECT_TRUE(pages[i].contains(QString::fromStdString(folder_))) << "page " << i + 1;
+  }
+  // Every title and note paragraph exactly once, in outline order.
+  const QString all = pages.join(QString());
+  qsizetype last = -1;
+  for (int item = 0; item < 20; ++item) {
+    QStringList tokens = {QString::fromStdString(GeneratedTitle(item))};
+    for (int p = 0; p <= 8; ++p) tokens << QStringLiteral("N%1p%2").arg(item, 2, 10, QChar('0')).arg(p);
+    for (const QString& token : tokens) {
+      EXPECT_EQ(all.count(token), 1) << token.toStdString();
+      const qsizetype at = all.indexOf(token);
+      EXPECT_GT(at, last) << token.toStdString();
+      last = at;
+    }
+  }
+  QProcess::execute("pdftoppm",
+                    {"-png", "-r", "50", "-f", "1", "-l", "1", "-singlefile", pdf_, ScreenshotPath("print_pdf_page1")});
+}
+
+TEST_F(PrintJobTest, PortionsAndRangesThatDrawNothing) {
+  const int count = PrinterPageCount();
+  ASSERT_GE(count, 3);
+  PrintInto(pdf_);
+  ASSERT_TRUE(Dialog().RunPrintJob(2, 3));
+  EXPECT_EQ(PdfPages(pdf_), 2);
+  const QStringList pages = PdfPageTexts(pdf_);
+  ASSERT_EQ(pages.size(), 2);
+  EXPECT_TRUE(pages[0].contains(QStringLiteral("2/%1").arg(count)));
+  EXPECT_TRUE(pages[1].contains(QStringLiteral("3/%1").arg(count)));
+
+  // Ranges that draw no page start no job and leave no file.
+  for (auto [from, to] : {std::pair{3, 2}, std::pair{count + 1, count + 5}}) {
+    const QString none = QString::fromStdString(folder_ + "none.pdf");
+    PrintInto(none);
+    EXPECT_FALSE(Dialog().RunPrintJob(from, to)) << from << ".." << to;
+    EXPECT_FALSE(QFileInfo::exists(none)) << from << ".." << to;
+  }
+}
+
+TEST_F(PrintJobTest, CompositionCutShortStartsNoJob) {
+  const QString cut = QString::fromStdString(folder_ + "cut.pdf");
+  PrintInto(cut);
+  TEscapeAfterPolls esc(5);
+  TScopedEscapePoller scoped(esc);
+  EXPECT_THROW(Dialog().RunPrintJob(1, INT_MAX), EUserCancel);
+  EXPECT_FALSE(QFileInfo::exists(cut));
+  EXPECT_EQ(Dialog().StagingEdit()->GetTextLen(), 0);
+}
+
+TEST_F(PrintJobTest, NeverPrintsOntoTheOpenDocument) {
+  const QByteArray before = [&] {
+    QFile f(QString::fromStdString(path_));
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }();
+  PrintInto(QString::fromStdString(path_));
+  prompts_.AnswerMessageBox(IDOK);
+  EXPECT_FALSE(Dialog().RunPrintJob(1, INT_MAX));
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_TRUE(prompts_.asked[0].text.contains("open document")) << prompts_.asked[0].text.toStdString();
+  QFile f(QString::fromStdString(path_));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(PrintJobTest, WithoutAFileTheJobAsksForOne) {
+  prompts_.AnswerSaveFile(pdf_);
+  ASSERT_TRUE(Dialog().RunPrintJob(1, 1));
+  EXPECT_EQ(PdfPages(pdf_), 1);
+  // Cancelled: no job.
+  GlobalPrinter().setOutputFileName(QString());
+  prompts_.AnswerSaveFile(QString());
+  EXPECT_FALSE(Dialog().RunPrintJob(1, 1));
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+TEST_F(PrintJobTest, ExportWritesThePrintTextOrTheEditorsText) {
+  const QString branch = QString::fromStdString(folder_ + "branch.txt");
+  prompts_.AnswerSaveFile(branch, 2).AnswerMessageBox(IDYES);  // plain text, without formats
+  Dialog().Btn_ExportClick();
+  QFile f(branch);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray text = f.readAll();
+  EXPECT_TRUE(text.contains("Item-T00"));
+  EXPECT_TRUE(text.contains("N19p8"));
+
+  // The editor's text range: the editor's own export, nothing composed.
+  Dialog().ClearStagingDocument();
+  ConfigOptions.print.PrintSel = kPrintEditorText;
+  const QString editor = QString::fromStdString(folder_ + "editor.txt");
+  prompts_.AnswerSaveFile(editor, 2).AnswerMessageBox(IDYES);
+  Dialog().Btn_ExportClick();
+  QFile e(editor);
+  ASSERT_TRUE(e.open(QIODevice::ReadOnly));
+  const QByteArray note = e.readAll();
+  EXPECT_TRUE(note.contains("N00p1"));
+  EXPECT_FALSE(note.contains("Item-T01"));
+  EXPECT_EQ(Dialog().StagingEdit()->GetTextLen(), 0);
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+TEST_F(PrintJobTest, PrintTextCommandPrintsTheEditorTitledByTheItem) {
+  PrintInto(pdf_);
+  form_->Menu_PrintRTFClick(nullptr);
+  EXPECT_EQ(PdfTitle(pdf_), "Item-T00");
+  const QStringList pages = PdfPageTexts(pdf_);
+  ASSERT_FALSE(pages.isEmpty());
+  EXPECT_TRUE(pages[0].contains("N00p8"));
+}
+
+}  // namespace
