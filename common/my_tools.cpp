@@ -413,26 +413,47 @@ class TFileMapping {
 }  // namespace
 
 int FindBytesInFile(const char* path, const char* pattern, bool caseSensitive) {
-  if (!path || !pattern || !*pattern || !PathExists(path)) return -1;
-  TMyOpenReadFile file(path);
-  const int size = file.GetSize();
-  const int plen = int(std::strlen(pattern));
-  if (plen > size) return -1;
-  TFileMapping map(&file, 32768);
-  for (int p = 0; p <= size - plen; ++p) {
-    int k = 0;
-    for (; k < plen; ++k) {
-      char a = map.At(p + k);
-      char b = pattern[k];
-      if (!caseSensitive) {
-        a = ascii::ToLower(a);
-        b = ascii::ToLower(b);
-      }
-      if (a != b) break;
+  if (!path || !*path || !pattern || !*pattern) return -1;
+  // Opened without blocking and checked after opening: a FIFO, a device or
+  // a socket is never read (it may never end or never deliver).
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+
+  std::string needle(pattern);
+  auto fold = [caseSensitive](char c) { return caseSensitive ? c : ascii::ToLower(c); };
+  for (char& c : needle) c = fold(c);
+  const size_t plen = needle.size();
+  // The file is read in 32 KB windows; the last plen - 1 bytes of a window
+  // are carried into the next one, so a match across the seam is found.
+  constexpr size_t kWindow = 32768;
+  std::string buffer;
+  buffer.reserve(kWindow + plen);
+  int64_t bufferStart = 0;  // file offset of buffer[0]
+  char chunk[kWindow];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return -1;
+    const size_t old = buffer.size();
+    buffer.append(chunk, size_t(n));
+    for (size_t i = old; i < buffer.size(); ++i) buffer[i] = fold(buffer[i]);
+    const size_t at = buffer.find(needle);
+    if (at != std::string::npos) {
+      const int64_t offset = bufferStart + int64_t(at);
+      return offset > INT_MAX ? INT_MAX : int(offset);
     }
-    if (k == plen) return p;
+    if (buffer.size() >= plen) {
+      const size_t keep = plen - 1;
+      bufferStart += int64_t(buffer.size() - keep);
+      buffer.erase(0, buffer.size() - keep);
+    }
   }
-  return -1;
 }
 
 // ------------------------------------------------------------ program folder, probes, listings

@@ -105,8 +105,9 @@ FILETIME GetFileModifyTime(const char* path);
 SYSTEMTIME FileTimeToLocalSystemTime(FILETIME time);
 
 // File offset of the first occurrence of pattern's bytes, -1 when none or
-// the input is unusable. Without case, ASCII letters fold. Passes on the
-// file stream's exceptions.
+// the input is unusable. Without case, ASCII letters fold. Only regular
+// files are read, streamed in windows, never whole; anything else (a FIFO,
+// a device, a missing or unreadable file) gives -1 at once.
 int FindBytesInFile(const char* path, const char* pattern, bool caseSensitive);
 
 // The program file (from /proc/self/exe) and its folder with a trailing '/'.

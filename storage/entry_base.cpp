@@ -52,18 +52,23 @@ FILETIME ReadFileTime(TMemoryReader& from) {
 // Bytes: "String field" in storage/package_format.h.
 // A stored text: key byte, int32 length, the bytes XORed with the key
 // (a key of 0 leaves them as they are); a length of 0 or less is empty.
+bool IsWriterKey(unsigned char key) { return (key >= 1 && key <= 126) || key == 255; }
+
 void ReadText(TMemoryReader& from, TEntryText& text) {
   const unsigned char key = from.Byte();
   const int32_t n = from.Int32();
   if (n <= 0) {
     text = "";
-    return;
+  } else {
+    from.Need(n);  // the length comes from the file: checked before allocating
+    char* buffer = text.Reserve(n);
+    const unsigned char* p = from.Take(n);
+    for (int32_t i = 0; i < n; ++i) buffer[i] = char(p[i] ^ key);
+    text.Finish(n);
   }
-  from.Need(n);  // the length comes from the file: checked before allocating
-  char* buffer = text.Reserve(n);
-  const unsigned char* p = from.Take(n);
-  for (int32_t i = 0; i < n; ++i) buffer[i] = char(p[i] ^ key);
-  text.Finish(n);
+  // Written back with the same key, unless it is one the writer never draws
+  // (0 from an unscrambled file): then the next write draws one.
+  text.SetKey(IsWriterKey(key) ? key : 0);
 }
 
 // Scramble keys only need to vary (the key is stored with the text): 1..126
@@ -78,8 +83,7 @@ unsigned char NextTextKey() {
 }
 
 // Bytes: "String field" in storage/package_format.h.
-void WriteText(TRecordWriter& to, const char* text, int n) {
-  const unsigned char key = NextTextKey();
+void WriteText(TRecordWriter& to, const char* text, int n, unsigned char key) {
   char* out = to.Grow(size_t(5 + n));
   out[0] = char(key);
   out[1] = char(n);
@@ -87,6 +91,19 @@ void WriteText(TRecordWriter& to, const char* text, int n) {
   out[3] = char(n >> 16);
   out[4] = char(n >> 24);
   for (int i = 0; i < n; ++i) out[5 + i] = char(uint8_t(text[i]) ^ key);
+}
+
+// The root's name is always written as "_root"; its loaded name keeps the key.
+unsigned char RootKey(const TEntryText& name) {
+  if (name.Key() == 0) name.SetKey(NextTextKey());
+  return name.Key();
+}
+
+// A text keeps its key from save to save; a new or changed one gets a fresh
+// key here.
+void WriteText(TRecordWriter& to, const TEntryText& text) {
+  if (text.Key() == 0) text.SetKey(NextTextKey());
+  WriteText(to, text.c_str(), text.Length(), text.Key());
 }
 
 }  // namespace
@@ -356,10 +373,10 @@ void _TEntryBase::_WriteRecord(TRecordWriter& to) const {
   to.Byte(1);  // version
   // The root is always written as "_root", whatever name was loaded.
   if (!owner_ && kind_ == TEntryKind::Folder)
-    WriteText(to, "_root", 5);
+    WriteText(to, "_root", 5, RootKey(name_));
   else
-    WriteText(to, name_.c_str(), name_.Length());
-  WriteText(to, hint_.c_str(), hint_.Length());
+    WriteText(to, name_);
+  WriteText(to, hint_);
   to.Int32(attr_);
   to.Int32(appAttr_);
   WriteFileTime(to, createTime_);

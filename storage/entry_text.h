@@ -3,6 +3,11 @@
 // covers most names, live inside the entry itself, so loading a large tree
 // does not allocate once per name. Like a C string, the text ends at its
 // first zero byte.
+//
+// The text also keeps the scramble key it was last read or written with, so
+// a save writes an unchanged text as the same bytes as before (the file
+// region of the block table then only changes where the tree did). Any
+// change of the text clears the key, and the next write draws a fresh one.
 
 #include <cstring>
 
@@ -23,6 +28,9 @@ class TEntryText {
 
   const char* c_str() const { return ptr_; }
   int Length() const { return len_; }
+  // 0 when the text has no key yet (new or changed since it was written).
+  unsigned char Key() const { return key_; }
+  void SetKey(unsigned char key) const { key_ = key; }
 
   void Assign(const char* text) {
     if (!text) text = "";
@@ -59,6 +67,7 @@ class TEntryText {
     ptr_ = inline_;
     inline_[0] = 0;
     len_ = 0;
+    key_ = 0;
   }
   void _Swap(TEntryText& other) {
     // Only used with a fresh copy: move its text over.
@@ -78,5 +87,10 @@ class TEntryText {
   char* ptr_ = inline_;
   int len_ = 0;
   bool heap_ = false;
+  mutable unsigned char key_ = 0;  // in the padding: no room taken
   char inline_[kInline + 1] = {};
 };
+
+// The key lives in padding: a tree of a million entries holds two million
+// texts.
+static_assert(sizeof(void*) != 8 || sizeof(TEntryText) == 40, "TEntryText grew");

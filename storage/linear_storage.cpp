@@ -79,14 +79,14 @@ int TLinearStorage::_InsertAfter(int after, const TBlockIndexEntry& block) {
   nodes_[size_t(index)].b = block;
   _LinkBefore(index, after < 0 ? first_ : nodes_[size_t(after)].after);
   ++count_;
-  byId_.Put(block.id, index, true);
+  byId_.Put(index, true);
   _IdleRefresh(index);
   return index;
 }
 
 void TLinearStorage::_Erase(int index) {
   _IdleDrop(index);
-  byId_.Erase(_At(index).id, index);
+  byId_.Erase(index);
   _Unlink(index);
   --count_;
   spare_.push_back(index);
@@ -111,9 +111,9 @@ void TLinearStorage::_LinkBefore(int index, int before) {
 
 void TLinearStorage::_Rekey(int index, int newId) {
   TBlockIndexEntry& b = _At(index);
-  byId_.Erase(b.id, index);
+  byId_.Erase(index);
   b.id = newId;
-  byId_.Put(newId, index, true);
+  byId_.Put(index, true);
 }
 
 void TLinearStorage::_RelinkAll() {
@@ -124,7 +124,7 @@ void TLinearStorage::_RelinkAll() {
   for (int32_t i = 0; i < n; ++i) {
     nodes_[size_t(i)].before = i - 1;
     nodes_[size_t(i)].after = i + 1 < n ? i + 1 : -1;
-    byId_.Put(nodes_[size_t(i)].b.id, i, false);
+    byId_.Put(i, false);
   }
   count_ = int(n);
   first_ = n > 0 ? 0 : -1;

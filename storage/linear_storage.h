@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "storage/block_node_index.h"
 #include "storage/dvk_api.h"
 
 class TMyStream;
@@ -309,8 +310,13 @@ class TLinearStorage {
   int32_t first_ = -1;
   int32_t last_ = -1;
   int count_ = 0;
-  // A duplicate identifier (only in a damaged table) names its first block.
-  TBlockIdIndex byId_;
+  // Identifier -> node. A duplicate identifier (only in a damaged table)
+  // names its first block.
+  struct TNodeId {
+    const std::vector<TNode>* nodes;
+    int32_t operator()(int32_t node) const { return (*nodes)[size_t(node)].b.id; }
+  };
+  TBlockNodeIndex<TNodeId> byId_{TNodeId{&nodes_}};
   // The free-block index: the idle blocks that hold a writable byte, by
   // start, so first fit takes them in file order without scanning the
   // table. Kept on every free, fill, split, merge and move; rebuilt when

@@ -83,9 +83,11 @@
 //   int32  length L in bytes, no terminator
 //   L bytes, each byte of the text XOR key
 //
-// Key 0 stores the text as it is; the writer draws a fresh key for every
-// string, 1..126 or 255 (never 0); a reader accepts any key. An empty text
-// is its key and length 0.
+// Key 0 stores the text as it is; the writer draws a fresh key, 1..126 or
+// 255 (never 0), for every new or changed string and keeps it while the
+// text stays the same (a text read keeps its key when it is one of these),
+// so a save writes an unchanged tree as the same bytes; a reader accepts any
+// key. An empty text is its key and length 0.
 //
 // ---- Entry base record, shared by folders and files (entry_base.cpp) ----
 //

@@ -121,6 +121,9 @@ class TStructStorage {
   // as the state on disk.
   void _WriteNewPackage(const TLinearStorage& table, TFolderEntry& root);
   void _WriteFatAt(const char* fat, int32_t length, int32_t offset);
+  // The same over bytes of the file that may already be the FAT's (the old
+  // FAT's place): only the pages that differ are written.
+  void _WriteFatOver(const char* fat, int32_t length, int32_t offset);
   void _WriteHeader(int32_t fatOffset, int32_t fatEnd, const TFatStats& stats);
   // After a failed save: true when the header on disk already points at a
   // new FAT (memory now matches it), false when the old state must return.
@@ -164,7 +167,6 @@ class TStructStorageDocument : public TStructStorage {
   bool _Reserve(int32_t size) override;
 
  public:
-
   // Whether handle points at a document that is open now.
   static bool IsLiveDocument(const void* handle);
   // Fails with "TStructStorage.OpenDocumentTarget" when path names the file

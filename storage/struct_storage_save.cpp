@@ -34,6 +34,8 @@
 // then a crash, or a save that fails, leaves the last saved state whole.
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <memory>
 
 #include "common/my_exception.h"
 #include "common/my_memory_stream.h"
@@ -68,6 +70,47 @@ bool TStructStorage::_Reserve(int32_t size) {
 void TStructStorage::_WriteFatAt(const char* fat, int32_t length, int32_t offset) {
   stream_->SetPosition(offset);
   stream_->write(fat, length);
+  stream_->flush();
+}
+
+// A text keeps its scramble key from save to save, so where the tree did not
+// change the new FAT has the bytes of the old one at the same distance from
+// its start: when it lands on the old one's place, most pages already hold
+// their bytes. Pages read back equal are skipped; the flush that follows
+// makes the file durable as a whole, so a skipped page is as durable as a
+// written one. A page that cannot be read back is written.
+void TStructStorage::_WriteFatOver(const char* fat, int32_t length, int32_t offset) {
+  constexpr int32_t kPage = 4096;
+  constexpr int32_t kPiece = 16 * kPage;
+  std::unique_ptr<char[]> disk(new char[kPiece]);
+  int32_t runStart = -1;  // start (from fat) of the pages waiting to be written
+  auto writeRun = [&](int32_t end) {
+    if (runStart < 0) return;
+    stream_->SetPosition(offset + runStart);
+    stream_->write(fat + runStart, end - runStart);
+    runStart = -1;
+  };
+  for (int32_t at = 0; at < length;) {
+    // A piece ends on a page boundary of the file.
+    const int64_t pieceEnd = std::min<int64_t>(length, (int64_t(offset + at) / kPage) * kPage + kPiece - offset);
+    const int32_t want = int32_t(pieceEnd) - at;
+    stream_->SetPosition(offset + at);
+    const int32_t got = stream_->_read(disk.get(), want);
+    for (int32_t page = at; page < int32_t(pieceEnd);) {
+      const int32_t pageEnd =
+          int32_t(std::min<int64_t>(pieceEnd, (int64_t(offset + page) / kPage + 1) * kPage - offset));
+      const bool same =
+          pageEnd - at <= got && std::memcmp(disk.get() + (page - at), fat + page, size_t(pageEnd - page)) == 0;
+      if (same) {
+        writeRun(page);
+      } else if (runStart < 0) {
+        runStart = page;
+      }
+      page = pageEnd;
+    }
+    at = int32_t(pieceEnd);
+  }
+  writeRun(length);
   stream_->flush();
 }
 
@@ -219,7 +262,10 @@ void TStructStorage::update() {
       diskFatEnd_ = int32_t(copyAt + length);
       oldFatTouched = true;
     }
-    _WriteFatAt(fat.Data(), length, dataEnd);
+    if (overlaps)
+      _WriteFatOver(fat.Data(), length, dataEnd);
+    else
+      _WriteFatAt(fat.Data(), length, dataEnd);
     headerWritten = true;
     _WriteHeader(dataEnd, int32_t(newEnd), stats);
     diskFatOffset_ = dataEnd;

@@ -28,6 +28,7 @@
 #include "platform/app_title.h"
 #include "platform/exception.h"
 #include "platform/handler_guard.h"
+#include "tools/found_list.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -271,4 +272,6 @@ void TMainForm::BindEvents() {
   onDblClick(Panel_AttachmentStat, &TMainForm::Panel_AttachmentStatDblClick);
   onDblClick(Panel_TreeNodeStat, &TMainForm::Panel_TreeNodeStatDblClick);
   BindEditorEvents();
+  BindFoundListEvents(*this);
+  BindAttachmentEvents();
 }

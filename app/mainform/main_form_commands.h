@@ -107,16 +107,16 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_ShowRTFEditorClick, NotBuilt, Tools, "Show RTF editor")                            \
   X(Menu_ShowWebBrowserClick, NotBuilt, Tools, "Show web browser")                          \
   /* Attachments */                                                                         \
-  X(Menu_RefreshFilesClick, NotBuilt, Attachments, "Refresh")                               \
-  X(Menu_SelectAllFilesClick, NotBuilt, Attachments, "Select all")                          \
-  X(Menu_InvertFileSelectionClick, NotBuilt, Attachments, "Invert selection")               \
-  X(Menu_AddAttachmentsClick, NotBuilt, Attachments, "Add attachments")                     \
-  X(Menu_NewAttachmentClick, NotBuilt, Attachments, "New attachment")                       \
-  X(Menu_RenameAttachmentClick, NotBuilt, Attachments, "Rename attachment")                 \
-  X(Menu_DeleteAttachmentsClick, NotBuilt, Attachments, "Delete attachments")               \
-  X(Menu_UndeleteAttachmentsClick, NotBuilt, Attachments, "Undelete attachments")           \
-  X(Menu_AttachmentCommentClick, NotBuilt, Attachments, "Comment")                          \
-  X(Menu_ExportAttachmentsClick, NotBuilt, Attachments, "Export to")                        \
+  X(Menu_RefreshFilesClick, Built, Attachments, "Refresh")                               \
+  X(Menu_SelectAllFilesClick, Built, Attachments, "Select all")                          \
+  X(Menu_InvertFileSelectionClick, Built, Attachments, "Invert selection")               \
+  X(Menu_AddAttachmentsClick, Built, Attachments, "Add attachments")                     \
+  X(Menu_NewAttachmentClick, Built, Attachments, "New attachment")                       \
+  X(Menu_RenameAttachmentClick, Built, Attachments, "Rename attachment")                 \
+  X(Menu_DeleteAttachmentsClick, Built, Attachments, "Delete attachments")               \
+  X(Menu_UndeleteAttachmentsClick, Built, Attachments, "Undelete attachments")           \
+  X(Menu_AttachmentCommentClick, Built, Attachments, "Comment")                          \
+  X(Menu_ExportAttachmentsClick, Built, Attachments, "Export to")                        \
   X(Menu_OpenAttachmentsClick, NotBuilt, Attachments, "Open with the default program")      \
   X(Menu_BrowseWebPageInplaceClick, NotBuilt, Attachments, "Open with the web browser")     \
   X(Menu_OpenWithEditorClick, NotBuilt, Attachments, "Open with the rich text editor")      \
@@ -172,15 +172,15 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_OpenURLNewWinClick, Built, Url, "Open in a new window")                         \
   X(Menu_CopyURLClick, Built, Url, "Copy to the clipboard")                              \
   /* Find and the found list */                                                             \
-  X(Menu_FindClick, NotBuilt, Outline, "Find")                                              \
-  X(Menu_FindNextClick, NotBuilt, Outline, "Find next")                                     \
-  X(Menu_FindPrevClick, NotBuilt, Outline, "Find previous")                                 \
-  X(Menu_ShowFoundListClick, NotBuilt, Tools, "Show found-list view")                       \
-  X(Menu_FoundListGoClick, NotBuilt, FoundList, "Go")                                       \
-  X(Menu_SeekPrevFoundClick, NotBuilt, FoundList, "Previous match")                         \
-  X(Menu_SeekNextFoundClick, NotBuilt, FoundList, "Next match")                             \
-  X(Menu_FoundListClearClick, NotBuilt, FoundList, "Clear all")                             \
-  X(Btn_CloseFoundListClick, NotBuilt, FoundList, "Close")                                  \
+  X(Menu_FindClick, Built, Outline, "Find")                                              \
+  X(Menu_FindNextClick, Built, Outline, "Find next")                                     \
+  X(Menu_FindPrevClick, Built, Outline, "Find previous")                                 \
+  X(Menu_ShowFoundListClick, Built, Tools, "Show found-list view")                       \
+  X(Menu_FoundListGoClick, Built, FoundList, "Go")                                       \
+  X(Menu_SeekPrevFoundClick, Built, FoundList, "Previous match")                         \
+  X(Menu_SeekNextFoundClick, Built, FoundList, "Next match")                             \
+  X(Menu_FoundListClearClick, Built, FoundList, "Clear all")                             \
+  X(Btn_CloseFoundListClick, Built, FoundList, "Close")                                  \
   /* Item links */                                                                          \
   X(Menu_MakeLinkClick, NotBuilt, Outline, "Link to")                                       \
   X(Menu_ShowItemLinkClick, NotBuilt, Tools, "Show item-link view")                         \
@@ -197,13 +197,13 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_SaveMirrorClick, Built, File, "Save a copy")                                    \
   X(Menu_ImportTreeBranchClick, Built, Outline, "Import from an Orlune document")        \
   X(Menu_ImportDiskDirClick, NotBuilt, Outline, "Import a disk directory")                  \
-  X(Menu_ImportBookmarksIEClick, NotBuilt, Outline, "Import IE bookmarks")                  \
-  X(Menu_ImportFromWinFolderClick, NotBuilt, Outline, "Import a Windows folder")            \
-  X(Menu_ImportCDROMIndexesClick, NotBuilt, Outline, "Import offline CD-ROM indexes")       \
+  X(Menu_ImportBookmarksIEClick, Built, Outline, "Import IE bookmarks")                  \
+  X(Menu_ImportFromWinFolderClick, Built, Outline, "Import a Windows folder")            \
+  X(Menu_ImportCDROMIndexesClick, Built, Outline, "Import offline CD-ROM indexes")       \
   X(Menu_ExportTreeBranchClick, Built, Outline, "Export a branch to an Orlune document") \
-  X(Menu_ExportToWinFolderClick, NotBuilt, Outline, "Export a branch to a disk directory")  \
+  X(Menu_ExportToWinFolderClick, Built, Outline, "Export a branch to a disk directory")  \
   X(Menu_ExportToTextClick, Built, Outline, "Export a branch to a text file")               \
-  X(Menu_ExportToHTMLClick, NotBuilt, Outline, "Export a branch to an HTML file")           \
+  X(Menu_ExportToHTMLClick, Built, Outline, "Export a branch to an HTML file")           \
   /* Outline tools */                                                                       \
   X(Menu_SortOutlineClick, NotBuilt, Outline, "Sort sub items")                             \
   X(Menu_TimestampTitleClick, NotBuilt, Outline, "Timestamp to title")                      \

@@ -32,6 +32,7 @@
 #include "platform/font.h"
 #include "platform/message_box.h"
 #include "platform/prompt_service.h"
+#include "tools/found_list.h"
 #include "tools/item_links.h"
 #include "tools/locate_path.h"
 #include "platform/text_kinds.h"
@@ -394,6 +395,8 @@ bool TMainForm::UnloadDocument() {
   }
   ListView1->clear();
   ListView3->clear();
+  ClearFoundList(false);
+  ShowFoundListPanel(false);
   MyRichEdit1->Clear();
   MyRichEdit1->SetModified(false);
   MyRichEdit1->setReadOnly(true);

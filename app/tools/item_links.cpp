@@ -1,17 +1,15 @@
 // Item links, their table in the document, and the item-link pane.
 #include "tools/item_links.h"
 
-#include <cstdio>
-
 #include "common/ascii_case.h"
 #include "common/my_string.h"
-#include "common/temp_file.h"
 #include "forms/list_view.h"
 #include "foundation/auto_strings.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
 #include "foundation/folder_links.h"
 #include "mainform/main_form.h"
+#include "tools/scoped_temp_file.h"
 
 namespace {
 constexpr std::string_view kSeparator = "<::>";
@@ -23,28 +21,6 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-// A new empty file of our own in the private temporary folder, removed when
-// the holder ends; empty name when none could be made.
-class TScopedTempFile {
- public:
-  TScopedTempFile() {
-    try {
-      TTempFile("", "~zv", false).MakeName(name_);
-    } catch (...) {
-      name_ = "";
-    }
-  }
-  ~TScopedTempFile() {
-    if (!name_.IsEmpty()) std::remove(name_.c_str());
-  }
-  TScopedTempFile(const TScopedTempFile&) = delete;
-  TScopedTempFile& operator=(const TScopedTempFile&) = delete;
-  bool ok() const { return !name_.IsEmpty(); }
-  const char* c_str() const { return name_.c_str(); }
-
- private:
-  TMyString name_;
-};
 }  // namespace
 
 std::string FolderLinkTablePath() {

@@ -1,5 +1,6 @@
 #include "tools/print_pages.h"
 
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPointer>
@@ -121,12 +122,26 @@ QRect ToQRect(const TPageRect& r) { return QRect(r.left, r.top, r.Width(), r.Hei
 
 }  // namespace
 
+// A screen's text is laid out in its logical resolution, so its millimetre
+// is that resolution's (a physical size a screen reports would make the
+// preview paginate unlike the printer); an image has its exact dots per
+// metre; any other device its pixels over its millimetres.
 double PixelsPerMmX(const QPaintDevice& device) {
-  return PerMm(device.width(), device.widthMM(), device.logicalDpiX());
+  switch (device.devType()) {
+    case QInternal::Widget:
+    case QInternal::Pixmap: return device.logicalDpiX() / 25.4;
+    case QInternal::Image: return static_cast<const QImage&>(device).dotsPerMeterX() / 1000.0;
+    default: return PerMm(device.width(), device.widthMM(), device.logicalDpiX());
+  }
 }
 
 double PixelsPerMmY(const QPaintDevice& device) {
-  return PerMm(device.height(), device.heightMM(), device.logicalDpiY());
+  switch (device.devType()) {
+    case QInternal::Widget:
+    case QInternal::Pixmap: return device.logicalDpiY() / 25.4;
+    case QInternal::Image: return static_cast<const QImage&>(device).dotsPerMeterY() / 1000.0;
+    default: return PerMm(device.height(), device.heightMM(), device.logicalDpiY());
+  }
 }
 
 TPageRect MarginsToPageRect(const QPaintDevice& device, const TPageRect& paper, int left, int top, int right,

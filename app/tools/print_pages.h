@@ -35,8 +35,10 @@ struct __TMacroValues {
 };
 
 // Pixels per millimetre of a device: its size in pixels over its size in
-// millimetres; a device that reports no millimetres (a screen without
-// physical size) gives its dots per inch over 25.4.
+// millimetres; a device that reports no millimetres gives its dots per inch
+// over 25.4. A screen (a widget or pixmap) counts in its logical dots per
+// inch, the resolution its text is laid out in; an image in its dots per
+// metre.
 double PixelsPerMmX(const QPaintDevice& device);
 double PixelsPerMmY(const QPaintDevice& device);
 

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -30,16 +29,6 @@ namespace {
 
 constexpr int kMarkLength = 24;
 const QColor kFrameColor(0, 0, 128);
-
-// The screen's pixels per millimetre: its pixels over its physical size, or
-// its dots per inch over 25.4 when it reports no size.
-QPointF ScreenPixelsPerMm(const QWidget& widget) {
-  const QScreen* screen = widget.screen();
-  if (screen && screen->physicalSize().width() > 0 && screen->physicalSize().height() > 0)
-    return {screen->geometry().width() / screen->physicalSize().width(),
-            screen->geometry().height() / screen->physicalSize().height()};
-  return {widget.logicalDpiX() / 25.4, widget.logicalDpiY() / 25.4};
-}
 
 QPushButton* Button(const char* name, const QString& text, const char* hint) {
   auto* b = new QPushButton(text);
@@ -199,10 +188,11 @@ void TDlgBox_PreviewForm::ApplyPreviewTexts() {
 }
 
 void TDlgBox_PreviewForm::SetupPreviewPage() {
+  // The printable area at its real size: its millimetres (unrounded) times
+  // the screen's pixels per millimetre.
   const QPrinter& printer = GlobalPrinter();
-  const QPointF ppm = ScreenPixelsPerMm(*this);
-  pageWidth_ = ppm.x() * printer.widthMM();
-  pageHeight_ = ppm.y() * printer.heightMM();
+  pageWidth_ = PixelsPerMmX(*PaintBox1) * printer.width() * 25.4 / printer.logicalDpiX();
+  pageHeight_ = PixelsPerMmY(*PaintBox1) * printer.height() * 25.4 / printer.logicalDpiY();
   draft_ = QImage();
   const int sbx = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   const int sby = sbx;

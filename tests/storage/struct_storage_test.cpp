@@ -540,3 +540,53 @@ TEST_F(StructStorage, SaveIntoAFreedHoleFailingAtAnyStepKeepsASavedState) {
     }
   }
 }
+
+// A text keeps its scramble key from save to save, also across a reopen, so
+// a save writes the tree's unchanged parts as the same bytes; that is what
+// lets the save over the old table's place skip the pages already there.
+TEST_F(StructStorage, UnchangedTextsKeepTheirBytesFromSaveToSave) {
+  const std::string pkg = Path("keys.ozt");
+  WriteWholeFile(pkg, "");
+  auto fatOf = [&] {
+    const std::string bytes = ReadWholeFile(pkg);
+    return bytes.substr(size_t(Int32At(bytes, 9)), size_t(Int32At(bytes, 13) - Int32At(bytes, 9)));
+  };
+  {
+    TStructStorageDocument doc(pkg.c_str(), false, nullptr);
+    doc.SetBuffered(true);
+    doc.SetDefPackMethod(-1);
+    for (int i = 0; i < 60; ++i) {
+      const std::string n = std::to_string(10 + i);
+      doc.GetFolder(("\\F" + n).c_str(), true)->SetHint(("hint " + n).c_str());
+      doc.ImportFile(("\\F" + n + "\\a.txt").c_str(), Disk("a", "content " + n).c_str());
+    }
+    doc.update();
+  }
+  const std::string first = fatOf();
+  std::string second, third;
+  {
+    TStructStorageDocument doc(pkg.c_str(), false, nullptr);
+    doc.SetBuffered(true);
+    doc.GetFolder("\\F37", false)->SetHint("hint XY");  // same length
+    doc.update();
+    second = fatOf();
+    doc.update();
+    third = fatOf();
+  }
+  // Bytes that differ, leaving out the table's identifier counter, which
+  // moves on at every save (the old table's block is released under a
+  // fresh identifier).
+  auto differing = [](std::string a, std::string b) {
+    EXPECT_EQ(a.size(), b.size());
+    if (a.size() != b.size()) return a.size() + b.size();
+    a.replace(5, 4, 4, '\0');
+    b.replace(5, 4, 4, '\0');
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+  };
+  // At most the hint's key and its 7 bytes, and the folder's modify time.
+  EXPECT_LE(differing(first, second), 16u);
+  EXPECT_EQ(differing(second, third), 0u);
+  EXPECT_NE(DescribeFile(pkg).find("D F37 [hint XY]"), std::string::npos);
+}

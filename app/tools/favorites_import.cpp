@@ -1,0 +1,195 @@
+#include "tools/favorites_import.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTreeWidget>
+#include <cerrno>
+#include <exception>
+
+#include "common/ascii_case.h"
+#include "common/auto_temp_state.h"
+#include "common/disk_listing.h"
+#include "common/my_tools.h"
+#include "foundation/config_options.h"
+#include "foundation/dll_wrapper.h"
+#include "foundation/win_tools.h"
+#include "mainform/main_form.h"
+#include "mainform/main_form_state.h"
+#include "platform/escape_poller.h"
+#include "platform/exception.h"
+#include "platform/message_box.h"
+#include "platform/text_kinds.h"
+#include "tools/folder_import.h"
+#include "tools/long_operation.h"
+#include "tools/user_cancel.h"
+
+namespace {
+
+_TEntryBase* Entry(void* entry) { return static_cast<_TEntryBase*>(entry); }
+
+size_t FindNoCase(const std::string& text, const std::string& what) {
+  for (size_t i = 0; i + what.size() <= text.size(); ++i) {
+    size_t j = 0;
+    while (j < what.size() && ascii::ToLower(text[i + j]) == ascii::ToLower(what[j])) ++j;
+    if (j == what.size()) return i;
+  }
+  return std::string::npos;
+}
+
+class TFavoritesWalk {
+ public:
+  TFavoritesWalk(TMainForm& window, TAutoHintLine* hint) : window_(window), dvk_(*window.Dvk()), hint_(hint) {}
+
+  bool Walk(const std::string& diskFolder, const std::string& storagePath) {
+    MyTools::TDiskListing listing;
+    std::string error;
+    if (!MyTools::ListDiskFolder(diskFolder, &listing, &error))
+      throw EFileError("Fails to read the folder '" + diskFolder + "': " + error);
+
+    std::string note;
+    int n = 0;
+    for (const std::string& name : MyTools::MatchingNames(listing.files, "*.url")) {
+      CheckEscape();
+      const std::string full = MyTools::CombinePath(diskFolder, name);
+      if (hint_) hint_->SetHint(UiFromPath(full));
+      std::vector<std::string> lines;
+      if (!ReadTextLines(full, &lines)) {
+        if (ShowAppMessageBox("Errors detected. Do you want to continue importing?",
+                              MB_YESNOCANCEL | MB_ICONQUESTION) == IDYES)
+          continue;
+        return false;
+      }
+      const std::string title = BookmarkTitle(name);
+      for (const std::string& line : lines) {
+        const std::string address = BookmarkAddress(line);
+        if (address.empty()) continue;
+        note += "[ " + std::to_string(++n) + " ]\r\n" + address + "\r\nTitle: " + title +
+                "\r\nDescription: \r\nComment: \r\n\r\n";
+      }
+    }
+    if (!note.empty() && !StoreTextNote(window_, storagePath, note)) return false;
+
+    for (const std::string& name : listing.folders) {
+      CheckEscape();
+      const std::string full = MyTools::CombinePath(diskFolder, name);
+      if (hint_ && ConfigOptions.progressDetails) hint_->SetHint(UiFromPath(full));
+      std::string path = MyTools::CombinePackagePath(storagePath, MyTools::DiskNameToEntryName(name));
+      if (dvk_.dvk_path_exists(window_.Document(), path.c_str())) path = window_.NewFolderPath(storagePath);
+      TFolderEntry* folder = dvk_.dvk_get_folder(window_.Document(), path.c_str(), true);
+      if (!folder) {
+        window_.ReportDvkError();
+        return false;
+      }
+      dvk_.dvk_entry_sethint(Entry(folder), name.c_str());
+      if (!Walk(full, path + "\\")) return false;
+    }
+    return true;
+  }
+
+ private:
+  void CheckEscape() {
+    if (PeekEscapeKey(&window_)) throw EUserCancel();
+  }
+
+  TMainForm& window_;
+  TDVK_DllWrapper& dvk_;
+  TAutoHintLine* hint_;
+};
+
+}  // namespace
+
+std::string BookmarkAddress(const std::string& line) {
+  if (line.size() <= 13) return std::string();
+  std::string packed;
+  for (const char c : line)
+    if (static_cast<unsigned char>(c) > 32) packed += c;
+  const size_t at = FindNoCase(packed, "URL=");
+  if (at == std::string::npos) return std::string();
+  return packed.substr(at + 4);
+}
+
+std::string BookmarkTitle(const std::string& fileName) {
+  const size_t n = fileName.size();
+  if (n >= 4 && FindNoCase(fileName.substr(n - 4), ".url") == 0) return fileName.substr(0, n - 4);
+  return fileName;
+}
+
+bool ReadTextLines(const std::string& path, std::vector<std::string>* lines) {
+  lines->clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, size_t(got));
+  }
+  ::close(fd);
+  std::string line;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      lines->push_back(line);
+      line.clear();
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines->push_back(line);
+  return true;
+}
+
+bool ImportFavoritesFolder(TMainForm& window, const std::string& diskFolder, const std::string& storagePath,
+                           TAutoHintLine* hint) {
+  return TFavoritesWalk(window, hint).Walk(diskFolder, storagePath);
+}
+
+std::string FavoritesStartFolder() {
+  const QString favorites = QDir::homePath() + "/Favorites";
+  return PathFromUi(QFileInfo(favorites).isDir() ? favorites : QDir::homePath());
+}
+
+void ImportBookmarksCommand(TMainForm& window) {
+  window.CheckReadOnly();
+  TAutoTempState<bool> monitorOff(&window.ClipboardMonitorOn(), false);
+  const std::string folder =
+      BrowseForFolder(&window, FavoritesStartFolder(), "Please select 'Favorites' folder to import from:");
+  if (folder.empty()) return;
+  TWaitCursor wait;
+  TDVK_DllWrapper& dvk = *window.Dvk();
+  QTreeWidgetItem* parent = window.SelectedNode();
+  const std::string newPath = window.NewFolderPath(window.GetNodePath(parent));
+  TFolderEntry* top = newPath.empty() ? nullptr : dvk.dvk_get_folder(window.Document(), newPath.c_str(), true);
+  if (!top) {
+    window.ReportDvkError();
+    return;
+  }
+  std::exception_ptr cancelled;
+  {
+    TAutoHintLine hint("Importing bookmarks ...", false, false);
+    dvk.dvk_entry_sethint(Entry(top), "My URL Bookmarks");
+    try {
+      TLongOperation operation(window);
+      ImportFavoritesFolder(window, folder, newPath + "\\", &hint);
+    } catch (const EUserCancel&) {
+      cancelled = std::current_exception();  // shown once the branch is in the outline
+    } catch (const std::exception& e) {
+      ShowAppMessageBox(std::string(e.what()), MB_OK | MB_ICONSTOP);
+    }
+  }
+  window.ReloadChildren(parent);
+  SelectLastChild(window, parent);
+  if (cancelled) std::rethrow_exception(cancelled);
+}
+
+void TMainForm::Menu_ImportBookmarksIEClick(QObject* sender) { ImportBookmarksCommand(*this); }

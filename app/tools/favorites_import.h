@@ -1,0 +1,35 @@
+#pragma once
+// A folder of web bookmarks (".url" files) imported below an outline item:
+// each disk folder becomes an item titled with its name, and the bookmarks
+// of a folder become numbered six-line blocks in that item's note.
+
+#include <string>
+#include <vector>
+
+class TAutoHintLine;
+class TMainForm;
+
+// The address of a bookmark line, or empty when the line is none: a line
+// read as longer than 13 characters that, with every blank and control
+// character removed, holds "URL=" (any case) followed by something.
+std::string BookmarkAddress(const std::string& line);
+
+// The bookmark's title: the file name less one trailing ".url", any case.
+std::string BookmarkTitle(const std::string& fileName);
+
+// The lines of a text file split at CR LF, LF or CR. False when it cannot
+// be read.
+bool ReadTextLines(const std::string& path, std::vector<std::string>* lines);
+
+// One disk folder into an existing storage folder, then its sub-folders as
+// new items. False after a failure that was shown or a stop the user chose;
+// Esc raises EUserCancel; a folder that cannot be listed raises EFileError.
+bool ImportFavoritesFolder(TMainForm& window, const std::string& diskFolder, const std::string& storagePath,
+                           TAutoHintLine* hint);
+
+// The folder the bookmark browser opens on: ~/Favorites when it exists,
+// else the home folder.
+std::string FavoritesStartFolder();
+
+// The command "IE bookmarks ...".
+void ImportBookmarksCommand(TMainForm& window);

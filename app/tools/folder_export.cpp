@@ -1,0 +1,259 @@
+#include "tools/folder_export.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QProgressBar>
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "common/auto_temp_state.h"
+#include "common/my_tools.h"
+#include "foundation/config_options.h"
+#include "foundation/dll_wrapper.h"
+#include "foundation/win_tools.h"
+#include "mainform/main_form.h"
+#include "mainform/main_form_state.h"
+#include "platform/escape_poller.h"
+#include "platform/exception.h"
+#include "platform/message_box.h"
+#include "platform/text_kinds.h"
+#include "tools/long_operation.h"
+#include "tools/user_cancel.h"
+
+namespace {
+
+class EExportCancel : public Exception {
+ public:
+  EExportCancel() : Exception("The export procedure canceled") {}
+};
+
+_TEntryBase* Entry(void* entry) { return static_cast<_TEntryBase*>(entry); }
+
+std::string Copy(const char* text) { return text ? text : ""; }
+
+std::string Filled(std::string format, const std::string& path) {
+  const size_t at = format.find("%s");
+  if (at != std::string::npos) format.replace(at, 2, path);
+  return format;
+}
+
+// Whether something, a link included, stands at path.
+bool Lexists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsRealDirectory(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// text cut to at most bytes bytes on a UTF-8 character boundary.
+std::string CutUtf8(const std::string& text, size_t bytes) {
+  if (text.size() <= bytes) return text;
+  size_t cut = bytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut);
+}
+
+// The names in one disk folder, read once, with the names this export adds;
+// numbered names go on from the last number a title got, so many siblings
+// of one title cost one probe each.
+class TDiskNames {
+ public:
+  explicit TDiskNames(const std::string& folder) {
+    if (DIR* dir = ::opendir(folder.c_str())) {
+      while (dirent* e = ::readdir(dir)) names_.insert(e->d_name);
+      ::closedir(dir);
+    }
+  }
+  bool Taken(const std::string& name) const { return names_.count(name) > 0; }
+  void Add(const std::string& name) { names_.insert(name); }
+  // name, else name1, name2, ... : the first that is not taken.
+  std::string Unique(const std::string& name) {
+    if (!Taken(name)) return name;
+    uint64_t& n = next_[name];
+    for (;;) {
+      const std::string suffix = std::to_string(++n);
+      const std::string candidate = CutUtf8(name, NAME_MAX - suffix.size()) + suffix;
+      if (!Taken(candidate)) return candidate;
+    }
+  }
+
+ private:
+  std::unordered_set<std::string> names_;
+  std::unordered_map<std::string, uint64_t> next_;
+};
+
+// Exports to a fresh file in the folder and renames it into place, so an
+// existing link at the target is replaced, never followed.
+int32_t ExportFile(TDVK_DllWrapper& dvk, TStructStorageDocument* doc, const std::string& source,
+                   const std::string& folder, const std::string& target) {
+  std::string temp = MyTools::CombinePath(folder, ".~orlune-export-XXXXXX");
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) throw EFileError("Fails to create a file in '" + folder + "': " + std::strerror(errno));
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  ::close(fd);
+  const int32_t written = dvk.dvk_export_file(doc, source.c_str(), temp.c_str());
+  if (written < 0) {
+    ::unlink(temp.c_str());
+    return written;
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    throw EFileError("Fails to write the file '" + target + "': " + std::strerror(error));
+  }
+  return written;
+}
+
+class TFolderExport {
+ public:
+  TFolderExport(TMainForm& window, TAutoHintLine* hint) : window_(window), dvk_(*window.Dvk()), hint_(hint) {}
+
+  bool Export(const std::string& storagePath, const std::string& diskFolder) {
+    if (!IsRealDirectory(diskFolder)) return false;
+    TFolderEntry* folder = dvk_.dvk_get_folder(window_.Document(), storagePath.c_str(), false);
+    if (!folder) return false;
+    TDiskNames names(diskFolder);
+
+    TFindEntries files;
+    files.attrMask = -1;
+    files.kinds = 1;
+    if (!dvk_.dvk_enum_entries(window_.Document(), storagePath.c_str(), &CollectEntryNames, false, intptr_t(&files)))
+      return false;
+    for (int i = 0; i < files.fileNames.Count(); ++i) {
+      CheckEscape();
+      const std::string entryName = files.fileNames[i];
+      const std::string name = DiskNameFromTitle(entryName);
+      const std::string source = MyTools::CombinePackagePath(storagePath, entryName);
+      const std::string target = MyTools::CombinePath(diskFolder, name);
+      if (Lexists(target) && !IsRealDirectory(target)) {
+        if (IsOpenDocument(target)) {
+          ShowAppMessageBox(Filled(ConfigOptions.GetLangFormat("Prompt.TargetIsOpenDoc",
+                                                               "The file ' %s ' is the open document.\n"
+                                                               "Please choose another file name."),
+                                   target),
+                            MB_OK | MB_ICONSTOP);
+          continue;
+        }
+        const int answer = ShowAppMessageBox(
+            Filled(ConfigOptions.GetLangFormat("Prompt.OverwriteExistingFile",
+                                               "The file ' %s ' already exists. Do you want to overwrite it?"),
+                   target),
+            MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+        if (answer == IDCANCEL) throw EExportCancel();
+        if (answer != IDYES) continue;
+      }
+      if (ExportFile(dvk_, window_.Document(), source, diskFolder, target) < 0) window_.ReportDvkError();
+      names.Add(name);
+    }
+
+    TFindEntries folders;
+    folders.attrMask = -1;
+    folders.kinds = 2;
+    if (!dvk_.dvk_enum_entries(window_.Document(), storagePath.c_str(), &CollectEntryNames, false, intptr_t(&folders)))
+      return false;
+    for (int i = 0; i < folders.folderNames.Count(); ++i) {
+      CheckEscape();
+      const std::string subPath = MyTools::CombinePackagePath(storagePath, folders.folderNames[i]) + "\\";
+      TFolderEntry* sub = dvk_.dvk_get_folder(window_.Document(), subPath.c_str(), false);
+      if (!sub) return false;
+      const std::string name = names.Unique(DiskNameFromTitle(Copy(dvk_.dvk_entry_gethint(Entry(sub)))));
+      if (hint_ && ConfigOptions.PromptLine.ProgressBar) hint_->SetProgress(window_.ProgressBar1->value() + 1);
+      const std::string target = MyTools::CombinePath(diskFolder, name);
+      names.Add(name);
+      if (::mkdir(target.c_str(), 0777) != 0) {
+        ShowAppMessageBox("Fails to create folder '" + target + "'", MB_OK | MB_ICONSTOP);
+        continue;
+      }
+      if (!Export(subPath, target)) return false;
+    }
+    return true;
+  }
+
+ private:
+  bool IsOpenDocument(const std::string& path) const {
+    return !window_.DocFileName().empty() && MyTools::IsSameFile(path.c_str(), window_.DocFileName().c_str());
+  }
+
+  void CheckEscape() {
+    if (PeekEscapeKey(&window_)) throw EUserCancel();
+  }
+
+  TMainForm& window_;
+  TDVK_DllWrapper& dvk_;
+  TAutoHintLine* hint_;
+};
+
+}  // namespace
+
+std::string DiskNameFromTitle(const std::string& title) {
+  TMyString name(title.c_str());
+  MyTools::MakeValidFileName(name, "_");
+  return name.c_str();
+}
+
+bool ExportBranchToFolder(TMainForm& window, const std::string& storagePath, const std::string& diskFolder,
+                          TAutoHintLine* hint) {
+  return TFolderExport(window, hint).Export(storagePath, diskFolder);
+}
+
+void ExportToWinFolderCommand(TMainForm& window) {
+  if (!window.Document() || window.IsDocLocked()) return;
+  TAutoTempState<bool> monitorOff(&window.ClipboardMonitorOn(), false);
+  const std::string chosen = BrowseForFolder(&window, ConfigOptions.PathHistory.MapDir.c_str(),
+                                             "Please select destination folder to export to:");
+  if (chosen.empty()) return;
+  ConfigOptions.PathHistory.MapDir = chosen.c_str();
+  TWaitCursor wait;
+  TDVK_DllWrapper& dvk = *window.Dvk();
+  const std::string storagePath = window.GetNodePath(window.SelectedNode());
+  TFolderEntry* folder = dvk.dvk_get_folder(window.Document(), storagePath.c_str(), false);
+  if (!folder) {
+    window.ReportDvkError();
+    return;
+  }
+  const std::string start = MyTools::CombinePath(chosen, DiskNameFromTitle(Copy(dvk.dvk_entry_gethint(Entry(folder)))));
+  if (Lexists(start)) {
+    const int answer = ShowAppMessageBox(
+        Filled(ConfigOptions.GetLangFormat("Prompt.OverwriteExistingFoler",
+                                           "The folder ' %s ' already exists. Do you want to overwrite it?"),
+               start),
+        MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+    if (answer != IDYES) return;
+    if (!IsRealDirectory(start)) {  // a file, or a link that would lead elsewhere
+      ShowAppMessageBox("Can't create directories!", MB_OK | MB_ICONSTOP);
+      return;
+    }
+  } else if (::mkdir(start.c_str(), 0777) != 0) {
+    ShowAppMessageBox("Can't create directories!", MB_OK | MB_ICONSTOP);
+    return;
+  }
+
+  TAutoHintLine hint("Exporting ...", true, false);
+  if (ConfigOptions.PromptLine.ProgressBar) {
+    hint.SetHint("Preparing...");
+    hint.ShowProgress(dvk.dvk_folder_subfoldercount(folder, true), "Exporting (Esc:Abort)");
+  }
+  try {
+    TLongOperation operation(window);
+    if (!ExportBranchToFolder(window, storagePath, start, &hint))
+      ShowAppMessageBox(
+          ConfigOptions.GetLangText("Prompt.FolderMappingFailure", "Fails to export the current branch to folder!"),
+          MB_OK | MB_ICONSTOP);
+  } catch (const EUserCancel&) {
+  } catch (const EExportCancel&) {
+  } catch (const std::exception& e) {
+    ShowAppMessageBox(std::string(e.what()), MB_OK | MB_ICONSTOP);
+  }
+}
+
+void TMainForm::Menu_ExportToWinFolderClick(QObject* sender) { ExportToWinFolderCommand(*this); }

@@ -1,0 +1,184 @@
+// Searching one outline item for a find request.
+#include "tools/item_search.h"
+
+#include <QFile>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTreeWidgetItem>
+
+#include "common/my_exception.h"
+#include "common/ascii_case.h"
+#include "common/my_tools.h"
+#include "controls/my_rich_edit.h"
+#include "content/notes_store.h"
+#include "content/password_callback.h"
+#include "foundation/config_options.h"
+#include "foundation/dll_wrapper.h"
+#include "foundation/find_options.h"
+#include "mainform/main_form.h"
+#include "platform/escape_poller.h"
+#include "platform/message_box.h"
+#include "platform/text_kinds.h"
+#include "tools/found_list.h"
+#include "tools/text_matching.h"
+
+namespace {
+QString FindTextOf(const __TFindOptions& request) { return QString::fromUtf8(request.FindText.c_str()); }
+
+// The item's folder, asking for its password as the outline does; null (the
+// failure reported) when it cannot be opened.
+TFolderEntry* OpenFolder(TMainForm& form, const std::string& path) {
+  TDVK_DllWrapper* dvk = form.Dvk();
+  TFolderEntry* folder = dvk->dvk_get_folder(form.Document(), path.c_str(), false);
+  while (!folder && RetryAskedPasswordInNextForm()) folder = dvk->dvk_get_folder(form.Document(), path.c_str(), false);
+  ForgetAskedPassword();
+  if (!folder) form.ReportDvkError();  // nothing shown for a cancelled prompt
+  return folder;
+}
+
+void RecordHit(__TFindOptions& request, TTreeNode* item, const std::string& path) {
+  request.Found.Node = item;
+  request.Found.NodePath = path.c_str();
+}
+}  // namespace
+
+std::vector<std::string> ListAttachmentNames(TMainForm& form, const std::string& folderPath) {
+  TFindEntries entries;
+  entries.kinds = 1;
+  entries.attrMask = ConfigOptions.DataSafe.DisplayRemoved ? -1 : ~DVK_ATTR_REMOVED;
+  std::vector<std::string> names;
+  if (!form.Dvk()->dvk_enum_entries(form.Document(), folderPath.c_str(), &CollectEntryNames, false, intptr_t(&entries)))
+    return names;
+  for (int i = 0; i < entries.fileNames.Count(); ++i) {
+    const std::string& name = entries.fileNames[i];
+    if (!ConfigOptions.ListView.ShowNoteFile && ascii::EqualNoCase(name, kNotesFileName)) continue;
+    names.push_back(name);
+  }
+  return names;
+}
+
+const char* TItemSearch::Scratch() {
+  if (!scratch_) scratch_ = std::make_unique<TScopedTempFile>();
+  return scratch_->ok() ? scratch_->c_str() : nullptr;
+}
+
+bool TItemSearch::FindDvkTextFile(TTreeNode* item, bool selected) {
+  if (!item) return false;
+  const std::string path = form_.GetNodePath(item);
+  const bool backward = request_.SearchUp() && !request_.InSubNodes();
+  QString text;
+  int start = 0;
+  if (selected) {
+    text = form_.MyRichEdit1->document()->toRawText();
+    const QTextCursor cursor = form_.MyRichEdit1->textCursor();
+    start = cursor.selectionStart();
+    if (!backward) start = cursor.selectionEnd();
+  } else {
+    TDVK_DllWrapper* dvk = form_.Dvk();
+    if (!OpenFolder(form_, path))
+      throw EMyLocaleException(kPasswordErrorId, "", "TMainForm::_FindDvkTextFile()", "", "");
+    TFileEntry* notes = dvk->dvk_get_file(form_.Document(), (path + kNotesFileName).c_str(), false);
+    if (!notes) return false;
+    const char* scratch = Scratch();
+    if (!scratch) return false;
+    if (dvk->dvk_file_exportto(notes, scratch) < 1) {
+      form_.ReportDvkError();
+      return false;
+    }
+    QFile file(QString::fromLocal8Bit(scratch));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    text = NotesSearchText(file.readAll());
+    start = backward ? int(text.size()) : 0;
+  }
+  for (;;) {
+    if (!SearchRichText(text, start, 0, request_)) break;
+    RecordHit(request_, item, path);
+    request_.Found.Matches.Add(&request_.Found.CurMatch);
+    start = backward ? request_.Found.CurMatch.x : request_.Found.CurMatch.y;
+    if (!request_.FoundList()) break;
+  }
+  if (selected) form_.MyRichEdit1->SetSelection(start, start, false);
+  return request_.Found.Matches.Count() > 0;
+}
+
+bool TItemSearch::SearchAttachmentNames(TTreeNode* item) {
+  const std::string path = form_.GetNodePath(item);
+  if (!OpenFolder(form_, path)) return false;
+  TFindEntries entries;
+  entries.kinds = 1;
+  entries.attrMask = ConfigOptions.DataSafe.DisplayRemoved ? -1 : ~DVK_ATTR_REMOVED;
+  if (!form_.Dvk()->dvk_enum_entries(form_.Document(), path.c_str(), &CollectEntryNames, false, intptr_t(&entries)))
+    return false;
+  const QString pattern = FindTextOf(request_);
+  const bool cs = request_.CaseSens();
+  for (int i = 0; i < entries.fileNames.Count(); ++i) {
+    const std::string& name = entries.fileNames[i];
+    if (!ConfigOptions.ListView.ShowNoteFile && ascii::EqualNoCase(name, kNotesFileName)) continue;
+    if (PeekEscapeKey(&form_)) break;  // ends this item's attachments only
+    if (FindWideText(UiFromDocBytes(name), pattern, cs, 0) < 0 &&
+        FindWideText(UiFromDocBytes(entries.fileHints[i]), pattern, cs, 0) < 0)
+      continue;
+    RecordHit(request_, item, path);
+    request_.Found.AddMatchedFile((path + name).c_str());
+  }
+  return request_.Found.MatchedFiles.Count() > 0;
+}
+
+bool TItemSearch::SearchAttachmentBodies(TTreeNode* item) {
+  const std::string path = form_.GetNodePath(item);
+  if (!OpenFolder(form_, path)) return false;
+  TDVK_DllWrapper* dvk = form_.Dvk();
+  for (const std::string& name : ListAttachmentNames(form_, path)) {
+    if (PeekEscapeKey(&form_)) break;  // ends this item's attachments only
+    const std::string filePath = path + name;
+    TFileEntry* entry = dvk->dvk_get_file(form_.Document(), filePath.c_str(), false);
+    if (!entry) continue;
+    std::string disk;
+    if (form_.IsShortcutEntry(entry)) {
+      if (!request_.InLinkedFile()) continue;
+      disk = form_.GetShortcutTarget(entry);
+    } else {
+      const char* scratch = Scratch();
+      if (!scratch || dvk->dvk_export_file(form_.Document(), filePath.c_str(), scratch) <= 0) continue;
+      disk = scratch;
+    }
+    if (disk.empty()) continue;
+    // Only regular files are read: a missing target, a folder, a FIFO or a
+    // device gives no match at once.
+    if (MyTools::FindBytesInFile(disk.c_str(), request_.FindText.c_str(), request_.CaseSens()) < 0) continue;
+    RecordHit(request_, item, path);
+    request_.Found.AddMatchedFile(filePath.c_str());
+  }
+  return request_.Found.MatchedFiles.Count() > 0;
+}
+
+bool TItemSearch::SearchInNode(TTreeNode* item) {
+  if (!item) return false;
+  request_.ResetFoundNode();
+  const std::string path = form_.GetNodePath(item);
+  bool matched = false;
+  if (request_.InOutline() && FindWideText(item->text(0), FindTextOf(request_), request_.CaseSens(), 0) >= 0) {
+    matched = true;
+    RecordHit(request_, item, path);
+    request_.Found.TitleMatch = true;
+  }
+  if (request_.InEditor() && FindDvkTextFile(item, false)) matched = true;
+  if (request_.InFileName() && SearchAttachmentNames(item)) matched = true;
+  if (request_.InFileBody() && SearchAttachmentBodies(item)) matched = true;
+  bool panelGone = false;
+  if (request_.FoundList()) {
+    panelGone = !form_.IsFoundListVisible();
+    if (matched) {
+      request_.Found.LookFor = request_.FindText;
+      if (!AddFoundEntry(request_.Found, request_.FindText.c_str())) panelGone = true;
+    }
+  }
+  if (form_.EscapePressed() || panelGone) {
+    const QString text = ConfigOptions.GetLangQText("Prompt.AbortSearching", "Cancel search ?");
+    if (ShowAppMessageBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+      throw EMyLocaleException(kUserAbortId, "", "TMainForm::_SearchInNode()", "", "");
+    if (panelGone) ShowFoundListPanel(true);
+    form_.EscapePressed() = false;
+  }
+  return matched;
+}

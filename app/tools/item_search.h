@@ -1,0 +1,57 @@
+#pragma once
+// Searching one outline item for a find request: its title, its notes, the
+// names and comments of its attachments, their bytes and the files its
+// file-link shortcuts point to. The results go into the request's Found
+// record; in found-list mode a matching item also becomes a found-list row.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/scoped_temp_file.h"
+
+class QTreeWidgetItem;
+using TTreeNode = QTreeWidgetItem;
+class TMainForm;
+class __TFindOptions;
+
+// The identifiers of the exceptions that end a search step quietly: the user
+// cancelled, or an item's notes could not be opened (its password prompt was
+// cancelled or failed).
+inline constexpr const char* kUserAbortId = ".userabort";
+inline constexpr const char* kPasswordErrorId = ".passwderr";
+
+// The files an item's attachment list shows, in its order: removed files
+// only while removed files are shown, the notes file only while the list
+// shows it.
+std::vector<std::string> ListAttachmentNames(TMainForm& form, const std::string& folderPath);
+
+// The scratch of one search step: the file other items' notes and
+// attachments are exported to, made once and removed when the step ends.
+class TItemSearch {
+ public:
+  TItemSearch(TMainForm& form, __TFindOptions& request) : form_(form), request_(request) {}
+
+  // The notes of the item. The selected item (selected set) is searched in
+  // the notes editor with its unsaved text, from its selection on; another
+  // item's stored notes are searched whole, from the end when searching up.
+  // Every match is recorded in found-list mode, else the first. An item
+  // whose folder cannot be opened raises the password error.
+  bool FindDvkTextFile(TTreeNode* item, bool selected);
+  // Attachment names, and the comment of each whose name does not match.
+  bool SearchAttachmentNames(TTreeNode* item);
+  // Attachment bytes; with linked files on, the targets of file-link
+  // shortcuts too (regular files only).
+  bool SearchAttachmentBodies(TTreeNode* item);
+  // Everything the request's scope names; adds the found-list row in
+  // found-list mode, and asks "Cancel search ?" when Esc was pressed or the
+  // found list was hidden meanwhile (Yes raises the user abort).
+  bool SearchInNode(TTreeNode* item);
+
+ private:
+  // The scratch file, made on first use; null when none could be made.
+  const char* Scratch();
+  TMainForm& form_;
+  __TFindOptions& request_;
+  std::unique_ptr<TScopedTempFile> scratch_;
+};

@@ -1,0 +1,146 @@
+// The window lock: a minimised window with a window password and an open
+// document comes back showing only the password frame, and no command that
+// shows or changes the document runs until the password is typed.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "content/restore_pwd_frame.h"
+#include "forms/panel.h"
+#include "foundation/window_password.h"
+#include "support/documents_fixture.h"
+#include "support/widget_shots.h"
+
+namespace {
+
+class WindowLockTest : public DocumentsTest {
+ protected:
+  TMainForm& OpenLocked(bool withDocument = true) {
+    const std::string path = MakeDocument("lock.ozt", {{"0\\", "Secret", "hidden note"}, {"1\\", "Other", ""}});
+    TMainForm& form = Start();
+    form.resize(800, 500);
+    form.show();
+    if (withDocument) {
+      EXPECT_TRUE(form.OpenDocument(path, false, false, false));
+      EXPECT_TRUE(form.SelectNode(form.GetFirstNode()));
+    }
+    SetWindowPassword(ConfigOptions, "open sesame");
+    MinimizeAndRestore(form);
+    return form;
+  }
+  static void MinimizeAndRestore(TMainForm& form) {
+    form.showMinimized();
+    QApplication::processEvents();
+    form.showNormal();
+    QApplication::processEvents();
+  }
+  static void Type(TMainForm& form, const QString& text) {
+    TFrame_RestorePwd* frame = form.RestorePwdFrame();
+    frame->Edit1->setText(text);
+    QTest::keyClick(frame->Edit1, Qt::Key_Return);
+  }
+};
+
+TEST_F(WindowLockTest, RestoredWindowShowsOnlyThePasswordFrameAtTheBottomRight) {
+  TMainForm& form = OpenLocked();
+  ASSERT_TRUE(form.IsWindowLocked());
+  EXPECT_FALSE(form.IsWorkAreaVisible());
+  EXPECT_FALSE(form.Panel_TrueWorkArea->isVisible());
+  TFrame_RestorePwd* frame = form.RestorePwdFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_EQ(frame->parentWidget(), form.Panel_WorkArea);
+  const QRect area = form.Panel_WorkArea->contentsRect();
+  EXPECT_EQ(frame->geometry().right(), area.right() - 10);
+  EXPECT_EQ(frame->geometry().bottom(), area.bottom() - 10);
+  // It follows a resize of the window.
+  form.resize(900, 600);
+  QApplication::processEvents();
+  EXPECT_EQ(frame->geometry().right(), form.Panel_WorkArea->contentsRect().right() - 10);
+  form.resize(800, 500);
+  QApplication::processEvents();
+  QDir().mkpath(ScreenshotPath(""));
+  EXPECT_TRUE(form.grab().save(ScreenshotPath("locked_window.png")));
+
+  // Enter on an empty field does nothing; a wrong password says so and
+  // selects the text; the right one brings the work area back.
+  Type(form, "");
+  EXPECT_TRUE(prompts_.asked.empty());
+  prompts_.AnswerMessageBox(IDOK);
+  Type(form, "wrong");
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text, "The password you entered is incorrect!");
+  EXPECT_EQ(frame->Edit1->selectedText(), "wrong");
+  EXPECT_TRUE(form.IsWindowLocked());
+  Type(form, "open sesame");
+  EXPECT_FALSE(form.IsWindowLocked());
+  EXPECT_TRUE(form.Panel_TrueWorkArea->isVisible());
+  EXPECT_TRUE(form.MyTreeView1->isVisible() && form.MyRichEdit1->isVisible());
+  EXPECT_FALSE(frame->isVisible());
+  EXPECT_TRUE(frame->Edit1->text().isEmpty()) << "the typed password is wiped";
+
+  // The frame is reused and emptied.
+  MinimizeAndRestore(form);
+  EXPECT_EQ(form.RestorePwdFrame(), frame);
+  frame->Edit1->setText("left over");
+  MinimizeAndRestore(form);
+  EXPECT_EQ(form.RestorePwdFrame(), frame);
+  EXPECT_TRUE(frame->Edit1->text().isEmpty());
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+TEST_F(WindowLockTest, LockedWindowRunsOnlyExitAboutSaveAndTheTrayToggle) {
+  TMainForm& form = OpenLocked();
+  ASSERT_TRUE(form.IsWindowLocked());
+  const int items = form.GetNodeCount();
+  // A toolbar button whose enabling rule lacks the work-area term, a menu
+  // item, and the window password command: none runs.
+  form.UpdateUIState();
+  EXPECT_FALSE(form.Btn_NewChild->isEnabled());
+  form.Btn_NewChild->setEnabled(true);  // even when reached
+  QTest::mouseClick(form.Btn_NewChild, Qt::LeftButton);
+  form.Menu_NewSub->setEnabled(true);
+  form.Menu_NewSub->trigger();
+  EXPECT_FALSE(form.TriggerCommand(form.Menu_NewSub));
+  EXPECT_EQ(form.GetNodeCount(), items);
+  form.Menu_SetWinPwd->setEnabled(true);
+  form.Menu_SetWinPwd->trigger();
+  EXPECT_TRUE(prompts_.asked.empty()) << "no dialog opened while locked";
+  for (const char* handler : {"Menu_EditorCopyClick", "Menu_DocPropertyClick", "Menu_OptimizeForSizeClick",
+                              "Menu_DocPasswdClick", "Menu_CloseDocClick", "Menu_OpenDocClick"})
+    EXPECT_TRUE(form.CommandRefusedByLock(handler)) << handler;
+  for (const char* handler : {"Menu_ExitClick", "Menu_AboutClick", "Menu_SaveDocClick", "Menu_TrayIconShowHideClick"})
+    EXPECT_FALSE(form.CommandRefusedByLock(handler)) << handler;
+  // Save still runs.
+  form.Dvk()->dvk_entry_sethint(
+      reinterpret_cast<_TEntryBase*>(form.Dvk()->dvk_get_folder(form.Document(), "\\Ventrel\\data\\1\\", false)), "X");
+  ASSERT_TRUE(form.Dvk()->dvk_ismodified(form.Document()));
+  form.Menu_SaveDoc->setEnabled(true);
+  form.Menu_SaveDoc->trigger();
+  EXPECT_FALSE(form.Dvk()->dvk_ismodified(form.Document()));
+  // The tray's show item brings back the locked window, not the work area.
+  form.showMinimized();
+  QApplication::processEvents();
+  form.Menu_TrayIconShowHide->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(form.isMinimized());
+  EXPECT_TRUE(form.IsWindowLocked());
+  EXPECT_TRUE(form.RestorePwdFrame()->isVisible());
+  EXPECT_FALSE(form.Panel_TrueWorkArea->isVisible());
+}
+
+TEST_F(WindowLockTest, NothingLocksWithoutDocumentOrPassword) {
+  TMainForm& form = OpenLocked(false);
+  EXPECT_FALSE(form.IsWindowLocked());
+  EXPECT_TRUE(form.IsWorkAreaVisible());
+  EXPECT_EQ(form.RestorePwdFrame(), nullptr);
+
+  SetWindowPassword(ConfigOptions, "");
+  ASSERT_TRUE(form.OpenDocument(folder_ + "lock.ozt", false, false, false));
+  MinimizeAndRestore(form);
+  EXPECT_FALSE(form.IsWindowLocked());
+  EXPECT_TRUE(form.IsWorkAreaVisible());
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// A branch exported to a disk folder tree and imported back; hostile
+// titles and a planted link stay inside the chosen folder; the open
+// document is never written over; prompts and their Cancel.
+#include "tools/folder_export.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/doc_builder.h"
+#include "support/documents_fixture.h"
+#include "support/scratch_dir.h"
+#include "tools/folder_import.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// Every path below root, relative, folders ending in '/', links marked.
+std::set<std::string> DiskTree(const std::string& root) {
+  std::set<std::string> out;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    std::string rel = fs::relative(it->path(), root).string();
+    if (it->is_symlink())
+      rel += " -> link";
+    else if (it->is_directory())
+      rel += "/";
+    out.insert(rel);
+  }
+  return out;
+}
+
+class FolderExportTest : public DocumentsTest {
+ protected:
+  std::string MakeBranchDocument(const std::string& path) {
+    TDocBuilder doc(Dvk(), path);
+    std::string big;
+    for (int i = 0; i < 500; ++i) big += "line " + std::to_string(i) + "\n";
+    doc.Item("0")
+        .Title("Top")
+        .Notes(FormattedNote("top"))
+        .Attach("Plan", "a file named like a child")
+        .Attach("big.txt", big, DVK_PACK_ZLIB)
+        .Attach("plain.bin", std::string("\0\1\2", 3), DVK_PACK_STORED)
+        .Shortcut("link.url", "/tmp/elsewhere.txt")
+        .RemovedFile("old.txt", "old bytes");
+    doc.Item("0\\1").Title("Plan").Notes(FormattedNote("first plan")).Attach("p.txt", "p1");
+    doc.Item("0\\2").Title("Plan").Attach("p.txt", "p2");
+    doc.Item("0\\2\\5").Title("Deep").Attach("d.txt", "deep");
+    doc.Item("0\\3").Title("Binned").Attach("b.txt", "binned").Removed();
+    doc.Save();
+    return path;
+  }
+
+  TMainForm& OpenAndSelect(const std::string& path) {
+    TMainForm& form = Start();
+    EXPECT_TRUE(form.OpenDocument(path, false, false, false));
+    form.SelectNode(form.MyTreeView1->topLevelItem(0));
+    return form;
+  }
+
+  // Runs the command from its menu item; answers go to the prompts after
+  // the folder dialog, in order.
+  void ExportTo(TMainForm& form, const std::string& folder, std::initializer_list<int> answers = {}) {
+    prompts_.AnswerFolder(QString::fromStdString(folder));
+    for (int answer : answers) prompts_.AnswerMessageBox(answer);
+    ASSERT_TRUE(form.TriggerCommand(form.Menu_ExportToWinFolder));
+  }
+
+  TScratchDir scratch_;
+};
+
+TEST_F(FolderExportTest, ExportedTreeImportsBackWithTitlesNotesBytesAndTimes) {
+  TMainForm& form = OpenAndSelect(MakeBranchDocument(folder_ + "doc.ozt"));
+  const std::string dest = scratch_ / "dest";
+  fs::create_directories(dest);
+  ExportTo(form, dest);
+  EXPECT_TRUE(prompts_.asked.size() == 1 && prompts_.failures.empty());
+  EXPECT_EQ(std::string(ConfigOptions.PathHistory.MapDir.c_str()), dest);
+
+  const std::set<std::string> expected = {"Top/",
+                                          "Top/_~_~_notes.rtf",
+                                          "Top/Plan",
+                                          "Top/big.txt",
+                                          "Top/plain.bin",
+                                          "Top/link.url",
+                                          "Top/old.txt.~.1",
+                                          "Top/Plan1/",
+                                          "Top/Plan1/p.txt",
+                                          "Top/Plan1/_~_~_notes.rtf",
+                                          "Top/Plan2/",
+                                          "Top/Plan2/p.txt",
+                                          "Top/Plan2/Deep/",
+                                          "Top/Plan2/Deep/d.txt",
+                                          "Top/Binned/",
+                                          "Top/Binned/b.txt"};
+  EXPECT_EQ(DiskTree(dest), expected);
+  EXPECT_EQ(ReadFile(dest + "/Top/link.url"), ShortcutText("/tmp/elsewhere.txt"));
+  EXPECT_EQ(ReadFile(dest + "/Top/old.txt.~.1"), "old bytes");
+
+  // Back in, in mode 0, below a new item: the same titles, notes and bytes.
+  const std::string top = form.GetNodePath(form.MyTreeView1->topLevelItem(0));
+  const auto original = DocTree(Dvk(), form.Document(), top, folder_ + "t.out");
+  ASSERT_NE(Dvk().dvk_get_folder(form.Document(), (top + "9\\").c_str(), true), nullptr);
+  ASSERT_TRUE(ImportFolderTree(form, dest + "/Top", top + "9\\", "*.*", "*.*", nullptr));
+  const auto back = DocTree(Dvk(), form.Document(), top + "9\\", folder_ + "t.out");
+  std::map<std::string, std::string> titles, originalFiles, backFiles;
+  for (const auto& [path, entry] : back) {
+    if (entry.folder)
+      titles[entry.hint] += "x";
+    else
+      backFiles[path.substr(path.find_last_of('\\') + 1) + "@" + entry.hint] = entry.content;
+  }
+  EXPECT_EQ(titles,
+            (std::map<std::string, std::string>{{"Plan1", "x"}, {"Plan2", "x"}, {"Deep", "x"}, {"Binned", "x"}}));
+  EXPECT_EQ(back.at("_~_~_notes.rtf").content, original.at("_~_~_notes.rtf").content);
+  EXPECT_EQ(back.at("big.txt").content, original.at("big.txt").content);
+  EXPECT_EQ(back.at("plain.bin").content, std::string("\0\1\2", 3));
+  EXPECT_EQ(back.at("Plan1\\_~_~_notes.rtf").content, original.at("1\\_~_~_notes.rtf").content);
+  EXPECT_EQ(back.at("Plan2\\Deep\\d.txt").content, "deep");
+
+  // The disk files carry the entries' modify times, and so do the
+  // attachments imported back, to the two-second step.
+  for (const char* name : {"big.txt", "Plan"}) {
+    const std::string out = folder_ + "again.out";
+    ASSERT_GE(Dvk().dvk_export_file(form.Document(), (top + "9\\" + name).c_str(), out.c_str()), 0);
+    struct stat exported {
+    }, again{};
+    ASSERT_EQ(::stat((dest + "/Top/" + name).c_str(), &exported), 0);
+    ASSERT_EQ(::stat(out.c_str(), &again), 0);
+    EXPECT_LE(std::llabs(int64_t(exported.st_mtime) - int64_t(again.st_mtime)), 2) << name;
+  }
+}
+
+TEST_F(FolderExportTest, HostileTitlesAndAPlantedLinkStayInsideTheChosenFolder) {
+  const std::string path = folder_ + "hostile.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("0").Title("Top").Attach("a.txt", "new bytes");
+    doc.Item("0\\1").Title("..").Attach("up.txt", "up");
+    doc.Item("0\\2").Title(".").Attach("dot.txt", "dot");
+    doc.Item("0\\3").Title("\x01\x02\x1f").Attach("ctl.txt", "ctl");
+    doc.Item("0\\4").Title("a/b:c").Attach("slash.txt", "slash");
+    doc.Item("0\\5").Title(std::string(300, 'x')).Attach("long.txt", "long");
+    doc.Item("0\\6").Title(std::string(140, 'x') + std::string(60, 'y') + "\xc3\xa9\xc3\xa9").Attach("u.txt", "u");
+    doc.Save();
+  }
+  TMainForm& form = OpenAndSelect(path);
+  const std::string dest = scratch_ / "dest";
+  const std::string outside = scratch_ / "outside";
+  fs::create_directories(dest + "/Top");
+  fs::create_directories(outside);
+  scratch_.Write("outside/victim.txt", "untouched");
+  fs::create_symlink(outside + "/victim.txt", dest + "/Top/a.txt");
+
+  ExportTo(form, dest, {IDYES, IDYES});  // the folder, then the linked file
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
+  EXPECT_EQ(ReadFile(outside + "/victim.txt"), "untouched");
+  EXPECT_EQ(ReadFile(dest + "/Top/a.txt"), "new bytes");
+  EXPECT_FALSE(fs::is_symlink(dest + "/Top/a.txt"));
+  EXPECT_EQ(DiskTree(outside), std::set<std::string>{"victim.txt"});
+  EXPECT_EQ(DiskTree(scratch_.Path()).count("up.txt"), 0u);
+  EXPECT_EQ(DiskTree(dest).count("dot.txt"), 0u);
+
+  std::set<std::string> files;
+  for (const std::string& p : DiskTree(dest + "/Top"))
+    if (p.find('/') != std::string::npos && p.back() != '/') files.insert(p);
+  for (const std::string& p : files) {
+    const std::string folder = p.substr(0, p.find('/'));
+    EXPECT_LE(folder.size(), 255u) << p;
+    EXPECT_TRUE(folder != "." && folder != ".." && !folder.empty()) << p;
+    EXPECT_EQ(folder.find_first_of("\x01\x02\x1f:"), std::string::npos) << p;
+  }
+  EXPECT_EQ(files.size(), 6u);
+  EXPECT_TRUE(files.count("a_b_c/slash.txt"));
+  EXPECT_TRUE(files.count(std::string(255, 'x') + "/long.txt"));
+}
+
+TEST_F(FolderExportTest, TheOpenDocumentIsNeverWrittenOverAndCancelAtAFileEndsSilently) {
+  const std::string dest = scratch_ / "dest";
+  fs::create_directories(dest + "/Top");
+  const std::string docPath = dest + "/Top/report.ozt";
+  {
+    TDocBuilder doc(Dvk(), docPath);
+    doc.Item("0").Title("Top").Attach("report.ozt", "not a document").Attach("z.txt", "z");
+    doc.Save();
+  }
+  const std::string before = ReadFile(docPath);
+  TMainForm& form = OpenAndSelect(docPath);
+  ExportTo(form, dest, {IDYES, IDOK});
+  EXPECT_TRUE(prompts_.failures.empty());
+  ASSERT_EQ(prompts_.asked.size(), 3u);
+  EXPECT_NE(prompts_.asked[2].text.indexOf("is the open document"), -1);
+  EXPECT_EQ(ReadFile(docPath), before);
+  EXPECT_EQ(ReadFile(dest + "/Top/z.txt"), "z");
+
+  // Again: Cancel at the first file prompt ends without a word.
+  scratch_.Write("dest/Top/z.txt", "kept");
+  prompts_.asked.clear();
+  ExportTo(form, dest, {IDYES, IDOK, IDCANCEL});
+  EXPECT_TRUE(prompts_.failures.empty());
+  EXPECT_EQ(prompts_.asked.size(), 4u);
+  EXPECT_EQ(ReadFile(dest + "/Top/z.txt"), "kept");
+  // No at the folder prompt writes nothing.
+  prompts_.asked.clear();
+  ExportTo(form, dest, {IDNO});
+  EXPECT_EQ(prompts_.asked.size(), 2u);
+}
+
+TEST(DiskNameFromTitle, HostileTitlesBecomeSafeNames) {
+  EXPECT_EQ(DiskNameFromTitle(".."), "_");
+  EXPECT_EQ(DiskNameFromTitle("."), "_");
+  EXPECT_EQ(DiskNameFromTitle("\x01\x02"), "_");
+  EXPECT_EQ(DiskNameFromTitle("a/b:c"), "a_b_c");
+  EXPECT_EQ(DiskNameFromTitle("CON."), "CON.");  // reserved names and trailing dots stay
+  EXPECT_EQ(DiskNameFromTitle("").rfind("unknown", 0), 0u);
+  const std::string cut = DiskNameFromTitle(std::string(254, 'x') + "\xc3\xa9");
+  EXPECT_EQ(cut, std::string(254, 'x'));
+}
+
+}  // namespace

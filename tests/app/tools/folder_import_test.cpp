@@ -1,0 +1,350 @@
+// Disk folder trees imported in the three modes: the project's own source
+// folder and odd files (empty, 127 and 128 bytes, names the document
+// forbids, a link loop, a dangling link, a FIFO, a sparse file over 2 GiB),
+// wildcards, Esc, a disk error, the volume caption and the two commands.
+#include "tools/folder_import.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <filesystem>
+#include <fstream>
+
+#include "common/disk_listing.h"
+#include "platform/volume_info.h"
+#include "support/doc_builder.h"
+#include "support/documents_fixture.h"
+#include "support/escape_poller_double.h"
+#include "support/scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FolderImportTest : public DocumentsTest {
+ protected:
+  // A document with one item "Base", opened and selected.
+  TMainForm& OpenWithBase() {
+    const std::string path = folder_ + "doc.ozt";
+    {
+      TDocBuilder doc(Dvk(), path);
+      doc.Item("0").Title("Base");
+      doc.Save();
+    }
+    TMainForm& form = Start();
+    EXPECT_TRUE(form.OpenDocument(path, false, false, false));
+    form.SelectNode(form.MyTreeView1->topLevelItem(0));
+    return form;
+  }
+
+  // The source tree: a copy of the project's common/ folder and the odd
+  // files.
+  std::string MakeSourceTree() {
+    const std::string root = scratch_ / "src";
+    fs::create_directories(root + "/odd/deeper");
+    fs::copy(ORLUNE_SOURCE_DIR "/common", root + "/common", fs::copy_options::recursive);
+    scratch_.Write("src/odd/empty.txt", "");
+    scratch_.Write("src/odd/b127.bin", std::string(127, 'x'));
+    scratch_.Write("src/odd/b128.bin", std::string(128, 'x'));
+    scratch_.Write("src/odd/README", "no dot");
+    scratch_.Write("src/odd/a:b", "colon");
+    scratch_.Write("src/odd/c\\d", "backslash");
+    scratch_.Write("src/odd/e*f", "star");
+    scratch_.Write("src/odd/with blank.txt", "blank");
+    scratch_.Write("src/odd/deeper/inner.txt", "inner");
+    EXPECT_EQ(::symlink("..", (root + "/odd/loop").c_str()), 0);
+    EXPECT_EQ(::symlink("/nonexistent/target", (root + "/odd/dangling").c_str()), 0);
+    EXPECT_EQ(::mkfifo((root + "/odd/fifo").c_str(), 0600), 0);
+    return root;
+  }
+
+  // A folder holding a sparse file of 2 GiB and one byte.
+  std::string MakeHugeFolder(const std::string& name) {
+    const std::string folder = scratch_ / name;
+    fs::create_directories(folder);
+    const std::string huge = folder + "/huge.bin";
+    std::ofstream(huge, std::ios::binary);
+    EXPECT_EQ(::truncate(huge.c_str(), (int64_t(1) << 31) + 1), 0);
+    return folder;
+  }
+
+  // An import below the base item, selected first.
+  void Import(TMainForm& form, int mode, const std::string& folder, const std::string& title, const char* files,
+              const char* folders) {
+    form.SelectNode(form.MyTreeView1->topLevelItem(0));
+    RunFolderImport(form, mode, folder, title, files, folders, false);
+  }
+
+  // The new branch: the last child of the base item.
+  std::string BranchPath(TMainForm& form) {
+    QTreeWidgetItem* base = form.MyTreeView1->topLevelItem(0);
+    return form.GetNodePath(base->child(base->childCount() - 1));
+  }
+
+  using Tree = std::map<std::string, TDocEntry>;
+  Tree BranchTree(TMainForm& form) { return DocTree(Dvk(), form.Document(), BranchPath(form), folder_ + "t.out"); }
+
+  // What mode 0 must give for a disk folder: folders by name, regular files
+  // by entry name with their bytes.
+  static void ExpectedTree(const std::string& disk, const std::string& rel, std::map<std::string, std::string>* out) {
+    MyTools::TDiskListing listing;
+    ASSERT_TRUE(MyTools::ListDiskFolder(disk, &listing, nullptr));
+    for (const std::string& name : listing.files) {
+      std::ifstream f(disk + "/" + name, std::ios::binary);
+      (*out)[rel + MyTools::DiskNameToEntryName(name)] =
+          std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+    for (const std::string& name : listing.folders) {
+      (*out)[rel + name + "\\"] = "<folder " + name + ">";
+      ExpectedTree(disk + "/" + name, rel + name + "\\", out);
+    }
+  }
+
+  static std::string LongDateTime(const QDateTime& when) {
+    const QLocale locale = QLocale::system();
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+    return (locale.toString(when.date(), QLocale::LongFormat) + " " +
+            locale.toString(when.time(), timeFormat.trimmed()))
+        .toStdString();
+  }
+
+  bool ErrorShown() const {
+    for (const TPromptRecord& r : prompts_.asked)
+      if (r.kind == TPromptKind::Dialog || (r.kind == TPromptKind::MessageBox && (r.flags & MB_ICONSTOP))) return true;
+    return false;
+  }
+
+  TScratchDir scratch_;
+};
+
+TEST_F(FolderImportTest, FileBodiesArriveByteIdenticalWithTimesAndPackMethods) {
+  const std::string source = MakeSourceTree();
+  TMainForm& form = OpenWithBase();
+  Import(form, kImportFileBodies, source, "Top", "*.*", "*.*");
+  EXPECT_TRUE(prompts_.asked.empty());
+
+  // The new branch is selected and expanded one level.
+  QTreeWidgetItem* base = form.MyTreeView1->topLevelItem(0);
+  ASSERT_EQ(base->childCount(), 1);
+  EXPECT_EQ(form.SelectedNode(), base->child(0));
+  EXPECT_EQ(base->child(0)->text(0), "Top");
+  EXPECT_TRUE(base->child(0)->isExpanded());
+
+  std::map<std::string, std::string> expected;
+  ExpectedTree(source, "", &expected);
+  const Tree tree = BranchTree(form);
+  std::map<std::string, std::string> got;
+  for (const auto& [path, entry] : tree) got[path] = entry.folder ? "<folder " + entry.hint + ">" : entry.content;
+  EXPECT_EQ(got, expected);
+  // The odd names arrive with "_"; the FIFO, the dangling link and the loop
+  // are not there.
+  for (const char* name : {"odd\\a_b", "odd\\c_d", "odd\\e_f", "odd\\README", "odd\\empty.txt"})
+    EXPECT_TRUE(tree.count(name)) << name;
+  for (const char* name : {"odd\\fifo", "odd\\dangling", "odd\\loop\\"}) EXPECT_FALSE(tree.count(name)) << name;
+  EXPECT_EQ(tree.at("odd\\b127.bin").packMethod, DVK_PACK_STORED);
+  EXPECT_NE(tree.at("odd\\b128.bin").packMethod, DVK_PACK_STORED);
+
+  // Modification times come along, to the two-second step.
+  for (const char* rel : {"odd/b128.bin", "odd/README", "common/my_tools.cpp"}) {
+    std::string entry = BranchPath(form) + rel;
+    std::replace(entry.begin(), entry.end(), '/', '\\');
+    const std::string out = folder_ + "time.out";
+    ASSERT_GE(Dvk().dvk_export_file(form.Document(), entry.c_str(), out.c_str()), 0) << rel;
+    struct stat disk {
+    }, exported{};
+    ASSERT_EQ(::stat((source + "/" + rel).c_str(), &disk), 0);
+    ASSERT_EQ(::stat(out.c_str(), &exported), 0);
+    EXPECT_LE(std::llabs(int64_t(disk.st_mtime) - int64_t(exported.st_mtime)), 2) << rel;
+  }
+
+  // A second run gives the same order.
+  Import(form, kImportFileBodies, source, "Top", "*.*", "*.*");
+  ASSERT_EQ(base->childCount(), 2);
+  auto subtree = [](QTreeWidgetItem* item) {
+    std::string text;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* i) {
+      text += i->text(0).toStdString() + "\n";
+      for (int c = 0; c < i->childCount(); ++c) walk(i->child(c));
+    };
+    walk(item);
+    return text;
+  };
+  form.ReloadChildren(base);
+  base->child(0)->setExpanded(true);
+  base->child(1)->setExpanded(true);
+  EXPECT_EQ(subtree(base->child(0)), subtree(base->child(1)));
+  EXPECT_NE(subtree(base->child(0)).find("common\n"), std::string::npos);
+}
+
+TEST_F(FolderImportTest, IndexNotesHoldTheLinesAndTrueSizesAndShortcutsResolve) {
+  const std::string source = MakeSourceTree();
+  MakeHugeFolder("src/odd/deeper/huge");
+  TMainForm& form = OpenWithBase();
+
+  Import(form, kImportFileIndex, source + "/odd", "Index", "*.*", "*.*");
+  EXPECT_TRUE(prompts_.asked.empty());
+  Tree tree = BranchTree(form);
+  std::string expected;
+  int n = 1;
+  for (const char* name : {"a:b", "b127.bin", "b128.bin", "c\\d", "e*f", "empty.txt", "README", "with blank.txt"}) {
+    const std::string full = source + "/odd/" + name;
+    struct stat info {};
+    ASSERT_EQ(::stat(full.c_str(), &info), 0);
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(info.st_mtime & ~time_t(1)).toLocalTime();
+    std::string link = "file://" + full;
+    for (size_t at; (at = link.find(' ')) != std::string::npos;) link.replace(at, 1, "%20");
+    expected += "\r\n[ " + std::to_string(n++) + " ]\r\n" + link + "\r\nModify Time : " + LongDateTime(time) +
+                "\tFile Size : " + std::to_string(info.st_size) + "\r\n";
+  }
+  EXPECT_EQ(tree.at("_~_~_notes.rtf").content, expected);
+  EXPECT_NE(tree.at("deeper\\huge\\_~_~_notes.rtf").content.find("\tFile Size : 2147483649\r\n"), std::string::npos);
+  EXPECT_FALSE(tree.count("a_b"));  // nothing of the content is stored
+
+  Import(form, kImportFileShortcuts, source + "/odd", "Links", "*.*", "*.*");
+  EXPECT_TRUE(prompts_.asked.empty());
+  tree = BranchTree(form);
+  for (const auto& [entryName, diskName] :
+       std::map<std::string, std::string>{{"a_b", "a:b"}, {"c_d", "c\\d"}, {"with blank.txt", "with blank.txt"}}) {
+    const TDocEntry& entry = tree.at(entryName);
+    EXPECT_EQ(entry.appAttr & 1, 1) << entryName;
+    TFileEntry* file = Dvk().dvk_get_file(form.Document(), (BranchPath(form) + entryName).c_str(), false);
+    const std::string target = form.GetShortcutTarget(file);
+    EXPECT_EQ(target, source + "/odd/" + diskName);
+    EXPECT_TRUE(fs::is_regular_file(target)) << target;
+  }
+  EXPECT_TRUE(tree.count("deeper\\huge\\huge.bin"));
+}
+
+TEST_F(FolderImportTest, WildcardsChooseFilesAndSubtrees) {
+  const std::string source = MakeSourceTree();
+  TMainForm& form = OpenWithBase();
+  struct Case {
+    const char* files;
+    const char* folders;
+    std::vector<std::string> present, absent;
+  } cases[] = {
+      {"", "*.*", {"odd\\", "odd\\deeper\\", "common\\"}, {"odd\\README", "common\\my_tools.cpp"}},
+      {"*.*", "", {}, {"odd\\", "common\\"}},
+      {"*.TXT", "o*", {"odd\\empty.txt", "odd\\with blank.txt"}, {"common\\", "odd\\README", "odd\\deeper\\"}},
+      {"*.*", "d*", {}, {"odd\\", "odd\\deeper\\"}},  // a non-matching folder cuts everything below it
+  };
+  for (const Case& c : cases) {
+    Import(form, kImportFileBodies, source, "W", c.files, c.folders);
+    const Tree tree = BranchTree(form);
+    for (const std::string& p : c.present) EXPECT_TRUE(tree.count(p)) << c.files << " " << c.folders << " " << p;
+    for (const std::string& p : c.absent) EXPECT_FALSE(tree.count(p)) << c.files << " " << c.folders << " " << p;
+  }
+  EXPECT_TRUE(prompts_.asked.empty());
+}
+
+TEST_F(FolderImportTest, AFolderNamedLikeAnExistingEntryGetsAHexNameAndKeepsItsTitle) {
+  fs::create_directories(scratch_ / "clash/zz");
+  scratch_.Write("clash/zz/in.txt", "in");
+  TMainForm& form = OpenWithBase();
+  const std::string base = form.GetNodePath(form.MyTreeView1->topLevelItem(0));
+  const std::string existing = folder_ + "e.tmp";
+  std::ofstream(existing) << "e";
+  ASSERT_GE(Dvk().dvk_import_file(form.Document(), (base + "zz").c_str(), existing.c_str()), 0);
+  ASSERT_TRUE(ImportFolderTree(form, scratch_ / "clash", base, "*.*", "*.*", nullptr));
+  const Tree tree = DocTree(Dvk(), form.Document(), base, folder_ + "t.out");
+  EXPECT_EQ(tree.at("zz").content, "e");
+  EXPECT_EQ(tree.at("0\\").hint, "zz");
+  EXPECT_EQ(tree.at("0\\in.txt").content, "in");
+}
+
+TEST_F(FolderImportTest, EscKeepsThePartialBranchSelectedAndADiskErrorIsShown) {
+  const std::string source = MakeSourceTree();
+  TMainForm& form = OpenWithBase();
+  {
+    TEscapeAfterPolls esc(4);
+    TScopedEscapePoller scoped(esc);
+    Import(form, kImportFileBodies, source, "Cut", "*.*", "*.*");
+  }
+  EXPECT_TRUE(prompts_.asked.empty());  // Esc ends quietly
+  QTreeWidgetItem* base = form.MyTreeView1->topLevelItem(0);
+  ASSERT_EQ(base->childCount(), 1);
+  EXPECT_EQ(form.SelectedNode(), base->child(0));
+  const Tree partial = BranchTree(form);
+  EXPECT_FALSE(partial.empty());
+  EXPECT_FALSE(partial.count("odd\\"));
+
+  // A file the document cannot hold stops mode 0 with the error shown; what
+  // came before stays.
+  const std::string huge = MakeHugeFolder("hugefolder");
+  scratch_.Write("hugefolder/a.txt", "before");
+  scratch_.Write("hugefolder/z.txt", "after");
+  Import(form, kImportFileBodies, huge, "Huge", "*.*", "*.*");
+  EXPECT_TRUE(ErrorShown());
+  const Tree stopped = BranchTree(form);
+  EXPECT_TRUE(stopped.count("a.txt"));
+  EXPECT_FALSE(stopped.count("z.txt"));
+  EXPECT_EQ(form.SelectedNode()->text(0), "Huge");
+
+  // A folder that cannot be read is shown too, naming it.
+  prompts_.asked.clear();
+  Import(form, kImportFileIndex, scratch_ / "missing", "Missing", "*.*", "*.*");
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_NE(prompts_.asked[0].text.indexOf(QString::fromStdString(scratch_ / "missing")), -1);
+}
+
+class TFakeVolumes : public TVolumeSource {
+ public:
+  bool Describe(const std::string& path, TVolumeInfo* out) override {
+    if (path.rfind("/media/", 0) != 0) return false;
+    out->label = path == "/media/cd/" ? "PHOTOS" : "";
+    out->serial = 4000000000u;
+    out->fileSystem = "iso9660";
+    return true;
+  }
+};
+
+TEST(VolumeCaption, LabelSerialAndFileSystemOrStars) {
+  TFakeVolumes fake;
+  TVolumeSource* before = SetVolumeSource(&fake);
+  EXPECT_EQ(GetVolumeCaption("/media/cd/"), "PHOTOS [s/n:4000000000] [iso9660]");
+  EXPECT_EQ(GetVolumeCaption("/media/other/"), "No Volume [s/n:4000000000] [iso9660]");
+  EXPECT_EQ(GetVolumeCaption("/elsewhere/"), "****");
+  EXPECT_EQ(GetVolumeCaption("relative/"), "****");
+  SetVolumeSource(before);
+  // The system's own answer for the root names a file system.
+  EXPECT_NE(GetVolumeCaption("/").find("] ["), std::string::npos);
+}
+
+TEST_F(FolderImportTest, WindowsFolderCommandAsksForBodiesAndRemembersTheFolder) {
+  const std::string source = MakeSourceTree();
+  TMainForm& form = OpenWithBase();
+  // Cancel on the question imports nothing but keeps the folder.
+  prompts_.AnswerFolder(QString::fromStdString(source + "/odd")).AnswerMessageBox(IDCANCEL);
+  form.Menu_ImportFromWinFolderClick(nullptr);
+  EXPECT_EQ(std::string(ConfigOptions.PathHistory.MapDir.c_str()), source + "/odd");
+  EXPECT_EQ(form.MyTreeView1->topLevelItem(0)->childCount(), 0);
+  ASSERT_GE(prompts_.asked.size(), 2u);
+  EXPECT_EQ(prompts_.asked[1].flags & MB_DEFBUTTON2, MB_DEFBUTTON2);
+
+  prompts_.AnswerFolder(QString::fromStdString(source + "/odd")).AnswerMessageBox(IDYES);
+  form.Menu_ImportFromWinFolderClick(nullptr);
+  Tree tree = BranchTree(form);
+  EXPECT_EQ(tree.at("README").content, "no dot");
+  EXPECT_EQ(form.SelectedNode()->text(0).toStdString(), source + "/odd");
+
+  form.SelectNode(form.MyTreeView1->topLevelItem(0));
+  prompts_.AnswerFolder(QString::fromStdString(source + "/odd")).AnswerMessageBox(IDNO);
+  form.Menu_ImportFromWinFolderClick(nullptr);
+  tree = BranchTree(form);
+  EXPECT_EQ(tree.at("README").appAttr & 1, 1);
+
+  // The CD-ROM command indexes and titles the top item with the volume.
+  form.SelectNode(form.MyTreeView1->topLevelItem(0));
+  prompts_.AnswerFolder(QString::fromStdString(source + "/odd"));
+  form.Menu_ImportCDROMIndexesClick(nullptr);
+  tree = BranchTree(form);
+  EXPECT_TRUE(tree.count("_~_~_notes.rtf"));
+  EXPECT_EQ(form.SelectedNode()->text(0).toStdString(), GetVolumeCaption(source + "/odd"));
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+}  // namespace

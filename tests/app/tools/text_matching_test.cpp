@@ -1,0 +1,179 @@
+// Matching one item against a find request: titles, notes, attachment names,
+// comments and bodies, and the finders underneath.
+#include <sys/stat.h>
+
+#include <QBuffer>
+#include <QTextDocument>
+#include <QDir>
+#include <chrono>
+
+#include "common/my_tools.h"
+#include "controls/my_rich_edit.h"
+#include "search_fixture.h"
+#include "support/scratch_dir.h"
+#include "tools/found_list.h"
+#include "tools/item_search.h"
+#include "tools/text_matching.h"
+
+namespace {
+
+TEST(WideFinders, EdgesOfTextAndPattern) {
+  const struct {
+    const char* text;
+    const char* pattern;
+    bool cs;
+    int start;
+    int first;  // FindWideText
+    int last;   // FindWideTextLast
+  } cases[] = {
+      {"", "a", true, 0, -1, -1},        {"abc", "", true, 0, -1, -1},      {"ab", "abc", true, 0, -1, -1},
+      {"abcabc", "abc", true, -5, 0, 3}, {"abcabc", "abc", true, 1, 3, 3},  {"abcabc", "abc", true, 3, 3, 3},
+      {"abcabc", "abc", true, 4, -1, 3}, {"abcabc", "bc", true, 4, 4, 4},   {"abcabc", "c", true, 5, 5, 5},
+      {"abcabc", "c", true, 6, -1, 5},   {"xyzABC", "abc", false, 0, 3, 3}, {"xyzABC", "abc", true, 0, -1, -1},
+      {"Ärger ä", "ä", false, 0, 0, 6},  {"aaaa", "aa", true, 1, 1, 2},
+  };
+  for (const auto& c : cases) {
+    const QString text = QString::fromUtf8(c.text), pattern = QString::fromUtf8(c.pattern);
+    EXPECT_EQ(FindWideText(text, pattern, c.cs, c.start), c.first) << c.text << " / " << c.pattern << " @" << c.start;
+    EXPECT_EQ(FindWideTextLast(text, pattern, c.cs), c.last) << c.text << " / " << c.pattern;
+  }
+  const QString a = "Hello", b = "hELp!";
+  EXPECT_EQ(WideStrNCompare(a.constData(), b.constData(), 3, false), 0);
+  EXPECT_NE(WideStrNCompare(a.constData(), b.constData(), 3, true), 0);
+  EXPECT_NE(WideStrNCompare(a.constData(), b.constData(), 4, false), 0);
+}
+
+TEST(FileBodies, OnlyRegularFilesAreRead) {
+  TScratchDir dir;
+  const std::string fifo = dir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_EQ(MyTools::FindBytesInFile(fifo.c_str(), "a", true), -1);
+  EXPECT_EQ(MyTools::FindBytesInFile("/dev/zero", "a", true), -1);
+  EXPECT_EQ(MyTools::FindBytesInFile(dir.Path().c_str(), "a", true), -1) << "a folder";
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5)) << "nothing waited for input";
+}
+
+// The notes search sees the text the editor shows, position for position,
+// for every document of the rich-text corpus.
+TEST(NotesText, PositionsAreTheEditorsOverTheCorpus) {
+  const QDir corpus(QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/corpus"));
+  const QStringList files = corpus.entryList({"*.rtf"}, QDir::Files);
+  ASSERT_FALSE(files.isEmpty());
+  TMyRichEdit editor(nullptr);
+  for (const QString& name : files) {
+    QFile file(corpus.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.seek(0);
+    editor.SetStreamFormat(sfRichText);
+    try {
+      editor.Lines().LoadFromStream(file);
+    } catch (...) {
+      continue;  // the editor refuses it too
+    }
+    EXPECT_EQ(NotesSearchText(bytes), editor.document()->toRawText()) << name.toStdString();
+  }
+  for (const char* plain : {"line one\r\nline two\rthree\n", "caf\xC3\xA9", "caf\xE9 \xFF"}) {
+    QBuffer in;
+    in.setData(plain);
+    in.open(QIODevice::ReadOnly);
+    editor.SetStreamFormat(sfRichText);
+    editor.Lines().LoadFromStream(in);
+    EXPECT_EQ(NotesSearchText(plain), editor.document()->toRawText()) << plain;
+  }
+}
+
+std::string Utf16(const std::string& ascii) {
+  std::string out = "\xFF\xFE";
+  for (char c : ascii) out += std::string{c, '\0'};
+  return out;
+}
+
+class ItemMatchTest : public SearchTest {
+ protected:
+  TMainForm& OpenSample() {
+    return OpenBuilt([](TDocBuilder& doc) {
+      doc.Item("0").Title("Annual Report").Notes("abcabc");
+      doc.Item("1").Title("Repeats").Notes("aaaa");
+      doc.Item("2")
+          .Title("Files")
+          .Attach("Plan.doc", "nothing here", DVK_PACK_ZLIB, "budget")
+          .Attach("wide.txt", Utf16("the budget"), DVK_PACK_STORED)
+          .Attach("narrow.txt", std::string(40000, '.') + "the budget", DVK_PACK_ZLIB)
+          .Attach("budget.txt", "budget", DVK_PACK_STORED)
+          .RemovedFile("old.txt", "budget");
+      doc.Item("2\\0").Title("Child").Notes(FormattedNote("rich budget"));
+      doc.Item("3").Title("Empty").Notes("");
+    });
+  }
+};
+
+// The item's search as the walk runs it, with the matches and files found.
+TEST_F(ItemMatchTest, TableOfScopesAndOptions) {
+  OpenSample();
+  ShowFoundListPanel(true);  // found-list mode asks to cancel when the list is hidden
+  const int kTitle = F::kInOutline, kNotes = F::kInEditor, kNames = F::kInFileName, kBodies = F::kInFileBody;
+  const struct {
+    const char* item;
+    const char* text;
+    int scope;
+    int options;
+    int direction;
+    bool removedShown;
+    bool matched;
+    const char* matches;
+    const char* files;
+  } cases[] = {
+      {"0", "report", kTitle, 0, F::kDown, false, true, "", ""},
+      {"0", "report", kTitle, F::kCaseSens, F::kDown, false, false, "", ""},
+      {"0", "Report", kTitle, F::kCaseSens, F::kDown, false, true, "", ""},
+      {"0", "abc", kNotes, F::kFoundList, F::kDown, false, true, "(0,3)(3,6)", ""},
+      {"0", "abc", kNotes, F::kFoundList, F::kUp, false, true, "(3,6)(0,3)", ""},
+      {"0", "abc", kNotes, 0, F::kDown, false, true, "(0,3)", ""},
+      {"0", "abc", kNotes | F::kInSubNodes, F::kFoundList, F::kUp, false, true, "(0,3)(3,6)", ""},
+      {"1", "aa", kNotes, F::kFoundList, F::kDown, false, true, "(0,2)(2,4)", ""},
+      {"2", "budget", kNames, 0, F::kDown, false, true, "", "Plan.doc,budget.txt"},
+      {"2", "budget", kBodies, 0, F::kDown, false, true, "", "narrow.txt,budget.txt"},
+      {"2", "budget", kNames | kBodies, 0, F::kDown, false, true, "", "Plan.doc,budget.txt,narrow.txt"},
+      {"2", "BUDGET", kBodies, 0, F::kDown, false, true, "", "narrow.txt,budget.txt"},
+      {"2", "BUDGET", kBodies, F::kCaseSens, F::kDown, false, false, "", ""},
+      {"2", "budget", kBodies, 0, F::kDown, true, true, "", "narrow.txt,budget.txt,old.txt.~.1"},
+      {"2\\0", "budget", kNotes, 0, F::kDown, false, true, "(30,36)", ""},
+      {"3", "a", kNotes, 0, F::kDown, false, false, "", ""},
+  };
+  for (const auto& c : cases) {
+    ConfigOptions.DataSafe.DisplayRemoved = c.removedShown;
+    F request(c.text, c.scope, c.options, c.direction);
+    TItemSearch search(*form_, request);
+    TTreeNode* item = Item(c.item);
+    ASSERT_NE(item, nullptr) << c.item;
+    EXPECT_EQ(search.SearchInNode(item), c.matched) << c.item << " " << c.text;
+    EXPECT_EQ(MatchList(request.Found), c.matches) << c.item << " " << c.text;
+    std::string files = FileList(request.Found);
+    EXPECT_EQ(files, c.files) << c.item << " " << c.text;
+    if (c.matched) {
+      EXPECT_EQ(request.Found.NodePath.c_str(), kDocRoot + c.item + "\\");
+    }
+  }
+  EXPECT_TRUE(prompts_.asked.empty()) << Asked();  // an empty notes file is no error to show
+}
+
+TEST_F(ItemMatchTest, SelectedItemIsSearchedFromTheCaret) {
+  TMainForm& form = OpenSample();
+  ASSERT_TRUE(form.SelectNode(Item("0")));
+  form.MyRichEdit1->SetSelection(4, 4, false);  // inside the second "abc"
+  F up("abc", F::kInEditor, 0, F::kUp);
+  TItemSearch search(form, up);
+  EXPECT_TRUE(search.FindDvkTextFile(Item("0"), true));
+  EXPECT_EQ(MatchList(up.Found), "(0,3)");
+  // Forward from a selection continues behind it, with the unsaved text.
+  form.MyRichEdit1->LoadPlainText("xabcx abc");
+  form.MyRichEdit1->SetSelection(1, 4, false);
+  F down("abc", F::kInEditor, 0, F::kDown);
+  TItemSearch again(form, down);
+  EXPECT_TRUE(again.FindDvkTextFile(Item("0"), true));
+  EXPECT_EQ(MatchList(down.Found), "(6,9)");
+}
+
+}  // namespace
