@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QMenu>
 #include <QStatusTipEvent>
@@ -163,6 +164,12 @@ void TMainForm::changeEvent(QEvent* e) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
+  // The window's keys come before its controls see them.
+  if (e->type() == QEvent::KeyPress) {
+    bool handled = false;
+    Guarded([&] { handled = RouteKeyPress(watched, static_cast<QKeyEvent*>(e)); });
+    if (handled) return true;
+  }
   // Status tips of every widget and menu item feed the hint line, as the
   // application's hint event does.
   if (e->type() == QEvent::StatusTip) {
@@ -191,6 +198,7 @@ void TMainForm::InstallApplicationHooks() {
 
 void TMainForm::BindEvents() {
   BindOutlineEvents();
+  BindClipboardMonitor();
   // Menu items.
   for (const TMenuItemRow& row : MainFormMenuRows()) {
     TMainFormHandler handler = HandlerOf(row.handler);

@@ -46,6 +46,7 @@
 
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -70,6 +71,7 @@ class __TFindOptions;
 class TFileEntry;
 class TFrame_RestorePwd;
 class TFindEntries;
+struct TKeyRow;
 struct TNodeData;
 struct SYSTEMTIME;
 
@@ -346,6 +348,8 @@ class TMainForm : public QMainWindow {
   // in the editor).
   void SetEditorFileName(const std::string& name) { FEditorFileName = name; }
   bool LinkMode() const { return FLinkMode; }
+  // Esc was pressed: the abort request of a running outline search.
+  bool& EscPressed() { return FEscPressed; }
   void SetLinkMode(bool on) { FLinkMode = on; }
   // Esc was pressed while a search step runs; the step clears it and asks
   // whether to cancel after the current item.
@@ -392,6 +396,8 @@ class TMainForm : public QMainWindow {
   TMyRichEdit* FHiddenRichEdit = nullptr;  // made on demand
   bool FClipboardMonitorOn = false;
   QWidget* FNextClipViewer = nullptr;  // no viewer chain on this desktop; stays null
+  size_t FLastClipFingerprint = 0;     // the clip captured last
+  qint64 FLastClipAt = 0;              // and when, in ms since the epoch; 0: none yet
   int FTreeUpdateDepth = 0;            // open TBeginUpdate_TreeNodes guards
   bool FSelectionRouting = false;      // the changing and change events are running
   bool FUnloading = false;             // no selection events while the outline is emptied
@@ -572,10 +578,10 @@ class TMainForm : public QMainWindow {
   TCommandSnapshot CommandSnapshot(TCommandPass pass);
   // Sets the controls of one pass from the rules.
   void ApplyCommandRules(TCommandPass pass);
-  // Runs a menu item as a click would, its rule evaluated first, so a state
-  // computed when its menu last opened cannot block or allow it wrongly.
-  // False when the item is disabled.
-  bool TriggerCommand(QAction* item);
+  // Runs a menu item or button as a click would, its rule evaluated first,
+  // so a state computed when its menu last opened cannot block or allow it
+  // wrongly. False when the control is disabled.
+  bool TriggerCommand(QObject* control);
   // The main Delete command has something to delete.
   bool CanMainDelete() const;
   // View tests.
@@ -662,6 +668,26 @@ class TMainForm : public QMainWindow {
   bool CommandRefusedByLock(std::string_view handler);
   void WMDrawClipboard(TMessage& message);
   void WMChangeCBChain(TMessage& message);
+  // (main_form_clipboard.cpp)
+  void BindClipboardMonitor();
+  // A new item below the selected one (or the last top-level one) holding
+  // the clipboard's text or picture.
+  void CaptureClipboard();
+  // Titles the selected item from the first meaningful line of its note.
+  void CaptureClipboardText();
+
+  // ==== Keys (main_form_keys.cpp) ====
+  // Routes a key press delivered to receiver through the key tables; true
+  // when the key goes no further.
+  bool RouteKeyPress(QObject* receiver, QKeyEvent* event);
+  void RunKeyCommand(const TKeyRow& row, QObject* sender);
+  // The messages of a letter typed into the editor without a document or
+  // without a selected item.
+  void TellWhyEditorTakesNoText();
+  // Pops the font-colour menu up below its button.
+  void Btn_FontColorDropdown();
+  // Told the command of every key row that runs (tests watch the keys).
+  std::function<void(const QString&)> OnKeyCommand;
 
   // ==== Item content and tools reached from the window ====
   void AppMinimize(QObject* sender);

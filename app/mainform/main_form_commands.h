@@ -74,19 +74,19 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Btn_HideAttachmentsClick, Built, AttachmentPane, "Hide the attachments")                \
   /* app/tools/config_commands.cpp */                                                       \
   X(Menu_LoadExampleClick, Built, Help, "View example document")                            \
-  X(Menu_AdvancedUndoModeClick, NotBuilt, Tools, "Undelete mode")                           \
-  X(Menu_OptionsClick, NotBuilt, Tools, "Options")                                          \
-  X(Menu_SaveConfigFileClick, NotBuilt, Tools, "Save configuration")                        \
-  X(Menu_ReloadConfigFileClick, NotBuilt, Tools, "Reload configuration")                    \
+  X(Menu_AdvancedUndoModeClick, Built, Tools, "Undelete mode")                              \
+  X(Menu_OptionsClick, Built, Tools, "Options")                                             \
+  X(Menu_SaveConfigFileClick, Built, Tools, "Save configuration")                           \
+  X(Menu_ReloadConfigFileClick, Built, Tools, "Reload configuration")                       \
   /* app/tools/help_commands.cpp */                                                         \
   X(Menu_AboutClick, Built, Help, "About")                                                  \
-  X(Menu_BrowseUsersGuideClick, NotBuilt, Help, "User's guide")                             \
-  X(Menu_EmailToSupportClick, NotBuilt, Help, "E-mail to support")                          \
-  X(Menu_ProgramFeedbackClick, NotBuilt, Help, "Program feedback")                          \
-  X(Menu_RecommentToFriendsClick, NotBuilt, Help, "Recommend it")                           \
-  X(Menu_JoinMailingListClick, NotBuilt, Help, "Join mailing list")                         \
-  X(Menu_VisitOurWebsiteClick, NotBuilt, Help, "Home page")                                 \
-  X(Menu_CheckForNewVerClick, NotBuilt, Help, "Check for new version")                      \
+  X(Menu_BrowseUsersGuideClick, Built, Help, "User's guide")                                \
+  X(Menu_EmailToSupportClick, Built, Help, "E-mail to support")                             \
+  X(Menu_ProgramFeedbackClick, Built, Help, "Program feedback")                             \
+  X(Menu_RecommentToFriendsClick, Built, Help, "Recommend it")                              \
+  X(Menu_JoinMailingListClick, Built, Help, "Join mailing list")                            \
+  X(Menu_VisitOurWebsiteClick, Built, Help, "Home page")                                    \
+  X(Menu_CheckForNewVerClick, Built, Help, "Check for new version")                         \
   /* Moving and copying items and attachments */                                            \
   X(Menu_MoveNodeClick, Built, Outline, "Move item (up, down, left, right)")               \
   X(Menu_MoveSiblingAboveClick, Built, Drop, "Move as sibling above")                    \
@@ -100,9 +100,9 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_DropMoveAttachmentsClick, Built, Drop, "Move attachments")                      \
   X(Menu_DropCopyAttachmentsClick, Built, Drop, "Copy attachments")                      \
   /* Tray icon, clipboard monitor, keys */                                                  \
-  X(Menu_TrayIconShowHideClick, Built, Tray, "Show or hide the window")                  \
-  X(Menu_ClipboardMonitorClick, NotBuilt, Tools, "Clipboard monitor")                       \
-  X(Btn_MainDeleteClick, NotBuilt, MainToolbar, "Delete")                                   \
+  X(Menu_TrayIconShowHideClick, Built, Tray, "Show or hide the window")                     \
+  X(Menu_ClipboardMonitorClick, Built, Tools, "Clipboard monitor")                          \
+  X(Btn_MainDeleteClick, Built, MainToolbar, "Delete")                                      \
   /* Showing an item */                                                                     \
   X(Menu_ShowRTFEditorClick, NotBuilt, Tools, "Show RTF editor")                            \
   X(Menu_ShowWebBrowserClick, NotBuilt, Tools, "Show web browser")                          \
