@@ -1,5 +1,6 @@
 // What the notes editor's commands cost on about 1 MB of text: inserting a
-// text file (load into a stage editor, hand over as rich text), removing
+// text file (the command's own steps: read by a stage editor, handed over
+// at the caret), removing
 // blanks and line breaks, and bringing the toolbar's readings up to date on
 // a selection change, early and late in the note. The floor is Qt's
 // setPlainText of the same text.
@@ -8,6 +9,7 @@
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
 
+#include "content/editor_text_files.h"
 #include "content/remove_space_return.h"
 #include "controls/my_rich_edit.h"
 
@@ -44,10 +46,8 @@ void BM_InsertTextFile(benchmark::State& state) {
     f.write(t.replace('\r', '\n').toUtf8());
   }
   for (auto _ : state) {
-    TMyRichEdit stage, target;
-    stage.Lines().LoadFromFile(path.toStdString());
-    stage.SelectAll();
-    target.SetRTFSelText(stage.GetRTFSelText());
+    TMyRichEdit target;
+    InsertTextFile(&target, path.toStdString());
     benchmark::DoNotOptimize(target.GetTextLen());
   }
 }

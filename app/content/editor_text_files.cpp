@@ -68,17 +68,24 @@ bool SaveRichEditToFile(TMyCustomRichEdit* editor, const std::string& file, TRic
   return ok;
 }
 
+void InsertTextFile(TMyCustomRichEdit* editor, const std::string& file) {
+  // Read by an editor of its own, so the file's format is found as when it
+  // is loaded.
+  TMyRichEdit stage(editor->window());
+  stage.hide();
+  stage.UseAsStage();
+  stage.Lines().LoadFromFile(file);
+  stage.SelectAll();
+  editor->InsertSelectionOf(stage);
+}
+
 void TMainForm::Menu_EditorInsTextFileClick(QObject*) {
   if (IsDocNotWritable() || MyRichEdit1->ReadOnly()) return;
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
   const QString file = AskTextFile("Insert text file", gInsertFilterIndex);
   if (file.isEmpty()) return;
   TWaitCursor wait;
-  TMyRichEdit stage(this);
-  stage.hide();
-  stage.Lines().LoadFromFile(file.toStdString());
-  stage.SelectAll();
-  MyRichEdit1->SetRTFSelText(stage.GetRTFSelText());
+  InsertTextFile(MyRichEdit1, file.toStdString());
 }
 
 void TMainForm::Menu_LoadTextFileClick(QObject*) {

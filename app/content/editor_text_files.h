@@ -1,5 +1,5 @@
 #pragma once
-// Writing a rich-text editor's whole text to a file.
+// Text files into and out of a rich-text editor.
 
 #include <string>
 
@@ -11,3 +11,7 @@ class TMyCustomRichEdit;
 // the file's extension; the editor's own format is kept. False (after the
 // message) when the file could not be written.
 bool SaveRichEditToFile(TMyCustomRichEdit* editor, const std::string& file, TRichStreamFormat format);
+
+// Replaces the editor's selection with the text or rich-text file, its
+// formatting kept, as one undo step. Fails like loading the file does.
+void InsertTextFile(TMyCustomRichEdit* editor, const std::string& file);

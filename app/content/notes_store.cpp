@@ -201,6 +201,9 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
     return false;
   }
   MyRichEdit1->SetModified(false);
+  // An attachment edited in the editor has a new size and time.
+  if (FEditorFileName != kNotesFileName && item == SelectedNode() && IsAttachmentPaneVisible())
+    LoadAttachmentList(folderPath);
   return true;
 }
 

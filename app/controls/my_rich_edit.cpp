@@ -16,6 +16,7 @@
 #include <QTextFrame>
 #include <QTextLayout>
 #include <algorithm>
+#include <climits>
 
 #include "controls/find_replace_dialogs.h"
 #include "controls/rich_edit_print.h"
@@ -31,6 +32,19 @@ namespace {
 constexpr int kDefaultMaxLength = 0xFFFFFF;
 constexpr int kSelectionBarWidth = 8;
 constexpr QChar kObjectChar(0xFFFC);
+
+// Inserts text at c as the paragraphs a load of it as plain text makes:
+// each of the default paragraph format, the text without a format of its own.
+void InsertPlainParagraphs(QTextCursor& c, const QString& text) {
+  qsizetype from = 0;
+  for (;;) {
+    const qsizetype end = text.indexOf(QChar::ParagraphSeparator, from);
+    c.insertText(text.mid(from, end < 0 ? -1 : end - from), QTextCharFormat());
+    if (end < 0) break;
+    c.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    from = end + 1;
+  }
+}
 
 // Virtual-key codes of the keys the program's handlers look at.
 uint16_t VirtualKeyOf(const QKeyEvent* e) {
@@ -131,6 +145,8 @@ TMyCustomRichEdit::TMyCustomRichEdit(QWidget* parent) : QTextEdit(parent) {
   highlighter_ = std::make_unique<TUrlHighlighter>(document());
   highlighter_->rehighlight();  // not later from the event loop, which would notify
   connect(document(), &QTextDocument::contentsChanged, this, [this] { ContentsChanged(); });
+  connect(document(), &QTextDocument::contentsChange, this,
+          [this](int position, int, int) { _ForgetLinesFrom(position); });
   connect(this, &QTextEdit::selectionChanged, this, [this] { CheckSelectionChange(); });
   connect(this, &QTextEdit::cursorPositionChanged, this, [this] { CheckSelectionChange(); });
   connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
@@ -224,6 +240,13 @@ void TMyCustomRichEdit::Clear() { LoadPlainText(QString()); }
 void TMyCustomRichEdit::LoadPlainText(const QString& text) {
   QString t = ToDocumentText(text);
   if (t.size() > MaxTextLength()) t.truncate(MaxTextLength());
+  if (stage_) {
+    // A stage keeps plain text as text: the editor it goes to lays it out
+    // once, as the paragraphs the load below would make.
+    document()->clear();
+    stagedText_ = std::move(t);
+    return;
+  }
   // Emptying and filling are one change for the owner.
   const bool notify = changeNotification_;
   changeNotification_ = false;
@@ -241,6 +264,7 @@ void TMyCustomRichEdit::Change() {
 }
 
 void TMyCustomRichEdit::AfterWholeLoad() {
+  stagedText_.reset();
   document()->clearUndoRedoStacks();
   document()->setModified(false);
   ApplySelectionBar();
@@ -346,6 +370,36 @@ std::string TMyCustomRichEdit::GetRTFSelText() {
   return (zero >= 0 ? data.left(zero) : data).toStdString();
 }
 
+void TMyCustomRichEdit::InsertSelectionOf(const TMyCustomRichEdit& source) {
+  const QTextCursor from = source.textCursor();
+  // Pictures belong to the source's document, which a fragment does not
+  // carry along: those go through rich text.
+  if (!source.stagedText_ && from.selectedText().contains(kObjectChar)) {
+    SetRTFSelText(const_cast<TMyCustomRichEdit&>(source).GetRTFSelText());
+    return;
+  }
+  QTextCursor c = textCursor();
+  if (TouchesProtected(c.selectionStart(), c.selectionEnd())) {
+    TMessage m;
+    m.Msg = EM_REPLACESEL;
+    if (!ProtectChange(m, c.selectionStart(), c.selectionEnd())) return;
+  }
+  c.beginEditBlock();
+  c.removeSelectedText();
+  if (source.stagedText_)
+    InsertPlainParagraphs(c, *source.stagedText_);
+  else
+    c.insertFragment(from.selection());
+  c.endEditBlock();
+  setTextCursor(c);
+}
+
+void TMyCustomRichEdit::UseAsStage() {
+  stage_ = true;
+  highlighter_.reset();
+  document()->setUndoRedoEnabled(false);
+}
+
 void TMyCustomRichEdit::InsertFromFile(const std::string& fileName) {
   TSelectionStreamScope scope(*lines_, false);
   lines_->LoadFromFile(fileName);
@@ -402,40 +456,54 @@ TRichSelectionType TMyCustomRichEdit::GetSelectionType() const {
   return type;
 }
 
+void TMyCustomRichEdit::_ForgetLinesFrom(int position) {
+  const int block = document()->findBlock(position).blockNumber();
+  if (block >= 0 && size_t(block) + 1 < linesBefore_.size()) linesBefore_.resize(size_t(block) + 1);
+}
+
+void TMyCustomRichEdit::_CountLines(int lastBlock, int lastLine) const {
+  const QTextDocument* doc = document();
+  const TLineCountKey key{doc->textWidth(), doc->defaultFont(), int(lineWrapMode()) * 16 + int(wordWrapMode()),
+                          doc->blockCount(), doc->characterCount()};
+  if (!(key == linesKey_)) {
+    linesBefore_.clear();
+    linesKey_ = key;
+  }
+  if (linesBefore_.empty()) linesBefore_.push_back(0);
+  int k = int(linesBefore_.size()) - 1;  // the next block to count
+  if (k > lastBlock || linesBefore_.back() > lastLine) return;
+  QAbstractTextDocumentLayout* layout = doc->documentLayout();
+  for (QTextBlock b = doc->findBlockByNumber(k); b.isValid(); b = b.next(), ++k) {
+    layout->blockBoundingRect(b);  // lays the block out
+    const QTextLayout* l = b.layout();
+    linesBefore_.push_back(linesBefore_.back() + std::max(1, l ? l->lineCount() : 1));
+    if (k >= lastBlock || linesBefore_.back() > lastLine) break;
+  }
+}
+
 bool TMyCustomRichEdit::FindVisualLine(int line, QTextBlock& block, int& lineInBlock) const {
   if (line < 0) return false;
-  QAbstractTextDocumentLayout* layout = document()->documentLayout();
-  int count = 0;
-  for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-    layout->blockBoundingRect(b);  // lays the block out
-    const int n = std::max(1, b.layout() ? b.layout()->lineCount() : 1);
-    if (line < count + n) {
-      block = b;
-      lineInBlock = line - count;
-      return true;
-    }
-    count += n;
-  }
-  return false;
+  _CountLines(INT_MAX, line);
+  if (linesBefore_.back() <= line) return false;
+  const auto after = std::upper_bound(linesBefore_.begin(), linesBefore_.end(), line);
+  const int k = int(after - linesBefore_.begin()) - 1;
+  block = document()->findBlockByNumber(k);
+  lineInBlock = line - linesBefore_[size_t(k)];
+  return block.isValid();
 }
 
 int TMyCustomRichEdit::LineFromChar(int charIndex) const {
   if (charIndex < 0) charIndex = GetSelStart();
   charIndex = std::clamp(charIndex, 0, GetTextLen());
-  QAbstractTextDocumentLayout* layout = document()->documentLayout();
   const QTextBlock target = document()->findBlock(charIndex);
-  int count = 0;
-  for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-    layout->blockBoundingRect(b);
-    QTextLayout* l = b.layout();
-    if (b == target) {
-      if (!l || l->lineCount() == 0) return count;
-      const QTextLine line = l->lineForTextPosition(charIndex - b.position());
-      return count + (line.isValid() ? line.lineNumber() : l->lineCount() - 1);
-    }
-    count += std::max(1, l ? l->lineCount() : 1);
-  }
-  return count;
+  const int n = std::max(0, target.blockNumber());
+  _CountLines(n - 1, INT_MAX);
+  const int count = linesBefore_[std::min(size_t(n), linesBefore_.size() - 1)];
+  document()->documentLayout()->blockBoundingRect(target);
+  const QTextLayout* l = target.layout();
+  if (!l || l->lineCount() == 0) return count;
+  const QTextLine line = l->lineForTextPosition(charIndex - target.position());
+  return count + (line.isValid() ? line.lineNumber() : l->lineCount() - 1);
 }
 
 int TMyCustomRichEdit::GetLineIndex(int line) const {
@@ -528,7 +596,7 @@ void TMyCustomRichEdit::SetModified(bool value) { document()->setModified(value)
 void TMyCustomRichEdit::SetAutoURLDetect(bool value) {
   if (value == autoURLDetect_) return;
   autoURLDetect_ = value;
-  highlighter_->SetDetectLinks(value);
+  if (highlighter_) highlighter_->SetDetectLinks(value);
   Rehighlight();
 }
 
@@ -536,7 +604,7 @@ void TMyCustomRichEdit::SetAutoURLDetect(bool value) {
 void TMyCustomRichEdit::Rehighlight() {
   const bool notify = changeNotification_;
   changeNotification_ = false;
-  highlighter_->rehighlight();
+  if (highlighter_) highlighter_->rehighlight();
   changeNotification_ = notify;
 }
 
@@ -730,7 +798,7 @@ void TMyCustomRichEdit::ApplyDefaultFormat() {
   // Text of the automatic colour keeps the window-text colour even when the
   // default text is drawn in another one.
   const QColor automatic = ToQColor(clWindowText);
-  highlighter_->SetAutoColor(text != automatic ? automatic : QColor());
+  if (highlighter_) highlighter_->SetAutoColor(text != automatic ? automatic : QColor());
   Rehighlight();
 }
 

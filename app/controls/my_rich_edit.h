@@ -7,6 +7,7 @@
 // click rule, find and replace with their own dialogs, undo, and the
 // paragraphs as `Lines`, loaded and saved as RTF or plain text.
 
+#include <QFont>
 #include <QPoint>
 #include <QStringList>
 #include <QRect>
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,15 @@ class TMyCustomRichEdit : public QTextEdit {
   void SetRTFSelText(const std::string& rtf);
   std::string GetRTFSelText();
   void InsertFromFile(const std::string& fileName);
+  // Replaces the selection with source's selection, formatting kept, as one
+  // undo step, as SetRTFSelText(source.GetRTFSelText()) does, without the
+  // round trip through rich text where it can be left out.
+  void InsertSelectionOf(const TMyCustomRichEdit& source);
+  // Makes a hidden editor a stage that only holds content for another one
+  // (a file read before it is inserted): no link highlighting, which the
+  // receiving editor does for what it gets, no undo history, and plain text
+  // kept as text until InsertSelectionOf hands all of it over.
+  void UseAsStage();
 
   // ---- selection, lines and positions ----
   CHARRANGE GetSelection() const;
@@ -311,6 +322,24 @@ class TMyCustomRichEdit : public QTextEdit {
   void Rehighlight();
   // The visual line holding a position: its block and its line in the block.
   bool FindVisualLine(int line, QTextBlock& block, int& lineInBlock) const;
+  // Visual lines in front of blocks, counted once and kept until the text,
+  // the width or the font changes, so that line numbers cost the same
+  // wherever the caret is in a long note. linesBefore_[k] counts the lines
+  // of blocks 0..k-1.
+  struct TLineCountKey {
+    qreal width = -1;
+    QFont font;
+    int wrap = -1;
+    int blocks = -1;
+    int chars = -1;
+    bool operator==(const TLineCountKey&) const = default;
+  };
+  mutable std::vector<int> linesBefore_;
+  mutable TLineCountKey linesKey_;
+  // Counts blocks until block number lastBlock is counted or the lines
+  // counted pass lastLine, or every block is.
+  void _CountLines(int lastBlock, int lastLine) const;
+  void _ForgetLinesFrom(int position);
 
   std::unique_ptr<TMyTextAttributes> selAttributes_, defAttributes_, wordAttributes_;
   std::unique_ptr<TMyParaAttributes> paraAttributes_;
@@ -339,6 +368,10 @@ class TMyCustomRichEdit : public QTextEdit {
   QMenu* popupMenu_ = nullptr;
   std::vector<QPointer<QAction>> objectMenuActions_;
   bool changeNotification_ = true;
+  // A stage (UseAsStage) holds a text file read as plain text here, in
+  // place of its document.
+  bool stage_ = false;
+  std::optional<QString> stagedText_;
   int lastAnchor_ = 0, lastPosition_ = 0;
   QSize lastDocSize_;
 };

@@ -1,6 +1,11 @@
 #include "forms/list_view.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
+#include <QListView>
+#include <QKeyEvent>
+#include <QResizeEvent>
 
 TListView::TListView(QWidget* parent, const QString& name) : QTreeWidget(parent) {
   if (!name.isEmpty()) setObjectName(name);
@@ -37,5 +42,90 @@ void TListView::SetMultiSelect(bool on) {
 }
 
 void TListView::SetRowSelect(bool on) {
-  setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+  // A row is selected as a whole wherever it is clicked; the setting only
+  // says whether the highlight spans the row.
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setAllColumnsShowFocus(on);
+  setProperty("RowSelect", on);
+}
+
+void TListView::SetViewStyle(int style) {
+  viewStyle_ = std::clamp(style, 0, 3);
+  // The columns' scroll bars would show through the icon view.
+  const Qt::ScrollBarPolicy bars = viewStyle_ == 3 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+  setHorizontalScrollBarPolicy(bars);
+  setVerticalScrollBarPolicy(bars);
+  if (viewStyle_ == 3) {
+    if (iconView_) {
+      const bool focused = iconView_->hasFocus();
+      iconView_->hide();
+      if (focused) setFocus();
+    }
+    return;
+  }
+  if (!iconView_) {
+    iconView_ = new QListView(this);
+    iconView_->setObjectName(objectName() + "_Icons");
+    iconView_->setModel(model());
+    iconView_->setSelectionModel(selectionModel());
+    iconView_->setSelectionMode(selectionMode());
+    iconView_->setEditTriggers(editTriggers());
+    iconView_->setItemDelegate(itemDelegate());
+    iconView_->setContextMenuPolicy(contextMenuPolicy());
+    iconView_->setResizeMode(QListView::Adjust);
+    iconView_->setUniformItemSizes(true);
+    iconView_->setMovement(QListView::Static);
+    iconView_->setWrapping(true);
+    // The icon view's requests go where the list's own do.
+    connect(iconView_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+      Q_EMIT customContextMenuRequested(viewport()->mapFromGlobal(iconView_->viewport()->mapToGlobal(pos)));
+    });
+    connect(iconView_, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { Q_EMIT doubleClicked(index); });
+    iconView_->installEventFilter(this);
+  }
+  const bool large = viewStyle_ == 0;
+  iconView_->setViewMode(large ? QListView::IconMode : QListView::ListMode);
+  iconView_->setFlow(viewStyle_ == 2 ? QListView::TopToBottom : QListView::LeftToRight);
+  iconView_->setIconSize(large ? QSize(32, 32) : QSize(16, 16));
+  iconView_->setGridSize(large ? QSize(96, 64) : QSize());
+  iconView_->setSpacing(large ? 0 : 2);
+  iconView_->setWordWrap(large);
+  iconView_->setFont(font());
+  iconView_->setPalette(palette());
+  iconView_->setGeometry(rect());
+  const bool focused = hasFocus();
+  iconView_->show();
+  iconView_->raise();
+  if (focused) iconView_->setFocus();
+}
+
+QAbstractItemView* TListView::ShownView() {
+  if (iconView_ && viewStyle_ != 3) return iconView_;
+  return this;
+}
+
+void TListView::BeginUpdate() {
+  if (updateDepth_++ == 0) setUpdatesEnabled(false);
+}
+
+void TListView::EndUpdate() {
+  if (updateDepth_ > 0 && --updateDepth_ == 0) setUpdatesEnabled(true);
+}
+
+void TListView::keyPressEvent(QKeyEvent* event) {
+  if (OnKeyDown && OnKeyDown(event)) return;
+  QTreeWidget::keyPressEvent(event);
+}
+
+bool TListView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == iconView_ && event->type() == QEvent::KeyPress && OnKeyDown &&
+      OnKeyDown(static_cast<QKeyEvent*>(event)))
+    return true;
+  return QTreeWidget::eventFilter(watched, event);
+}
+
+void TListView::resizeEvent(QResizeEvent* event) {
+  QTreeWidget::resizeEvent(event);
+  if (iconView_) iconView_->setGeometry(rect());
 }

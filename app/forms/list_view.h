@@ -4,6 +4,9 @@
 // alignments, several rows selectable.
 
 #include <QTreeWidget>
+#include <functional>
+
+class QListView;
 
 class TListView : public QTreeWidget {
   Q_OBJECT
@@ -22,8 +25,49 @@ class TListView : public QTreeWidget {
   void SetRowSelect(bool on);
   int RowCount() const { return topLevelItemCount(); }
 
+  // 0 large icons, 1 small icons, 2 list, 3 report (the columns). The
+  // icon styles show the same rows and selection in a view laid over the
+  // columns.
+  void SetViewStyle(int style);
+  int ViewStyle() const { return viewStyle_; }
+  // The view that shows the rows now: this one, or the icon view.
+  QAbstractItemView* ShownView();
+
+  // Runs first for every key pressed in the list or its icon view; true
+  // when it handled the key.
+  std::function<bool(QKeyEvent*)> OnKeyDown;
+
+  // Bulk changes: painting stops while at least one update is open.
+  void BeginUpdate();
+  void EndUpdate();
+
  protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
   // Rows are never dropped through the view's model: each row stands for
   // something the owner made.
   bool dropMimeData(QTreeWidgetItem*, int, const QMimeData*, Qt::DropAction) override { return false; }
+
+ private:
+  int viewStyle_ = 3;
+  int updateDepth_ = 0;
+  QListView* iconView_ = nullptr;  // made on first use
+};
+
+// Holds a list's bulk update for its lifetime; guards nest.
+class TBeginUpdate_ListItems {
+ public:
+  explicit TBeginUpdate_ListItems(TListView* view) : view_(view) {
+    if (view_) view_->BeginUpdate();
+  }
+  virtual ~TBeginUpdate_ListItems() {
+    if (view_) view_->EndUpdate();
+  }
+  TBeginUpdate_ListItems(const TBeginUpdate_ListItems&) = delete;
+  TBeginUpdate_ListItems& operator=(const TBeginUpdate_ListItems&) = delete;
+
+ private:
+  TListView* view_;
 };

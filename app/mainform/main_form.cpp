@@ -270,4 +270,5 @@ void TMainForm::BindEvents() {
   BindItemLinkEvents(*this);
   BindNavigationEvents(*this);
   onDblClick(Panel_ItemLinkStat, &TMainForm::Menu_ShowItemLinkClick);
+  BindAttachmentEvents();
 }

@@ -341,6 +341,9 @@ class TMainForm : public QMainWindow {
   int OpenMenuIndex() const { return FOpenMenuIndex; }
   // The item whose selection the outline refused last; null when none.
   TTreeNode* RefusedNode() const { return FRefusedNode; }
+  // Sets the entry the editor shows (the note file, or an attachment opened
+  // in the editor).
+  void SetEditorFileName(const std::string& name) { FEditorFileName = name; }
   bool LinkMode() const { return FLinkMode; }
   void SetLinkMode(bool on) { FLinkMode = on; }
   // Esc was pressed while a search step runs; the step clears it and asks
@@ -668,6 +671,47 @@ class TMainForm : public QMainWindow {
   void _OnFindNextMsg(TMessage& message);
   void _OnFindMsg(TMessage& message);
   void _OnGotoFoundMsg(TMessage& message);
+
+  // ==== Attachments: the list, its rows and the commands on them ====
+  // (app/content/attachment_list.cpp, attachment_rows.cpp,
+  // attachment_columns.cpp, attachment_commands.cpp, attachment_export.cpp)
+  // The names of the file entries of a folder, the notes file and its
+  // earlier versions left out unless the list shows them; -1 after the
+  // error is shown.
+  int EnumAttachmentFiles(const std::string& folderPath, TFindEntries* entries, bool withRemoved);
+  // Refills the list with the folder's attachments; true when a row came.
+  bool LoadAttachmentList(const std::string& folderPath);
+  // Appends and fills the row of one file entry (null: a placeholder row).
+  QTreeWidgetItem* AddAttachmentItem(TFileEntry* entry);
+  bool UpdateShortcutStateImages(const std::string& folderPath);
+  void SetAttachmentStateImages(bool on);
+  // The found list's selected row holds a hit record of the item whose
+  // matched attachments include name.
+  bool IsFoundFileMatch(const std::string& nodePath, const std::string& name) const;
+  QTreeWidgetItem* FindAttachmentItem(const std::string& name) const;
+  bool SelectAttachmentItem(const std::string& name);
+  // The focused row when it is selected, else the first selected row.
+  QTreeWidgetItem* GetCurrentListItem() const;
+  // The entry name a row stands for, as the document's bytes.
+  static std::string AttachmentRowName(const QTreeWidgetItem* row);
+  // The selected rows in list order.
+  QList<QTreeWidgetItem*> SelectedAttachmentRows() const;
+  void BindAttachmentEvents();
+  void ListView1ColumnDragged(QObject* sender);
+  void ApplyColumnOrder(TListView* view, TDynaDataArrayBase<int>& ids);
+  void ListView1ColumnClick(int columnId);
+  bool SortAttachmentList(int columnId, bool descending);
+  void ListView1ContextPopup(const QPoint& pos, bool& handled);
+  int AddAttachmentFiles(TTreeNode* node, const QStringList& files, bool* stopped);
+  // Adds the names of the new entries to added when it is not null.
+  int AddPageFolderPictures(TTreeNode* node, const std::string& folder, std::vector<std::string>* added = nullptr);
+  bool DeleteAttachments(bool ask);
+  void ListView1Editing(QTreeWidgetItem* row, bool& allow);
+  void ListView1Edited(QTreeWidgetItem* row, QString& text);
+  bool CreateNewAttachment();
+  int ExportAttachmentFiles(const std::string& folder, bool interactive);
+  int CollectSelectedAttachments(std::vector<std::string>& names) const;
+  static int CollectPageFiles(const std::string& htmlFile, std::vector<std::string>& names);
 
   // ==== Notes editor: its menu, formatting toolbar, links, text files ====
   // (app/content/editor_commands.cpp, format_toolbar.cpp, note_links.cpp,

@@ -107,16 +107,16 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_ShowRTFEditorClick, NotBuilt, Tools, "Show RTF editor")                            \
   X(Menu_ShowWebBrowserClick, NotBuilt, Tools, "Show web browser")                          \
   /* Attachments */                                                                         \
-  X(Menu_RefreshFilesClick, NotBuilt, Attachments, "Refresh")                               \
-  X(Menu_SelectAllFilesClick, NotBuilt, Attachments, "Select all")                          \
-  X(Menu_InvertFileSelectionClick, NotBuilt, Attachments, "Invert selection")               \
-  X(Menu_AddAttachmentsClick, NotBuilt, Attachments, "Add attachments")                     \
-  X(Menu_NewAttachmentClick, NotBuilt, Attachments, "New attachment")                       \
-  X(Menu_RenameAttachmentClick, NotBuilt, Attachments, "Rename attachment")                 \
-  X(Menu_DeleteAttachmentsClick, NotBuilt, Attachments, "Delete attachments")               \
-  X(Menu_UndeleteAttachmentsClick, NotBuilt, Attachments, "Undelete attachments")           \
-  X(Menu_AttachmentCommentClick, NotBuilt, Attachments, "Comment")                          \
-  X(Menu_ExportAttachmentsClick, NotBuilt, Attachments, "Export to")                        \
+  X(Menu_RefreshFilesClick, Built, Attachments, "Refresh")                               \
+  X(Menu_SelectAllFilesClick, Built, Attachments, "Select all")                          \
+  X(Menu_InvertFileSelectionClick, Built, Attachments, "Invert selection")               \
+  X(Menu_AddAttachmentsClick, Built, Attachments, "Add attachments")                     \
+  X(Menu_NewAttachmentClick, Built, Attachments, "New attachment")                       \
+  X(Menu_RenameAttachmentClick, Built, Attachments, "Rename attachment")                 \
+  X(Menu_DeleteAttachmentsClick, Built, Attachments, "Delete attachments")               \
+  X(Menu_UndeleteAttachmentsClick, Built, Attachments, "Undelete attachments")           \
+  X(Menu_AttachmentCommentClick, Built, Attachments, "Comment")                          \
+  X(Menu_ExportAttachmentsClick, Built, Attachments, "Export to")                        \
   X(Menu_OpenAttachmentsClick, NotBuilt, Attachments, "Open with the default program")      \
   X(Menu_BrowseWebPageInplaceClick, NotBuilt, Attachments, "Open with the web browser")     \
   X(Menu_OpenWithEditorClick, NotBuilt, Attachments, "Open with the rich text editor")      \

@@ -161,21 +161,14 @@ void TMainForm::ApplyOptions() {
   lv.ViewStyle = std::clamp(lv.ViewStyle, 0, 3);
   if (ListView1) {
     ListView1->setIconSize(ConfigOptions.FileIcon.visible ? QSize(16, 16) : QSize(0, 0));
-    ListView1->setProperty("ViewStyle", lv.ViewStyle);
+    ListView1->SetViewStyle(lv.ViewStyle);
     ListView1->setProperty("GridLines", lv.GridLines);
     ListView1->setMouseTracking(lv.HotTrack);
     ListView1->SetRowSelect(lv.RowSelect);
     SetBackground(ListView1, lv.bkColor);
     SetViewFont(ListView1, lv.TextFontName, lv.TextFontSize, lv.TextFontColor, lv.TextFontBold, lv.TextFontUnderline);
     // 3. The columns in the configured order; the list is empty afterwards.
-    QHeaderView* header = ListView1->header();
-    for (int position = 0; position < lv.ColumnIDs.Count() && position < ListView1->ColumnCount(); ++position) {
-      const int* stored = lv.ColumnIDs.GetAt(position);
-      const int id = stored ? *stored : -1;
-      if (id < 0 || id >= ListView1->ColumnCount()) continue;
-      const int from = header->visualIndex(id);
-      if (from != position) header->moveSection(from, position);
-    }
+    ApplyColumnOrder(ListView1, lv.ColumnIDs);
     ListView1->clear();
   }
   // 4. The editor.

@@ -11,6 +11,7 @@
 #include "content/password_callback.h"
 #include "controls/my_rich_edit.h"
 #include "controls/my_tree_view.h"
+#include "forms/list_view.h"
 #include "forms/panel.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
@@ -170,6 +171,21 @@ void TMainForm::MyTreeView1Change(TTreeNode* item) {
   const std::string path = item ? GetNodePath(item) : std::string();
   ClearItemViews();
   if (item) ShowItemNotes(path);
+  if (item && Document()) {
+    if (ConfigOptions.ListView.AutoHide) {
+      // The pane shows only for items with attachments; showing it loads
+      // the list.
+      TFindEntries found;
+      const bool any = EnumAttachmentFiles(path, &found, ConfigOptions.DataSafe.DisplayRemoved) > 0;
+      // A pane that stays as it is keeps its extent and only reloads.
+      if (any && IsAttachmentPaneVisible())
+        LoadAttachmentList(path);
+      else if (any != IsAttachmentPaneVisible())
+        ShowAttachmentPane(any);
+    } else if (IsAttachmentPaneVisible()) {
+      LoadAttachmentList(path);
+    }
+  }
   if (Panel_PathBar->isVisible()) ShowNodePath(path);
   if (item && Document()) ConfigOptions.SetReopenFolder(DocFileName().c_str(), path.c_str());
   RefreshItemLinksView(item);
@@ -187,6 +203,8 @@ void TMainForm::UpdateEditorReadOnly() {
 
 void TMainForm::ClearItemViews() {
   LoadNotes("");
+  ListView1->clear();
+  SetAttachmentStateImages(false);
   ShowNodePath("");
 }
 

@@ -71,20 +71,6 @@ TTreeNode* NextSibling(TTreeNode* item) {
   return i >= 0 && i + 1 < tree->topLevelItemCount() ? tree->topLevelItem(i + 1) : nullptr;
 }
 
-// The number of attachments of a folder: its files, the note file left out
-// unless the list shows it; removed ones only when asked. -1 when the
-// folder cannot be listed.
-int CountAttachmentFiles(TDVK_DllWrapper* dvk, TStructStorageDocument* doc, const std::string& path, bool withRemoved) {
-  TFindEntries found;
-  found.attrMask = withRemoved ? -1 : ~DVK_ATTR_REMOVED;
-  found.kinds = 1;
-  if (!dvk->dvk_enum_entries(doc, path.c_str(), &CollectEntryNames, false, intptr_t(&found))) return -1;
-  int count = 0;
-  for (int i = 0; i < found.fileNames.Count(); ++i)
-    if (ConfigOptions.ListView.ShowNoteFile || found.fileNames[i] != kNotesFileName) ++count;
-  return count;
-}
-
 // Sets a property of a control only when it changes, so the idle pass does
 // not keep waking the loop.
 void SetControlState(QObject* control, TCommandProperty property, bool value) {
@@ -164,16 +150,15 @@ bool TMainForm::IsAttachmentPaneVisible() const { return Panel_AttachmentArea &&
 bool TMainForm::IsLinkPaneVisible() const { return Panel_LinkArea && !Panel_LinkArea->isHidden(); }
 bool TMainForm::IsFoundListVisible() const { return Panel_FoundList && !Panel_FoundList->isHidden(); }
 
-int TMainForm::AttachmentViewStyle() const {
-  const QVariant style = ListView1 ? ListView1->property("ViewStyle") : QVariant();
-  return style.isValid() ? style.toInt() : 3;
-}
+int TMainForm::AttachmentViewStyle() const { return ListView1 ? ListView1->ViewStyle() : 3; }
 
 bool TMainForm::CanMainDelete() const {
   if (!Document() || IsDocNotWritable()) return false;
   const QWidget* active = focusWidget();
   if (!active) return false;
-  if (active == MyTreeView1 || active == ListView1 || active == ListView3) return true;
+  if (active == MyTreeView1 || active == ListView3) return true;
+  // The attachment list, or its icon view.
+  if (ListView1 && (active == ListView1 || ListView1->isAncestorOf(active))) return true;
   if (MyRichEdit1 && (active == MyRichEdit1 || MyRichEdit1->isAncestorOf(active))) return !MyRichEdit1->ReadOnly();
   return false;
 }
@@ -256,7 +241,7 @@ TCommandSnapshot TMainForm::CommandSnapshot(TCommandPass pass) {
     const QList<QTreeWidgetItem*> rows = ListView1 ? ListView1->selectedItems() : QList<QTreeWidgetItem*>();
     QTreeWidgetItem* current = ListView1 ? ListView1->currentItem() : nullptr;
     if (doc && item && rows.size() == 1 && current) {
-      const std::string path = GetNodePath(item) + current->text(0).toStdString();
+      const std::string path = GetNodePath(item) + AttachmentRowName(current);
       if (TFileEntry* file = FDvk->dvk_get_file(Document(), path.c_str(), false))
         removed = FDvk->dvk_entry_getattr(reinterpret_cast<_TEntryBase*>(file)) & DVK_ATTR_REMOVED;
     }
@@ -544,9 +529,10 @@ void TMainForm::UpdateItemLinkStat(TTreeNode* item) {
 int TMainForm::UpdateAttachmentTitle() {
   TTreeNode* item = GetSelectedNode();
   int count = 0;
-  if (item && Document())
-    count = std::max(
-        0, CountAttachmentFiles(FDvk.get(), Document(), GetNodePath(item), ConfigOptions.DataSafe.DisplayRemoved));
+  if (item && Document()) {
+    TFindEntries found;
+    count = std::max(0, EnumAttachmentFiles(GetNodePath(item), &found, ConfigOptions.DataSafe.DisplayRemoved));
+  }
   const int selected = IsAttachmentPaneVisible() && ListView1 ? int(ListView1->selectedItems().size()) : 0;
   const int64_t size = SumSelectedAttachmentSizes(false);
   const int64_t stored = SumSelectedAttachmentSizes(true);
@@ -577,7 +563,7 @@ int64_t TMainForm::SumSelectedAttachmentSizes(bool stored) {
   const std::string folder = GetNodePath(item);
   int64_t sum = 0;
   for (QTreeWidgetItem* row : ListView1->selectedItems()) {
-    const std::string path = folder + row->text(0).toStdString();
+    const std::string path = folder + AttachmentRowName(row);
     if (TFileEntry* file = FDvk->dvk_get_file(Document(), path.c_str(), false))
       sum += std::max<int32_t>(0, FDvk->dvk_file_getsize(file, stored));
   }
@@ -681,11 +667,13 @@ void TMainForm::ShowAttachmentPane(bool show) {
     const int height = ConfigOptions.ListView.height > 0 ? ConfigOptions.ListView.height : 90;
     Panel_AttachmentArea->show();
     SetPaneExtent(Splitter2, Panel_AttachmentArea, height);
+    if (TTreeNode* item = GetSelectedNode(); item && Document()) LoadAttachmentList(GetNodePath(item));
     UpdateAttachmentTitle();
   } else {
     if (IsAttachmentPaneVisible()) ConfigOptions.ListView.height = PaneExtent(Splitter2, Panel_AttachmentArea);
     Panel_AttachmentArea->hide();
     ListView1->clear();
+    SetAttachmentStateImages(false);
   }
   ConfigOptions.ListView.visible = show;
 }
@@ -705,7 +693,7 @@ void TMainForm::Menu_ViewStyleClick(QObject* sender) {
   auto* action = qobject_cast<QAction*>(sender);
   if (!action) return;
   const int style = std::clamp(action->data().toInt(), 0, 3);
-  ListView1->setProperty("ViewStyle", style);
+  ListView1->SetViewStyle(style);
   ConfigOptions.ListView.ViewStyle = style;
 }
 

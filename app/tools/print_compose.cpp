@@ -75,9 +75,28 @@ void IndentParagraphs(QTextDocument& doc, int from, int to, int level) {
 
 int TextLength(const QTextDocument& doc) { return doc.characterCount() - 1; }
 
-// Appends one item: its title and, for the ranges with notes, its notes.
+// The bytes of the item's notes file, exported into scratch.
+bool ReadItemNotes(TMainForm& window, TTreeNode* item, const std::string& scratch, QByteArray& notes) {
+  notes.clear();
+  TDVK_DllWrapper* dvk = window.Dvk();
+  if (!item || !dvk || !window.Document()) return false;
+  const std::string path = window.GetNodePath(item);
+  TFolderEntry* folder = dvk->dvk_get_folder(window.Document(), path.c_str(), false);
+  TFileEntry* entry = folder ? dvk->dvk_folder_getfile(folder, kNotesFileName, false) : nullptr;
+  if (!entry) return false;
+  if (dvk->dvk_file_exportto(entry, scratch.c_str()) < 0) return false;
+  QFile in(QString::fromStdString(scratch));
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  notes = in.readAll();
+  in.close();
+  in.remove();
+  return true;
+}
+
+// Appends one item: its title and, for the ranges with notes, its notes
+// (exported through the scratch file).
 void ComposeItem(TMainForm& window, TTreeNode* item, QTextDocument& doc, int level, bool withNotes,
-                 const QTextCharFormat& titleFormat) {
+                 const QTextCharFormat& titleFormat, const std::string& scratch) {
   QTextCursor cursor(&doc);
   const int n = TextLength(doc);
   cursor.setPosition(n);
@@ -91,7 +110,7 @@ void ComposeItem(TMainForm& window, TTreeNode* item, QTextDocument& doc, int lev
   if (!withNotes) return;
 
   QByteArray notes;
-  if (!LoadItemNotesInto(window, item, notes)) return;
+  if (!ReadItemNotes(window, item, scratch, notes)) return;
   const int m = TextLength(doc);
   cursor.setPosition(m);
   try {
@@ -144,6 +163,10 @@ bool ComposePrintBranch(TMainForm& window, TTreeNode* item, TMyCustomRichEdit* t
     const int range = ConfigOptions.print.PrintSel;
     const bool withNotes = range == kPrintEverything || range == kPrintBranch;
     const QTextCharFormat titleFormat = TitleFormat();
+    // One scratch folder for the notes of the whole composition.
+    TNotesTempFolder temp;
+    if (withNotes && !temp.ok()) throw Exception("Cannot make a temporary folder for the notes.");
+    const std::string scratch = temp.File("notes.rtf");
     int done = 0;
     while (!work.empty()) {
       const auto [node, level] = work.back();
@@ -151,7 +174,7 @@ bool ComposePrintBranch(TMainForm& window, TTreeNode* item, TMyCustomRichEdit* t
       if (!window.CheckNodeAccess(node)) throw Exception("Inaccessible node!");
       if (progress) hint.SetProgress(++done);
       if (PeekEscapeKey(&window, escapeWindow)) throw EUserCancel();
-      ComposeItem(window, node, doc, level, withNotes, titleFormat);
+      ComposeItem(window, node, doc, level, withNotes, titleFormat, scratch);
       for (int i = node->childCount() - 1; i >= 0; --i) work.push_back({node->child(i), level + 1});
     }
   } catch (...) {
@@ -164,18 +187,6 @@ bool ComposePrintBranch(TMainForm& window, TTreeNode* item, TMyCustomRichEdit* t
 
 bool LoadItemNotesInto(TMainForm& window, TTreeNode* item, QByteArray& notes) {
   notes.clear();
-  TDVK_DllWrapper* dvk = window.Dvk();
-  if (!item || !dvk || !window.Document()) return false;
-  const std::string path = window.GetNodePath(item);
-  TFolderEntry* folder = dvk->dvk_get_folder(window.Document(), path.c_str(), false);
-  TFileEntry* entry = folder ? dvk->dvk_folder_getfile(folder, kNotesFileName, false) : nullptr;
-  if (!entry) return false;
   TNotesTempFolder temp;
-  if (!temp.ok()) return false;
-  const std::string file = temp.File("notes.rtf");
-  if (dvk->dvk_file_exportto(entry, file.c_str()) < 0) return false;
-  QFile in(QString::fromStdString(file));
-  if (!in.open(QIODevice::ReadOnly)) return false;
-  notes = in.readAll();
-  return true;
+  return temp.ok() && ReadItemNotes(window, item, temp.File("notes.rtf"), notes);
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextBlock>
 
 #include "common/my_tools.h"
 #include "controls/my_rich_edit.h"
@@ -49,10 +50,14 @@ class TPrinterPageSink : public TPageSink {
   QPrinter& printer_;
 };
 
+// Whether the text holds more than blanks and control characters; stops at
+// the first that is not, so a composed document answers at once.
 bool HasPrintText(const TMyCustomRichEdit& edit) {
-  const QString text = edit.document()->toRawText();
-  for (QChar c : text)
-    if (c.unicode() > 32 && c != QChar::ParagraphSeparator && c != QChar::LineSeparator) return true;
+  for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next()) {
+    const QString text = b.text();
+    for (QChar c : text)
+      if (c.unicode() > 32 && c != QChar::LineSeparator) return true;
+  }
   return false;
 }
 

@@ -103,3 +103,34 @@ TEST_F(EditorTextFilesTest, LoadAsksOnlyWhenTheEditorHasTextAndInsertKeepsFormat
 }
 
 }  // namespace
+
+namespace {
+
+// A text file inserted into a centred paragraph: the lines become paragraphs
+// of their own with the default format (the first joins the paragraph at
+// the caret), and one undo takes the whole insertion back.
+TEST_F(EditorTextFilesTest, InsertedTextFileBringsPlainParagraphsInOneUndoStep) {
+  TMainForm& form = OpenNote("headtail");
+  {
+    QFile f(Path("lines.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("one\r\ntwo\nthree");
+  }
+  TMyRichEdit* edit = form.MyRichEdit1;
+  edit->SetSelection(0, 0, false);
+  edit->Paragraph().SetAlignment(paCenter);
+  edit->SetSelection(4, 4, false);
+  prompts_.AnswerFiles({Path("lines.txt")});
+  form.Menu_EditorInsTextFileClick(nullptr);
+  EXPECT_EQ(edit->WideGetText(), "headone\rtwo\rthreetail");
+  const QTextBlock first = edit->document()->begin();
+  EXPECT_EQ(first.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  for (QTextBlock b = first.next(); b.isValid(); b = b.next()) {
+    EXPECT_EQ(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft) << b.text().toStdString();
+  }
+  EXPECT_EQ(edit->LineFromChar(edit->GetTextLen()), 2);
+  edit->document()->undo();
+  EXPECT_EQ(edit->WideGetText(), "headtail");
+}
+
+}  // namespace

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <vector>
 
 #include "controls/my_rich_edit.h"
@@ -287,6 +290,55 @@ TEST(Lines, VisualLineQueries) {
   EXPECT_EQ(f->GetCaretPos(), QPoint(2, 1));
   EXPECT_EQ(f->GetLineIndex(5), -1);
   EXPECT_LT(f->GetCharPos(0).y(), f->GetCharPos(8).y());
+}
+
+// Line numbers are counted once and kept: after edits before the caret,
+// after a width change and after a new text they still agree with a count
+// over the whole layout.
+TEST(Lines, KeptLineCountsFollowEditsAndWidth) {
+  EditorFixture f;
+  f->SetSelectionBar(false);
+  f->resize(300, 200);
+  QApplication::processEvents();
+  QString text;
+  for (int i = 0; i < 60; ++i) text += QString("paragraph %1 ").arg(i).repeated(i % 5 + 1) + "\r";
+  f->WideSetText(text);
+  auto counted = [&](int pos) {  // the visual line of pos, counted from the start
+    int lines = 0;
+    const QTextBlock target = f->document()->findBlock(pos);
+    for (QTextBlock b = f->document()->begin(); b != target; b = b.next()) {
+      f->document()->documentLayout()->blockBoundingRect(b);
+      lines += std::max(1, b.layout()->lineCount());
+    }
+    f->document()->documentLayout()->blockBoundingRect(target);
+    return lines + target.layout()->lineForTextPosition(pos - target.position()).lineNumber();
+  };
+  auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    for (int pos : {0, f->GetTextLen() / 3, f->GetTextLen() - 5, f->GetTextLen()}) {
+      const int line = f->LineFromChar(pos);
+      EXPECT_EQ(line, counted(pos)) << pos;
+      EXPECT_LE(f->GetLineIndex(line), pos);
+      EXPECT_LE(pos - f->GetLineIndex(line), f->GetLineLength(pos) + 1) << pos;
+    }
+  };
+  check("first count");
+  const int lastLine = f->LineFromChar(f->GetTextLen());
+  f->SetSelection(12, 12, false);
+  f->WideSetSelText("\rnew\rparagraphs");
+  check("after inserting paragraphs early");
+  EXPECT_EQ(f->LineFromChar(f->GetTextLen()), lastLine + 2);
+  f->SetSelection(3, 40, false);
+  f->WideSetSelText("");
+  check("after a deletion across paragraphs");
+  const int before = f->LineFromChar(f->GetTextLen());
+  f->resize(150, 200);
+  QApplication::processEvents();
+  check("after a narrower width");
+  EXPECT_GT(f->LineFromChar(f->GetTextLen()), before);
+  f->WideSetText("one\rtwo");
+  check("after a new text");
+  EXPECT_EQ(f->LineFromChar(5), 1);
 }
 
 }  // namespace

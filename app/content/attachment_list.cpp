@@ -1,0 +1,340 @@
+// The attachment list of the selected item: which entries it lists, how it
+// is filled, its shortcut state images, the found-list filter, finding and
+// selecting rows, and the events of the list itself (in-place renaming,
+// keys, header drags and clicks, the popup menu).
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <memory>
+
+#include "common/ascii_case.h"
+#include "common/my_tools.h"
+#include "content/attachment_rows.h"
+#include "content/attachment_texts.h"
+#include "forms/list_view.h"
+#include "foundation/config_options.h"
+#include "foundation/dll_wrapper.h"
+#include "foundation/file_icon_cache.h"
+#include "foundation/find_options.h"
+#include "mainform/main_form.h"
+#include "mainform/main_form_state.h"
+#include "platform/escape_poller.h"
+#include "platform/prompt_service.h"
+#include "platform/text_kinds.h"
+
+namespace {
+
+constexpr int kStateImageWidth = 15;
+constexpr qint64 kEscapePollMilliseconds = 50;
+
+// The part of a name behind its last backslash.
+std::string_view NamePart(std::string_view name) {
+  const size_t slash = name.find_last_of('\\');
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+// Paints a row's state image in front of its name and runs the in-place
+// renaming through the window, which writes the new name first.
+class TAttachmentItemDelegate : public QStyledItemDelegate {
+ public:
+  TAttachmentItemDelegate(TMainForm* form, TListView* list) : QStyledItemDelegate(list), form_(form), list_(list) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int state = index.column() == kColName ? index.data(kAttachmentStateRole).toInt() : -1;
+    if (index.column() != kColName || !StateImagesShown()) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    const QPixmap image = state >= 0 ? form_->ImageList_State.Pixmap(state) : QPixmap();
+    if (list_->ViewStyle() != 3) {
+      // In the icon styles the mark sits on the icon's corner.
+      QStyledItemDelegate::paint(painter, option, index);
+      if (image.isNull()) return;
+      if (list_->ViewStyle() == 0)  // the lower left corner of the large icon above the name
+        painter->drawPixmap(option.rect.center().x() - 18, option.rect.top() + 24, image);
+      else
+        painter->drawPixmap(option.rect.left(), option.rect.top() + (option.rect.height() - image.height()) / 2, image);
+      return;
+    }
+    QStyleOptionViewItem shifted(option);
+    shifted.rect.adjust(kStateImageWidth, 0, 0, 0);
+    if (!image.isNull())
+      painter->drawPixmap(option.rect.left() + 1, option.rect.top() + (option.rect.height() - image.height()) / 2,
+                          image);
+    QStyledItemDelegate::paint(painter, shifted, index);
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (index.column() == kColName && StateImagesShown() && list_->ViewStyle() == 3) size.rwidth() += kStateImageWidth;
+    return size;
+  }
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    bool allow = false;
+    QTreeWidgetItem* row = list_->topLevelItem(index.row());
+    if (index.column() == kColName) form_->Guarded([&] { form_->ListView1Editing(row, allow); });
+    return allow ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
+  }
+
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const override {
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    if (StateImagesShown() && list_->ViewStyle() == 3)
+      editor->setGeometry(editor->geometry().adjusted(kStateImageWidth, 0, 0, 0));
+  }
+
+  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    QTreeWidgetItem* row = list_->topLevelItem(index.row());
+    if (!line || !row) return;
+    QString text = line->text();
+    // The row changes only when the document took the new name.
+    form_->Guarded([&] { form_->ListView1Edited(row, text); });
+  }
+
+ private:
+  bool StateImagesShown() const { return list_->property("StateImages").toBool(); }
+  TMainForm* form_;
+  TListView* list_;
+};
+
+// The two state images: a link mark for a shortcut whose target exists, a
+// red cross for one whose target is missing.
+QPixmap StateImage(bool targetExists) {
+  QPixmap image(13, 13);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (targetExists) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRect(0, 0, 12, 12);
+    painter.setPen(QPen(QColor(0, 0, 160), 1.6));
+    painter.drawRect(QRectF(0.5, 0.5, 11.5, 11.5));
+    painter.drawLine(QPointF(3.5, 9.5), QPointF(9, 4));
+    painter.drawLine(QPointF(5, 3.5), QPointF(9, 3.5));
+    painter.drawLine(QPointF(9, 3.5), QPointF(9, 7.5));
+  } else {
+    painter.setPen(QPen(QColor(200, 0, 0), 2.2));
+    painter.drawLine(QPointF(2.5, 2.5), QPointF(10.5, 10.5));
+    painter.drawLine(QPointF(10.5, 2.5), QPointF(2.5, 10.5));
+  }
+  return image;
+}
+
+}  // namespace
+
+int TMainForm::EnumAttachmentFiles(const std::string& folderPath, TFindEntries* entries, bool withRemoved) {
+  if (!entries || !Document()) return -1;
+  entries->Clear();
+  entries->attrMask = withRemoved ? -1 : ~int32_t(DVK_ATTR_REMOVED);
+  entries->kinds = 1;
+  if (!FDvk->dvk_enum_entries(Document(), folderPath.c_str(), &CollectEntryNames, false, intptr_t(entries))) {
+    ReportDvkError();
+    return -1;
+  }
+  if (!ConfigOptions.ListView.ShowNoteFile) {
+    // The notes file and its earlier versions ("_~_~_notes.rtf.~.1", ...)
+    // all begin with its name.
+    const std::string_view notes(kNotesFileName);
+    for (int i = entries->fileNames.Count() - 1; i >= 0; --i) {
+      const std::string& name = entries->fileNames[i];
+      if (name.size() >= notes.size() && ascii::EqualNoCase(std::string_view(name).substr(0, notes.size()), notes)) {
+        entries->fileNames.Delete(i);
+        if (i < entries->fileHints.Count()) entries->fileHints.Delete(i);
+      }
+    }
+  }
+  return entries->fileNames.Count();
+}
+
+bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
+  std::unique_ptr<TBeginUpdate_ListItems> bulk;
+  if (ListView1->RowCount() > 0) {
+    bulk = std::make_unique<TBeginUpdate_ListItems>(ListView1);
+    ListView1->clear();
+  }
+  // The rows come in the order of the folder; an earlier sort is gone.
+  ListView1->header()->setSortIndicatorShown(false);
+  SetAttachmentStateImages(false);
+  if (!Document()) return false;
+  TFolderEntry* folder = FDvk->dvk_get_folder(Document(), folderPath.c_str(), false);
+  if (!folder) {
+    ReportDvkError();
+    return false;
+  }
+  TFindEntries names;
+  if (EnumAttachmentFiles(folderPath, &names, ConfigOptions.DataSafe.DisplayRemoved) < 1) return false;
+
+  TAutoHintLine hint(ConfigOptions.GetLangQText("Prompt.RetrievingAttachments", "Retrieving attachments ..."), true,
+                     false);
+  const bool progress = ConfigOptions.PromptLine.ProgressBar;
+  if (progress) hint.ShowProgress(names.fileNames.Count(), "Retrieving (Esc:Abort)");
+  if (FIconCache->Count() > ConfigOptions.FileIcon.BufSize) FIconCache->Clear();
+  const bool matchesOnly = foundList_.Showing() && ConfigOptions.ListView.MatchesOnly;
+  // Polling for Esc lets waiting events run, and with them perhaps another
+  // load of the list: this one then stops and leaves the list to it.
+  static int loadGeneration = 0;
+  const int generation = ++loadGeneration;
+  // Each poll also lets the list lay itself out; polling a few times a
+  // second keeps Esc responsive without laying out the list at every row.
+  // A load shorter than that is over before a press could matter.
+  QElapsedTimer sincePoll;
+  sincePoll.start();
+  int added = 0;
+  for (int i = 0; i < names.fileNames.Count(); ++i) {
+    if (sincePoll.hasExpired(kEscapePollMilliseconds)) {
+      if (PeekEscapeKey(this) || generation != loadGeneration) break;
+      sincePoll.start();
+    }
+    const std::string& name = names.fileNames[i];
+    if (ConfigOptions.PromptLine.ShowFilesProgress) hint.SetHint(UiFromDocBytes(name));
+    if (progress) hint.SetProgress(i + 1);
+    TFileEntry* file = FDvk->dvk_folder_getfile(folder, name.c_str(), false);
+    if (!file) {
+      ReportDvkError();
+      break;
+    }
+    if (matchesOnly && !IsFoundFileMatch(folderPath, name)) continue;
+    try {
+      AddAttachmentItem(file);
+    } catch (...) {
+      // A row that cannot be filled does not end the list.
+    }
+    ++added;
+    // The first row shows at once, the others together at the end.
+    if (!bulk) bulk = std::make_unique<TBeginUpdate_ListItems>(ListView1);
+  }
+  if (generation != loadGeneration) return ListView1->RowCount() > 0;
+  if (ConfigOptions.shortcuts.enabled) UpdateShortcutStateImages(folderPath);
+  // The times are never cut short: their columns grow to the longest text
+  // of the locale's format.
+  // Every row's time has the same format, so the first row tells the width.
+  if (const QTreeWidgetItem* first = ListView1->topLevelItem(0)) {
+    const QFontMetrics metrics(ListView1->font());
+    for (int column : {kColModify, kColCreate}) {
+      const int needed = metrics.horizontalAdvance(first->text(column)) + 16;
+      if (ListView1->columnWidth(column) < needed) ListView1->setColumnWidth(column, needed);
+    }
+  }
+  return added > 0;
+}
+
+bool TMainForm::UpdateShortcutStateImages(const std::string& folderPath) {
+  int shortcuts = 0;
+  if (Document()) {
+    for (int i = 0; i < ListView1->RowCount(); ++i) {
+      QTreeWidgetItem* row = ListView1->topLevelItem(i);
+      const std::string path = MyTools::CombinePackagePath(folderPath, AttachmentRowName(row));
+      if (IsShortcutEntry(FDvk->dvk_get_file(Document(), path.c_str(), false))) ++shortcuts;
+    }
+  }
+  SetAttachmentStateImages(shortcuts > 0);
+  return shortcuts > 0;
+}
+
+void TMainForm::SetAttachmentStateImages(bool on) {
+  if (ListView1->property("StateImages").toBool() == on) return;
+  ListView1->setProperty("StateImages", on);
+  // The name column grows or shrinks by the mark.
+  ListView1->doItemsLayout();
+  ListView1->ShownView()->viewport()->update();
+}
+
+bool TMainForm::IsFoundFileMatch(const std::string& nodePath, const std::string& name) const {
+  if (!ListView2) return false;
+  QTreeWidgetItem* row = ListView2->currentItem();
+  if (!row || !row->isSelected()) {
+    const QList<QTreeWidgetItem*> selected = ListView2->selectedItems();
+    row = selected.isEmpty() ? nullptr : selected.first();
+  }
+  const auto* found =
+      row ? reinterpret_cast<const __TFoundNode*>(row->data(0, kFoundRecordRole).value<quintptr>()) : nullptr;
+  if (!found || !ascii::EqualNoCase(found->NodePath.c_str(), nodePath)) return false;
+  for (int i = 0; i < found->MatchedFiles.Count(); ++i) {
+    const char* matched = found->MatchedFiles.Text(i);
+    if (matched && ascii::EqualNoCase(NamePart(matched), name)) return true;
+  }
+  return false;
+}
+
+QTreeWidgetItem* TMainForm::FindAttachmentItem(const std::string& name) const {
+  const std::string_view wanted = NamePart(name);
+  for (int i = 0; i < ListView1->RowCount(); ++i) {
+    QTreeWidgetItem* row = ListView1->topLevelItem(i);
+    if (ascii::EqualNoCase(AttachmentRowName(row), wanted)) return row;
+  }
+  return nullptr;
+}
+
+bool TMainForm::SelectAttachmentItem(const std::string& name) {
+  QTreeWidgetItem* row = FindAttachmentItem(name);
+  if (!row) return false;
+  ListView1->setCurrentItem(row, kColName, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  ListView1->ShownView()->scrollTo(ListView1->indexFromItem(row));
+  return true;
+}
+
+QTreeWidgetItem* TMainForm::GetCurrentListItem() const {
+  QTreeWidgetItem* current = ListView1->currentItem();
+  if (current && current->isSelected()) return current;
+  const QList<QTreeWidgetItem*> rows = SelectedAttachmentRows();
+  return rows.isEmpty() ? nullptr : rows.first();
+}
+
+QList<QTreeWidgetItem*> TMainForm::SelectedAttachmentRows() const {
+  QList<QTreeWidgetItem*> rows;
+  for (int i = 0; i < ListView1->RowCount(); ++i)
+    if (QTreeWidgetItem* row = ListView1->topLevelItem(i); row->isSelected()) rows.append(row);
+  return rows;
+}
+
+void TMainForm::BindAttachmentEvents() {
+  if (ImageList_State.Count() == 0) {
+    ImageList_State.AddPixmap(StateImage(true));
+    ImageList_State.AddPixmap(StateImage(false));
+  }
+  ListView1->setItemDelegate(new TAttachmentItemDelegate(this, ListView1));
+  // Renaming starts from its command (F2 or the menu), which checks the
+  // document first.
+  ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    bool handled = false;
+    Guarded([&] { ListView1ContextPopup(pos, handled); });
+  });
+  QHeaderView* header = ListView1->header();
+  header->setSectionsClickable(true);
+  connect(header, &QHeaderView::sectionMoved, this,
+          [this](int, int, int) { Guarded([&] { ListView1ColumnDragged(ListView1); }); });
+  connect(header, &QHeaderView::sectionClicked, this,
+          [this](int logical) { Guarded([&] { ListView1ColumnClick(logical); }); });
+  ListView1->OnKeyDown = [this](QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    struct Key {
+      int key;
+      Qt::KeyboardModifiers mods;
+      QAction* command;
+    } keys[] = {{Qt::Key_Delete, Qt::NoModifier, Menu_DeleteAttachments},
+                {Qt::Key_F2, Qt::NoModifier, Menu_RenameAttachment},
+                {Qt::Key_F5, Qt::NoModifier, Menu_RefreshFiles},
+                {Qt::Key_E, Qt::ControlModifier, Menu_AttachmentComment},
+                {Qt::Key_I, Qt::ControlModifier, Menu_InvertFileSelection},
+                {Qt::Key_A, Qt::ControlModifier, Menu_SelectAllFiles}};
+    for (const Key& k : keys) {
+      if (event->key() != k.key || mods != k.mods || !k.command) continue;
+      Guarded([&] { TriggerCommand(k.command); });
+      return true;
+    }
+    return false;
+  };
+}
+
+void TMainForm::ListView1ContextPopup(const QPoint& pos, bool& handled) {
+  handled = true;
+  if (PopMenu_Attachments) Prompts().PopupMenu(*PopMenu_Attachments, ListView1->viewport()->mapToGlobal(pos));
+}

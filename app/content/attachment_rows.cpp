@@ -1,0 +1,160 @@
+// One row of the attachment list: every column of one file entry, its
+// icon from the icon cache and, for a file-link shortcut, its state image
+// and the target's size and times.
+#include <QTreeWidgetItem>
+#include <memory>
+
+#include "common/my_tools.h"
+#include "content/attachment_rows.h"
+#include "content/attachment_texts.h"
+#include "forms/list_view.h"
+#include "foundation/config_options.h"
+#include "foundation/dll_wrapper.h"
+#include "foundation/file_icon_cache.h"
+#include "foundation/win_tools.h"
+#include "mainform/main_form.h"
+#include "platform/text_kinds.h"
+
+namespace {
+
+std::string FileNamePart(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string LowerExtension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+// Icons and cursors carry their own picture; programs and desktop shortcuts
+// have none that this desktop can show, so they take their type's icon.
+bool HasOwnIcon(const std::string& name) {
+  const std::string ext = LowerExtension(name);
+  return ext == ".ico" || ext == ".cur";
+}
+
+// A removed entry's name ("draft.doc.~.1") has the type of the name it had.
+std::string NameBeforeRemoval(const std::string& name) {
+  const size_t mark = name.rfind(".~.");
+  if (mark == std::string::npos || mark + 3 >= name.size()) return name;
+  for (size_t i = mark + 3; i < name.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return name;
+  return name.substr(0, mark);
+}
+
+TEntryTime EntryTimeOf(const SYSTEMTIME& t) {
+  return TEntryTime{int16_t(t.wYear), int16_t(t.wMonth),  int16_t(t.wDay),    int16_t(t.wDayOfWeek),
+                    int16_t(t.wHour), int16_t(t.wMinute), int16_t(t.wSecond), int16_t(t.wMilliseconds)};
+}
+
+QString FileTimeText(FILETIME time) {
+  return AttachmentTimeText(EntryTimeOf(MyTools::FileTimeToLocalSystemTime(time)));
+}
+
+}  // namespace
+
+std::string TMainForm::AttachmentRowName(const QTreeWidgetItem* row) {
+  if (!row) return std::string();
+  const QVariant bytes = row->data(0, kAttachmentNameRole);
+  return bytes.isValid() ? bytes.toByteArray().toStdString() : DocBytesFromUi(row->text(0));
+}
+
+QTreeWidgetItem* TMainForm::AddAttachmentItem(TFileEntry* entry) {
+  auto* base = reinterpret_cast<_TEntryBase*>(entry);
+  const std::string name = entry ? FDvk->dvk_entry_getname(base) : "";
+  const char* hint = entry ? FDvk->dvk_entry_gethint(base) : nullptr;
+  const int64_t size = entry ? FDvk->dvk_file_getsize(entry, false) : 0;
+  const int64_t packed = entry ? FDvk->dvk_file_getsize(entry, true) : 0;
+  const bool shortcut = IsShortcutEntry(entry);
+  const bool withIcons = ConfigOptions.FileIcon.visible;
+
+  // The row is filled before it joins the list, so the list does not
+  // re-examine itself for every cell.
+  auto owned = std::make_unique<QTreeWidgetItem>();
+  QTreeWidgetItem* row = owned.get();
+  row->setFlags(row->flags() | Qt::ItemIsEditable);
+  row->setText(kColName, UiFromDocBytes(name));
+  row->setData(kColName, kAttachmentNameRole, QByteArray::fromStdString(name));
+  row->setData(kColName, kAttachmentStateRole, shortcut ? 0 : -1);
+  for (int column = kColSize; column < kAttachmentColumnCount; ++column)
+    row->setTextAlignment(column, Qt::Alignment(ListView1->headerItem()->textAlignment(column)));
+  row->setText(kColComment, hint ? UiFromDocBytes(hint) : QString());
+  std::string typeName = "Unknown";
+  int image = -1;
+
+  if (shortcut) {
+    uint32_t info[9] = {};
+    std::string target;
+    const bool stored = ReadFileLinkShortcut(entry, info, &target);
+    MyTools::TFindData live;
+    const bool exists = !target.empty() && MyTools::GetFindData(target.c_str(), &live) &&
+                        !(live.dwFileAttributes & MyTools::kAttrDirectory);
+    const std::string targetName = FileNamePart(target);
+    if (withIcons) {
+      image = exists && HasOwnIcon(targetName) ? FIconCache->GetFileIcon(target, typeName)
+                                               : FIconCache->GetTypeIcon(targetName, typeName);
+    } else if (!targetName.empty()) {
+      typeName = MyTools::GetTypeNameByName(targetName);
+    }
+    row->setData(kColName, kAttachmentStateRole, exists ? 0 : 1);
+    QString sizeText = "-", modified = "-", created = "-";
+    if (exists) {
+      sizeText = QString::number(live.nFileSize);
+      modified = FileTimeText(live.ftLastWriteTime);
+      created = FileTimeText(live.ftCreationTime);
+    } else if (stored) {
+      // The stored words: attributes, creation, access and write times (low,
+      // high), then the size's high and low word.
+      sizeText = QString::number((uint64_t(info[7]) << 32) | info[8]);
+      created = FileTimeText(FILETIME{info[1], info[2]});
+      modified = FileTimeText(FILETIME{info[5], info[6]});
+    }
+    row->setText(kColSize, sizeText);
+    row->setText(kColModify, modified);
+    row->setText(kColCreate, created);
+    for (int column : {kColPacked, kColRatio, kColPackMethod, kColPackLevel}) row->setText(column, "-");
+    row->setText(kColLinkTo, UiFromPath(target));
+  } else {
+    if (withIcons && !name.empty()) {
+      if (HasOwnIcon(name) && size < ConfigOptions.FileIcon.MaxSize && MyTools::IsValidDiskName(name.c_str())) {
+        if (FIconCache->HasIcon(name)) {
+          image = FIconCache->GetFileIcon(name, typeName);
+        } else {
+          // The picture is read from a copy in a folder of this operation's
+          // own, removed with it.
+          TMyString folder;
+          if (MyTools::MakeTempSubfolder(folder)) {
+            const std::string copy = MyTools::CombinePath(folder.c_str(), name);
+            if (FDvk->dvk_file_exportto(entry, copy.c_str()) < 0)
+              ReportDvkError();
+            else
+              image = FIconCache->GetFileIcon(copy, typeName);
+            MyTools::RemoveTree(folder.c_str());
+          }
+        }
+      }
+      if (image < 0) image = FIconCache->GetTypeIcon(NameBeforeRemoval(name), typeName);
+    } else if (!name.empty()) {
+      typeName = MyTools::GetTypeNameByName(NameBeforeRemoval(name));
+    }
+    const TEntryTime modified = entry ? FDvk->dvk_entry_gettime(base, 1) : TEntryTime{};
+    const TEntryTime created = entry ? FDvk->dvk_entry_gettime(base, 0) : TEntryTime{};
+    row->setText(kColSize, QString::number(size));
+    row->setText(kColPacked, QString::number(packed));
+    row->setText(kColRatio, AttachmentRatioText(size, packed));
+    row->setText(kColModify, AttachmentTimeText(modified));
+    row->setText(kColCreate, AttachmentTimeText(created));
+    const int32_t method = entry ? FDvk->dvk_file_getpackmethod(entry) : -2;
+    const char* methodName = FDvk->_get_packname(method);
+    row->setText(kColPackMethod, QString::fromLatin1(methodName ? methodName : ""));
+    row->setText(kColPackLevel, QString::number(entry ? FDvk->dvk_file_getpacklevel(entry) : -1));
+  }
+  if (typeName.empty()) typeName = "Unknown";
+  row->setText(kColType, QString::fromStdString(typeName));
+  if (image >= 0) row->setIcon(kColName, ImageList_Small.Icon(image));
+  ListView1->addTopLevelItem(owned.release());
+  return row;
+}

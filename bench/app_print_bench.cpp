@@ -1,0 +1,218 @@
+// Printing at scale, through the calls the print dialog and the preview make,
+// each row beside its floor in the same run:
+//
+//   compose/N        the whole outline of N items with formatted notes
+//                    composed into the staging document (N = 500, 1000, 2000:
+//                    the cost per item must stay flat)
+//   count600         the 2,000-item document laid out and its pages counted
+//                    on the printer at 600 dpi, layout kept from nothing
+//   print_pdf        all its pages printed into a PDF at 600 dpi (count,
+//                    bands and text), layout kept from nothing
+//   qt_print         the floor: Qt's own QTextDocument::print of the same
+//                    staging document into a PDF at 600 dpi
+//   repaint/P        one preview paint of the last page of a P-page document
+//                    (P about 50 and 500): the cost of one page, not of P
+//
+// ORLUNE_PRINT_REPS (default 3) repetitions per row; medians are reported.
+#include <QApplication>
+#include <QPrinter>
+#include <QTextDocument>
+#include <QTreeWidget>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "common/my_tools.h"
+#include "controls/my_rich_edit.h"
+#include "controls/win_paint_box.h"
+#include "foundation/config_options.h"
+#include "mainform/main_form.h"
+#include "platform/message_box.h"
+#include "platform/printer.h"
+#include "platform/scripted_prompts.h"
+#include "quiet_main_form.h"
+#include "support/doc_builder.h"
+#include "tools/page_setup_dialog.h"
+#include "tools/print_compose.h"
+#include "tools/print_preview.h"
+
+namespace {
+
+TScriptedPrompts prompts;
+
+int Reps() {
+  const char* text = std::getenv("ORLUNE_PRINT_REPS");
+  return std::max(1, text && *text ? std::atoi(text) : 3);
+}
+
+TMainForm& Form() { return QuietMainForm(prompts); }
+
+const std::string& Folder() {
+  static std::string folder = [] {
+    TMyString path;
+    MyTools::MakeTempSubfolder(path);
+    return std::string(path.c_str());
+  }();
+  return folder;
+}
+std::string InFolder(const std::string& name) { return MyTools::CombinePath(Folder(), name); }
+
+std::string Note(int item) {
+  const std::string id = std::to_string(item);
+  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green0\\blue0;}\\f0\\fs20 ";
+  rtf += "\\b Item " + id + "\\b0 : \\i a note\\i0  with \\cf1 colour\\cf0 .\\par ";
+  for (int p = 0; p < 7; ++p)
+    rtf += "Paragraph " + std::to_string(p) + " of the note of item " + id + ", long enough to fill a line.\\par ";
+  return rtf + "}";
+}
+
+// A document of `items` items, three levels deep, each with a note; made
+// once per size.
+const std::string& Document(int items) {
+  static std::map<int, std::string> made;
+  std::string& path = made[items];
+  if (!path.empty()) return path;
+  path = InFolder("print" + std::to_string(items) + ".ozt");
+  TDocBuilder doc(*Form().Dvk(), path);
+  std::string level0, level1;
+  for (int i = 0; i < items; ++i) {
+    std::string item;
+    const std::string id = std::to_string(100000 + i);
+    if (i % 3 == 0)
+      item = level0 = id;
+    else if (i % 3 == 1)
+      item = level1 = level0 + "\\" + id;
+    else
+      item = level1 + "\\" + id;
+    doc.Item(item).Title("Title of item " + std::to_string(i)).Notes(Note(i));
+  }
+  doc.Save();
+  return path;
+}
+
+// The window with the document open and a print dialog over it.
+std::unique_ptr<TDlgBox_PageSetup> OpenDialog(int items) {
+  TMainForm& form = Form();
+  if (form.Document()) form.CloseDocument();
+  if (!form.OpenDocument(Document(items), true, false, false)) std::abort();
+  ConfigOptions.print.PrintSel = kPrintEverything;
+  return std::make_unique<TDlgBox_PageSetup>(&form);
+}
+
+QPrinter& Printer600(const std::string& file) {
+  QPrinter& printer = GlobalPrinter();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setResolution(600);
+  printer.setOutputFileName(QString::fromStdString(file));
+  return printer;
+}
+
+template <typename F>
+double Seconds(F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int CountPages(TDlgBox_PageSetup& dialog, QPrinter& printer) {
+  return dialog.PrintOrRenderPages(printer, nullptr, {0, 0, printer.width(), printer.height()}, -1, -1, nullptr);
+}
+
+void BM_Compose(benchmark::State& state) {
+  const int items = int(state.range(0));
+  auto dialog = OpenDialog(items);
+  for (auto _ : state) {
+    dialog->ClearStagingDocument();
+    state.SetIterationTime(Seconds([&] { dialog->GetPrintSourceWindow(); }));
+  }
+  // Items per second of the time measured: flat when composing is linear.
+  state.counters["items_per_s"] = benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Count600(benchmark::State& state) {
+  auto dialog = OpenDialog(2000);
+  QPrinter& printer = Printer600(InFolder("count.pdf"));
+  dialog->GetPrintSourceWindow();
+  int pages = 0;
+  for (auto _ : state) {
+    ClearPrintLayoutCache();
+    state.SetIterationTime(Seconds([&] { pages = CountPages(*dialog, printer); }));
+  }
+  state.counters["pages"] = pages;
+}
+
+void BM_PrintPdf(benchmark::State& state) {
+  auto dialog = OpenDialog(2000);
+  const std::string file = InFolder("all.pdf");
+  QPrinter& printer = Printer600(file);
+  dialog->GetPrintSourceWindow();
+  int pages = 0;
+  for (auto _ : state) {
+    ClearPrintLayoutCache();
+    state.SetIterationTime(Seconds([&] {
+      if (!dialog->RunPrintJob(1, INT_MAX)) std::abort();
+    }));
+    pages = CountPages(*dialog, printer);
+    std::remove(file.c_str());
+  }
+  state.counters["pages"] = pages;
+}
+
+void BM_QtPrint(benchmark::State& state) {
+  auto dialog = OpenDialog(2000);
+  const std::string file = InFolder("qt.pdf");
+  QPrinter& printer = Printer600(file);
+  std::unique_ptr<QTextDocument> copy(dialog->GetPrintSourceWindow()->document()->clone());
+  for (auto _ : state) {
+    std::unique_ptr<QTextDocument> doc(copy->clone());
+    state.SetIterationTime(Seconds([&] { doc->print(&printer); }));
+    std::remove(file.c_str());
+  }
+}
+
+void BM_Repaint(benchmark::State& state) {
+  auto dialog = OpenDialog(int(state.range(0)));
+  Printer600(InFolder("preview.pdf"));
+  TDlgBox_PreviewForm preview(dialog.get(), INT_MAX);
+  preview.show();
+  preview.PaintBox1->grab();  // laid out once, as the preview's opening does
+  for (auto _ : state) state.SetIterationTime(Seconds([&] { preview.PaintBox1->grab(); }));
+  state.counters["pages"] = preview.PageCount();
+}
+
+void Register() {
+  const int reps = Reps();
+  auto setup = [reps](benchmark::internal::Benchmark* b) {
+    b->UseManualTime()->Iterations(1)->Repetitions(reps)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+  };
+  setup(benchmark::RegisterBenchmark("compose", BM_Compose)->Arg(500)->Arg(1000)->Arg(2000));
+  setup(benchmark::RegisterBenchmark("count600", BM_Count600));
+  setup(benchmark::RegisterBenchmark("print_pdf/engine", BM_PrintPdf));
+  setup(benchmark::RegisterBenchmark("qt_print/floor", BM_QtPrint));
+  benchmark::RegisterBenchmark("repaint", BM_Repaint)
+      ->Arg(200)
+      ->Arg(2000)
+      ->UseManualTime()
+      ->Iterations(20)
+      ->Repetitions(reps)
+      ->ReportAggregatesOnly(true)
+      ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  Register();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  MyTools::RemoveTree(Folder().c_str());
+  return 0;
+}
