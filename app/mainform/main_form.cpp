@@ -267,8 +267,8 @@ void TMainForm::BindEvents() {
   onDblClick(Panel_TreeNodeStat, &TMainForm::Panel_TreeNodeStatDblClick);
   BindEditorEvents();
   BindFoundListEvents(*this);
+  BindAttachmentEvents();
   BindItemLinkEvents(*this);
   BindNavigationEvents(*this);
   onDblClick(Panel_ItemLinkStat, &TMainForm::Menu_ShowItemLinkClick);
-  BindAttachmentEvents();
 }
