@@ -9,7 +9,6 @@
 #include <QToolButton>
 
 #include "common/ascii_case.h"
-#include "content/attachment_rows.h"
 #include "common/auto_temp_state.h"
 #include "controls/my_rich_edit.h"
 #include "forms/list_view.h"
@@ -20,6 +19,7 @@
 #include "mainform/main_form_state.h"
 #include "platform/message_box.h"
 #include "platform/prompt_service.h"
+#include "platform/text_kinds.h"
 #include "tools/locate_path.h"
 
 namespace {
@@ -28,11 +28,7 @@ enum Column { kNumber, kItem, kTitleMatch, kWordMatches, kFileMatches, kLookFor,
 // A row owns the copy of its item's hit record.
 class TFoundRow : public QTreeWidgetItem {
  public:
-  explicit TFoundRow(const __TFoundNode& found) {
-    record = found;
-    // The attachment list reads the record of the selected row through it.
-    setData(0, kFoundRecordRole, quintptr(&record));
-  }
+  explicit TFoundRow(const __TFoundNode& found) { record = found; }
   __TFoundNode record;
 };
 
@@ -45,6 +41,19 @@ std::string FileNamePart(const std::string& path) {
 void EnableSeekButtons(bool on) {
   MainForm->Btn_SeekPrevFound->setEnabled(on);
   MainForm->Btn_SeekNextFound->setEnabled(on);
+}
+
+// Selects the attachment row of the name, keeping the rows selected before.
+void SelectAttachmentRow(const std::string& name) {
+  TListView* list = MainForm->ListView1;
+  const QString wanted = UiFromDocBytes(name);
+  for (int i = 0; i < list->RowCount(); ++i) {
+    QTreeWidgetItem* row = list->topLevelItem(i);
+    if (row->text(0).compare(wanted, Qt::CaseInsensitive) == 0) {
+      row->setSelected(true);
+      list->scrollToItem(row);
+    }
+  }
 }
 
 void PopMenu_FoundListPopup() {
@@ -144,7 +153,7 @@ bool ShowFoundMatches(const __TFoundNode* record, int matchIndex) {
   if (record->MatchedFiles.Count() > 0) {
     if (!f.IsAttachmentPaneVisible()) f.ShowAttachmentPane(true);
     for (int i = 0; i < record->MatchedFiles.Count(); ++i)
-      f.SelectAttachmentItem(FileNamePart(record->MatchedFiles.Text(i)));
+      SelectAttachmentRow(FileNamePart(record->MatchedFiles.Text(i)));
     shown = true;
   }
   if (matchIndex >= 0 && matchIndex < record->Matches.Count()) {
@@ -203,6 +212,17 @@ bool SeekFoundEntry() {
   TTreeNode* item = GotoFoundEntry(record, seek.Entry(index).y);
   row->setText(kAccessible, item ? "OK." : "Out-of-date!");
   return item != nullptr;
+}
+
+bool IsFoundFileMatch(const std::string& itemPath, const std::string& fileName) {
+  if (!MainForm) return false;
+  for (QTreeWidgetItem* row : MainForm->ListView2->selectedItems()) {
+    const __TFoundNode* record = FoundRecordOf(row);
+    if (!record || !ascii::EqualNoCase(record->NodePath.c_str(), itemPath)) continue;
+    for (int i = 0; i < record->MatchedFiles.Count(); ++i)
+      if (ascii::EqualNoCase(FileNamePart(record->MatchedFiles.Text(i)), fileName)) return true;
+  }
+  return false;
 }
 
 void BindFoundListEvents(TMainForm& form) {

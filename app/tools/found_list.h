@@ -30,6 +30,8 @@ QTreeWidgetItem* SelectFoundRow(int index);
 // Shows the current seek entry (the index wrapped into the list first);
 // false when the list is empty or the entry's item is gone.
 bool SeekFoundEntry();
+// The selected row's record matched the attachment name of the item path.
+bool IsFoundFileMatch(const std::string& itemPath, const std::string& fileName);
 // The record of a found-list row; null for none.
 const __TFoundNode* FoundRecordOf(const QTreeWidgetItem* row);
 
