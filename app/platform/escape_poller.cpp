@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -92,13 +93,21 @@ class TInputFilter : public QObject {
 int blockDepth = 0;
 TInputFilter* filter = nullptr;
 
+using TSteadyClock = std::chrono::steady_clock;
+// When the Qt poller last passed over the events; the epoch makes the first
+// poll under a new input block due at once.
+TSteadyClock::time_point lastPass{};
+
 class TQtEscapePoller : public TEscapePoller {
  public:
   bool PeekEscapeKey(QWidget* window) override {
     TUserInputBlock block;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    lastPass = TSteadyClock::now();
     return filter && filter->TakeEscape(window);
   }
+
+  bool PollDue() override { return TSteadyClock::now() - lastPass >= std::chrono::milliseconds(kPollIntervalMs); }
 };
 
 TQtEscapePoller qtPoller;
@@ -107,6 +116,7 @@ TEscapePoller* installedPoller = nullptr;
 }  // namespace
 
 TUserInputBlock::TUserInputBlock() {
+  if (blockDepth == 0) lastPass = {};
   if (blockDepth++ == 0 && QCoreApplication::instance()) {
     filter = new TInputFilter;
     QCoreApplication::instance()->installEventFilter(filter);
@@ -134,3 +144,5 @@ bool PeekEscapeKey(QWidget* window, QWidget* handle) {
   QWidget* target = handle ? handle : window;
   return EscapePoller().PeekEscapeKey(target ? target->window() : nullptr);
 }
+
+bool EscapePollDue() { return EscapePoller().PollDue(); }

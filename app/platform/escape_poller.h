@@ -32,7 +32,18 @@ class TEscapePoller {
   // True when Esc was pressed for window (null: any window) since the last
   // poll that reported it; the press is consumed.
   virtual bool PeekEscapeKey(QWidget* window) = 0;
+  // True when a poll is worth its cost now. A pass over the waiting events
+  // costs far more than a small step of a walk, so walks over many small
+  // steps poll (and repaint their progress) only when this says so. The Qt
+  // poller answers true for the first poll under an input block and then at
+  // most every kPollInterval of wall time; scripted pollers always do, so
+  // they count every step.
+  virtual bool PollDue() { return true; }
 };
+
+// The least wall time between two passes over the waiting events that
+// PollDue allows: short enough that Esc and repaints feel immediate.
+inline constexpr int kPollIntervalMs = 50;
 
 // The poller in use: the one installed last, else the Qt poller.
 TEscapePoller& EscapePoller();
@@ -56,3 +67,6 @@ class TScopedEscapePoller {
 // the waiting events first, under an input block of its own when the caller
 // holds none, so no user command runs inside the operation.
 bool PeekEscapeKey(QWidget* window, QWidget* handle = nullptr);
+
+// The installed poller's PollDue.
+bool EscapePollDue();

@@ -62,12 +62,15 @@ class TOutlineWalk {
  private:
   using TStep = TTreeNode* (*)(QTreeWidget*, TTreeNode*);
 
-  // Shows the item on the hint line, lets waiting events run (an Esc press is
-  // recorded for the item's end) and searches it.
+  // Searches the item. When a poll is due, first shows the item on the hint
+  // line and lets waiting events run (an Esc press is recorded for the
+  // item's end); a pass costs far more than searching a small item.
   bool Visit(TTreeNode* item) {
-    // The poll's one pass over the waiting events also paints the hint.
-    SetHintLine("Searching '" + item->text(0) + "'", false, true);
-    if (PeekEscapeKey(&form_)) form_.EscapePressed() = true;
+    if (EscapePollDue()) {
+      // The poll's one pass over the waiting events also paints the hint.
+      SetHintLine("Searching '" + item->text(0) + "'", false, true);
+      if (PeekEscapeKey(&form_)) form_.EscapePressed() = true;
+    }
     return search_.SearchInNode(item) && !request_.FoundList();
   }
 

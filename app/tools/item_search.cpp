@@ -114,7 +114,7 @@ bool TItemSearch::SearchAttachmentNames(TTreeNode* item) {
   for (int i = 0; i < entries.fileNames.Count(); ++i) {
     const std::string& name = entries.fileNames[i];
     if (!ConfigOptions.ListView.ShowNoteFile && ascii::EqualNoCase(name, kNotesFileName)) continue;
-    if (PeekEscapeKey(&form_)) break;  // ends this item's attachments only
+    if (EscapePollDue() && PeekEscapeKey(&form_)) break;  // ends this item's attachments only
     if (FindWideText(UiFromDocBytes(name), pattern, cs, 0) < 0 &&
         FindWideText(UiFromDocBytes(entries.fileHints[i]), pattern, cs, 0) < 0)
       continue;
@@ -129,7 +129,7 @@ bool TItemSearch::SearchAttachmentBodies(TTreeNode* item) {
   if (!OpenFolder(form_, path)) return false;
   TDVK_DllWrapper* dvk = form_.Dvk();
   for (const std::string& name : ListAttachmentNames(form_, path)) {
-    if (PeekEscapeKey(&form_)) break;  // ends this item's attachments only
+    if (EscapePollDue() && PeekEscapeKey(&form_)) break;  // ends this item's attachments only
     const std::string filePath = path + name;
     TFileEntry* entry = dvk->dvk_get_file(form_.Document(), filePath.c_str(), false);
     if (!entry) continue;

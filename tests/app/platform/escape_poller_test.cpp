@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <chrono>
+#include <thread>
 
 #include "support/escape_poller_double.h"
 
@@ -109,3 +111,20 @@ TEST(EscapePoller, InstalledPollerAnswersAndTheQtPollerComesBack) {
 }
 
 }  // namespace
+
+TEST(EscapePoller, PollsArePacedAndAnEscWaitsForTheNextDuePoll) {
+  Window window;
+  TUserInputBlock block;
+  EXPECT_TRUE(EscapePollDue()) << "the first poll of an operation is due at once";
+  EXPECT_FALSE(PeekEscapeKey(&window.widget));
+  EXPECT_FALSE(EscapePollDue()) << "right after a pass";
+  PostKey(&window.widget, Qt::Key_Escape);
+  std::this_thread::sleep_for(std::chrono::milliseconds(kPollIntervalMs + 10));
+  ASSERT_TRUE(EscapePollDue());
+  EXPECT_TRUE(PeekEscapeKey(&window.widget)) << "the press waited in the queue";
+  {
+    TEscapeAfterPolls scripted(0);
+    TScopedEscapePoller installed(scripted);
+    EXPECT_TRUE(EscapePollDue()) << "a scripted poller counts every step";
+  }
+}
