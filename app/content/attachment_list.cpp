@@ -18,12 +18,12 @@
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
 #include "foundation/file_icon_cache.h"
-#include "foundation/find_options.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
 #include "platform/escape_poller.h"
 #include "platform/prompt_service.h"
 #include "platform/text_kinds.h"
+#include "tools/found_list.h"
 
 namespace {
 
@@ -246,20 +246,7 @@ void TMainForm::SetAttachmentStateImages(bool on) {
 }
 
 bool TMainForm::IsFoundFileMatch(const std::string& nodePath, const std::string& name) const {
-  if (!ListView2) return false;
-  QTreeWidgetItem* row = ListView2->currentItem();
-  if (!row || !row->isSelected()) {
-    const QList<QTreeWidgetItem*> selected = ListView2->selectedItems();
-    row = selected.isEmpty() ? nullptr : selected.first();
-  }
-  const auto* found =
-      row ? reinterpret_cast<const __TFoundNode*>(row->data(0, kFoundRecordRole).value<quintptr>()) : nullptr;
-  if (!found || !ascii::EqualNoCase(found->NodePath.c_str(), nodePath)) return false;
-  for (int i = 0; i < found->MatchedFiles.Count(); ++i) {
-    const char* matched = found->MatchedFiles.Text(i);
-    if (matched && ascii::EqualNoCase(NamePart(matched), name)) return true;
-  }
-  return false;
+  return ::IsFoundFileMatch(nodePath, name);
 }
 
 QTreeWidgetItem* TMainForm::FindAttachmentItem(const std::string& name) const {

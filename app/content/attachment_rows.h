@@ -9,6 +9,3 @@ constexpr int kAttachmentNameRole = Qt::UserRole;
 // Column 0, int: the state image, -1 for an ordinary file, 0 for a shortcut
 // whose target exists, 1 for one whose target is missing.
 constexpr int kAttachmentStateRole = Qt::UserRole + 1;
-// Column 0 of a found-list row, quintptr: the row's hit record
-// (const __TFoundNode*), owned by the found list.
-constexpr int kFoundRecordRole = Qt::UserRole + 2;

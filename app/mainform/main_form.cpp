@@ -28,6 +28,8 @@
 #include "platform/exception.h"
 #include "platform/handler_guard.h"
 #include "tools/found_list.h"
+#include "tools/item_links.h"
+#include "tools/navigation_history.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -266,4 +268,7 @@ void TMainForm::BindEvents() {
   BindEditorEvents();
   BindFoundListEvents(*this);
   BindAttachmentEvents();
+  BindItemLinkEvents(*this);
+  BindNavigationEvents(*this);
+  onDblClick(Panel_ItemLinkStat, &TMainForm::Menu_ShowItemLinkClick);
 }

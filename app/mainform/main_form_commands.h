@@ -121,7 +121,7 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_BrowseWebPageInplaceClick, NotBuilt, Attachments, "Open with the web browser")     \
   X(Menu_OpenWithEditorClick, NotBuilt, Attachments, "Open with the rich text editor")      \
   X(Menu_FilenameToTitleClick, NotBuilt, Attachments, "Filename to title")                  \
-  X(Menu_AddShortcutsClick, NotBuilt, Attachments, "Add file shortcuts")                    \
+  X(Menu_AddShortcutsClick, Built, Attachments, "Add file shortcuts")                    \
   /* Passwords */                                                                           \
   X(Menu_DocPasswdClick, Built, File, "Document password")                               \
   X(Menu_NodePasswdClick, Built, Outline, "Branch password")                             \
@@ -182,21 +182,21 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_FoundListClearClick, Built, FoundList, "Clear all")                             \
   X(Btn_CloseFoundListClick, Built, FoundList, "Close")                                  \
   /* Item links */                                                                          \
-  X(Menu_MakeLinkClick, NotBuilt, Outline, "Link to")                                       \
-  X(Menu_ShowItemLinkClick, NotBuilt, Tools, "Show item-link view")                         \
-  X(Menu_LinkGoClick, NotBuilt, ItemLinks, "Go")                                            \
-  X(Menu_LinkSelectAllClick, NotBuilt, ItemLinks, "Select all")                             \
-  X(Menu_LinkBreakClick, NotBuilt, ItemLinks, "Break")                                      \
-  X(Btn_HideLinkClick, NotBuilt, ItemLinks, "Hide")                                         \
+  X(Menu_MakeLinkClick, Built, Outline, "Link to")                                       \
+  X(Menu_ShowItemLinkClick, Built, Tools, "Show item-link view")                         \
+  X(Menu_LinkGoClick, Built, ItemLinks, "Go")                                            \
+  X(Menu_LinkSelectAllClick, Built, ItemLinks, "Select all")                             \
+  X(Menu_LinkBreakClick, Built, ItemLinks, "Break")                                      \
+  X(Btn_HideLinkClick, Built, ItemLinks, "Hide")                                         \
   /* Navigation */                                                                          \
-  X(Btn_NavigateBackClick, NotBuilt, OutlinePane, "Back")                                   \
-  X(Btn_NavigateForwardClick, NotBuilt, OutlinePane, "Forward")                             \
+  X(Btn_NavigateBackClick, Built, OutlinePane, "Back")                                   \
+  X(Btn_NavigateForwardClick, Built, OutlinePane, "Forward")                             \
   X(Btn_GoUpClick, NotBuilt, StatusBar, "Previous item")                                    \
   X(Btn_GoDownClick, NotBuilt, StatusBar, "Next item")                                      \
   /* Transfer, import and export */                                                         \
   X(Menu_SaveMirrorClick, Built, File, "Save a copy")                                    \
   X(Menu_ImportTreeBranchClick, Built, Outline, "Import from an Orlune document")        \
-  X(Menu_ImportDiskDirClick, NotBuilt, Outline, "Import a disk directory")                  \
+  X(Menu_ImportDiskDirClick, Built, Outline, "Import a disk directory")                  \
   X(Menu_ImportBookmarksIEClick, Built, Outline, "Import IE bookmarks")                  \
   X(Menu_ImportFromWinFolderClick, Built, Outline, "Import a Windows folder")            \
   X(Menu_ImportCDROMIndexesClick, Built, Outline, "Import offline CD-ROM indexes")       \
@@ -209,7 +209,7 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_TimestampTitleClick, NotBuilt, Outline, "Timestamp to title")                      \
   X(Menu_NumberItemsClick, NotBuilt, Outline, "Add ascending numbers")                      \
   X(Menu_RemoveTitleSpaceClick, NotBuilt, Outline, "Remove begin/end space")                \
-  X(Menu_RedirectShortcutsClick, NotBuilt, Outline, "Redirect shortcuts")                   \
+  X(Menu_RedirectShortcutsClick, Built, Outline, "Redirect shortcuts")                   \
   /* Document maintenance and printing */                                                   \
   X(Menu_LockFileClick, Built, File, "Lock")                                             \
   X(Menu_UnlockFileClick, Built, File, "Unlock")                                         \

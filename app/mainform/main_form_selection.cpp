@@ -261,7 +261,10 @@ void TMainForm::MyTreeView1_OnLButtonDown(int x, int y, bool& allow) {
   TTreeNode* item = MyTreeView1->itemAt(x, y);
   if (item) {
     if (FLinkMode) {
+      // The click names the other end of the link.
+      TTreeNode* source = LinkModeItem();
       EndLinkMode();
+      MakeItemLink(source, item);
       return;
     }
     allow = CheckNodeAccess(item);

@@ -41,8 +41,7 @@ QString WithFindText(const char* key, const char* format, const __TFindOptions& 
 // The walk of one step over the outline.
 class TOutlineWalk {
  public:
-  TOutlineWalk(TMainForm& form, __TFindOptions& request, TAutoHintLine& hint)
-      : form_(form), request_(request), hint_(hint), search_(form, request) {}
+  TOutlineWalk(TMainForm& form, __TFindOptions& request) : form_(form), request_(request), search_(form, request) {}
 
   TItemSearch& Search() { return search_; }
 
@@ -66,7 +65,8 @@ class TOutlineWalk {
   // Shows the item on the hint line, lets waiting events run (an Esc press is
   // recorded for the item's end) and searches it.
   bool Visit(TTreeNode* item) {
-    hint_.SetHint("Searching '" + item->text(0) + "'");
+    // The poll's one pass over the waiting events also paints the hint.
+    SetHintLine("Searching '" + item->text(0) + "'", false, true);
     if (PeekEscapeKey(&form_)) form_.EscapePressed() = true;
     return search_.SearchInNode(item) && !request_.FoundList();
   }
@@ -104,7 +104,6 @@ class TOutlineWalk {
 
   TMainForm& form_;
   __TFindOptions& request_;
-  TAutoHintLine& hint_;
   TItemSearch search_;
 };
 
@@ -202,7 +201,7 @@ bool FindFromSelection(__TFindOptions& request) {
   TUserInputBlock inputBlock;  // the user's input waits; Esc is recorded
   form.EscapePressed() = false;
   request.ResetFoundNode();
-  TOutlineWalk walk(form, request, hint);
+  TOutlineWalk walk(form, request);
   if (start && request.InEditor() && walk.Search().FindDvkTextFile(start, true)) {
     if (!request.FoundList()) return true;
     request.Found.LookFor = request.FindText;

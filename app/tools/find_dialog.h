@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <functional>
 
 #include "foundation/find_options.h"
 
@@ -22,8 +23,6 @@ class TFindTextBox : public QComboBox {
  public:
   using QComboBox::QComboBox;
   std::function<void()> OnDropDown;
-
- protected:
   void showPopup() override;
 };
 

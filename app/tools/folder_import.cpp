@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTreeWidget>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <optional>
 
@@ -164,8 +165,14 @@ class TFolderWalk {
     if (PeekEscapeKey(&window_)) throw EUserCancel();
   }
 
+  // The hint line is redrawn at most every 50 ms: a redraw per file would
+  // cost more than storing a small file.
   void ShowHint(const std::string& text) {
-    if (hint_) hint_->SetHint(UiFromPath(text));
+    if (!hint_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastHint_ < std::chrono::milliseconds(50)) return;
+    lastHint_ = now;
+    hint_->SetHint(UiFromPath(text));
   }
 
   TMainForm& window_;
@@ -173,6 +180,7 @@ class TFolderWalk {
   int mode_;
   std::string fileWildcard_, folderWildcard_;
   TAutoHintLine* hint_;
+  std::chrono::steady_clock::time_point lastHint_{};
 };
 
 bool Walk(TMainForm& window, int mode, const std::string& diskFolder, const std::string& storagePath,

@@ -226,6 +226,9 @@ bool IsFoundFileMatch(const std::string& itemPath, const std::string& fileName) 
 }
 
 void BindFoundListEvents(TMainForm& form) {
+  // A match shown in the notes stays visible while the outline or the found
+  // list keeps the focus.
+  form.MyRichEdit1->SetHideSelection(false);
   TListView* list = form.ListView2;
   list->installEventFilter(new TFoundListKeys(form));
   QObject::connect(list, &QTreeWidget::itemDoubleClicked, &form,

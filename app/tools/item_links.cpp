@@ -1,7 +1,14 @@
 // Item links, their table in the document, and the item-link pane.
 #include "tools/item_links.h"
 
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTreeWidget>
+
 #include "common/ascii_case.h"
+#include "common/auto_temp_state.h"
+#include "controls/my_tree_view.h"
+#include "forms/panel.h"
 #include "common/my_string.h"
 #include "forms/list_view.h"
 #include "foundation/auto_strings.h"
@@ -9,6 +16,10 @@
 #include "foundation/dll_wrapper.h"
 #include "foundation/folder_links.h"
 #include "mainform/main_form.h"
+#include "mainform/main_form_state.h"
+#include "platform/message_box.h"
+#include "platform/prompt_service.h"
+#include "tools/locate_path.h"
 #include "tools/scoped_temp_file.h"
 
 namespace {
@@ -89,12 +100,256 @@ bool SaveFolderLinkTable() {
   return true;
 }
 
-void RefreshItemLinksView(TTreeNode* item) {
+namespace {
+// The storage path of the item link mode began with.
+std::string& LinkSourcePath() {
+  static std::string path;
+  return path;
+}
+
+// Marks the item as the outline's link source (or unmarks it).
+void MarkLinkSource(TTreeNode* item, bool on) {
+  if (!item) return;
+  if (on)
+    item->setBackground(0, item->treeWidget()->palette().brush(QPalette::Highlight).color().lighter(160));
+  else
+    item->setData(0, Qt::BackgroundRole, QVariant());
+}
+
+void PopMenu_FolderLinksPopup() {
+  TMainForm& f = *MainForm;
+  const bool selected = !f.ListView3->selectedItems().isEmpty();
+  f.Menu_LinkGo->setEnabled(selected);
+  f.Menu_LinkSelectAll->setEnabled(f.ListView3->RowCount() > 0);
+  f.Menu_LinkBreak->setEnabled(selected && !f.IsDocNotWritable() && !f.IsBusyOrAsking());
+}
+
+// The list's keys: Enter goes, Del breaks (while the document can change),
+// Ctrl+A selects every row.
+class TLinkListKeys : public QObject {
+ public:
+  explicit TLinkListKeys(TMainForm& form) : QObject(&form), form_(form) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    void (TMainForm::*handler)(QObject*) = nullptr;
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier)
+      handler = &TMainForm::Menu_LinkGoClick;
+    else if (key->key() == Qt::Key_Delete && mods == Qt::NoModifier && !form_.IsDocNotWritable())
+      handler = &TMainForm::Menu_LinkBreakClick;
+    else if (key->key() == Qt::Key_A && mods == Qt::ControlModifier)
+      handler = &TMainForm::Menu_LinkSelectAllClick;
+    if (!handler) return false;
+    form_.Guarded([&] { (form_.*handler)(watched); });
+    return true;
+  }
+
+ private:
+  TMainForm& form_;
+};
+
+// A row keeps the index-free identity of its link: both ends.
+constexpr int kLinkRole = Qt::UserRole + 1;
+}  // namespace
+
+const __TFolderLink* LinkOfRow(const QTreeWidgetItem* row) {
+  if (!row || !MainForm) return nullptr;
+  const QStringList ends = row->data(0, kLinkRole).toStringList();
+  if (ends.size() != 2) return nullptr;
+  const __TFolderLinks& links = MainForm->FolderLinks();
+  const __TFolderLink wanted(ends[0].toStdString(), ends[1].toStdString());
+  const int index = links.IndexOf(&wanted);
+  return index >= 0 ? links.Item(index) : nullptr;
+}
+
+bool RefreshItemLinksView(TTreeNode* item) {
+  if (!MainForm) return false;
+  TMainForm& f = *MainForm;
+  f.ListView3->clear();
+  bool added = false;
+  if (f.IsLinkPaneVisible() && item && f.Document()) {
+    const std::string path = f.GetNodePath(item);
+    TDynaDataArrayBase<int> found(nullptr, 32);
+    f.FolderLinks().FindLinks(path, &found);
+    for (int i = 0; i < found.Count(); ++i) {
+      const __TFolderLink* link = f.FolderLinks().Item(*found.GetAt(i));
+      if (!link) continue;
+      const std::string& other = ascii::EqualNoCase(link->path1, path) ? link->path2 : link->path1;
+      TTreeNode* target = LocateNodeByPath(nullptr, other.c_str());
+      if (!target) continue;
+      auto* row = new QTreeWidgetItem(f.ListView3);
+      row->setText(0, target->text(0));
+      row->setIcon(0, target->icon(0));
+      row->setData(0, kLinkRole, QStringList{QString::fromStdString(link->path1), QString::fromStdString(link->path2)});
+      added = true;
+    }
+  }
+  ShowLinksStatus();
+  return added;
+}
+
+void ShowLinksStatus() {
   if (!MainForm) return;
-  MainForm->ListView3->clear();
+  const int rows = MainForm->ListView3->RowCount();
+  const QString text =
+      rows == 0
+          ? ConfigOptions.GetLangQText("FolderLink.Prompt.NoLinkFound", "No link found")
+          : QString::fromStdString(ConfigOptions.GetLangFormat("FolderLink.Prompt.FoundLinks", "Links ( %d ) found"))
+                .replace("%d", QString::number(rows));
+  MainForm->Panel_LinkTitle->SetCaption(" " + text);
+}
+
+void ShowLinkingTitle(TTreeNode* item) {
+  if (!MainForm) return;
+  const QString format =
+      QString::fromStdString(ConfigOptions.GetLangFormat("FolderLink.Prompt.LinkingTo", "Linking to \"%s\" ?"));
+  MainForm->Panel_LinkTitle->SetCaption(QString(format).replace("%s", item ? item->text(0) : QString("...")));
+}
+
+void BeginLinkMode(TTreeNode* item) {
+  if (!MainForm || !item) return;
+  TMainForm& f = *MainForm;
+  if (f.LinkMode()) EndLinkMode();
+  LinkSourcePath() = f.GetNodePath(item);
+  MarkLinkSource(item, true);
+  f.MyTreeView1->setMouseTracking(true);
+  ShowLinkingTitle(nullptr);
+  QFont font = f.Panel_LinkTitle->font();
+  font.setBold(true);
+  f.Panel_LinkTitle->setFont(font);
+  f.Panel_LinkTitle->SetCaptionColor(QColor(0x80, 0, 0));
+  f.SetLinkMode(true);
+}
+
+TTreeNode* LinkModeItem() {
+  if (!MainForm || !MainForm->LinkMode() || LinkSourcePath().empty()) return nullptr;
+  TTreeNode* item = LocateNodeByPath(nullptr, LinkSourcePath().c_str());
+  return item && ascii::EqualNoCase(MainForm->GetNodePath(item), LinkSourcePath()) ? item : nullptr;
 }
 
 void EndLinkMode() {
   if (!MainForm) return;
-  MainForm->SetLinkMode(false);
+  TMainForm& f = *MainForm;
+  const bool wasOn = f.LinkMode();
+  if (wasOn) MarkLinkSource(LinkModeItem(), false);
+  f.SetLinkMode(false);
+  LinkSourcePath().clear();
+  if (!wasOn) return;
+  f.MyTreeView1->setMouseTracking(ConfigOptions.TreeView.HotTrack);
+  f.Panel_LinkTitle->setFont(f.Panel_LinkTitle->parentWidget()->font());
+  f.Panel_LinkTitle->SetCaptionColor(QColor());
+  ShowLinksStatus();
+}
+
+bool MakeItemLink(TTreeNode* a, TTreeNode* b) {
+  if (!MainForm || !a || !b || a == b) return false;
+  TMainForm& f = *MainForm;
+  f.CheckReadOnly();
+  const QString format = QString::fromStdString(ConfigOptions.GetLangFormat(
+      "FolderLink.Prompt.MakeLinkVerify", "Do you really want to make the two items linked:\n\n'%s' <-> '%s'"));
+  // The titles are put in, never used as a format.
+  QString question = format;
+  const qsizetype first = question.indexOf("%s");
+  if (first >= 0) question.replace(first, 2, a->text(0));
+  const qsizetype second = question.indexOf("%s", first >= 0 ? first + a->text(0).size() : 0);
+  if (second >= 0) question.replace(second, 2, b->text(0));
+  int answer;
+  {
+    TAutoTempState<bool> monitor(&f.ClipboardMonitorOn(), false);
+    answer = ShowAppMessageBox(question, MB_YESNOCANCEL | MB_ICONINFORMATION);
+  }
+  if (answer != IDYES) return true;
+  const std::string pathA = f.GetNodePath(a), pathB = f.GetNodePath(b);
+  const __TFolderLink pair(pathA, pathB);
+  if (f.FolderLinks().IndexOf(&pair) >= 0) {
+    ShowAppMessageBox(ConfigOptions.GetLangQText("FolderLink.Prompt.LinkExists", "The link already exists!"),
+                      MB_OK | MB_ICONINFORMATION);
+    return true;
+  }
+  TWaitCursor wait;
+  f.FolderLinks().AddLink(pathA, pathB);
+  RefreshItemLinksView(a);
+  f.UpdateItemLinkStat(a);
+  return true;
+}
+
+void BindItemLinkEvents(TMainForm& form) {
+  TListView* list = form.ListView3;
+  list->installEventFilter(new TLinkListKeys(form));
+  QObject::connect(list, &QTreeWidget::itemDoubleClicked, &form,
+                   [&form] { form.Guarded([&] { form.Menu_LinkGoClick(form.ListView3); }); });
+  list->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(list, &QWidget::customContextMenuRequested, &form, [&form](const QPoint& pos) {
+    form.Guarded([&] {
+      PopMenu_FolderLinksPopup();
+      Prompts().PopupMenu(*form.PopMenu_FolderLinks, form.ListView3->viewport()->mapToGlobal(pos));
+    });
+  });
+  QObject::connect(form.PopMenu_FolderLinks, &QMenu::aboutToShow, &form,
+                   [&form] { form.Guarded([] { PopMenu_FolderLinksPopup(); }); });
+  QObject::connect(form.MyTreeView1, &QTreeWidget::itemEntered, &form, [&form](QTreeWidgetItem* item) {
+    if (form.LinkMode()) form.Guarded([&] { ShowLinkingTitle(item); });
+  });
+}
+
+void TMainForm::Menu_MakeLinkClick(QObject* sender) {
+  if (!Document()) return;
+  CheckReadOnly();
+  BeginLinkMode(SelectedNode());
+}
+
+void TMainForm::Menu_LinkGoClick(QObject* sender) {
+  QTreeWidgetItem* row = nullptr;
+  const QList<QTreeWidgetItem*> selected = ListView3->selectedItems();
+  if (!selected.isEmpty())
+    row = selected.contains(ListView3->currentItem()) ? ListView3->currentItem() : selected.first();
+  if (!row) row = ListView3->currentItem();
+  const __TFolderLink* link = LinkOfRow(row);
+  TTreeNode* from = SelectedNode();
+  if (!link || !from) return;
+  TWaitCursor wait;
+  const std::string path = GetNodePath(from);
+  const std::string& other = ascii::EqualNoCase(link->path1, path) ? link->path2 : link->path1;
+  TTreeNode* target = LocateNodeByPath(nullptr, other.c_str());
+  if (!target) return;
+  SelectNode(target);
+  if (IsOutlinePaneVisible() && IsWorkAreaVisible() && isVisible()) MyTreeView1->setFocus();
+}
+
+void TMainForm::Menu_LinkSelectAllClick(QObject* sender) { ListView3->selectAll(); }
+
+void TMainForm::Menu_LinkBreakClick(QObject* sender) {
+  if (ListView3->selectedItems().isEmpty()) return;
+  {
+    TAutoTempState<bool> monitor(&ClipboardMonitorOn(), false);
+    const QString question = ConfigOptions.GetLangQText("FolderLink.Prompt.LinkBreakVerify",
+                                                        "Do you really want to break the selected links?");
+    if (ShowAppMessageBox(question, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return;
+  }
+  for (int i = 0; i < ListView3->RowCount();) {
+    QTreeWidgetItem* row = ListView3->topLevelItem(i);
+    const __TFolderLink* link = row->isSelected() ? LinkOfRow(row) : nullptr;
+    if (!link) {
+      ++i;
+      continue;
+    }
+    FolderLinks().DeleteLink(FolderLinks().IndexOf(link));
+    delete row;  // the same position is looked at again
+  }
+  ShowLinksStatus();
+  UpdateItemLinkStat(SelectedNode());
+}
+
+void TMainForm::Btn_HideLinkClick(QObject* sender) {
+  ShowItemLinkPane(false);
+  RefreshItemLinksView(SelectedNode());
+  UpdateItemLinkStat(SelectedNode());
+}
+
+void TMainForm::Menu_ShowItemLinkClick(QObject* sender) {
+  TWaitCursor wait;
+  ShowItemLinkPane(!IsLinkPaneVisible());
+  RefreshItemLinksView(SelectedNode());
+  UpdateItemLinkStat(SelectedNode());
 }

@@ -7,6 +7,7 @@
 class QTreeWidgetItem;
 using TTreeNode = QTreeWidgetItem;
 
+class __TFolderLink;
 class __TFolderLinks;
 class TAutoStrings;
 
@@ -30,8 +31,29 @@ int LoadFolderLinkTable();
 // marked modified, so closing still asks.
 bool SaveFolderLinkTable();
 
-// Empties the item-link list; with the pane shown, fills it with the item's
-// links. Null, or no document: the list stays empty.
-void RefreshItemLinksView(TTreeNode* item);
+// Empties the item-link list; with the pane shown, fills it with one row per
+// link of the item whose other end (or its nearest surviving ancestor) is in
+// the outline. True when a row was added. Null, or no document: the list
+// stays empty.
+bool RefreshItemLinksView(TTreeNode* item);
+// The pane's title: how many links are listed.
+void ShowLinksStatus();
+// The link-mode prompt naming the item under the mouse ("..." for none).
+void ShowLinkingTitle(TTreeNode* item);
+// Link-making mode: the item is marked and the next item clicked in the
+// outline is offered as the other end.
+void BeginLinkMode(TTreeNode* item);
 // Leaves link-making mode; safe when it is off.
 void EndLinkMode();
+// The item link mode began with; null when off or when it is gone.
+TTreeNode* LinkModeItem();
+// Links two distinct items after asking; a document that cannot be changed
+// refuses first. False when there is nothing to link.
+bool MakeItemLink(TTreeNode* a, TTreeNode* b);
+// The link a row of the item-link list shows; null for none.
+const __TFolderLink* LinkOfRow(const QTreeWidgetItem* row);
+
+class TMainForm;
+// Binds the list's keys, double click and context menu, its menu's item
+// states and the outline's mouse tracking in link mode.
+void BindItemLinkEvents(TMainForm& form);

@@ -4,6 +4,7 @@
 // own their items; the outline's deletion event drops an item from both
 // before it goes, so they never hold one that is gone.
 
+#include <functional>
 #include <vector>
 
 class QTreeWidgetItem;
@@ -32,8 +33,27 @@ class TNavigationHistory {
   // Replaces the forward list (the back and forward steps fill it).
   void SetForwardItems(std::vector<TTreeNode*> items) { FForwardHistory = std::move(items); }
 
+  // Selects the back (forward) entry index through select, which returns
+  // whether the selection now is that item. Only then are the lists
+  // rearranged: the entries after index move to the other list, the most
+  // recent first, and the entry itself leaves its list. A refused selection
+  // (a cancelled password) leaves both lists as they were.
+  using TSelect = std::function<bool(TTreeNode*)>;
+  bool GoBack(int index, const TSelect& select) { return Go(FBackHistory, FForwardHistory, index, select); }
+  bool GoForward(int index, const TSelect& select) { return Go(FForwardHistory, FBackHistory, index, select); }
+
  private:
+  bool Go(std::vector<TTreeNode*>& from, std::vector<TTreeNode*>& to, int index, const TSelect& select);
   std::vector<TTreeNode*> FBackHistory;     // not owning
   std::vector<TTreeNode*> FForwardHistory;  // not owning
   bool FClearForwardOnSelect = true;
 };
+
+class QMenu;
+class TMainForm;
+// Fills the menu with up to 15 entries of the list, the most recent first:
+// "&1. title" numbered in hexadecimal, titles cut to 48 characters; each runs
+// the back (forward) step to its entry.
+void BuildHistoryMenu(TMainForm& form, QMenu& menu, bool forward);
+// Gives the two navigation buttons their drop-down menus.
+void BindNavigationEvents(TMainForm& form);

@@ -9,6 +9,7 @@
 #include "forms/list_view.h"
 #include "foundation/find_options.h"
 #include "support/doc_builder.h"
+#include "tools/found_list.h"
 #include "support/documents_fixture.h"
 
 namespace {
@@ -176,8 +177,8 @@ TEST_F(AttachmentListTest, FoundListShowsOnlyTheMatchedAttachments) {
   __TFoundNode hit;
   hit.NodePath = "\\VENTREL\\data\\0\\";
   hit.AddMatchedFile((item + "b.TXT").c_str());
-  auto* row = new QTreeWidgetItem(form.ListView2, QStringList{"A"});
-  row->setData(0, kFoundRecordRole, quintptr(&hit));
+  ASSERT_TRUE(AddFoundEntry(hit, "b"));
+  QTreeWidgetItem* row = form.ListView2->topLevelItem(0);
   row->setSelected(true);
   form.FoundList().SetShowing(true);
 
@@ -187,15 +188,12 @@ TEST_F(AttachmentListTest, FoundListShowsOnlyTheMatchedAttachments) {
   Refresh(form);
   EXPECT_EQ(Names(form).size(), 3);
   ConfigOptions.ListView.MatchesOnly = true;
-  // A record of another item, or no selected row, matches nothing.
-  hit.NodePath = "\\Ventrel\\data\\1\\";
-  EXPECT_FALSE(form.IsFoundFileMatch(item, "B.txt"));
-  hit.NodePath = item.c_str();
+  // Another item, or no selected row, matches nothing.
+  EXPECT_FALSE(form.IsFoundFileMatch("\\Ventrel\\data\\1\\", "B.txt"));
   EXPECT_TRUE(form.IsFoundFileMatch(item, "B.txt"));
   row->setSelected(false);
   EXPECT_FALSE(form.IsFoundFileMatch(item, "B.txt"));
   form.FoundList().SetShowing(false);
-  delete row;
 }
 
 TEST_F(AttachmentListTest, ColumnsSortAndKeepTheirOrder) {

@@ -11,8 +11,8 @@
 #include "content/password_dialogs.h"
 #include "mainform/document_session.h"
 #include "support/doc_builder.h"
+#include "platform/escape_poller.h"
 #include "support/documents_fixture.h"
-#include "support/escape_poller_double.h"
 #include "support/package_dump.h"
 #include "tools/maintenance_commands.h"
 
@@ -208,12 +208,23 @@ TEST_F(MaintenanceTest, OptimizeStopsOnEscAndTheFileStaysWhole) {
   TMainForm& form = Start();
   ASSERT_TRUE(form.OpenDocument(path, false, false, false));
   ConfigOptions.DataSafe.BackupOnOptimize = false;
-  TEscapeAfterPolls esc(1);
+  // Esc at the first look; the progress shown then is recorded.
+  struct TEscWatchingHint : TEscapePoller {
+    TMainForm* form = nullptr;
+    int polls = 0;
+    QString hint;
+    bool PeekEscapeKey(QWidget*) override {
+      hint = form->GetHintLine();
+      return ++polls == 1;
+    }
+  } esc;
+  esc.form = &form;
   TScopedEscapePoller scoped(esc);
   prompts_.AnswerMessageBox(IDYES);
   form.Menu_OptimizeForSizeClick(nullptr);
   EXPECT_TRUE(prompts_.asked[0].text.contains("NOT create backup"));
   EXPECT_EQ(esc.polls, 1) << "Esc is looked for once per progress update";
+  EXPECT_TRUE(esc.hint.contains("Optimizing block[ ")) << esc.hint.toStdString();
   EXPECT_GT(form.Dvk()->dvk_get_fragmentsize(form.Document()), 0) << "stopped before the end";
   form.Guarded([&] { form.Menu_CloseDocClick(nullptr); });
   std::string report;

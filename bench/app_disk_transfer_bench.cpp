@@ -1,0 +1,254 @@
+// Disk imports and exports at scale, each beside its floor in the same run:
+//
+//   import/mode0..2  a disk tree of 1,000 folders and 20,000 files (200 MB)
+//                    imported below an item (RunFolderImport); floor: the
+//                    library importing the same files in a plain loop
+//   export           the mode-0 branch written to a disk folder tree
+//                    (ExportBranchToFolder); floor: the library exporting the
+//                    same entries in a plain loop
+//   siblings         1,000 sibling items of one title exported
+//   html             5,000 notes exported as one HTML page
+//
+// ORLUNE_DISK_SCALE (default 1) scales folders, files and notes; each row
+// runs ORLUNE_DISK_REPS times (default 3) and reports the median.
+#include <QApplication>
+#include <QTreeWidget>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/my_tools.h"
+#include "controls/my_tree_view.h"
+#include "foundation/config_options.h"
+#include "foundation/dll_wrapper.h"
+#include "mainform/main_form.h"
+#include "platform/message_box.h"
+#include "platform/scripted_prompts.h"
+#include "quiet_main_form.h"
+#include "support/doc_builder.h"
+#include "tools/folder_export.h"
+#include "tools/folder_import.h"
+#include "tools/html_export.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double EnvNumber(const char* name, double fallback) {
+  const char* text = std::getenv(name);
+  return text && *text ? std::atof(text) : fallback;
+}
+double Scale() { return EnvNumber("ORLUNE_DISK_SCALE", 1.0); }
+int Reps() { return std::max(1, int(EnvNumber("ORLUNE_DISK_REPS", 3))); }
+int Folders() { return std::max(2, int(1000 * Scale())); }
+constexpr int kFilesPerFolder = 20;
+constexpr int kFileBytes = 10 * 1000;
+
+TScriptedPrompts prompts;
+TMainForm& Form() { return QuietMainForm(prompts); }
+TDVK_DllWrapper& Dvk() { return *Form().Dvk(); }
+
+const std::string& Folder() {
+  static const std::string folder = [] {
+    char templ[] = "/tmp/orlune-diskbench-XXXXXX";
+    return std::string(::mkdtemp(templ));
+  }();
+  return folder;
+}
+
+// Half text, half random bytes, in folders of ten sub-folders each.
+const std::string& DiskTree() {
+  static const std::string root = [] {
+    const std::string r = Folder() + "/tree";
+    std::mt19937 random(7);
+    for (int f = 0; f < Folders(); ++f) {
+      const std::string dir = r + "/g" + std::to_string(f / 10) + "/f" + std::to_string(f);
+      fs::create_directories(dir);
+      for (int i = 0; i < kFilesPerFolder; ++i) {
+        std::string bytes(kFileBytes, ' ');
+        if (i % 2)
+          for (char& c : bytes) c = char(random());
+        else
+          for (int k = 0; k < kFileBytes; ++k) bytes[k] = "lorem ipsum dolor sit amet\n"[k % 27];
+        std::ofstream(dir + "/file" + std::to_string(i) + ".dat", std::ios::binary) << bytes;
+      }
+    }
+    return r;
+  }();
+  return root;
+}
+
+std::vector<std::string> DiskFiles() {
+  std::vector<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(DiskTree()))
+    if (e.is_regular_file()) files.push_back(e.path().string());
+  return files;
+}
+
+double Seconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A fresh document with one item "0", open in the window and selected.
+void OpenFresh(const std::string& name) {
+  const std::string path = Folder() + "/" + name;
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("0").Title("Base");
+    doc.Save();
+  }
+  Form().OpenDocument(path, false, false, false);
+  Form().SelectNode(Form().MyTreeView1->topLevelItem(0));
+}
+
+void CloseWithoutSaving() {
+  if (Form().IsDocModified()) prompts.AnswerMessageBox(IDNO);
+  if (!Form().CloseDocument()) std::abort();
+}
+
+void BM_Import(benchmark::State& state) {
+  DiskTree();
+  for (auto _ : state) {
+    OpenFresh("import.ozt");
+    state.SetIterationTime(
+        Seconds([&] { RunFolderImport(Form(), int(state.range(0)), DiskTree(), "Tree", "*.*", "*.*", false); }));
+    CloseWithoutSaving();
+  }
+  state.counters["files"] = double(Folders() * kFilesPerFolder);
+}
+
+void BM_Import_Floor(benchmark::State& state) {
+  const std::vector<std::string> files = DiskFiles();
+  for (auto _ : state) {
+    OpenFresh("import_floor.ozt");
+    TStructStorageDocument* doc = Form().Document();
+    state.SetIterationTime(Seconds([&] {
+      for (size_t i = 0; i < files.size(); ++i) {
+        const std::string folder = kDocRoot + "0\\0\\" + std::to_string(i / kFilesPerFolder) + "\\";
+        if (i % kFilesPerFolder == 0) Dvk().dvk_get_folder(doc, folder.c_str(), true);
+        Dvk().dvk_import_file(doc, (folder + std::to_string(i)).c_str(), files[i].c_str());
+      }
+    }));
+    CloseWithoutSaving();
+  }
+}
+
+// The mode-0 branch, imported once and saved.
+const std::string& ImportedDocument() {
+  static const std::string path = [] {
+    OpenFresh("imported.ozt");
+    RunFolderImport(Form(), kImportFileBodies, DiskTree(), "Tree", "*.*", "*.*", false);
+    Form().SaveDocument(false);
+    CloseWithoutSaving();
+    return Folder() + "/imported.ozt";
+  }();
+  return path;
+}
+
+void BM_Export(benchmark::State& state) {
+  const std::string doc = ImportedDocument();
+  Form().OpenDocument(doc, true, false, false);
+  const std::string branch = kDocRoot + "0\\0\\";
+  for (auto _ : state) {
+    const std::string out = Folder() + "/export";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    state.SetIterationTime(Seconds([&] { ExportBranchToFolder(Form(), branch, out, nullptr); }));
+  }
+  CloseWithoutSaving();
+}
+
+void BM_Export_Floor(benchmark::State& state) {
+  const std::string doc = ImportedDocument();
+  TStructStorageDocument* source = Dvk().dvk_open(doc.c_str(), true, nullptr);
+  std::vector<std::string> entries;
+  for (const auto& [path, entry] : DocTree(Dvk(), source, kDocRoot + "0\\0\\", Folder() + "/scan.out"))
+    if (!entry.folder) entries.push_back(path);
+  for (auto _ : state) {
+    const std::string out = Folder() + "/export_floor";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    state.SetIterationTime(Seconds([&] {
+      for (size_t i = 0; i < entries.size(); ++i)
+        Dvk().dvk_export_file(source, (kDocRoot + "0\\0\\" + entries[i]).c_str(),
+                              (out + "/" + std::to_string(i)).c_str());
+    }));
+  }
+  Dvk().dvk_close(source);
+}
+
+void BM_Siblings(benchmark::State& state) {
+  const std::string path = Folder() + "/siblings.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("0").Title("Top");
+    for (int i = 0; i < 1000; ++i) doc.Item("0\\" + std::to_string(i)).Title("Plan");
+    doc.Save();
+  }
+  Form().OpenDocument(path, true, false, false);
+  for (auto _ : state) {
+    const std::string out = Folder() + "/siblings";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    state.SetIterationTime(Seconds([&] { ExportBranchToFolder(Form(), kDocRoot + "0\\", out, nullptr); }));
+  }
+  CloseWithoutSaving();
+}
+
+void BM_Html(benchmark::State& state) {
+  const int notes = std::max(10, int(5000 * Scale() * double(state.range(0)) / 2));
+  const std::string path = Folder() + "/notes.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("0").Title("Top");
+    for (int i = 0; i < notes; ++i)
+      doc.Item("0\\" + std::to_string(i))
+          .Title("Note " + std::to_string(i))
+          .Notes(FormattedNote(std::string(400, 'n')));
+    doc.Save();
+  }
+  Form().OpenDocument(path, true, false, false);
+  ConfigOptions.programFolder = std::string(ORLUNE_PROGRAM_DIR) + "/";
+  for (auto _ : state)
+    state.SetIterationTime(
+        Seconds([&] { ExportBranchToHtml(Form(), Form().MyTreeView1->topLevelItem(0), Folder() + "/page.html"); }));
+  state.counters["notes"] = notes;
+  CloseWithoutSaving();
+}
+
+void Register() {
+  const int reps = Reps();
+  auto setup = [reps](benchmark::internal::Benchmark* b) {
+    b->UseManualTime()->Iterations(1)->Repetitions(reps)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+  };
+  setup(benchmark::RegisterBenchmark("import/mode0", BM_Import)->Arg(0));
+  setup(benchmark::RegisterBenchmark("import/mode1", BM_Import)->Arg(1));
+  setup(benchmark::RegisterBenchmark("import/mode2", BM_Import)->Arg(2));
+  setup(benchmark::RegisterBenchmark("import/floor", BM_Import_Floor));
+  setup(benchmark::RegisterBenchmark("export/tree", BM_Export));
+  setup(benchmark::RegisterBenchmark("export/floor", BM_Export_Floor));
+  setup(benchmark::RegisterBenchmark("export/1000_siblings", BM_Siblings));
+  setup(benchmark::RegisterBenchmark("html/half_notes", BM_Html)->Arg(1));
+  setup(benchmark::RegisterBenchmark("html/all_notes", BM_Html)->Arg(2));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  Register();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  MyTools::RemoveTree(Folder().c_str());
+  return 0;
+}

@@ -1,0 +1,274 @@
+// The outline search at scale: a found-list search for a rare word in each
+// scope, beside its floor in the same run (the library walking the same
+// folders, exporting the same notes and files into the private folder and
+// scanning their bytes; notes after turning the rich text into text).
+//
+// The document: 5,000 items up to 8 deep, formatted notes of 2 to 20 KB,
+// four attachments per item (1 to 200 KB, half zlib-packed text, half stored
+// bytes) and a file-link shortcut to a disk file on every tenth item.
+// ORLUNE_SEARCH_SCALE (default 1) scales the items; each row runs
+// ORLUNE_SEARCH_REPS times (default 3) and reports the median. Counters:
+// items searched, rows found, temporary files left over, peak RSS in MB.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/my_tools.h"
+#include "forms/list_view.h"
+#include "foundation/config_options.h"
+#include "foundation/dll_wrapper.h"
+#include "foundation/find_options.h"
+#include "mainform/main_form.h"
+#include "platform/message_box.h"
+#include "platform/scripted_prompts.h"
+#include "platform/text_kinds.h"
+#include "quiet_main_form.h"
+#include "support/doc_builder.h"
+#include "tools/find_commands.h"
+#include "tools/found_list.h"
+#include "tools/text_matching.h"
+
+namespace {
+
+double EnvNumber(const char* name, double fallback) {
+  const char* text = std::getenv(name);
+  return text && *text ? std::atof(text) : fallback;
+}
+int Items() { return std::max(20, int(5000 * EnvNumber("ORLUNE_SEARCH_SCALE", 1.0))); }
+int Reps() { return std::max(1, int(EnvNumber("ORLUNE_SEARCH_REPS", 3))); }
+constexpr const char* kRare = "quokkaword";
+
+TScriptedPrompts prompts;
+TMainForm& Form() { return QuietMainForm(prompts); }
+TDVK_DllWrapper& Dvk() { return *Form().Dvk(); }
+
+const std::string& Folder() {
+  static std::string folder = [] {
+    TMyString path;
+    MyTools::MakeTempSubfolder(path);
+    return std::string(path.c_str());
+  }();
+  return folder;
+}
+std::string InFolder(const std::string& name) { return MyTools::CombinePath(Folder(), name); }
+
+std::string Words(std::mt19937& random, size_t size) {
+  static const char* words[] = {"outline ", "note ", "item ", "budget ", "plan ", "search ", "of the ", "and "};
+  std::string text;
+  text.reserve(size + 16);
+  while (text.size() < size) text += words[random() % 8];
+  text.resize(size);
+  return text;
+}
+
+// The storage paths below the root of every item, parents first.
+std::vector<std::string> ItemPaths() {
+  std::vector<std::string> paths;
+  std::mt19937 random(5);
+  std::vector<std::pair<std::string, int>> open{{"", 0}};
+  for (int i = 0; i < Items(); ++i) {
+    const auto& [parent, depth] = open[random() % open.size()];
+    const std::string path = (parent.empty() ? "" : parent + "\\") + std::to_string(i);
+    const int d = depth + 1;
+    paths.push_back(path);
+    if (d < 8) open.push_back({path, d});
+  }
+  return paths;
+}
+
+const std::string& Document() {
+  static std::string path = [] {
+    const std::string p = InFolder("search.ozt");
+    std::mt19937 random(23);
+    std::vector<std::string> targets;
+    for (int t = 0; t < 20; ++t) {
+      targets.push_back(InFolder("target" + std::to_string(t) + ".txt"));
+      std::string bytes = Words(random, 200000);
+      if (t == 7) bytes.replace(150000, std::strlen(kRare), kRare);
+      QFile f(QString::fromStdString(targets.back()));
+      f.open(QIODevice::WriteOnly);
+      f.write(bytes.data(), qint64(bytes.size()));
+    }
+    TDocBuilder doc(Dvk(), p);
+    const std::vector<std::string> items = ItemPaths();
+    for (size_t i = 0; i < items.size(); ++i) {
+      const bool rare = i % 997 == 3;  // a handful of hits per scope
+      auto item = doc.Item(items[i]);
+      item.Title(rare ? std::string("Title ") + kRare : "Item " + std::to_string(i));
+      item.Notes(FormattedNote(Words(random, 2000 + random() % 18000) + (rare ? kRare : "")));
+      for (int f = 0; f < 4; ++f) {
+        const bool text = f % 2 == 0;
+        std::string bytes = text ? Words(random, 1000 + random() % 199000) : std::string(1000 + random() % 199000, 'x');
+        if (!text)
+          for (char& c : bytes) c = char(random());
+        if (rare && f == 0) bytes.replace(bytes.size() / 2, std::strlen(kRare), kRare);
+        item.Attach("file" + std::to_string(f) + (text ? ".txt" : ".bin"), bytes,
+                    text ? DVK_PACK_ZLIB : DVK_PACK_STORED, rare && f == 1 ? kRare : "comment");
+      }
+      if (i % 10 == 0) item.Shortcut("link.url", targets[(i / 10) % targets.size()]);
+    }
+    doc.Save();
+    return p;
+  }();
+  return path;
+}
+
+template <typename Work>
+double Seconds(Work&& work) {
+  const auto began = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+}
+
+int TempFiles() {
+  TMyString folder;
+  if (!MyTools::GetTempFolder(folder)) return -1;
+  return int(QDir(QString::fromUtf8(folder.c_str())).entryList(QDir::Files).size());
+}
+double PeakRssMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_maxrss) / 1024.0;
+}
+
+void OpenDocument() {
+  TMainForm& form = Form();
+  if (!form.Document() && !form.OpenDocument(Document(), true, false, false)) std::abort();
+}
+
+// ---- the program's search ----
+
+void BM_Search(benchmark::State& state) {
+  OpenDocument();
+  TMainForm& form = Form();
+  const int scope = int(state.range(0));
+  const int tempBefore = TempFiles();
+  int rows = 0;
+  for (auto _ : state) {
+    ClearFoundList(false);
+    form.SelectNode(nullptr);
+    __TFindOptions request(kRare, scope, __TFindOptions::kFoundList, __TFindOptions::kDown);
+    state.SetIterationTime(Seconds([&] { RunFindStep(request); }));
+    rows = form.ListView2->RowCount();
+  }
+  state.counters["rows"] = rows;
+  state.counters["temp_left"] = TempFiles() - tempBefore;
+  state.counters["peak_rss_mb"] = PeakRssMb();
+}
+
+// ---- the floor: the library and a byte scan, nothing else ----
+
+struct TFloor {
+  TStructStorageDocument* doc;
+  std::string scratch = InFolder("floor.tmp");
+  int hits = 0;
+
+  bool ExportAndScan(const std::string& path) {
+    if (Dvk().dvk_export_file(doc, path.c_str(), scratch.c_str()) <= 0) return false;
+    return MyTools::FindBytesInFile(scratch.c_str(), kRare, false) >= 0;
+  }
+};
+
+void BM_Floor(benchmark::State& state) {
+  const int scope = int(state.range(0));
+  TStructStorageDocument* doc = Dvk().dvk_open(Document().c_str(), true, nullptr);
+  const std::vector<std::string> items = ItemPaths();
+  const QString rare = kRare;
+  for (auto _ : state) {
+    TFloor floor{doc};
+    state.SetIterationTime(Seconds([&] {
+      for (const std::string& item : items) {
+        const std::string path = kDocRoot + item + "\\";
+        TFolderEntry* folder = Dvk().dvk_get_folder(doc, path.c_str(), false);
+        if (scope & __TFindOptions::kInOutline) {
+          const char* hint = Dvk().dvk_entry_gethint(reinterpret_cast<_TEntryBase*>(folder));
+          floor.hits += FindWideText(UiFromDocBytes(hint ? hint : ""), rare, false, 0) >= 0;
+        }
+        if (scope & __TFindOptions::kInEditor) {
+          TFileEntry* notes = Dvk().dvk_get_file(doc, (path + "_~_~_notes.rtf").c_str(), false);
+          if (notes && Dvk().dvk_file_exportto(notes, floor.scratch.c_str()) > 0) {
+            QFile f(QString::fromStdString(floor.scratch));
+            f.open(QIODevice::ReadOnly);
+            floor.hits += NotesSearchText(f.readAll()).contains(rare, Qt::CaseInsensitive);
+          }
+        }
+        if (scope & (__TFindOptions::kInFileName | __TFindOptions::kInFileBody)) {
+          TFindEntries entries;
+          entries.kinds = 1;
+          Dvk().dvk_enum_entries(doc, path.c_str(), &CollectEntryNames, false, intptr_t(&entries));
+          for (int i = 0; i < entries.fileNames.Count(); ++i) {
+            const std::string& name = entries.fileNames[i];
+            if (name == "_~_~_notes.rtf") continue;
+            if (scope & __TFindOptions::kInFileName)
+              floor.hits += FindWideText(UiFromDocBytes(entries.fileHints[i]), rare, false, 0) >= 0;
+            if (!(scope & __TFindOptions::kInFileBody)) continue;
+            if (name == "link.url") {
+              if (!(scope & __TFindOptions::kInLinkedFile)) continue;
+              TFileEntry* link = Dvk().dvk_get_file(doc, (path + name).c_str(), false);
+              if (link && Dvk().dvk_file_exportto(link, floor.scratch.c_str()) > 0) {
+                QFile f(QString::fromStdString(floor.scratch));
+                f.open(QIODevice::ReadOnly);
+                const QByteArray text = f.readAll();
+                const qsizetype at = text.indexOf("file://");
+                const std::string target = text.mid(at + 7, text.indexOf('\r', at) - at - 7).toStdString();
+                floor.hits += MyTools::FindBytesInFile(target.c_str(), kRare, false) >= 0;
+              }
+              continue;
+            }
+            floor.hits += floor.ExportAndScan(path + name);
+          }
+        }
+      }
+    }));
+    std::remove(floor.scratch.c_str());
+    state.counters["hits"] = floor.hits;
+  }
+  Dvk().dvk_close(doc);
+}
+
+void Register() {
+  const int reps = Reps();
+  auto setup = [reps](benchmark::internal::Benchmark* b) {
+    b->UseManualTime()->Iterations(1)->Repetitions(reps)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+  };
+  using F = __TFindOptions;
+  const struct {
+    const char* name;
+    int scope;
+  } scopes[] = {
+      {"titles_notes_names", F::kInOutline | F::kInEditor | F::kInFileName},
+      {"titles", F::kInOutline},
+      {"notes", F::kInEditor},
+      {"names_comments", F::kInFileName},
+      {"bodies", F::kInFileBody},
+      {"bodies_linked", F::kInFileBody | F::kInLinkedFile},
+  };
+  for (const auto& s : scopes) {
+    setup(benchmark::RegisterBenchmark((std::string(s.name) + "/search").c_str(), BM_Search)->Arg(s.scope));
+    setup(benchmark::RegisterBenchmark((std::string(s.name) + "/floor").c_str(), BM_Floor)->Arg(s.scope));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  Register();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  MyTools::RemoveTree(Folder().c_str());
+  return 0;
+}
