@@ -15,6 +15,7 @@
 #include "platform/web_view.h"
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
+#include "support/widget_shots.h"
 
 namespace {
 
@@ -97,6 +98,9 @@ TEST_F(ItemDisplayTest, APictureShowsInItsAlbumPageOrBareOrTheEditorShows) {
   ASSERT_TRUE(form.IsWebBrowserShown());
   EXPECT_TRUE(Shown(form).endsWith("/album/albumpage.html"));
   EXPECT_TRUE(form.WebBrowser()->toPlainText().contains("<b>x</b>"));
+  form.resize(900, 600);
+  form.show();
+  EXPECT_TRUE(form.grab().save(ScreenshotPath("item_display_album_page.png")));
 
   ConfigOptions.BrowseInplace.PhotoFrame = false;
   form.Menu_ShowWebBrowserClick(nullptr);
