@@ -1050,6 +1050,7 @@ bool TMyCustomRichEdit::SelectionWithheld() const { return WithholdSelection && 
 // primary selection) takes its data from here.
 QMimeData* TMyCustomRichEdit::createMimeDataFromSelection() const {
   auto* data = new QMimeData;
+  data->setProperty(kOwnClipDataProperty, true);
   if (SelectionWithheld()) return data;
   QString text = WideGetSelText();
   text.replace(QChar(0x0B), QChar('\n'));

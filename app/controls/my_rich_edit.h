@@ -40,6 +40,10 @@ class TFindDialog;
 class TReplaceDialog;
 class TUrlHighlighter;
 
+// Marks the data an editor of this program put on the clipboard (a dynamic
+// property of the QMimeData, never offered to other programs).
+inline constexpr char kOwnClipDataProperty[] = "orluneOwnClipData";
+
 class TMyCustomRichEdit : public QTextEdit {
   Q_OBJECT
 

@@ -9,6 +9,26 @@ TMyTreeView::TMyTreeView(QWidget* parent) : QTreeWidget(parent) {
   // Qt focuses a click-focus widget before the press reaches it, which would
   // defeat a veto; the tree takes the focus itself once a press is allowed.
   setFocusPolicy(Qt::TabFocus);
+  // Qt tells of an expansion only after the fact; a refused one is undone at
+  // once, inside the same event, so no sub-item is ever painted.
+  connect(this, &QTreeWidget::itemExpanded, this, &TMyTreeView::ItemExpanded);
+}
+
+void TMyTreeView::ItemExpanded(QTreeWidgetItem* item) {
+  if (!_OnExpanding || collapsing_) return;
+  bool allow = true;
+  GuardedCall([&] { _OnExpanding(item, allow); });
+  if (allow) return;
+  collapsing_ = true;
+  item->setExpanded(false);
+  collapsing_ = false;
+}
+
+void TMyTreeView::startDrag(Qt::DropActions supportedActions) {
+  if (_OnStartDrag)
+    GuardedCall([&] { _OnStartDrag(); });
+  else
+    QTreeWidget::startDrag(supportedActions);
 }
 
 void TMyTreeView::mousePressEvent(QMouseEvent* event) {

@@ -19,6 +19,11 @@ class TMyTreeView : public QTreeWidget {
 
   TMouseButtonDownEvent _OnLButtonDown;
   TMouseButtonDownEvent _OnRButtonDown;
+  // A drag of the view's rows begins; when set, it starts the drag itself.
+  std::function<void()> _OnStartDrag;
+  // An item is about to expand (by the user or the program); allow false
+  // keeps it collapsed, before anything of its sub-items is painted.
+  std::function<void(QTreeWidgetItem* item, bool& allow)> _OnExpanding;
 
  protected:
   // Rows are never dropped through the view's model: an item exists only
@@ -33,7 +38,10 @@ class TMyTreeView : public QTreeWidget {
   // (start a drag from it, report a click or begin editing its label).
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void startDrag(Qt::DropActions supportedActions) override;
 
  private:
+  void ItemExpanded(QTreeWidgetItem* item);
   Qt::MouseButtons vetoed_;
+  bool collapsing_ = false;
 };

@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include "platform/handler_guard.h"
 
 TListView::TListView(QWidget* parent, const QString& name) : QTreeWidget(parent) {
   if (!name.isEmpty()) setObjectName(name);
@@ -128,4 +129,11 @@ bool TListView::eventFilter(QObject* watched, QEvent* event) {
 void TListView::resizeEvent(QResizeEvent* event) {
   QTreeWidget::resizeEvent(event);
   if (iconView_) iconView_->setGeometry(rect());
+}
+
+void TListView::startDrag(Qt::DropActions supportedActions) {
+  if (OnStartDrag)
+    GuardedCall([&] { OnStartDrag(); });
+  else
+    QTreeWidget::startDrag(supportedActions);
 }

@@ -24,6 +24,8 @@ class TListView : public QTreeWidget {
   void SetMultiSelect(bool on);
   void SetRowSelect(bool on);
   int RowCount() const { return topLevelItemCount(); }
+  // A drag of the rows begins; when set, it starts the drag itself.
+  std::function<void()> OnStartDrag;
 
   // 0 large icons, 1 small icons, 2 list, 3 report (the columns). The
   // icon styles show the same rows and selection in a view laid over the
@@ -49,6 +51,7 @@ class TListView : public QTreeWidget {
   // Rows are never dropped through the view's model: each row stands for
   // something the owner made.
   bool dropMimeData(QTreeWidgetItem*, int, const QMimeData*, Qt::DropAction) override { return false; }
+  void startDrag(Qt::DropActions supportedActions) override;
 
  private:
   int viewStyle_ = 3;

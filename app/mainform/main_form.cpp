@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QMenu>
 #include <QStatusTipEvent>
@@ -67,6 +68,7 @@ TMainForm::TMainForm(QWidget* owner, TMainFormStartup startup) : QMainWindow(own
       MyTreeView1->setDragEnabled(true);
       ListView1->setDragEnabled(true);
     }
+    BindOutlineHooks();
     show();
     // The window stands now: a document that fails to open is reported and
     // the program goes on without it.
@@ -162,6 +164,12 @@ void TMainForm::changeEvent(QEvent* e) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
+  // The window's keys come before its controls see them.
+  if (e->type() == QEvent::KeyPress) {
+    bool handled = false;
+    Guarded([&] { handled = RouteKeyPress(watched, static_cast<QKeyEvent*>(e)); });
+    if (handled) return true;
+  }
   // Status tips of every widget and menu item feed the hint line, as the
   // application's hint event does.
   if (e->type() == QEvent::StatusTip) {
@@ -190,6 +198,7 @@ void TMainForm::InstallApplicationHooks() {
 
 void TMainForm::BindEvents() {
   BindOutlineEvents();
+  BindClipboardMonitor();
   // Menu items.
   for (const TMenuItemRow& row : MainFormMenuRows()) {
     TMainFormHandler handler = HandlerOf(row.handler);

@@ -46,6 +46,7 @@
 
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -66,10 +67,12 @@ class TMyToolBar;
 class TMyTreeView;
 class TPanel;
 class TStructStorageDocument;
+class TTreeUpdateGuards;
 class __TFindOptions;
 class TFileEntry;
 class TFrame_RestorePwd;
 class TFindEntries;
+struct TKeyRow;
 struct TNodeData;
 struct SYSTEMTIME;
 
@@ -346,6 +349,8 @@ class TMainForm : public QMainWindow {
   // in the editor).
   void SetEditorFileName(const std::string& name) { FEditorFileName = name; }
   bool LinkMode() const { return FLinkMode; }
+  // Esc was pressed: the abort request of a running outline search.
+  bool& EscPressed() { return FEscPressed; }
   void SetLinkMode(bool on) { FLinkMode = on; }
   // Esc was pressed while a search step runs; the step clears it and asks
   // whether to cancel after the current item.
@@ -393,6 +398,8 @@ class TMainForm : public QMainWindow {
   TMyRichEdit* FHiddenRichEdit = nullptr;  // made on demand
   bool FClipboardMonitorOn = false;
   QWidget* FNextClipViewer = nullptr;  // no viewer chain on this desktop; stays null
+  size_t FLastClipFingerprint = 0;     // the clip captured last
+  qint64 FLastClipAt = 0;              // and when, in ms since the epoch; 0: none yet
   int FTreeUpdateDepth = 0;            // open TBeginUpdate_TreeNodes guards
   bool FSelectionRouting = false;      // the changing and change events are running
   bool FUnloading = false;             // no selection events while the outline is emptied
@@ -575,10 +582,10 @@ class TMainForm : public QMainWindow {
   TCommandSnapshot CommandSnapshot(TCommandPass pass);
   // Sets the controls of one pass from the rules.
   void ApplyCommandRules(TCommandPass pass);
-  // Runs a menu item as a click would, its rule evaluated first, so a state
-  // computed when its menu last opened cannot block or allow it wrongly.
-  // False when the item is disabled.
-  bool TriggerCommand(QAction* item);
+  // Runs a menu item or button as a click would, its rule evaluated first,
+  // so a state computed when its menu last opened cannot block or allow it
+  // wrongly. False when the control is disabled.
+  bool TriggerCommand(QObject* control);
   // The main Delete command has something to delete.
   bool CanMainDelete() const;
   // View tests.
@@ -665,6 +672,26 @@ class TMainForm : public QMainWindow {
   bool CommandRefusedByLock(std::string_view handler);
   void WMDrawClipboard(TMessage& message);
   void WMChangeCBChain(TMessage& message);
+  // (main_form_clipboard.cpp)
+  void BindClipboardMonitor();
+  // A new item below the selected one (or the last top-level one) holding
+  // the clipboard's text or picture.
+  void CaptureClipboard();
+  // Titles the selected item from the first meaningful line of its note.
+  void CaptureClipboardText();
+
+  // ==== Keys (main_form_keys.cpp) ====
+  // Routes a key press delivered to receiver through the key tables; true
+  // when the key goes no further.
+  bool RouteKeyPress(QObject* receiver, QKeyEvent* event);
+  void RunKeyCommand(const TKeyRow& row, QObject* sender);
+  // The messages of a letter typed into the editor without a document or
+  // without a selected item.
+  void TellWhyEditorTakesNoText();
+  // Pops the font-colour menu up below its button.
+  void Btn_FontColorDropdown();
+  // Told the command of every key row that runs (tests watch the keys).
+  std::function<void(const QString&)> OnKeyCommand;
 
   // ==== Item content and tools reached from the window ====
   void AppMinimize(QObject* sender);
@@ -750,6 +777,54 @@ class TMainForm : public QMainWindow {
   // text; true when the file was written.
   bool ExportEditorText(TMyCustomRichEdit* editor);
 
+  // ==== Moving and copying items and attachments, drags over the outline ====
+  // (app/tools/outline_moves.cpp, outline_drag.cpp, file_drops.cpp). Each
+  // worker ends link making, refuses an unwritable document, and returns the
+  // new outline item or null.
+  TTreeNode* MoveItemSibling(TTreeNode* source, TTreeNode* target, bool below, TTreeUpdateGuards& guards);
+  TTreeNode* CopyItemSibling(TTreeNode* source, TTreeNode* target, bool below, TTreeUpdateGuards& guards);
+  TTreeNode* MoveItemChild(TTreeNode* source, TTreeNode* target, bool first, TTreeUpdateGuards& guards);
+  TTreeNode* CopyItemChild(TTreeNode* source, TTreeNode* target, bool first, TTreeUpdateGuards& guards);
+  // direction: 0 up, 1 down, 2 left, 3 right.
+  void MoveNodeIndividually(int direction);
+  // The number of selected attachments copied (moved) from the source item
+  // into the target item; -1 when an item or its folder is missing.
+  int CopyDroppedAttachments(TTreeNode* source, TTreeNode* target);
+  int MoveDroppedAttachments(TTreeNode* source, TTreeNode* target);
+  // a is a proper ancestor of b.
+  static bool IsAncestorNode(TTreeNode* a, TTreeNode* b);
+  // Item links whose ends lie at or below oldPath follow the move.
+  void RelocateLinks(const std::string& oldPath, const std::string& newPath);
+  // The drag of an outline item or of attachments inside the window.
+  void MyTreeView1StartDrag();
+  void ListView1StartDrag();
+  void MyTreeView1EndDrag();
+  void CanDropTreeNode(TTreeNode* target, bool& accept);
+  void CanDropListItems(TTreeNode* target, bool& accept);
+  bool DropTreeNode(TTreeNode* target, Qt::KeyboardModifiers keys, const QPoint& globalPos);
+  bool DropListItems(TTreeNode* target, Qt::KeyboardModifiers keys, const QPoint& globalPos);
+  // The item painted as the target of a drop; null clears the highlight.
+  void SetDropHighlight(TTreeNode* item);
+  TTreeNode* DropHighlight() const { return FDropHighlight; }
+  // Scrolling and expanding while something is dragged over the outline.
+  void EnableDragTimer(bool on);
+  void SetDragTimerInterval(int ms);
+  void Timer_DraggingTimer(QObject* sender);
+  // One tick at the point p of the outline's viewport, elapsed milliseconds
+  // after the tick base.
+  void DragTimerTick(const QPoint& p, int64_t elapsed);
+  // Files dropped from other programs (OLE drag off): on the outline at
+  // the point p of its viewport, and on the attachment list.
+  void DropFileTarget1Drop(const QStringList& files, const QPoint& p);
+  void DropFileTarget2Drop(const QStringList& files);
+  // The outline's expanding event: false keeps the item collapsed.
+  void MyTreeView1Expanding(TTreeNode* item, bool& allow);
+
+ private:
+  void BindOutlineHooks();
+  TTreeNode* FDropHighlight = nullptr;
+
+ public:
   // ==== Handlers of menu items and buttons ====
   // One per built command of the list in mainform/main_form_commands.h.
   MAIN_FORM_COMMAND_LIST(MAIN_FORM_DECLARE_HANDLER)

@@ -74,35 +74,35 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Btn_HideAttachmentsClick, Built, AttachmentPane, "Hide the attachments")                \
   /* app/tools/config_commands.cpp */                                                       \
   X(Menu_LoadExampleClick, Built, Help, "View example document")                            \
-  X(Menu_AdvancedUndoModeClick, NotBuilt, Tools, "Undelete mode")                           \
-  X(Menu_OptionsClick, NotBuilt, Tools, "Options")                                          \
-  X(Menu_SaveConfigFileClick, NotBuilt, Tools, "Save configuration")                        \
-  X(Menu_ReloadConfigFileClick, NotBuilt, Tools, "Reload configuration")                    \
+  X(Menu_AdvancedUndoModeClick, Built, Tools, "Undelete mode")                              \
+  X(Menu_OptionsClick, Built, Tools, "Options")                                             \
+  X(Menu_SaveConfigFileClick, Built, Tools, "Save configuration")                           \
+  X(Menu_ReloadConfigFileClick, Built, Tools, "Reload configuration")                       \
   /* app/tools/help_commands.cpp */                                                         \
   X(Menu_AboutClick, Built, Help, "About")                                                  \
-  X(Menu_BrowseUsersGuideClick, NotBuilt, Help, "User's guide")                             \
-  X(Menu_EmailToSupportClick, NotBuilt, Help, "E-mail to support")                          \
-  X(Menu_ProgramFeedbackClick, NotBuilt, Help, "Program feedback")                          \
-  X(Menu_RecommentToFriendsClick, NotBuilt, Help, "Recommend it")                           \
-  X(Menu_JoinMailingListClick, NotBuilt, Help, "Join mailing list")                         \
-  X(Menu_VisitOurWebsiteClick, NotBuilt, Help, "Home page")                                 \
-  X(Menu_CheckForNewVerClick, NotBuilt, Help, "Check for new version")                      \
+  X(Menu_BrowseUsersGuideClick, Built, Help, "User's guide")                                \
+  X(Menu_EmailToSupportClick, Built, Help, "E-mail to support")                             \
+  X(Menu_ProgramFeedbackClick, Built, Help, "Program feedback")                             \
+  X(Menu_RecommentToFriendsClick, Built, Help, "Recommend it")                              \
+  X(Menu_JoinMailingListClick, Built, Help, "Join mailing list")                            \
+  X(Menu_VisitOurWebsiteClick, Built, Help, "Home page")                                    \
+  X(Menu_CheckForNewVerClick, Built, Help, "Check for new version")                         \
   /* Moving and copying items and attachments */                                            \
-  X(Menu_MoveNodeClick, NotBuilt, Outline, "Move item (up, down, left, right)")               \
-  X(Menu_MoveSiblingAboveClick, NotBuilt, Drop, "Move as sibling above")                    \
-  X(Menu_MoveSiblingBelowClick, NotBuilt, Drop, "Move as sibling below")                    \
-  X(Menu_MoveChildFirstClick, NotBuilt, Drop, "Move as first subitem")                      \
-  X(Menu_MoveChildLastClick, NotBuilt, Drop, "Move as last subitem")                        \
-  X(Menu_CopySiblingAboveClick, NotBuilt, Drop, "Copy as sibling above")                    \
-  X(Menu_CopySiblingBelowClick, NotBuilt, Drop, "Copy as sibling below")                    \
-  X(Menu_CopyChildFirstClick, NotBuilt, Drop, "Copy as first subitem")                      \
-  X(Menu_CopyChildLastClick, NotBuilt, Drop, "Copy as last subitem")                        \
-  X(Menu_DropMoveAttachmentsClick, NotBuilt, Drop, "Move attachments")                      \
-  X(Menu_DropCopyAttachmentsClick, NotBuilt, Drop, "Copy attachments")                      \
+  X(Menu_MoveNodeClick, Built, Outline, "Move item (up, down, left, right)")               \
+  X(Menu_MoveSiblingAboveClick, Built, Drop, "Move as sibling above")                    \
+  X(Menu_MoveSiblingBelowClick, Built, Drop, "Move as sibling below")                    \
+  X(Menu_MoveChildFirstClick, Built, Drop, "Move as first subitem")                      \
+  X(Menu_MoveChildLastClick, Built, Drop, "Move as last subitem")                        \
+  X(Menu_CopySiblingAboveClick, Built, Drop, "Copy as sibling above")                    \
+  X(Menu_CopySiblingBelowClick, Built, Drop, "Copy as sibling below")                    \
+  X(Menu_CopyChildFirstClick, Built, Drop, "Copy as first subitem")                      \
+  X(Menu_CopyChildLastClick, Built, Drop, "Copy as last subitem")                        \
+  X(Menu_DropMoveAttachmentsClick, Built, Drop, "Move attachments")                      \
+  X(Menu_DropCopyAttachmentsClick, Built, Drop, "Copy attachments")                      \
   /* Tray icon, clipboard monitor, keys */                                                  \
-  X(Menu_TrayIconShowHideClick, Built, Tray, "Show or hide the window")                  \
-  X(Menu_ClipboardMonitorClick, NotBuilt, Tools, "Clipboard monitor")                       \
-  X(Btn_MainDeleteClick, NotBuilt, MainToolbar, "Delete")                                   \
+  X(Menu_TrayIconShowHideClick, Built, Tray, "Show or hide the window")                     \
+  X(Menu_ClipboardMonitorClick, Built, Tools, "Clipboard monitor")                          \
+  X(Btn_MainDeleteClick, Built, MainToolbar, "Delete")                                      \
   /* Showing an item */                                                                     \
   X(Menu_ShowRTFEditorClick, Built, Tools, "Show RTF editor")                               \
   X(Menu_ShowWebBrowserClick, Built, Tools, "Show web browser")                             \
@@ -120,7 +120,7 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_OpenAttachmentsClick, NotBuilt, Attachments, "Open with the default program")      \
   X(Menu_BrowseWebPageInplaceClick, NotBuilt, Attachments, "Open with the web browser")     \
   X(Menu_OpenWithEditorClick, NotBuilt, Attachments, "Open with the rich text editor")      \
-  X(Menu_FilenameToTitleClick, NotBuilt, Attachments, "Filename to title")                  \
+  X(Menu_FilenameToTitleClick, Built, Attachments, "Filename to title")                  \
   X(Menu_AddShortcutsClick, Built, Attachments, "Add file shortcuts")                    \
   /* Passwords */                                                                           \
   X(Menu_DocPasswdClick, Built, File, "Document password")                               \
@@ -191,8 +191,8 @@ std::string_view CommandGroupName(TCommandGroup group);
   /* Navigation */                                                                          \
   X(Btn_NavigateBackClick, Built, OutlinePane, "Back")                                   \
   X(Btn_NavigateForwardClick, Built, OutlinePane, "Forward")                             \
-  X(Btn_GoUpClick, NotBuilt, StatusBar, "Previous item")                                    \
-  X(Btn_GoDownClick, NotBuilt, StatusBar, "Next item")                                      \
+  X(Btn_GoUpClick, Built, StatusBar, "Previous item")                                    \
+  X(Btn_GoDownClick, Built, StatusBar, "Next item")                                      \
   /* Transfer, import and export */                                                         \
   X(Menu_SaveMirrorClick, Built, File, "Save a copy")                                    \
   X(Menu_ImportTreeBranchClick, Built, Outline, "Import from an Orlune document")        \
@@ -205,10 +205,10 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_ExportToTextClick, Built, Outline, "Export a branch to a text file")               \
   X(Menu_ExportToHTMLClick, Built, Outline, "Export a branch to an HTML file")           \
   /* Outline tools */                                                                       \
-  X(Menu_SortOutlineClick, NotBuilt, Outline, "Sort sub items")                             \
-  X(Menu_TimestampTitleClick, NotBuilt, Outline, "Timestamp to title")                      \
-  X(Menu_NumberItemsClick, NotBuilt, Outline, "Add ascending numbers")                      \
-  X(Menu_RemoveTitleSpaceClick, NotBuilt, Outline, "Remove begin/end space")                \
+  X(Menu_SortOutlineClick, Built, Outline, "Sort sub items")                             \
+  X(Menu_TimestampTitleClick, Built, Outline, "Timestamp to title")                      \
+  X(Menu_NumberItemsClick, Built, Outline, "Add ascending numbers")                      \
+  X(Menu_RemoveTitleSpaceClick, Built, Outline, "Remove begin/end space")                \
   X(Menu_RedirectShortcutsClick, Built, Outline, "Redirect shortcuts")                   \
   /* Document maintenance and printing */                                                   \
   X(Menu_LockFileClick, Built, File, "Lock")                                             \

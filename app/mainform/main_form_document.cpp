@@ -328,8 +328,10 @@ void TMainForm::Menu_SaveMinimizeClick(QObject* sender) {
 }
 
 void TMainForm::Timer_AutoSaveTimer(QObject* sender) {
-  // Never while a library call waits for a password or a long operation runs.
-  if (IsBusyOrAsking()) return;
+  // Never while a library call waits for a password, a long operation runs
+  // or a modal command (a dialog, a message, a menu) waits for the user: the
+  // next tick tries again.
+  if (IsBusyOrAsking() || QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
   Menu_SaveDocClick(sender);
 }
 

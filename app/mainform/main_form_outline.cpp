@@ -60,6 +60,7 @@ void TMainForm::MyTreeView1Deletion(TTreeNode* item) {
   if (FRefusedNode == item) FRefusedNode = nullptr;
   if (FDragSourceNode == item) FDragSourceNode = nullptr;
   if (FDropTargetNode == item) FDropTargetNode = nullptr;
+  if (FDropHighlight == item) FDropHighlight = nullptr;
 }
 
 std::string TMainForm::GetNodePath(TTreeNode* item) const {

@@ -3,6 +3,7 @@
 // table of command_state.cpp), the document-state panel, the status panels
 // of the selected item, the reopen menu, the panes, and the scope guards of
 // long operations.
+#include <QAbstractButton>
 #include <QFontMetrics>
 #include <QAbstractItemModel>
 #include <QAction>
@@ -269,18 +270,25 @@ bool TMainForm::LockedResult(const TCompiledCommandRule& rule, const TCommandSna
   return RunsWhileWindowLocked(control->property("handler").toString().toStdString());
 }
 
-bool TMainForm::TriggerCommand(QAction* item) {
-  if (!item) return false;
+bool TMainForm::TriggerCommand(QObject* control) {
+  auto* item = qobject_cast<QAction*>(control);
+  auto* button = qobject_cast<QAbstractButton*>(control);
+  if (!item && !button) return false;
   const TCommandTable& table = TCommandTable::Instance();
-  const auto rules = table.RulesOf(item->objectName().toStdString());
+  const auto rules = table.RulesOf(control->objectName().toStdString());
   if (!rules.empty()) {
     const TCommandSnapshot state = CommandSnapshot(rules.front()->row->pass);
     for (const TCompiledCommandRule* rule : rules)
       if (TCommandTable::Applies(*rule, state))
-        SetControlState(item, rule->row->property, LockedResult(*rule, state, item));
+        SetControlState(control, rule->row->property, LockedResult(*rule, state, control));
   }
-  if (!item->isEnabled()) return false;
-  item->trigger();
+  if (item) {
+    if (!item->isEnabled()) return false;
+    item->trigger();
+  } else {
+    if (!button->isEnabled()) return false;
+    button->click();
+  }
   return true;
 }
 

@@ -20,24 +20,46 @@ TDropTarget::~TDropTarget() {
   control_->setAcceptDrops(false);
 }
 
-bool TDropTarget::Takes(const QMimeData* data) const { return data && onDrop && (!canDrop || canDrop(*data)); }
+bool TDropTarget::Takes(const QMimeData* data) const {
+  return data && (onDrop || onDropAt) && (!canDrop || canDrop(*data));
+}
+
+QPoint TDropTarget::PointOf(QObject* watched, const QPointF& at) const {
+  const QPoint p = at.toPoint();
+  return viewport_ && watched == control_ ? viewport_->mapFrom(control_, p) : p;
+}
 
 bool TDropTarget::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* e = static_cast<QDragMoveEvent*>(event);
-      if (Takes(e->mimeData()))
-        e->acceptProposedAction();
-      else
+      if (!Takes(e->mimeData())) {
         e->ignore();
+      } else if (onDragOver) {
+        Qt::DropAction action = e->proposedAction();
+        if (onDragOver(*e->mimeData(), PointOf(watched, e->position()), e->modifiers(), action)) {
+          e->setDropAction(action);
+          e->accept();
+        } else {
+          e->ignore();
+        }
+      } else {
+        e->acceptProposedAction();
+      }
       return true;
     }
-    case QEvent::DragLeave: return true;
+    case QEvent::DragLeave:
+      if (onLeave) onLeave();
+      return true;
     case QEvent::Drop: {
       auto* e = static_cast<QDropEvent*>(event);
-      if (Takes(e->mimeData()) && onDrop(*e->mimeData(), e->dropAction()))
-        e->acceptProposedAction();
+      bool taken = false;
+      if (Takes(e->mimeData()))
+        taken = onDropAt ? onDropAt(*e->mimeData(), PointOf(watched, e->position()), e->modifiers())
+                         : onDrop(*e->mimeData(), e->dropAction());
+      if (taken)
+        e->accept();
       else
         e->ignore();
       return true;

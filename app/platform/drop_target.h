@@ -25,11 +25,23 @@ class TDropTarget : public QObject {
   TCanDrop canDrop;
   TDropHandler onDrop;
 
+  // Handlers that need the point (in the viewport's coordinates for a scroll
+  // area) and the keys held; each, when set, takes the place of the plain one.
+  // (data, point, keys, action to propose) -> the drag may drop here
+  using TDragOver =
+      std::function<bool(const QMimeData& data, const QPoint& at, Qt::KeyboardModifiers keys, Qt::DropAction& action)>;
+  // (data, point, keys) -> the drop was taken
+  using TDropAt = std::function<bool(const QMimeData& data, const QPoint& at, Qt::KeyboardModifiers keys)>;
+  TDragOver onDragOver;
+  std::function<void()> onLeave;
+  TDropAt onDropAt;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool Takes(const QMimeData* data) const;
+  QPoint PointOf(QObject* watched, const QPointF& at) const;
   QWidget* control_;
   QWidget* viewport_ = nullptr;
 };

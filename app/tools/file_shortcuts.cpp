@@ -52,13 +52,6 @@ QString Trimmed(const QString& text) {
   return text.mid(b, e - b);
 }
 
-// The attachment list's row of the entry name, letter case ignored.
-QTreeWidgetItem* FindRow(TListView* list, const QString& name) {
-  for (int i = 0; list && i < list->topLevelItemCount(); ++i)
-    if (list->topLevelItem(i)->text(0).compare(name, Qt::CaseInsensitive) == 0) return list->topLevelItem(i);
-  return nullptr;
-}
-
 }  // namespace
 
 int AddFileShortcuts(TMainForm& window, QTreeWidgetItem* item, const QStringList& files) {
@@ -93,7 +86,7 @@ int AddFileShortcuts(TMainForm& window, QTreeWidgetItem* item, const QStringList
       const int answer = ShowAppMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
       if (answer == IDCANCEL) break;
       if (answer != IDYES) continue;
-      if (selected) oldRow = FindRow(window.ListView1, UiFromDocBytes(name));
+      if (selected) oldRow = window.FindAttachmentItem(name);
     }
     const std::string stagingFile = MyTools::CombinePath(staging.c_str(), name);
     if (!TMainForm::WriteFileLinkShortcut(stagingFile, path, true))
@@ -106,11 +99,13 @@ int AddFileShortcuts(TMainForm& window, QTreeWidgetItem* item, const QStringList
     TFileEntry* entry = dvk.dvk_get_file(document, entryPath.c_str(), false);
     if (!entry) continue;
     dvk.dvk_entry_setappattr(Entry(entry), dvk.dvk_entry_getappattr(Entry(entry)) | 1);
-    if (selected && window.ListView1) {
+    if (selected) {
       delete oldRow;
-      auto* row = new QTreeWidgetItem(window.ListView1, QStringList{UiFromDocBytes(name)});
-      window.ListView1->setCurrentItem(row);
-      row->setSelected(true);
+      if (QTreeWidgetItem* row = window.AddAttachmentItem(entry)) {
+        row->setSelected(true);
+        window.ListView1->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
+        window.SetAttachmentStateImages(true);
+      }
     }
     ++added;
   }

@@ -1,14 +1,94 @@
 // The help menu and the about box.
 #include "tools/help_commands.h"
 
-#include "foundation/config_options.h"
-#include "mainform/version_text.h"
-#include "platform/message_box.h"
-#include "mainform/main_form.h"
+#include <QFileInfo>
 
-void TMainForm::Menu_AboutClick(QObject* sender) { ShowAboutBox(this, &ConfigOptions); }
+#include "common/auto_temp_state.h"
+#include "common/my_tools.h"
+#include "foundation/config_options.h"
+#include "mainform/main_form.h"
+#include "platform/launcher.h"
+#include "platform/prompt_service.h"
+#include "tools/about_box.h"
+
+namespace {
+
+QUrl MailUrl(const char* recipient, const QString& subject, bool withBody) {
+  QUrl url;
+  url.setScheme("mailto");
+  url.setPath(QString::fromLatin1(recipient));
+  // Every character of the subject outside the unreserved set is encoded:
+  // "&", "=", "?" and "#" in a title stay part of it.
+  QByteArray query = "subject=" + QUrl::toPercentEncoding(subject);
+  if (withBody) query += "&body=";
+  url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+  return url;
+}
+
+}  // namespace
+
+QString ApplicationTitle(const TConfigOptions& options) {
+  const QString title = QString::fromUtf8(options.application.title.c_str());
+  return title.isEmpty() ? QStringLiteral("Orlune") : title;
+}
+
+std::string UsersGuidePath(const TConfigOptions& options) {
+  const std::string folder = options.programFolder;
+  const char* abbr = options.Language.abbr3.c_str();
+  if (*abbr && TConfigOptions::IsPlainLanguageName(abbr)) {
+    const std::string file = MyTools::CombinePath(MyTools::CombinePath(folder, abbr), kUsersGuideFile);
+    if (QFileInfo(QString::fromStdString(file)).isFile()) return file;
+  }
+  return MyTools::CombinePath(folder, kUsersGuideFile);
+}
+
+QUrl SupportMailUrl(const QString& title) { return MailUrl(kSupportEmail, "For " + title + " Tech Support", false); }
+
+QUrl FeedbackMailUrl(const QString& title) { return MailUrl(kSupportEmail, title + " Feedback", false); }
+
+QUrl RecommendMailUrl(const QString& title) {
+  const QString host = QUrl(QString::fromLatin1(kHomePageUrl)).host();
+  return MailUrl(kRecommendRecipient, title + " - " + kProductDescription + " [" + host + "]", true);
+}
+
+QUrl WebSiteUrl(const TConfigOptions& options) {
+  const QUrl url(options.GetLangQText("URL.WebSite", QString::fromLatin1(kHomePageUrl)), QUrl::StrictMode);
+  const bool web = url.isValid() && (url.scheme() == "http" || url.scheme() == "https") && !url.host().isEmpty();
+  return web ? url : QUrl(QString::fromLatin1(kHomePageUrl));
+}
 
 void ShowAboutBox(QWidget* owner, TConfigOptions* options) {
-  const std::string title = options ? options->application.title.c_str() : "Orlune";
-  ShowAppMessageBox(title + " " + VersionText(), MB_OK | MB_ICONINFORMATION);
+  TDlgBox_About about(owner, options ? options : &ConfigOptions);
+  Prompts().ExecDialog(about, "about");
+}
+
+void TMainForm::Menu_AboutClick(QObject* sender) {
+  TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+  ShowAboutBox(this, &ConfigOptions);
+}
+
+void TMainForm::Menu_BrowseUsersGuideClick(QObject* sender) {
+  Launcher().OpenDocument(QString::fromStdString(UsersGuidePath(ConfigOptions)));
+}
+
+void TMainForm::Menu_EmailToSupportClick(QObject* sender) {
+  Launcher().OpenUrl(SupportMailUrl(ApplicationTitle(ConfigOptions)));
+}
+
+void TMainForm::Menu_ProgramFeedbackClick(QObject* sender) {
+  Launcher().OpenUrl(FeedbackMailUrl(ApplicationTitle(ConfigOptions)));
+}
+
+void TMainForm::Menu_RecommentToFriendsClick(QObject* sender) {
+  Launcher().OpenUrl(RecommendMailUrl(ApplicationTitle(ConfigOptions)));
+}
+
+void TMainForm::Menu_JoinMailingListClick(QObject* sender) {
+  Launcher().OpenUrl(QUrl(QString::fromLatin1(kHomePageUrl)));
+}
+
+void TMainForm::Menu_VisitOurWebsiteClick(QObject* sender) { Launcher().OpenUrl(WebSiteUrl(ConfigOptions)); }
+
+void TMainForm::Menu_CheckForNewVerClick(QObject* sender) {
+  Launcher().OpenUrl(QUrl(QString::fromLatin1(kHomePageUrl)));
 }

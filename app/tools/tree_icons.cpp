@@ -9,6 +9,7 @@
 
 #include "common/my_tools.h"
 #include "forms/glyphs.h"
+#include "foundation/auto_strings.h"
 #include "foundation/config_options.h"
 #include "mainform/main_form.h"
 #include "platform/image_list.h"
@@ -29,15 +30,12 @@ bool LoadTreeIcons(TMainForm* form, TImageList* images) {
   const std::string folder = GetGlyphFolder();
   const std::string listPath = MyTools::CombinePath(folder, "treeicons.txt");
   if (!MyTools::PathExists(listPath.c_str())) return false;
-  TStringList lines;
-  try {
-    lines.LoadFromFile(listPath);
-  } catch (...) {
-    return false;
-  }
+  // The list may be stored as a packed text file.
+  TAutoStrings lines;
+  if (!lines.LoadTextFile(listPath)) return false;
   std::vector<std::string> keys;
   for (int i = 0; i < lines.Count(); ++i) {
-    const std::string line = Trim(lines[i]);
+    const std::string line = Trim(lines.Get(i));
     if (line.empty() || line[0] == ';' || line.rfind("//", 0) == 0) continue;
     TMyStrList pieces(line.c_str(), ",", true);
     if (pieces.Count() != 2) continue;

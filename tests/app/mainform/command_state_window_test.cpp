@@ -292,8 +292,11 @@ TEST_F(CommandStateTest, TriggerEvaluatesTheItemsRuleFirst) {
   }
   EXPECT_EQ(runs, 1);
   // A command not built never runs, though its rule holds.
-  ASSERT_TRUE(Rule("Menu_ClipboardMonitor"));
-  EXPECT_FALSE(form->TriggerCommand(form->Menu_ClipboardMonitor));
+  for (std::string_view name : UnbuiltControlNames()) {
+    auto* item = form->findChild<QAction*>(QString::fromLatin1(name.data(), qsizetype(name.size())));
+    if (!item || TCommandTable::Instance().RulesOf(name).empty() || !Rule(std::string(name).c_str())) continue;
+    EXPECT_FALSE(form->TriggerCommand(item)) << name;
+  }
 }
 
 TEST_F(CommandStateTest, EveryRuleNamesAControlOfTheWindow) {

@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <map>
+#include <vector>
 
 #include "forms/list_view.h"
 #include "support/documents_fixture.h"
@@ -53,12 +54,14 @@ TEST_P(DropRefusalTest, NoDropChangesTheOutlineTheEntriesOrANote) {
 
   // What can be dropped: the outline's own rows (a drag inside the outline,
   // or rows dragged out of another program's item view), files and text.
+  // With OLE drag off the window takes files (attached or opened).
   std::unique_ptr<QMimeData> rows(tree->model()->mimeData({tree->indexFromItem(child)}));
   QMimeData files;
   files.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
   QMimeData text;
   text.setText("dropped text");
-  const QMimeData* payloads[] = {rows.get(), &files, &text};
+  std::vector<const QMimeData*> payloads = {rows.get(), &text};
+  if (GetParam()) payloads.push_back(&files);
   for (const QMimeData* payload : payloads) {
     for (Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction}) {
       const QPoint onItems[] = {tree->visualItemRect(parent).center(), tree->visualItemRect(other).center(),

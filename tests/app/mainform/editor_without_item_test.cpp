@@ -13,6 +13,18 @@ class EditorWithoutItemTest : public DocumentsTest {
     QTest::keyClicks(form.MyRichEdit1, text);
     QApplication::processEvents();
   }
+  // Typing where no note can keep it: every letter is answered with why.
+  void TypeWithoutItem(TMainForm& form, const QString& text) {
+    int letters = 0;
+    for (QChar c : text)
+      if (c.isLetter()) ++letters, prompts_.AnswerMessageBox(IDOK);
+    const size_t before = prompts_.asked.size();
+    TypeIntoEditor(form, text);
+    ASSERT_EQ(prompts_.asked.size(), before + size_t(letters));
+    for (size_t i = before; i < prompts_.asked.size(); ++i)
+      EXPECT_TRUE(prompts_.asked[i].text.startsWith("Please select an item in the left outline"));
+    prompts_.asked.resize(before);
+  }
 };
 
 TEST_F(EditorWithoutItemTest, AnEmptyDocumentTakesNoTypingAndAsksNothingAtExit) {
@@ -21,7 +33,6 @@ TEST_F(EditorWithoutItemTest, AnEmptyDocumentTakesNoTypingAndAsksNothingAtExit) 
     QFile f(QString::fromStdString(path));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
-  prompts_.AnswerMessageBox(IDNO);  // first use, should it be asked
   TMainFormStartup startup;
   startup.arguments = QStringList{QString::fromStdString(path)};
   form_ = std::make_unique<TMainForm>(nullptr, std::move(startup));
@@ -30,7 +41,7 @@ TEST_F(EditorWithoutItemTest, AnEmptyDocumentTakesNoTypingAndAsksNothingAtExit) 
   ASSERT_NE(form.Document(), nullptr);
   ASSERT_EQ(form.SelectedNode(), nullptr);
 
-  TypeIntoEditor(form, "text with no place to go");
+  TypeWithoutItem(form, "text with no place to go");
   EXPECT_EQ(form.MyRichEdit1->toPlainText(), QString());
   EXPECT_FALSE(form.MyRichEdit1->Modified());
   EXPECT_FALSE(form.IsDocModified());
@@ -40,7 +51,7 @@ TEST_F(EditorWithoutItemTest, AnEmptyDocumentTakesNoTypingAndAsksNothingAtExit) 
   QApplication::sendEvent(&form, &close);
   EXPECT_TRUE(close.isAccepted());
   EXPECT_TRUE(prompts_.asked.empty());
-  EXPECT_TRUE(prompts_.failures.empty());
+  EXPECT_TRUE(prompts_.failures.empty()) << (prompts_.failures.empty() ? "" : prompts_.failures[0].toStdString());
 }
 
 TEST_F(EditorWithoutItemTest, TypingIsTakenOnlyWhileAnItemIsSelected) {
@@ -48,7 +59,7 @@ TEST_F(EditorWithoutItemTest, TypingIsTakenOnlyWhileAnItemIsSelected) {
   TMainForm& form = Start();
   ASSERT_TRUE(form.OpenDocument(path, false, false, false));
   form.SelectNode(nullptr);
-  TypeIntoEditor(form, "lost");
+  TypeWithoutItem(form, "lost");
   EXPECT_EQ(form.MyRichEdit1->toPlainText(), QString());
   EXPECT_FALSE(form.IsDocModified());
 
@@ -60,7 +71,7 @@ TEST_F(EditorWithoutItemTest, TypingIsTakenOnlyWhileAnItemIsSelected) {
   EXPECT_TRUE(form.IsDocModified());
   // Leaving the item stores its note and leaves nothing to type into.
   form.SelectNode(nullptr);
-  TypeIntoEditor(form, "lost again");
+  TypeWithoutItem(form, "lost again");
   EXPECT_EQ(form.MyRichEdit1->toPlainText(), QString());
   ASSERT_TRUE(form.SaveDocument(false));
   EXPECT_FALSE(form.IsDocModified());
@@ -68,7 +79,7 @@ TEST_F(EditorWithoutItemTest, TypingIsTakenOnlyWhileAnItemIsSelected) {
   const std::string stored = ReadEntry(path, "\\Ventrel\\data\\0\\_~_~_notes.rtf");
   EXPECT_NE(stored.find("first note kept"), std::string::npos) << stored;
   EXPECT_EQ(stored.find("lost"), std::string::npos) << stored;
-  EXPECT_TRUE(prompts_.failures.empty());
+  EXPECT_TRUE(prompts_.failures.empty()) << (prompts_.failures.empty() ? "" : prompts_.failures[0].toStdString());
 }
 
 }  // namespace

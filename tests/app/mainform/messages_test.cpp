@@ -46,14 +46,15 @@ TEST_F(MainFormMessagesTest, MessageResults) {
   EXPECT_TRUE(QFile::exists(QString::fromStdString(ConfigFile())));
   EXPECT_EQ(SendMessage(form.get(), WM_COMMAND, 0x10000 | MenuCommandId(form->Menu_TrayIconAbout), 0), -1);
   EXPECT_EQ(SendMessage(form.get(), WM_COMMAND, 1, 0), -1) << "no such command";
-  prompts_.AnswerMessageBox(IDOK);
+  prompts_.AnswerDialog(QDialog::Accepted);
   EXPECT_EQ(SendMessage(form.get(), WM_COMMAND, MenuCommandId(form->Menu_TrayIconAbout), 0), 0);
   ASSERT_EQ(prompts_.asked.size(), 1u) << "the about box";
-  EXPECT_TRUE(prompts_.asked[0].text.startsWith("Orlune 4.61"));
+  EXPECT_EQ(prompts_.asked[0].kind, TPromptKind::Dialog);
+  EXPECT_EQ(prompts_.asked[0].caption, "about");
 }
 
 TEST_F(MainFormMessagesTest, SystemCommands) {
-  prompts_.AnswerMessageBox(IDOK);
+  prompts_.AnswerDialog(QDialog::Accepted);
   SendMessage(form.get(), WM_SYSCOMMAND, SC_ABOUT, 0);
   ASSERT_EQ(prompts_.asked.size(), 1u) << "the about box";
   SendMessage(form.get(), WM_SYSCOMMAND, SC_MINIMIZE | 1, 0);

@@ -4,6 +4,7 @@
 // auto-save and the sub-item counter running. The test keeps its own model of
 // every item's title and note; after each save it reads a copy of the saved
 // file with the library alone and compares it with the model.
+#include <cctype>
 #include <QBuffer>
 #include <QTimer>
 #include <random>
@@ -196,8 +197,14 @@ TEST_P(RandomSessionTest, NotesAndTitlesLandWhereTheyBelong) {
       const std::string typed = " " + word();
       form.MyRichEdit1->setFocus();
       form.MyRichEdit1->moveCursor(QTextCursor::End);
+      // Without a selected item every letter is answered with why it is not taken.
+      const size_t asked = prompts_.asked.size();
+      if (!form.SelectedNode())
+        for (char c : typed)
+          if (std::isalpha(static_cast<unsigned char>(c))) prompts_.AnswerMessageBox(IDOK);
       QTest::keyClicks(form.MyRichEdit1, QString::fromStdString(typed));
       Settle();
+      if (!form.SelectedNode()) prompts_.asked.resize(asked);
       if (ModelItem* m = Model(selected)) {
         m->note += typed;
       } else {

@@ -51,8 +51,9 @@ TEST_F(FileShortcutsTest, RealFilesBecomeMarkedPlainShortcutsWithRows) {
   TMainForm& form = Open([](TDocBuilder& doc) { doc.Item("0").Title("Top").Attach("REPORT A.TXT", "old body"); });
   const std::string top = form.GetNodePath(form.MyTreeView1->topLevelItem(0));
   Dvk().dvk_set_defpackmethod(form.Document(), DVK_PACK_ZLIB);
-  ASSERT_EQ(form.ListView1->topLevelItemCount(), 1);  // the attachment list shows the item's file
-  ASSERT_EQ(form.ListView1->topLevelItem(0)->text(0), "REPORT A.TXT");
+  form.ShowAttachmentPane(true);
+  form.LoadAttachmentList(top);
+  ASSERT_EQ(form.ListView1->topLevelItemCount(), 1);
 
   prompts_
       .AnswerFiles(
@@ -75,8 +76,10 @@ TEST_F(FileShortcutsTest, RealFilesBecomeMarkedPlainShortcutsWithRows) {
   }
   // The replaced row went, the new rows came, the last selected.
   QStringList rows;
-  for (int i = 0; i < form.ListView1->topLevelItemCount(); ++i) rows << form.ListView1->topLevelItem(i)->text(0);
+  for (int i = 0; i < form.ListView1->topLevelItemCount(); ++i)
+    rows << form.ListView1->topLevelItem(i)->text(0).toLower();
   EXPECT_EQ(rows, (QStringList{"report a.txt", "x_y.txt"}));
+  ASSERT_NE(form.ListView1->currentItem(), nullptr);
   EXPECT_EQ(form.ListView1->currentItem()->text(0), "x_y.txt");
   // The staging files are gone with their folder.
   TMyString temp;

@@ -1,0 +1,318 @@
+// Moving and copying outline items: the tree and the document stay in step
+// (checked again after reloading the outline), the individual moves' edge
+// cases, copies, item links, folder passwords and one repaint per command.
+#include "tools/outline_moves.h"
+
+#include <QAction>
+#include <QPaintEvent>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
+#include <set>
+
+#include "support/doc_builder.h"
+#include "support/documents_fixture.h"
+
+namespace {
+
+class OutlineMovesTest : public DocumentsTest {
+ protected:
+  // Opens a document that build filled.
+  TMainForm& Open(const std::function<void(TDocBuilder&)>& build) {
+    const std::string path = folder_ + "moves.ozt";
+    {
+      TDocBuilder doc(Dvk(), path);
+      build(doc);
+      doc.Save();
+    }
+    TMainForm& form = Start();
+    form.resize(800, 600);
+    EXPECT_TRUE(form.OpenDocument(path, false, false, false));
+    return form;
+  }
+
+  // The titles of the sub-items of item (top level for null), in order.
+  static std::string Kids(QTreeWidget* tree, QTreeWidgetItem* item = nullptr) {
+    std::string out;
+    const int count = item ? item->childCount() : tree->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+      if (!out.empty()) out += ",";
+      out += (item ? item->child(i) : tree->topLevelItem(i))->text(0).toStdString();
+    }
+    return out;
+  }
+
+  // The item of the title, searched depth first.
+  TTreeNode* Find(const QString& title) {
+    QList<QTreeWidgetItem*> found = form_->MyTreeView1->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+  }
+
+  // The outline as loaded again from the document.
+  std::string Reloaded() {
+    form_->ReloadChildren(nullptr);
+    return Outline(form_->MyTreeView1);
+  }
+
+  void Click(const char* name) {
+    QAction* action = form_->findChild<QAction*>(name);
+    ASSERT_NE(action, nullptr) << name;
+    form_->UpdateUIState();
+    action->trigger();
+  }
+};
+
+struct SiblingCase {
+  const char* source;
+  const char* target;
+  bool below;
+  const char* order;
+};
+
+class SiblingMoveTest : public OutlineMovesTest, public ::testing::WithParamInterface<std::tuple<SiblingCase, bool>> {};
+
+TEST_P(SiblingMoveTest, TreeAndDocumentAgree) {
+  const auto [c, hiddenSibling] = GetParam();
+  TMainForm& form = Open([&](TDocBuilder& doc) {
+    doc.Item("a").Title("A");
+    if (hiddenSibling) doc.Item("r").Title("R").Removed();
+    doc.Item("b").Title("B");
+    doc.Item("c").Title("C");
+  });
+  ASSERT_EQ(Kids(form.MyTreeView1), "A,B,C");
+  TTreeUpdateGuards guards;
+  ASSERT_NE(form.MoveItemSibling(Find(c.source), Find(c.target), c.below, guards), nullptr);
+  EXPECT_EQ(Kids(form.MyTreeView1), c.order);
+  Reloaded();
+  EXPECT_EQ(Kids(form.MyTreeView1), c.order) << "after reloading";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Order, SiblingMoveTest,
+    ::testing::Combine(::testing::Values(SiblingCase{"A", "C", true, "B,C,A"}, SiblingCase{"C", "A", false, "C,A,B"},
+                                         SiblingCase{"A", "B", false, "A,B,C"}, SiblingCase{"C", "B", true, "A,B,C"},
+                                         SiblingCase{"B", "A", false, "B,A,C"}),
+                       ::testing::Bool()));
+
+TEST(SiblingMovePosition, CountsTheSourceLeavingItsPlace) {
+  EXPECT_EQ(SiblingMovePosition(2, true, true, 0), 2);   // A below C
+  EXPECT_EQ(SiblingMovePosition(0, false, true, 2), 0);  // C above A
+  EXPECT_EQ(SiblingMovePosition(1, false, true, 0), 0);  // A above B
+  EXPECT_EQ(SiblingMovePosition(1, true, false, 5), 2);  // from another folder
+}
+
+// a with b, c; b holds b1, b2 and b has d, e following... built per test.
+TEST_F(OutlineMovesTest, MoveLeftTakesTheFollowingSiblingsAlongOnlyFromTheThirdLevel) {
+  TMainForm& form = Open([](TDocBuilder& doc) {
+    doc.Item("t").Title("T");
+    doc.Item("t\\p").Title("P");
+    doc.Item("t\\p\\x").Title("X");
+    doc.Item("t\\p\\y").Title("Y");
+    doc.Item("t\\p\\z").Title("Z");
+    doc.Item("t\\q").Title("Q");
+  });
+  TTreeNode* p = Find("P");
+  // The second level does not move left.
+  ASSERT_TRUE(form.SelectNode(p));
+  form.MoveNodeIndividually(2);
+  EXPECT_EQ(Kids(form.MyTreeView1, Find("T")), "P,Q");
+  EXPECT_EQ(form.SelectedNode(), p);
+
+  ASSERT_TRUE(form.SelectNode(Find("X")));
+  form.MoveNodeIndividually(2);
+  EXPECT_EQ(Kids(form.MyTreeView1, Find("T")), "P,X,Q");
+  EXPECT_EQ(Kids(form.MyTreeView1, Find("P")), "");
+  EXPECT_EQ(Kids(form.MyTreeView1, Find("X")), "Y,Z");
+  EXPECT_TRUE(Find("X")->isExpanded());
+  EXPECT_EQ(form.SelectedNode(), Find("X"));
+  const std::string now = Outline(form.MyTreeView1);
+  EXPECT_EQ(Reloaded(), now);
+}
+
+TEST_F(OutlineMovesTest, MoveRightLeavesTheSubItemsOnTheirLevel) {
+  TMainForm& form = Open([](TDocBuilder& doc) {
+    doc.Item("a").Title("A");
+    doc.Item("b").Title("B");
+    doc.Item("b\\1").Title("B1");
+    doc.Item("b\\2").Title("B2");
+    doc.Item("c").Title("C");
+  });
+  ASSERT_TRUE(form.SelectNode(Find("A")));
+  form.MoveNodeIndividually(3);  // a first child: nothing
+  EXPECT_EQ(Kids(form.MyTreeView1), "A,B,C");
+  EXPECT_EQ(form.SelectedNode(), Find("A"));
+
+  ASSERT_TRUE(form.SelectNode(Find("B")));
+  form.MoveNodeIndividually(3);
+  EXPECT_EQ(Kids(form.MyTreeView1), "A,C");
+  EXPECT_EQ(Kids(form.MyTreeView1, Find("A")), "B,B1,B2");
+  EXPECT_EQ(Kids(form.MyTreeView1, Find("B")), "");
+  EXPECT_EQ(form.SelectedNode(), Find("B"));
+  const std::string now = Outline(form.MyTreeView1);
+  EXPECT_EQ(Reloaded(), now);
+}
+
+TEST_F(OutlineMovesTest, UpAndDownKeepExpandedItemsExpandedAndRepaintOnce) {
+  TMainForm& form = Open([](TDocBuilder& doc) {
+    doc.Item("a").Title("A");
+    doc.Item("a\\1").Title("A1");
+    doc.Item("b").Title("B");
+    doc.Item("b\\1").Title("B1");
+  });
+  form.show();
+  Find("A")->setExpanded(true);
+  Find("B")->setExpanded(true);
+  ASSERT_TRUE(form.SelectNode(Find("B")));
+  QApplication::processEvents();
+
+  // Paints of the outline while the command runs and right after it.
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  form.MyTreeView1->viewport()->installEventFilter(&counter);
+  Click("Menu_MoveNodeUp");
+  QApplication::processEvents();
+  form.MyTreeView1->viewport()->removeEventFilter(&counter);
+  EXPECT_EQ(counter.paints, 1);
+
+  EXPECT_EQ(Kids(form.MyTreeView1), "B,A");
+  EXPECT_TRUE(Find("B")->isExpanded());
+  EXPECT_TRUE(Find("A")->isExpanded());
+  EXPECT_EQ(form.SelectedNode(), Find("B"));
+
+  form.UpdateUIState();
+  form.Btn_MoveNodeDown->click();
+  EXPECT_EQ(Kids(form.MyTreeView1), "A,B");
+  EXPECT_TRUE(Find("B")->isExpanded());
+  EXPECT_EQ(Reloaded(), "A\n  A1\nB\n  B1\n");
+}
+
+TEST_F(OutlineMovesTest, CopyBelowGetsAFreshNameTheSameTitleAndLeavesTheRecycleBinBehind) {
+  TMainForm& form = Open([](TDocBuilder& doc) {
+    doc.Item("a").Title("A").RemovedFile("old.txt", "gone").Attach("kept.txt", "here");
+    doc.Item("a\\x").Title("X");
+    doc.Item("a\\gone").Title("Gone").Removed();
+    doc.Item("b").Title("B");
+  });
+  TTreeNode* a = Find("A");
+  TTreeNode* b = Find("B");
+  ASSERT_TRUE(form.SelectNode(b));
+  TTreeUpdateGuards guards;
+  TTreeNode* copy = form.CopyItemSibling(a, a, true, guards);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(Kids(form.MyTreeView1), "A,A,B");
+  EXPECT_EQ(form.SelectedNode(), b);
+  const std::string name = form.GetNodeData(copy)->Name;
+  EXPECT_NE(name, "a");
+  EXPECT_TRUE(QRegularExpression("^cpmv\\.[0-9a-f]{4}$").match(QString::fromStdString(name)).hasMatch()) << name;
+  EXPECT_EQ(Kids(form.MyTreeView1, copy), "X");
+
+  // Only what is not in the recycle bin arrives.
+  const std::string copied = form.GetNodePath(copy);
+  EXPECT_EQ(Dvk().dvk_get_foldercount(form.Document(), copied.c_str(), -1), 1);
+  EXPECT_EQ(Dvk().dvk_get_filecount(form.Document(), copied.c_str(), -1), 1);
+  EXPECT_TRUE(Dvk().dvk_path_exists(form.Document(), (copied + "kept.txt").c_str()));
+}
+
+TEST_F(OutlineMovesTest, LinksFollowAMoveAndNotACopy) {
+  TMainForm& form = Open([](TDocBuilder& doc) {
+    doc.Item("a").Title("A");
+    doc.Item("a\\x").Title("X");
+    doc.Item("b").Title("B");
+  });
+  form.FolderLinks().AddLink(kDocRoot + "a\\x\\", kDocRoot + "b\\");
+  form.FolderLinks().changed = false;
+  TTreeUpdateGuards guards;
+  ASSERT_NE(form.CopyItemChild(Find("A"), Find("B"), true, guards), nullptr);
+  EXPECT_FALSE(form.FolderLinks().IsModified());
+  ASSERT_NE(form.MoveItemChild(Find("A"), Find("B"), false, guards), nullptr);
+  ASSERT_EQ(form.FolderLinks().Count(), 1);
+  const std::string moved = form.GetNodePath(Find("B")->child(1)) + "x\\";
+  EXPECT_EQ(form.FolderLinks().Item(0)->path1, moved);
+  EXPECT_TRUE(form.FolderLinks().IsModified());
+}
+
+TEST_F(OutlineMovesTest, TheNavigationHistoryLosesTheMovedItems) {
+  TMainForm& form = Open([](TDocBuilder& doc) {
+    doc.Item("a").Title("A");
+    doc.Item("b").Title("B");
+    doc.Item("c").Title("C");
+  });
+  ASSERT_TRUE(form.SelectNode(Find("A")));
+  ASSERT_TRUE(form.SelectNode(Find("B")));
+  ASSERT_TRUE(form.SelectNode(Find("C")));
+  ASSERT_EQ(form.History().BackItems().size(), 2u);
+  ASSERT_TRUE(form.SelectNode(Find("A")));
+  form.MoveNodeIndividually(1);
+  std::set<const TTreeNode*> live;
+  for (QTreeWidgetItemIterator it(form.MyTreeView1); *it; ++it) live.insert(*it);
+  for (TTreeNode* item : form.History().BackItems()) EXPECT_TRUE(live.count(item)) << "a deleted item stayed";
+  EXPECT_EQ(Kids(form.MyTreeView1), "B,A,C");
+}
+
+TEST_F(OutlineMovesTest, AMovedBranchKeepsItsFolderPassword) {
+  const std::string path = folder_ + "moves.ozt";
+  TMainForm& form = Open([](TDocBuilder& doc) {
+    doc.Item("a").Title("A");
+    doc.Item("b").Title("B");
+    doc.FolderPassword("a", "fp");
+  });
+  prompts_.AnswerPassword("fp");
+  std::string movedPath;
+  {
+    TTreeUpdateGuards guards;
+    TTreeNode* moved = form.MoveItemChild(Find("A"), Find("B"), true, guards);
+    ASSERT_NE(moved, nullptr);
+    movedPath = form.GetNodePath(moved);
+  }
+  ASSERT_TRUE(form.SaveDocument(false));
+  form_.reset();
+  TStructStorageDocument* doc = Dvk().dvk_open(path.c_str(), true, nullptr);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(Dvk().dvk_get_folder(doc, movedPath.c_str(), false), nullptr) << "opened without its password";
+  Dvk().dvk_close(doc);
+}
+
+TEST_F(OutlineMovesTest, DropMenuCommandsUseTheDropsSourceAndTarget) {
+  TMainForm& form = Open([](TDocBuilder& doc) {
+    doc.Item("a").Title("A");
+    doc.Item("b").Title("B");
+  });
+  // The drop menu, as a drop without keys opens it.
+  struct Case {
+    const char* menuItem;
+    const char* outline;
+  } cases[] = {
+      {"7. Copy,Child,First", "A\nB\n  A\n"},
+      {"3. Move,Child,First", "B\n  A\n  A\n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(form.SelectNode(Find("A")));
+    prompts_.AnswerMenu(c.menuItem);
+    ASSERT_TRUE(form.DropTreeNode(Find("B"), Qt::NoModifier, QPoint()));
+    QApplication::processEvents();
+    EXPECT_EQ(Outline(form.MyTreeView1), c.outline) << c.menuItem;
+  }
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+TEST_F(OutlineMovesTest, AReadOnlyDocumentRefusesTheMoveBeforeAnythingChanges) {
+  const std::string path = folder_ + "moves.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("a").Title("A");
+    doc.Item("b").Title("B");
+    doc.Save();
+  }
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, true, false, false));
+  TTreeUpdateGuards guards;
+  EXPECT_ANY_THROW(form.MoveItemSibling(Find("A"), Find("B"), true, guards));
+  EXPECT_EQ(Reloaded(), "A\nB\n");
+}
+
+}  // namespace
