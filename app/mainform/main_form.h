@@ -56,6 +56,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidgetItem;
+class TWebView;
 class TCoolBar;
 class TDVK_DllWrapper;
 class TFileIconCache;
@@ -378,7 +379,8 @@ class TMainForm : public QMainWindow {
   TTreeNode* FDragSourceNode = nullptr;
   TTreeNode* FDropTargetNode = nullptr;
   bool FAttachSortDescending = false;
-  QWidget* FWebBrowser = nullptr;  // made on first use
+  TWebView* FWebBrowser = nullptr;  // made on first use
+  std::string viewFolder_;          // see ViewFolder()
   TTempFileSets tempFiles_;        // exported files and drag files, deleted with their set
   std::string FEditorFileName = kNotesFileName;
   std::string FEditorExternalFile;
@@ -544,7 +546,9 @@ class TMainForm : public QMainWindow {
   bool SaveNotes(TTreeNode* item);
   bool CommitNotes();
   bool LoadNotes(const std::string& folderPath);
-  void ShowItemNotes(const std::string& folderPath);
+  // The display decision on a selection change: the note in the editor or
+  // the item's web files in the web view.
+  bool ShowItemNotes(const std::string& folderPath);
   // File-link shortcuts.
   bool IsShortcutEntry(TFileEntry* entry) const;
   bool IsShortcutFile(const std::string& path) const;
@@ -692,8 +696,22 @@ class TMainForm : public QMainWindow {
   // ==== Item content and tools reached from the window ====
   void AppMinimize(QObject* sender);
   void AppRestore(QObject* sender);
-  void CreateWebBrowser();
+  // The right pane: the editor or the web view (app/content/right_pane.cpp,
+  // item_display.cpp).
+  bool CreateWebBrowser();
   void ShowWebBrowser(bool show);
+  bool IsWebBrowserShown() const;
+  void UpdateViewButtons();
+  bool NavigateWebBrowser(const std::string& url);
+  TWebView* WebBrowser() const { return FWebBrowser; }
+  bool BrowseNodeWebFiles(const std::string& folderPath);
+  std::string MakePictureFramePage(TFolderEntry* folder, TFileEntry* entry, const std::string& picturePath);
+  bool ShowDefaultWebPage();
+  // The private subfolder of the current view's exported files and
+  // generated pages, made on first use; empty when none can be made.
+  std::string ViewFolder();
+  // Deletes the current view's files and their subfolder.
+  void ClearViewFiles();
   void _OnFindPrevMsg(TMessage& message);
   void _OnFindNextMsg(TMessage& message);
   void _OnFindMsg(TMessage& message);

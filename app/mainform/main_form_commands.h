@@ -104,8 +104,8 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_ClipboardMonitorClick, Built, Tools, "Clipboard monitor")                          \
   X(Btn_MainDeleteClick, Built, MainToolbar, "Delete")                                      \
   /* Showing an item */                                                                     \
-  X(Menu_ShowRTFEditorClick, NotBuilt, Tools, "Show RTF editor")                            \
-  X(Menu_ShowWebBrowserClick, NotBuilt, Tools, "Show web browser")                          \
+  X(Menu_ShowRTFEditorClick, Built, Tools, "Show RTF editor")                               \
+  X(Menu_ShowWebBrowserClick, Built, Tools, "Show web browser")                             \
   /* Attachments */                                                                         \
   X(Menu_RefreshFilesClick, Built, Attachments, "Refresh")                               \
   X(Menu_SelectAllFilesClick, Built, Attachments, "Select all")                          \

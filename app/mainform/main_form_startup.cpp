@@ -18,6 +18,7 @@
 #include "mainform/version_text.h"
 #include "platform/app_title.h"
 #include "platform/message_box.h"
+#include "platform/web_view.h"
 #include "tools/find_commands.h"
 #include "tools/item_links.h"
 #include "tools/locate_path.h"
@@ -178,7 +179,7 @@ void TMainForm::FormDestroy(QObject* sender) {
     delete FWebBrowser;
     FWebBrowser = nullptr;
   });
-  step([&] { tempFiles_.ClearExported(); });
+  step([&] { ClearViewFiles(); });
   step([&] {
     UnregisterDropTarget(DropFileTarget3);
     UnregisterDropTarget(DropFileTarget2);

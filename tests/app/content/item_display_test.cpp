@@ -1,0 +1,161 @@
+// Showing an item: the web view with a stored page and its pictures, the
+// album page, the load-failure page, the display decision and the view
+// commands, against real documents.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTest>
+#include <QToolButton>
+
+#include "content/web_pages.h"
+#include "controls/my_rich_edit.h"
+#include "forms/panel.h"
+#include "platform/scripted_launcher.h"
+#include "platform/web_view.h"
+#include "support/doc_builder.h"
+#include "support/documents_fixture.h"
+#include "support/widget_shots.h"
+
+namespace {
+
+TEST(WebPagesTest, FailurePageEscapesThePathAndFillsEveryPlaceholder) {
+  const QString page = LoadFailurePage("a %FILELINK% b %filelink% c", "/tmp/no such/<x&\"y>.htm");
+  const QString path = "/tmp/no&nbsp;such/&lt;x&amp;&quot;y&gt;.htm";
+  EXPECT_EQ(page, "a " + path + " b " + path + " c");
+  EXPECT_TRUE(LoadFailurePage(kLoadFailureText, "/a b").contains("folder:/a&nbsp;b<"));
+}
+
+TEST(WebPagesTest, AlbumPlaceholdersAreEscapedAndFallBack) {
+  const QString tpl = "%PICTURETITLE%|%PICTUREHINT%|%PICTUREFILENAME%|%PICTUREFILEPATH%";
+  EXPECT_EQ(AlbumPage(tpl, {"/v/p.png", "<b>x</b>", "nice & %PICTURETITLE%", "1/2/26"}),
+            "&lt;b&gt;x&lt;/b&gt;|nice &amp; %PICTURETITLE%  [1/2/26]|p.png|/v/p.png");
+  EXPECT_EQ(AlbumPage(tpl, {"/v/p.png", "", "", ""}), "p.png|[]|p.png|/v/p.png");
+  EXPECT_TRUE(IsAlbumPicture("A.JPG") && IsAlbumPicture("b.gif") && IsAlbumPicture("c.png"));
+  EXPECT_FALSE(IsAlbumPicture("d.jpeg"));
+}
+
+class ItemDisplayTest : public DocumentsTest {
+ protected:
+  void SetUp() override {
+    DocumentsTest::SetUp();
+    ConfigOptions.BrowseInplace.DefWebFileMatches.Split("*.htm;*.jpg;*.png", ";");
+  }
+  TMainForm& Open(const std::string& path) {
+    TMainForm& form = Start();
+    EXPECT_TRUE(form.OpenDocument(path, false, false, false));
+    form.SelectNode(form.MyTreeView1->topLevelItem(0));
+    return form;
+  }
+  void WriteProgramFile(const std::string& name, const QByteArray& text) {
+    QFile f(QString::fromStdString(folder_ + name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+  static QString Shown(TMainForm& form) { return form.WebBrowser() ? form.WebBrowser()->ShownPath() : QString(); }
+  TScriptedLauncher launcher_;
+  TScopedLauncher scopedLauncher_{launcher_};
+};
+
+TEST_F(ItemDisplayTest, AnItemWithoutNoteShowsItsPageWithItsPictures) {
+  const std::string path = folder_ + "web.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("0")
+        .Title("Site")
+        .Attach("photo.jpg", "jpg")
+        .Attach("index.htm", "<html><body><img src=\"pic.png\"><p>A page with a picture</p></body></html>")
+        .Attach("pic.png", "png");
+    doc.Save();
+  }
+  TMainForm& form = Open(path);
+  ASSERT_TRUE(form.IsWebBrowserShown());
+  EXPECT_TRUE(Shown(form).endsWith("/index.htm")) << Shown(form).toStdString();
+  const QFileInfo page(Shown(form));
+  EXPECT_TRUE(QFileInfo::exists(page.absolutePath() + "/pic.png"));
+  EXPECT_EQ(page.permissions() & (QFile::ExeOwner | QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+  EXPECT_TRUE(form.Btn_ShowWebBrowser->isChecked());
+  // F9 brings the editor back; the next item's view removes the copies.
+  form.Menu_ShowRTFEditorClick(nullptr);
+  EXPECT_FALSE(form.IsWebBrowserShown());
+  EXPECT_TRUE(form.Btn_ShowRTFEditor->isChecked());
+  form.Menu_ShowWebBrowserClick(nullptr);
+  EXPECT_FALSE(QFileInfo::exists(page.absoluteFilePath()));
+  EXPECT_TRUE(Shown(form).endsWith("/index.htm"));
+  form_.reset();
+  EXPECT_FALSE(QFileInfo::exists(page.absolutePath()));
+}
+
+TEST_F(ItemDisplayTest, APictureShowsInItsAlbumPageOrBareOrTheEditorShows) {
+  WriteProgramFile("photoframe.html", "<html><h1>%PICTURETITLE%</h1><img src=\"%PICTUREFILEPATH%\"></html>");
+  const std::string path = folder_ + "pic.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("0").Title("<b>x</b>").Attach("albumpage.html", "mine").Attach("p.png", "png", DVK_PACK_ZLIB, "c");
+    doc.Save();
+  }
+  TMainForm& form = Open(path);
+  ASSERT_TRUE(form.IsWebBrowserShown());
+  EXPECT_TRUE(Shown(form).endsWith("/album/albumpage.html"));
+  EXPECT_TRUE(form.WebBrowser()->toPlainText().contains("<b>x</b>"));
+  form.resize(900, 600);
+  form.show();
+  EXPECT_TRUE(form.grab().save(ScreenshotPath("item_display_album_page.png")));
+
+  ConfigOptions.BrowseInplace.PhotoFrame = false;
+  form.Menu_ShowWebBrowserClick(nullptr);
+  EXPECT_TRUE(Shown(form).endsWith("/p.png"));
+
+  ConfigOptions.BrowseInplace.AutoSelect = false;
+  form.SelectNode(nullptr);
+  form.SelectNode(form.MyTreeView1->topLevelItem(0));
+  EXPECT_FALSE(form.IsWebBrowserShown());
+}
+
+TEST_F(ItemDisplayTest, MissingFilesWebAddressesAndAFailingView) {
+  TMainForm& form = Start();
+  WriteProgramFile("loadfialure.html", "gone: %FileLink%");
+  ASSERT_TRUE(form.NavigateWebBrowser("file:///no such/<a&b>.htm"));
+  EXPECT_EQ(form.WebBrowser()->toPlainText(), "gone: /no such/<a&b>.htm");
+  QFile page(Shown(form));
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  EXPECT_EQ(page.readAll(), "gone: /no&nbsp;such/&lt;a&amp;b&gt;.htm");
+
+  // A web address goes to the user's browser; a page's web picture is never fetched.
+  EXPECT_TRUE(form.NavigateWebBrowser("https://example.org/x"));
+  ASSERT_EQ(launcher_.requests.size(), 1u);
+  EXPECT_EQ(launcher_.requests[0].kind, TScriptedLauncher::Request::Url);
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+  WriteProgramFile("remote.html",
+                   QString("<html><img src=\"http://127.0.0.1:%1/x.png\"></html>").arg(server.serverPort()).toUtf8());
+  EXPECT_TRUE(form.NavigateWebBrowser(folder_ + "remote.html"));
+  QTest::qWait(50);
+  EXPECT_FALSE(server.hasPendingConnections());
+}
+
+TEST_F(ItemDisplayTest, AViewThatCannotBeMadeIsToldOncePerRun) {
+  TMainForm& form = Start();
+  const TWebViewFactory previous = SetWebViewFactory([](QWidget*) -> TWebView* { return nullptr; });
+  prompts_.AnswerMessageBox(IDOK);
+  prompts_.AnswerMessageBox(IDOK);
+  form.Menu_ShowWebBrowserClick(nullptr);
+  form.Menu_ShowWebBrowserClick(nullptr);
+  SetWebViewFactory(previous);
+  EXPECT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_FALSE(form.IsWebBrowserShown());
+}
+
+TEST_F(ItemDisplayTest, TheDefaultPageIsFoundInTheLanguageFolderFirst) {
+  ConfigOptions.BrowseInplace.DefWebPage = "pages\\start.html";
+  ConfigOptions.Language.abbr3 = "deu";
+  QDir().mkpath(QString::fromStdString(folder_ + "deu"));
+  WriteProgramFile("deu/start.html", "<p>lang</p>");
+  WriteProgramFile("start.html", "<p>main</p>");
+  TMainForm& form = Start();
+  form.Menu_ShowWebBrowserClick(nullptr);
+  ASSERT_TRUE(form.IsWebBrowserShown());
+  EXPECT_EQ(form.WebBrowser()->toPlainText(), "lang");
+}
+
+}  // namespace
