@@ -48,7 +48,7 @@ TDlgBox_FindText::TDlgBox_FindText(QWidget* owner, __TFindOptions* request)
   layout->addLayout(top);
 
   auto* middle = new QHBoxLayout;
-  auto box = [this](QGroupBox* group, const char* name, const char* caption) {
+  auto box = [](QGroupBox* group, const char* name, const char* caption) {
     auto* c = new QCheckBox(ControlText(name, caption), group);
     c->setObjectName(name);
     group->layout()->addWidget(c);
