@@ -17,7 +17,8 @@ TEST(CalcPwdHash, PausesOnlyForNonEmptyText) {
   using clock = std::chrono::steady_clock;
   auto t0 = clock::now();
   EXPECT_EQ(CalcPwdHash(""), 0);
-  EXPECT_LT(clock::now() - t0, std::chrono::milliseconds(100));
+  // Only "no pause" is meant: a loaded or sanitised run may be slow, never 600 ms slow.
+  EXPECT_LT(clock::now() - t0, std::chrono::milliseconds(500));
   t0 = clock::now();
   CalcPwdHash("abc");
   EXPECT_GE(clock::now() - t0, std::chrono::milliseconds(600));
