@@ -202,15 +202,15 @@ TDlgBox_PageSetup::TDlgBox_PageSetup(TMainForm* owner) : QDialog(owner), window_
     });
   connect(RadioButton_AllPages, &QRadioButton::toggled, this,
           [this] { ConfigOptions.print.AllPages = RadioButton_AllPages->isChecked(); });
-  BindNumberEdit(Edit_From, 1, [&print](int v) { print.PageFrom = v; });
-  BindNumberEdit(Edit_To, 1, [&print](int v) { print.PageTo = v; });
+  BindNumberEdit(Edit_From, 1, [](int v) { ConfigOptions.print.PageFrom = v; });
+  BindNumberEdit(Edit_To, 1, [](int v) { ConfigOptions.print.PageTo = v; });
   // Margins act when pages are laid out: the document stays composed.
-  BindNumberEdit(Edit_LeftMargin, 0, [&print](int v) { print.PageMargin.left = v; });
-  BindNumberEdit(Edit_TopMargin, 0, [&print](int v) { print.PageMargin.top = v; });
-  BindNumberEdit(Edit_RightMargin, 0, [&print](int v) { print.PageMargin.right = v; });
-  BindNumberEdit(Edit_BottomMargin, 0, [&print](int v) { print.PageMargin.bottom = v; });
-  BindNumberEdit(Edit_IndentStep, 0, [this, &print](int v) {
-    print.IndentStep = v;
+  BindNumberEdit(Edit_LeftMargin, 0, [](int v) { ConfigOptions.print.PageMargin.left = v; });
+  BindNumberEdit(Edit_TopMargin, 0, [](int v) { ConfigOptions.print.PageMargin.top = v; });
+  BindNumberEdit(Edit_RightMargin, 0, [](int v) { ConfigOptions.print.PageMargin.right = v; });
+  BindNumberEdit(Edit_BottomMargin, 0, [](int v) { ConfigOptions.print.PageMargin.bottom = v; });
+  BindNumberEdit(Edit_IndentStep, 0, [this](int v) {
+    ConfigOptions.print.IndentStep = v;
     ClearStagingDocument();
   });
   connect(Edit_OutlineFont, &QLineEdit::textChanged, this, [this](const QString& text) {
