@@ -33,6 +33,7 @@
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
 #include "mainform/main_form.h"
+#include "bench_support.h"
 #include "quiet_main_form.h"
 #include "platform/message_box.h"
 #include "platform/scripted_prompts.h"
@@ -42,10 +43,6 @@
 
 namespace {
 
-double EnvNumber(const char* name, double fallback) {
-  const char* text = std::getenv(name);
-  return text && *text ? std::atof(text) : fallback;
-}
 double Scale() { return EnvNumber("ORLUNE_TRANSFER_SCALE", 1.0); }
 int Reps() { return std::max(1, int(EnvNumber("ORLUNE_TRANSFER_REPS", 3))); }
 
@@ -66,16 +63,6 @@ void CloseWithoutSaving() {
   if (Form().IsDocModified()) prompts.AnswerMessageBox(IDNO);
   if (!Form().CloseDocument()) std::abort();
 }
-
-const std::string& Folder() {
-  static std::string folder = [] {
-    TMyString path;
-    MyTools::MakeTempSubfolder(path);
-    return std::string(path.c_str());
-  }();
-  return folder;
-}
-std::string InFolder(const std::string& name) { return MyTools::CombinePath(Folder(), name); }
 
 // 10 KB on average: half text that zlib packs, half random bytes stored.
 std::string Content(std::mt19937& random, bool text) {
@@ -115,7 +102,7 @@ void AddFiles(TDocBuilder::TItem&& item, std::mt19937& random, int n) {
 // The document with the branch "B", made once.
 const std::string& Source() {
   static std::string path = [] {
-    const std::string p = InFolder("source.ozt");
+    const std::string p = InBenchFolder("source.ozt");
     std::mt19937 random(17);
     TDocBuilder doc(Dvk(), p);
     AddFiles(doc.Item("B"), random, FilesPerItem());
@@ -129,7 +116,7 @@ const std::string& Source() {
 // A document whose root holds the branch's content, made once by the engine.
 const std::string& ImportSource() {
   static std::string path = [] {
-    const std::string p = InFolder("import.ozt");
+    const std::string p = InBenchFolder("import.ozt");
     TStructStorageDocument* source = Dvk().dvk_open(Source().c_str(), true, nullptr);
     TDocBuilder dest(Dvk(), p);
     CopyBranchToDocument(Form(), source, dest.Document(), kDocRoot + "B\\", kDocRoot, 0, nullptr);
@@ -143,7 +130,7 @@ const std::string& ImportSource() {
 // A chain of ChainDepth() items, one small file each.
 const std::string& Chain() {
   static std::string path = [] {
-    const std::string p = InFolder("chain.ozt");
+    const std::string p = InBenchFolder("chain.ozt");
     TDocBuilder doc(Dvk(), p);
     std::string item = "C";
     for (int i = 0; i < ChainDepth(); ++i, item += "\\d") doc.Item(item).Attach("f.txt", "level " + std::to_string(i));
@@ -202,7 +189,7 @@ void BM_Export_Engine(benchmark::State& state) {
   TMainForm& form = Form();
   if (!form.OpenDocument(Source(), true, false, false)) std::abort();
   TTreeNode* branch = form.MyTreeView1->topLevelItem(0);
-  const std::string out = InFolder("export.ozt");
+  const std::string out = InBenchFolder("export.ozt");
   for (auto _ : state) {
     state.SetIterationTime(Seconds([&] { ExportBranchToFile(form, branch, out); }));
     std::remove(out.c_str());
@@ -214,7 +201,7 @@ void BM_Export_Engine(benchmark::State& state) {
 void BM_Export_Floor(benchmark::State& state) {
   TStructStorageDocument* source = Dvk().dvk_open(Source().c_str(), true, nullptr);
   const std::vector<std::string> files = FilesBelow(source, kDocRoot + "B\\");
-  const std::string out = InFolder("floor.ozt");
+  const std::string out = InBenchFolder("floor.ozt");
   for (auto _ : state) {
     state.SetIterationTime(Seconds([&] {
       EmptyFile(out);
@@ -246,7 +233,7 @@ void BM_Import_Engine(benchmark::State& state) {
   const bool clash = state.range(0) != 0;
   TMainForm& form = Form();
   const std::string& from = ImportSource();
-  const std::string target = InFolder("target.ozt");
+  const std::string target = InBenchFolder("target.ozt");
   for (auto _ : state) {
     TTreeNode* item = OpenTarget(target);
     if (clash) ImportBranchFromFile(form, item, from);
@@ -261,7 +248,7 @@ void BM_Import_Floor(benchmark::State& state) {
   const bool clash = state.range(0) != 0;
   TStructStorageDocument* source = Dvk().dvk_open(ImportSource().c_str(), true, nullptr);
   const std::vector<std::string> files = FilesBelow(source, kDocRoot);
-  const std::string target = InFolder("floor_target.ozt");
+  const std::string target = InBenchFolder("floor_target.ozt");
   const std::string item = kDocRoot + "t\\";
   for (auto _ : state) {
     EmptyFile(target);
@@ -282,7 +269,7 @@ void BM_Mirror_Engine(benchmark::State& state) {
   TMainForm& form = Form();
   if (!form.OpenDocument(Source(), true, false, false)) std::abort();
   ConfigOptions.DataSafe.FastMirror = state.range(0) != 0;
-  const std::string out = InFolder("mirror.ozt");
+  const std::string out = InBenchFolder("mirror.ozt");
   for (auto _ : state) {
     state.SetIterationTime(Seconds([&] { SaveMirrorCopy(form, out); }));
     std::remove(out.c_str());
@@ -295,7 +282,7 @@ void BM_Mirror_Engine(benchmark::State& state) {
 void BM_Mirror_Floor(benchmark::State& state) {
   TStructStorageDocument* source = Dvk().dvk_open(Source().c_str(), true, nullptr);
   const std::vector<std::string> files = FilesBelow(source, kDocRoot);
-  const std::string out = InFolder("floor_mirror.ozt");
+  const std::string out = InBenchFolder("floor_mirror.ozt");
   for (auto _ : state) {
     state.SetIterationTime(Seconds([&] {
       EmptyFile(out);
@@ -317,7 +304,7 @@ void BM_Chain_Engine(benchmark::State& state) {
   TMainForm& form = Form();
   if (!form.OpenDocument(Chain(), true, false, false)) std::abort();
   TTreeNode* top = form.MyTreeView1->topLevelItem(0);
-  const std::string out = InFolder("chain_out.ozt");
+  const std::string out = InBenchFolder("chain_out.ozt");
   for (auto _ : state) {
     state.SetIterationTime(Seconds([&] { ExportBranchToFile(form, top, out); }));
     std::remove(out.c_str());
@@ -329,7 +316,7 @@ void BM_Chain_Engine(benchmark::State& state) {
 void BM_Chain_Floor(benchmark::State& state) {
   TStructStorageDocument* source = Dvk().dvk_open(Chain().c_str(), true, nullptr);
   const std::vector<std::string> files = FilesBelow(source, kDocRoot + "C\\");
-  const std::string out = InFolder("chain_floor.ozt");
+  const std::string out = InBenchFolder("chain_floor.ozt");
   for (auto _ : state) {
     state.SetIterationTime(Seconds([&] {
       EmptyFile(out);
@@ -364,13 +351,4 @@ void Register() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  Register();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  MyTools::RemoveTree(Folder().c_str());
-  return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv, Register); }

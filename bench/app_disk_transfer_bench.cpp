@@ -30,6 +30,7 @@
 #include "mainform/main_form.h"
 #include "platform/message_box.h"
 #include "platform/scripted_prompts.h"
+#include "bench_support.h"
 #include "quiet_main_form.h"
 #include "support/doc_builder.h"
 #include "tools/folder_export.h"
@@ -40,10 +41,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double EnvNumber(const char* name, double fallback) {
-  const char* text = std::getenv(name);
-  return text && *text ? std::atof(text) : fallback;
-}
 double Scale() { return EnvNumber("ORLUNE_DISK_SCALE", 1.0); }
 int Reps() { return std::max(1, int(EnvNumber("ORLUNE_DISK_REPS", 3))); }
 int Folders() { return std::max(2, int(1000 * Scale())); }
@@ -54,18 +51,10 @@ TScriptedPrompts prompts;
 TMainForm& Form() { return QuietMainForm(prompts); }
 TDVK_DllWrapper& Dvk() { return *Form().Dvk(); }
 
-const std::string& Folder() {
-  static const std::string folder = [] {
-    char templ[] = "/tmp/orlune-diskbench-XXXXXX";
-    return std::string(::mkdtemp(templ));
-  }();
-  return folder;
-}
-
 // Half text, half random bytes, in folders of ten sub-folders each.
 const std::string& DiskTree() {
   static const std::string root = [] {
-    const std::string r = Folder() + "/tree";
+    const std::string r = BenchFolder() + "/tree";
     std::mt19937 random(7);
     for (int f = 0; f < Folders(); ++f) {
       const std::string dir = r + "/g" + std::to_string(f / 10) + "/f" + std::to_string(f);
@@ -99,7 +88,7 @@ double Seconds(const std::function<void()>& work) {
 
 // A fresh document with one item "0", open in the window and selected.
 void OpenFresh(const std::string& name) {
-  const std::string path = Folder() + "/" + name;
+  const std::string path = BenchFolder() + "/" + name;
   {
     TDocBuilder doc(Dvk(), path);
     doc.Item("0").Title("Base");
@@ -148,7 +137,7 @@ const std::string& ImportedDocument() {
     RunFolderImport(Form(), kImportFileBodies, DiskTree(), "Tree", "*.*", "*.*", false);
     Form().SaveDocument(false);
     CloseWithoutSaving();
-    return Folder() + "/imported.ozt";
+    return BenchFolder() + "/imported.ozt";
   }();
   return path;
 }
@@ -158,7 +147,7 @@ void BM_Export(benchmark::State& state) {
   Form().OpenDocument(doc, true, false, false);
   const std::string branch = kDocRoot + "0\\0\\";
   for (auto _ : state) {
-    const std::string out = Folder() + "/export";
+    const std::string out = BenchFolder() + "/export";
     fs::remove_all(out);
     fs::create_directories(out);
     state.SetIterationTime(Seconds([&] { ExportBranchToFolder(Form(), branch, out, nullptr); }));
@@ -170,10 +159,10 @@ void BM_Export_Floor(benchmark::State& state) {
   const std::string doc = ImportedDocument();
   TStructStorageDocument* source = Dvk().dvk_open(doc.c_str(), true, nullptr);
   std::vector<std::string> entries;
-  for (const auto& [path, entry] : DocTree(Dvk(), source, kDocRoot + "0\\0\\", Folder() + "/scan.out"))
+  for (const auto& [path, entry] : DocTree(Dvk(), source, kDocRoot + "0\\0\\", BenchFolder() + "/scan.out"))
     if (!entry.folder) entries.push_back(path);
   for (auto _ : state) {
-    const std::string out = Folder() + "/export_floor";
+    const std::string out = BenchFolder() + "/export_floor";
     fs::remove_all(out);
     fs::create_directories(out);
     state.SetIterationTime(Seconds([&] {
@@ -186,7 +175,7 @@ void BM_Export_Floor(benchmark::State& state) {
 }
 
 void BM_Siblings(benchmark::State& state) {
-  const std::string path = Folder() + "/siblings.ozt";
+  const std::string path = BenchFolder() + "/siblings.ozt";
   {
     TDocBuilder doc(Dvk(), path);
     doc.Item("0").Title("Top");
@@ -195,7 +184,7 @@ void BM_Siblings(benchmark::State& state) {
   }
   Form().OpenDocument(path, true, false, false);
   for (auto _ : state) {
-    const std::string out = Folder() + "/siblings";
+    const std::string out = BenchFolder() + "/siblings";
     fs::remove_all(out);
     fs::create_directories(out);
     state.SetIterationTime(Seconds([&] { ExportBranchToFolder(Form(), kDocRoot + "0\\", out, nullptr); }));
@@ -205,7 +194,7 @@ void BM_Siblings(benchmark::State& state) {
 
 void BM_Html(benchmark::State& state) {
   const int notes = std::max(10, int(5000 * Scale() * double(state.range(0)) / 2));
-  const std::string path = Folder() + "/notes.ozt";
+  const std::string path = BenchFolder() + "/notes.ozt";
   {
     TDocBuilder doc(Dvk(), path);
     doc.Item("0").Title("Top");
@@ -218,8 +207,8 @@ void BM_Html(benchmark::State& state) {
   Form().OpenDocument(path, true, false, false);
   ConfigOptions.programFolder = std::string(ORLUNE_PROGRAM_DIR) + "/";
   for (auto _ : state)
-    state.SetIterationTime(
-        Seconds([&] { ExportBranchToHtml(Form(), Form().MyTreeView1->topLevelItem(0), Folder() + "/page.html"); }));
+    state.SetIterationTime(Seconds(
+        [&] { ExportBranchToHtml(Form(), Form().MyTreeView1->topLevelItem(0), BenchFolder() + "/page.html"); }));
   state.counters["notes"] = notes;
   CloseWithoutSaving();
 }
@@ -242,13 +231,4 @@ void Register() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  Register();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  MyTools::RemoveTree(Folder().c_str());
-  return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv, Register); }

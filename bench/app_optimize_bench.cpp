@@ -29,15 +29,12 @@
 #include "mainform/main_form.h"
 #include "platform/message_box.h"
 #include "platform/scripted_prompts.h"
+#include "bench_support.h"
 #include "quiet_main_form.h"
 #include "support/doc_builder.h"
 
 namespace {
 
-double EnvNumber(const char* name, double fallback) {
-  const char* text = std::getenv(name);
-  return text && *text ? std::atof(text) : fallback;
-}
 int Reps() { return std::max(1, int(EnvNumber("ORLUNE_OPTIMIZE_REPS", 5))); }
 constexpr int kFileBytes = 100 * 1024;
 int Files() { return std::max(4, int(EnvNumber("ORLUNE_OPTIMIZE_MB", 200) * 1024 * 1024 / kFileBytes)); }
@@ -46,20 +43,10 @@ TScriptedPrompts prompts;
 TMainForm& Form() { return QuietMainForm(prompts); }
 TDVK_DllWrapper& Dvk() { return *Form().Dvk(); }
 
-const std::string& Folder() {
-  static std::string folder = [] {
-    TMyString path;
-    MyTools::MakeTempSubfolder(path);
-    return std::string(path.c_str());
-  }();
-  return folder;
-}
-std::string InFolder(const std::string& name) { return MyTools::CombinePath(Folder(), name); }
-
 // The fragmented document, built once.
 const std::string& Template() {
   static std::string path = [] {
-    const std::string file = InFolder("fragmented.ozt");
+    const std::string file = InBenchFolder("fragmented.ozt");
     {
       TDocBuilder b(Dvk(), file);
       uint32_t seed = 12345;
@@ -83,7 +70,7 @@ const std::string& Template() {
 }
 
 std::string FreshCopy() {
-  const std::string copy = InFolder("copy.ozt");
+  const std::string copy = InBenchFolder("copy.ozt");
   QFile::remove(QString::fromStdString(copy));
   if (!QFile::copy(QString::fromStdString(Template()), QString::fromStdString(copy))) std::abort();
   return copy;
@@ -155,13 +142,4 @@ void Register() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  Register();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  MyTools::RemoveTree(Folder().c_str());
-  return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv, Register); }

@@ -35,6 +35,7 @@
 #include "platform/message_box.h"
 #include "platform/printer.h"
 #include "platform/scripted_prompts.h"
+#include "bench_support.h"
 #include "quiet_main_form.h"
 #include "support/doc_builder.h"
 #include "tools/page_setup_dialog.h"
@@ -52,16 +53,6 @@ int Reps() {
 
 TMainForm& Form() { return QuietMainForm(prompts); }
 
-const std::string& Folder() {
-  static std::string folder = [] {
-    TMyString path;
-    MyTools::MakeTempSubfolder(path);
-    return std::string(path.c_str());
-  }();
-  return folder;
-}
-std::string InFolder(const std::string& name) { return MyTools::CombinePath(Folder(), name); }
-
 std::string Note(int item) {
   const std::string id = std::to_string(item);
   std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green0\\blue0;}\\f0\\fs20 ";
@@ -77,7 +68,7 @@ const std::string& Document(int items) {
   static std::map<int, std::string> made;
   std::string& path = made[items];
   if (!path.empty()) return path;
-  path = InFolder("print" + std::to_string(items) + ".ozt");
+  path = InBenchFolder("print" + std::to_string(items) + ".ozt");
   TDocBuilder doc(*Form().Dvk(), path);
   std::string level0, level1;
   for (int i = 0; i < items; ++i) {
@@ -136,7 +127,7 @@ void BM_Compose(benchmark::State& state) {
 
 void BM_Count600(benchmark::State& state) {
   auto dialog = OpenDialog(2000);
-  QPrinter& printer = Printer600(InFolder("count.pdf"));
+  QPrinter& printer = Printer600(InBenchFolder("count.pdf"));
   dialog->GetPrintSourceWindow();
   int pages = 0;
   for (auto _ : state) {
@@ -148,7 +139,7 @@ void BM_Count600(benchmark::State& state) {
 
 void BM_PrintPdf(benchmark::State& state) {
   auto dialog = OpenDialog(2000);
-  const std::string file = InFolder("all.pdf");
+  const std::string file = InBenchFolder("all.pdf");
   QPrinter& printer = Printer600(file);
   dialog->GetPrintSourceWindow();
   int pages = 0;
@@ -165,7 +156,7 @@ void BM_PrintPdf(benchmark::State& state) {
 
 void BM_QtPrint(benchmark::State& state) {
   auto dialog = OpenDialog(2000);
-  const std::string file = InFolder("qt.pdf");
+  const std::string file = InBenchFolder("qt.pdf");
   QPrinter& printer = Printer600(file);
   std::unique_ptr<QTextDocument> copy(dialog->GetPrintSourceWindow()->document()->clone());
   for (auto _ : state) {
@@ -177,7 +168,7 @@ void BM_QtPrint(benchmark::State& state) {
 
 void BM_Repaint(benchmark::State& state) {
   auto dialog = OpenDialog(int(state.range(0)));
-  Printer600(InFolder("preview.pdf"));
+  Printer600(InBenchFolder("preview.pdf"));
   TDlgBox_PreviewForm preview(dialog.get(), INT_MAX);
   preview.show();
   preview.PaintBox1->grab();  // laid out once, as the preview's opening does
@@ -206,13 +197,4 @@ void Register() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  Register();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  MyTools::RemoveTree(Folder().c_str());
-  return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv, Register); }

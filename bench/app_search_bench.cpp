@@ -33,6 +33,7 @@
 #include "platform/message_box.h"
 #include "platform/scripted_prompts.h"
 #include "platform/text_kinds.h"
+#include "bench_support.h"
 #include "quiet_main_form.h"
 #include "support/doc_builder.h"
 #include "tools/find_commands.h"
@@ -41,10 +42,6 @@
 
 namespace {
 
-double EnvNumber(const char* name, double fallback) {
-  const char* text = std::getenv(name);
-  return text && *text ? std::atof(text) : fallback;
-}
 int Items() { return std::max(20, int(5000 * EnvNumber("ORLUNE_SEARCH_SCALE", 1.0))); }
 int Reps() { return std::max(1, int(EnvNumber("ORLUNE_SEARCH_REPS", 3))); }
 constexpr const char* kRare = "quokkaword";
@@ -52,16 +49,6 @@ constexpr const char* kRare = "quokkaword";
 TScriptedPrompts prompts;
 TMainForm& Form() { return QuietMainForm(prompts); }
 TDVK_DllWrapper& Dvk() { return *Form().Dvk(); }
-
-const std::string& Folder() {
-  static std::string folder = [] {
-    TMyString path;
-    MyTools::MakeTempSubfolder(path);
-    return std::string(path.c_str());
-  }();
-  return folder;
-}
-std::string InFolder(const std::string& name) { return MyTools::CombinePath(Folder(), name); }
 
 std::string Words(std::mt19937& random, size_t size) {
   static const char* words[] = {"outline ", "note ", "item ", "budget ", "plan ", "search ", "of the ", "and "};
@@ -89,11 +76,11 @@ std::vector<std::string> ItemPaths() {
 
 const std::string& Document() {
   static std::string path = [] {
-    const std::string p = InFolder("search.ozt");
+    const std::string p = InBenchFolder("search.ozt");
     std::mt19937 random(23);
     std::vector<std::string> targets;
     for (int t = 0; t < 20; ++t) {
-      targets.push_back(InFolder("target" + std::to_string(t) + ".txt"));
+      targets.push_back(InBenchFolder("target" + std::to_string(t) + ".txt"));
       std::string bytes = Words(random, 200000);
       if (t == 7) bytes.replace(150000, std::strlen(kRare), kRare);
       QFile f(QString::fromStdString(targets.back()));
@@ -171,7 +158,7 @@ void BM_Search(benchmark::State& state) {
 
 struct TFloor {
   TStructStorageDocument* doc;
-  std::string scratch = InFolder("floor.tmp");
+  std::string scratch = InBenchFolder("floor.tmp");
   int hits = 0;
 
   bool ExportAndScan(const std::string& path) {
@@ -262,13 +249,4 @@ void Register() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  Register();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  MyTools::RemoveTree(Folder().c_str());
-  return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv, Register); }
