@@ -30,7 +30,6 @@
 namespace {
 
 constexpr int kStateImageWidth = 15;
-constexpr qint64 kEscapePollMilliseconds = 50;
 
 // The part of a name behind its last backslash.
 std::string_view NamePart(std::string_view name) {
@@ -199,7 +198,7 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
   const int progressStep = std::max(1, count / 100);
   int added = 0;
   for (int i = 0; i < count; ++i) {
-    if (sincePoll.hasExpired(kEscapePollMilliseconds)) {
+    if (sincePoll.hasExpired(kPollIntervalMs)) {
       if (!hint) showHint();
       if (PeekEscapeKey(this) || generation != loadGeneration) break;
       sincePoll.start();

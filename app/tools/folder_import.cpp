@@ -165,12 +165,12 @@ class TFolderWalk {
     if (PeekEscapeKey(&window_)) throw EUserCancel();
   }
 
-  // The hint line is redrawn at most every 50 ms: a redraw per file would
+  // The hint line is redrawn at most once per Esc poll interval: a redraw per file would
   // cost more than storing a small file.
   void ShowHint(const std::string& text) {
     if (!hint_) return;
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastHint_ < std::chrono::milliseconds(50)) return;
+    if (now - lastHint_ < std::chrono::milliseconds(kPollIntervalMs)) return;
     lastHint_ = now;
     hint_->SetHint(UiFromPath(text));
   }
