@@ -7,7 +7,7 @@
 #include <map>
 #include <random>
 
-#include "storage/linear_storage.h"
+#include "tests/storage/block_id_index.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "storage/linear_storage.h"
+#include "tests/storage/block_id_index.h"
 
 class TPlainScanStorage {
  public:
