@@ -20,6 +20,7 @@
 #include "support/documents_fixture.h"
 #include "support/drag_launcher_double.h"
 #include "support/own_temp_folder.h"
+#include "tools/branch_transfer.h"
 
 namespace {
 
@@ -343,6 +344,79 @@ TEST_F(OleDragTest, ANoticeBeforeTheDeadlineCompletesTheMoveOneAfterItOrAfterACa
   EXPECT_EQ(Rows(form), QStringList{"two.txt"});
   ASSERT_FALSE(prompts_.asked.empty());
   EXPECT_TRUE(prompts_.asked.back().text.contains("unreasonable to move attachments"));
+}
+
+}  // namespace
+
+namespace {
+
+// Two windows of one process, each with its own document: the receiver
+// stands in for the drop target (it imports what is dropped and writes the
+// drop notice of a move), the sender is the real one.
+TEST_F(OleDragTest, TwoWindowsMoveABranchAndAttachmentsEndToEnd) {
+  TMainForm& sender = Open([](TDocBuilder& doc) {
+    doc.Item("a").Title("A");
+    doc.Item("a\\c").Title("C");
+    doc.Item("b")
+        .Title("B")
+        .Attach("keep.txt", "k")
+        .Attach("one.txt", "1", DVK_PACK_ZLIB, "a comment, with commas, two", 0x20, 0)
+        .Shortcut("link.lnk", "/tmp/target");
+  });
+  const std::string receiverPath = folder_ + "receiver.ozt";
+  {
+    TDocBuilder doc(Dvk(), receiverPath);
+    doc.Item("t").Title("Target");
+    doc.Save();
+  }
+  prompts_.AnswerMessageBox(IDNO);  // first use
+  auto receiver = std::make_unique<TMainForm>(nullptr, TMainFormStartup{});
+  prompts_.asked.clear();
+  ASSERT_TRUE(receiver->OpenDocument(receiverPath, false, false, false));
+  EXPECT_NE(sender.DragInstanceId(), receiver->DragInstanceId());
+  TTreeNode* target = receiver->MyTreeView1->topLevelItem(0);
+
+  std::optional<std::vector<TAttachmentAttrs>> arrivedAttrs;
+  launcher_.onDrag = [&](QWidget*, const QMimeData& data) {
+    const auto drag = ParseDragNotice(data.data(kDragNoticeMime).toStdString());
+    EXPECT_TRUE(drag);
+    if (!drag) return Qt::IgnoreAction;
+    QStringList files;
+    for (const QUrl& url : data.urls()) files << url.toLocalFile();
+    if (drag->kind == TDragKind::Branch) {
+      EXPECT_EQ(files.size(), 1);
+      EXPECT_TRUE(ImportBranchFromFile(*receiver, target, files[0].toStdString()));
+    } else {
+      arrivedAttrs = ParseAttachmentAttrs(data.data(kAttachmentAttrsMime).toStdString());
+      bool stopped = false;
+      EXPECT_EQ(receiver->AddAttachmentFiles(target, files, &stopped), files.size());
+    }
+    WriteNoticeFor(*drag, receiver->DragInstanceId(), static_cast<TOutlineItem*>(target)->Id());
+    return Qt::MoveAction;
+  };
+
+  ASSERT_TRUE(sender.SelectNode(Find("A")));
+  ASSERT_TRUE(sender.StartBranchDrag());
+  EXPECT_EQ(Outline(sender.MyTreeView1), "B\n");
+  receiver->MyTreeView1->expandAll();
+  EXPECT_EQ(Outline(receiver->MyTreeView1), "Target\n  A\n    C\n");
+
+  ASSERT_TRUE(sender.SelectNode(Find("B")));
+  sender.ShowAttachmentPane(true);
+  QApplication::processEvents();
+  ASSERT_EQ(Rows(sender), (QStringList{"keep.txt", "one.txt", "link.lnk"}));
+  sender.ListView1->topLevelItem(1)->setSelected(true);
+  sender.ListView1->topLevelItem(2)->setSelected(true);
+  ASSERT_TRUE(sender.StartAttachmentDrag());
+  // Exactly the dragged attachments went to the recycle bin.
+  const std::string folder = sender.GetNodePath(Find("B"));
+  for (const auto& [name, stays] : {std::pair{"keep.txt", true}, {"one.txt", false}, {"link.lnk", false}})
+    EXPECT_EQ(sender.Dvk()->dvk_get_file(sender.Document(), (folder + name).c_str(), false) != nullptr, stays) << name;
+  ASSERT_TRUE(arrivedAttrs);
+  ASSERT_EQ(arrivedAttrs->size(), 2u);
+  EXPECT_EQ((*arrivedAttrs)[0], (TAttachmentAttrs{0x20, 0, "a comment, with commas, two"}));
+  EXPECT_EQ((*arrivedAttrs)[1].appAttributes & 1, 1u);
+  receiver.reset();
 }
 
 }  // namespace
