@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTreeWidget>
+#include <QProcess>
+#include <QTest>
 #include <QUrl>
 
 #include "controls/my_rich_edit.h"
@@ -417,6 +419,71 @@ TEST_F(OleDragTest, TwoWindowsMoveABranchAndAttachmentsEndToEnd) {
   EXPECT_EQ((*arrivedAttrs)[0], (TAttachmentAttrs{0x20, 0, "a comment, with commas, two"}));
   EXPECT_EQ((*arrivedAttrs)[1].appAttributes & 1, 1u);
   receiver.reset();
+}
+
+}  // namespace
+
+namespace {
+
+constexpr char kReceiverNotice[] = "ORLUNE_TEST_RECEIVER_NOTICE";
+constexpr char kReceiverFile[] = "ORLUNE_TEST_RECEIVER_FILE";
+constexpr char kReceiverDocument[] = "ORLUNE_TEST_RECEIVER_DOCUMENT";
+constexpr char kReceiverExchange[] = "ORLUNE_TEST_RECEIVER_EXCHANGE";
+
+// The receiving window of the next test, run by it in a second process:
+// it imports the dropped branch into its document, saves it, and writes the
+// drop notice of a move. Skipped when run on its own.
+TEST_F(OleDragTest, ReceiverProcess) {
+  if (qEnvironmentVariableIsEmpty(kReceiverNotice)) GTEST_SKIP() << "run by the test of the second process";
+  const auto drag = ParseDragNotice(qgetenv(kReceiverNotice).toStdString());
+  ASSERT_TRUE(drag);
+  TMainForm& form = Open([](TDocBuilder& doc) { doc.Item("t").Title("Target"); });
+  TTreeNode* target = form.MyTreeView1->topLevelItem(0);
+  ASSERT_TRUE(ImportBranchFromFile(form, target, qgetenv(kReceiverFile).toStdString()));
+  ASSERT_TRUE(form.Session().Save());
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(form.DocFileName()), qEnvironmentVariable(kReceiverDocument)));
+  // The sender's exchange folder: this test's fixture made a folder of its own.
+  qputenv("XDG_RUNTIME_DIR", qgetenv(kReceiverExchange));
+  WriteNoticeFor(*drag, form.DragInstanceId(), static_cast<TOutlineItem*>(target)->Id());
+}
+
+TEST_F(OleDragTest, AReceiverInASecondProcessCompletesTheMoveAfterTheDragReturned) {
+  TMainForm& sender = Open([](TDocBuilder& doc) {
+    doc.Item("a").Title("A");
+    doc.Item("a\\c").Title("C");
+    doc.Item("b").Title("B");
+  });
+  const QString received = QString::fromStdString(folder_ + "received.ozt");
+  QProcess receiver;
+  receiver.setProcessChannelMode(QProcess::ForwardedChannels);
+  launcher_.onDrag = [&](QWidget*, const QMimeData& data) {
+    // The drop is taken; the other copy does its work after the drag ended.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kReceiverNotice, QString::fromUtf8(data.data(kDragNoticeMime)));
+    env.insert(kReceiverFile, data.urls().value(0).toLocalFile());
+    env.insert(kReceiverDocument, received);
+    env.insert(kReceiverExchange, qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    receiver.setProcessEnvironment(env);
+    receiver.start(QCoreApplication::applicationFilePath(),
+                   {"--gtest_filter=OleDragTest.ReceiverProcess", "--gtest_brief=1"});
+    return Qt::MoveAction;
+  };
+  ASSERT_TRUE(sender.SelectNode(Find("A")));
+  ASSERT_TRUE(sender.StartBranchDrag());
+  ASSERT_NE(sender.DropNoticeWaiting(), nullptr) << "the sender waits for the other copy";
+  EXPECT_EQ(Outline(sender.MyTreeView1), "A\n  C\nB\n");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sender.DropNoticeWaiting() == nullptr; }, 60000));
+  ASSERT_TRUE(receiver.state() == QProcess::NotRunning || receiver.waitForFinished(60000));
+  EXPECT_EQ(receiver.exitCode(), 0);
+  EXPECT_EQ(Outline(sender.MyTreeView1), "B\n");
+
+  TStructStorageDocument* doc = Dvk().dvk_open(received.toLocal8Bit().constData(), true, nullptr);
+  ASSERT_NE(doc, nullptr);
+  std::string titles;
+  for (const auto& [path, entry] : DocTree(Dvk(), doc, "\\", folder_ + "scratch")) titles += entry.hint + ";";
+  Dvk().dvk_close(doc);
+  EXPECT_NE(titles.find("A;"), std::string::npos) << titles;
+  EXPECT_NE(titles.find("C;"), std::string::npos) << titles;
 }
 
 }  // namespace
