@@ -196,7 +196,7 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
   const int count = names.fileNames.Count();
   // The bar moves by hundredths: setting it costs a repaint of its text.
   const int progressStep = std::max(1, count / 100);
-  int added = 0;
+  int added = 0, shortcuts = 0;
   for (int i = 0; i < count; ++i) {
     if (sincePoll.hasExpired(kPollIntervalMs)) {
       if (!hint) showHint();
@@ -213,10 +213,14 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
     }
     if (matchesOnly && !IsFoundFileMatch(folderPath, name)) continue;
     try {
-      if (added == 0)
-        AddAttachmentItem(file);
-      else
+      QTreeWidgetItem* row = nullptr;
+      if (added == 0) {
+        row = AddAttachmentItem(file);
+      } else {
         pending.push_back(MakeAttachmentItem(file));
+        row = pending.back().get();
+      }
+      if (row->data(kColName, kAttachmentStateRole).toInt() >= 0) ++shortcuts;
     } catch (...) {
       // A row that cannot be filled does not end the list.
     }
@@ -231,7 +235,8 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
     for (auto& row : pending) rows.append(row.release());
     ListView1->addTopLevelItems(rows);
   }
-  if (ConfigOptions.shortcuts.enabled) UpdateShortcutStateImages(folderPath);
+  // The rows know whether they are shortcuts: no entry is fetched again.
+  if (ConfigOptions.shortcuts.enabled) SetAttachmentStateImages(shortcuts > 0);
   // The times are never cut short: their columns grow to the longest text
   // of the locale's format.
   // Every row's time has the same format, so the first row tells the width.
