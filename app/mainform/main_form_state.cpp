@@ -501,11 +501,15 @@ void TMainForm::UpdateNodeTime(TTreeNode* item) {
       const TEntryTime t = FDvk->dvk_entry_gettime(reinterpret_cast<_TEntryBase*>(folder), 0);
       const QDate date(t.year, t.month, t.day);
       const QTime time(t.hour, t.minute, t.second);
-      const QLocale locale = QLocale::system();
-      QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-      // The long format may name the time zone; the stored time has none.
-      timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+")));
-      text = locale.toString(date, QLocale::ShortFormat) + " " + locale.toString(time, timeFormat.trimmed());
+      // The system's formats, read once: every selection shows a time.
+      static const QLocale locale = QLocale::system();
+      static const QString timeFormat = [] {
+        QString format = locale.timeFormat(QLocale::LongFormat);
+        // The long format may name the time zone; the stored time has none.
+        format.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+        return format.trimmed();
+      }();
+      text = locale.toString(date, QLocale::ShortFormat) + " " + locale.toString(time, timeFormat);
     }
     Panel_TreeNodeTime->SetCaption(text);
     // A date wider than its panel (another locale) widens the panel.
