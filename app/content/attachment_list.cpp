@@ -3,7 +3,6 @@
 // selecting rows, and the events of the list itself (in-place renaming,
 // keys, header drags and clicks, the popup menu).
 #include <QElapsedTimer>
-#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -17,6 +16,7 @@
 #include "common/my_tools.h"
 #include "content/attachment_rows.h"
 #include "content/attachment_texts.h"
+#include "forms/digit_text_width.h"
 #include "forms/list_view.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
@@ -126,27 +126,6 @@ QPixmap StateImage(bool targetExists) {
     painter.drawLine(QPointF(10.5, 2.5), QPointF(2.5, 10.5));
   }
   return image;
-}
-
-// The width of a time text in font, with each digit counted as the font's
-// widest: the times of one format then share one width, measured once.
-int TimeTextWidth(const QFont& font, QString text) {
-  static QFont measured;
-  static QChar widest;
-  static QHash<QString, int> widths;
-  if (widest.isNull() || font != measured) {
-    measured = font;
-    widths.clear();
-    const QFontMetrics metrics(font);
-    widest = '0';
-    for (char digit = '1'; digit <= '9'; ++digit)
-      if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest)) widest = QChar(digit);
-  }
-  for (QChar& c : text)
-    if (c.isDigit()) c = widest;
-  auto known = widths.constFind(text);
-  if (known == widths.constEnd()) known = widths.insert(text, QFontMetrics(font).horizontalAdvance(text));
-  return *known;
 }
 
 }  // namespace
@@ -264,7 +243,7 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
   // Every row's time has the same format, so the first row tells the width.
   if (const QTreeWidgetItem* first = ListView1->topLevelItem(0)) {
     for (int column : {kColModify, kColCreate}) {
-      const int needed = TimeTextWidth(ListView1->font(), first->text(column)) + 16;
+      const int needed = WidestDigitTextWidth(ListView1->font(), first->text(column)) + 16;
       if (ListView1->columnWidth(column) < needed) ListView1->setColumnWidth(column, needed);
     }
   }

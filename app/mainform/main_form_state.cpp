@@ -26,6 +26,7 @@
 #include "common/my_tools.h"
 #include "controls/my_rich_edit.h"
 #include "controls/my_tree_view.h"
+#include "forms/digit_text_width.h"
 #include "forms/glyphs.h"
 #include "forms/list_view.h"
 #include "forms/panel.h"
@@ -513,7 +514,11 @@ void TMainForm::UpdateNodeTime(TTreeNode* item) {
     }
     Panel_TreeNodeTime->SetCaption(text);
     // A date wider than its panel (another locale) widens the panel.
-    if (QFontMetrics(Panel_TreeNodeTime->font()).horizontalAdvance(text) > Panel_TreeNodeTime->contentsRect().width())
+    // The widest-digit width is measured once per shape; only a text that
+    // might not fit is measured itself.
+    const int room = Panel_TreeNodeTime->contentsRect().width();
+    if (WidestDigitTextWidth(Panel_TreeNodeTime->font(), text) > room &&
+        QFontMetrics(Panel_TreeNodeTime->font()).horizontalAdvance(text) > room)
       Panel_StatusBarResize(Panel_StatusBar);
   } catch (...) {
     Panel_TreeNodeTime->SetCaption("err!");
