@@ -14,6 +14,7 @@
 
 #include "common/ascii_case.h"
 #include "common/my_tools.h"
+#include "content/attachment_enum_memo.h"
 #include "content/attachment_rows.h"
 #include "content/attachment_texts.h"
 #include "forms/digit_text_width.h"
@@ -130,8 +131,31 @@ QPixmap StateImage(bool targetExists) {
 
 }  // namespace
 
+namespace {
+TAttachmentEnumMemo* activeMemo = nullptr;
+}  // namespace
+
+struct TAttachmentEnumMemo::TEntry {
+  const void* document;
+  std::string path;
+  bool withRemoved, showNoteFile;
+  TFindEntries entries;
+  int count;
+};
+
+TAttachmentEnumMemo::TAttachmentEnumMemo() : previous_(activeMemo) { activeMemo = this; }
+TAttachmentEnumMemo::~TAttachmentEnumMemo() { activeMemo = previous_; }
+TAttachmentEnumMemo* TAttachmentEnumMemo::Active() { return activeMemo; }
+
 int TMainForm::EnumAttachmentFiles(const std::string& folderPath, TFindEntries* entries, bool withRemoved) {
   if (!entries || !Document()) return -1;
+  TAttachmentEnumMemo* memo = TAttachmentEnumMemo::Active();
+  const bool showNoteFile = ConfigOptions.ListView.ShowNoteFile;
+  if (memo && memo->entry && memo->entry->document == Document() && memo->entry->path == folderPath &&
+      memo->entry->withRemoved == withRemoved && memo->entry->showNoteFile == showNoteFile) {
+    *entries = memo->entry->entries;
+    return memo->entry->count;
+  }
   entries->Clear();
   entries->attrMask = withRemoved ? -1 : ~int32_t(DVK_ATTR_REMOVED);
   entries->kinds = 1;
@@ -151,7 +175,11 @@ int TMainForm::EnumAttachmentFiles(const std::string& folderPath, TFindEntries* 
       }
     }
   }
-  return entries->fileNames.Count();
+  const int count = entries->fileNames.Count();
+  if (memo)
+    memo->entry.reset(
+        new TAttachmentEnumMemo::TEntry{Document(), folderPath, withRemoved, showNoteFile, *entries, count});
+  return count;
 }
 
 bool TMainForm::LoadAttachmentList(const std::string& folderPath) {

@@ -4,22 +4,28 @@
 #include <QHash>
 
 int WidestDigitTextWidth(const QFont& font, QString text) {
-  static QFont measured;
-  static QChar widest;
-  static QHash<QString, int> widths;
-  if (widest.isNull() || font != measured) {
-    measured = font;
-    widths.clear();
+  // Per font: its widest digit, and the widths of the shapes measured.
+  struct TFontWidths {
+    QChar widest;
+    QHash<QString, int> widths;
+  };
+  static QHash<QString, TFontWidths> fonts;
+  // The fonts and shapes in use are few; a cache that keeps growing starts over.
+  if (fonts.size() > 16) fonts.clear();
+  const QString key = font.key();
+  auto known = fonts.find(key);
+  if (known == fonts.end()) {
     const QFontMetrics metrics(font);
-    widest = '0';
+    QChar widest = '0';
     for (char digit = '1'; digit <= '9'; ++digit)
       if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest)) widest = QChar(digit);
+    known = fonts.insert(key, TFontWidths{widest, {}});
   }
   for (QChar& c : text)
-    if (c.isDigit()) c = widest;
-  // The shapes in use are few; a font that keeps changing starts over.
+    if (c.isDigit()) c = known->widest;
+  QHash<QString, int>& widths = known->widths;
   if (widths.size() > 256) widths.clear();
-  auto known = widths.constFind(text);
-  if (known == widths.constEnd()) known = widths.insert(text, QFontMetrics(font).horizontalAdvance(text));
-  return *known;
+  auto width = widths.constFind(text);
+  if (width == widths.constEnd()) width = widths.insert(text, QFontMetrics(font).horizontalAdvance(text));
+  return *width;
 }
