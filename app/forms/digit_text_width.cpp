@@ -2,24 +2,28 @@
 
 #include <QFontMetrics>
 #include <QHash>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 int WidestDigitTextWidth(const QFont& font, QString text) {
   // Per font: its widest digit, and the widths of the shapes measured.
   struct TFontWidths {
+    QFont font;
     QChar widest;
     QHash<QString, int> widths;
   };
-  static QHash<QString, TFontWidths> fonts;
-  // The fonts and shapes in use are few; a cache that keeps growing starts over.
-  if (fonts.size() > 16) fonts.clear();
-  const QString key = font.key();
-  auto known = fonts.find(key);
+  static std::vector<TFontWidths> fonts;
+  auto known = std::find_if(fonts.begin(), fonts.end(), [&](const TFontWidths& f) { return f.font == font; });
   if (known == fonts.end()) {
+    // The fonts in use are few; a list that keeps growing starts over.
+    if (fonts.size() >= 16) fonts.clear();
     const QFontMetrics metrics(font);
     QChar widest = '0';
     for (char digit = '1'; digit <= '9'; ++digit)
       if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest)) widest = QChar(digit);
-    known = fonts.insert(key, TFontWidths{widest, {}});
+    fonts.push_back(TFontWidths{font, widest, {}});
+    known = fonts.end() - 1;
   }
   for (QChar& c : text)
     if (c.isDigit()) c = known->widest;

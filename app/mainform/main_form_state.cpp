@@ -24,6 +24,7 @@
 #include "common/auto_temp_state.h"
 #include "common/my_exception.h"
 #include "common/my_tools.h"
+#include "content/attachment_texts.h"
 #include "controls/my_rich_edit.h"
 #include "controls/my_tree_view.h"
 #include "forms/digit_text_width.h"
@@ -502,15 +503,17 @@ void TMainForm::UpdateNodeTime(TTreeNode* item) {
       const TEntryTime t = FDvk->dvk_entry_gettime(reinterpret_cast<_TEntryBase*>(folder), 0);
       const QDate date(t.year, t.month, t.day);
       const QTime time(t.hour, t.minute, t.second);
-      // The system's formats, read once: every selection shows a time.
-      static const QLocale locale = QLocale::system();
-      static const QString timeFormat = [] {
-        QString format = locale.timeFormat(QLocale::LongFormat);
+      // Every selection shows a time: the list's texts of times, made once
+      // per day and second, serve here too.
+      if (date.isValid() && time.isValid()) {
+        text = AttachmentTimeText(t);
+      } else {
+        const QLocale locale = QLocale::system();
+        QString timeFormat = locale.timeFormat(QLocale::LongFormat);
         // The long format may name the time zone; the stored time has none.
-        format.remove(QRegularExpression(QStringLiteral("\\s*t+")));
-        return format.trimmed();
-      }();
-      text = locale.toString(date, QLocale::ShortFormat) + " " + locale.toString(time, timeFormat);
+        timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+        text = locale.toString(date, QLocale::ShortFormat) + " " + locale.toString(time, timeFormat.trimmed());
+      }
     }
     Panel_TreeNodeTime->SetCaption(text);
     // A date wider than its panel (another locale) widens the panel.
