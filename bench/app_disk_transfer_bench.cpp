@@ -13,8 +13,10 @@
 // runs ORLUNE_DISK_REPS times (default 3) and reports the median.
 #include <QApplication>
 #include <QTreeWidget>
+#include <sys/stat.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +38,7 @@
 #include "tools/folder_export.h"
 #include "tools/folder_import.h"
 #include "tools/html_export.h"
+#include "tools/locate_path.h"
 
 namespace fs = std::filesystem;
 
@@ -108,7 +111,7 @@ void BM_Import(benchmark::State& state) {
   for (auto _ : state) {
     OpenFresh("import.ozt");
     state.SetIterationTime(
-        Seconds([&] { RunFolderImport(Form(), int(state.range(0)), DiskTree(), "Tree", "*.*", "*.*", false); }));
+        Seconds([&] { RunFolderImport(Form(), int(state.range(0)), DiskTree(), "Tree", "*.*", "*.*", true); }));
     CloseWithoutSaving();
   }
   state.counters["files"] = double(Folders() * kFilesPerFolder);
@@ -142,34 +145,62 @@ const std::string& ImportedDocument() {
   return path;
 }
 
+// The user's command "Disk directory ...": the selected mode-0 branch
+// written below the chosen folder, with the hint line and progress bar.
 void BM_Export(benchmark::State& state) {
   const std::string doc = ImportedDocument();
   Form().OpenDocument(doc, true, false, false);
-  const std::string branch = kDocRoot + "0\\0\\";
   for (auto _ : state) {
     const std::string out = BenchFolder() + "/export";
     fs::remove_all(out);
     fs::create_directories(out);
-    state.SetIterationTime(Seconds([&] { ExportBranchToFolder(Form(), branch, out, nullptr); }));
+    if (!SelectNodeByPath((kDocRoot + "0\\0\\").c_str())) std::abort();
+    prompts.AnswerFolder(QString::fromStdString(out));
+    state.SetIterationTime(Seconds([&] { ExportToWinFolderCommand(Form()); }));
+    if (!fs::exists(out + "/Tree/g0/f0/file0.dat")) std::abort();
   }
   CloseWithoutSaving();
 }
 
+// The branch's files, as paths below it ("g0\\f0\\file0.dat"), files
+// before sub-folders as the export takes them.
+void ListBranchFiles(TStructStorageDocument* doc, const std::string& base, const std::string& rel,
+                     std::vector<std::string>* files) {
+  TFindEntries found;
+  found.attrMask = -1;
+  Dvk().dvk_enum_entries(doc, (base + rel).c_str(), &CollectEntryNames, false, intptr_t(&found));
+  for (int i = 0; i < found.fileNames.Count(); ++i) files->push_back(rel + found.fileNames[i]);
+  for (int i = 0; i < found.folderNames.Count(); ++i)
+    ListBranchFiles(doc, base, rel + found.folderNames[i] + "\\", files);
+}
+
+// The library writing the same files into the same tree of folders.
 void BM_Export_Floor(benchmark::State& state) {
   const std::string doc = ImportedDocument();
   TStructStorageDocument* source = Dvk().dvk_open(doc.c_str(), true, nullptr);
-  std::vector<std::string> entries;
-  for (const auto& [path, entry] : DocTree(Dvk(), source, kDocRoot + "0\\0\\", BenchFolder() + "/scan.out"))
-    if (!entry.folder) entries.push_back(path);
+  const std::string base = kDocRoot + "0\\0\\";
+  std::vector<std::string> files;
+  ListBranchFiles(source, base, "", &files);
   for (auto _ : state) {
     const std::string out = BenchFolder() + "/export_floor";
     fs::remove_all(out);
     fs::create_directories(out);
     state.SetIterationTime(Seconds([&] {
-      for (size_t i = 0; i < entries.size(); ++i)
-        Dvk().dvk_export_file(source, (kDocRoot + "0\\0\\" + entries[i]).c_str(),
-                              (out + "/" + std::to_string(i)).c_str());
+      std::string madeFolder;
+      for (const std::string& file : files) {
+        std::string disk = out + "/" + file;
+        std::replace(disk.begin(), disk.end(), '\\', '/');
+        const std::string folder = disk.substr(0, disk.rfind('/'));
+        if (folder != madeFolder) {
+          for (size_t at = out.size() + 1; (at = folder.find('/', at)) != std::string::npos; ++at)
+            ::mkdir(folder.substr(0, at).c_str(), 0777);
+          ::mkdir(folder.c_str(), 0777);
+          madeFolder = folder;
+        }
+        Dvk().dvk_export_file(source, (base + file).c_str(), disk.c_str());
+      }
     }));
+    if (!fs::exists(out + "/g0/f0/file0.dat")) std::abort();
   }
   Dvk().dvk_close(source);
 }
