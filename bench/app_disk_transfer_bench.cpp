@@ -82,10 +82,12 @@ const std::string& DiskTree() {
   return root;
 }
 
+// The tree's files in the order the import takes them.
 std::vector<std::string> DiskFiles() {
   std::vector<std::string> files;
   for (const auto& e : fs::recursive_directory_iterator(DiskTree()))
     if (e.is_regular_file()) files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
   return files;
 }
 
@@ -131,15 +133,19 @@ void ReportFloor(benchmark::State& state, double seconds, double floor) {
 }
 
 // The library importing the same files in a plain loop into a fresh
-// document: one folder per disk folder, each file below it.
+// document, into the same tree of folders under the same names.
 double ImportFloorOnce(const std::vector<std::string>& files) {
   OpenFresh("import_floor.ozt");
   TStructStorageDocument* doc = Form().Document();
   const double seconds = Seconds([&] {
-    for (size_t i = 0; i < files.size(); ++i) {
-      const std::string folder = kDocRoot + "0\\0\\" + std::to_string(i / kFilesPerFolder) + "\\";
-      if (i % kFilesPerFolder == 0) Dvk().dvk_get_folder(doc, folder.c_str(), true);
-      Dvk().dvk_import_file(doc, (folder + std::to_string(i)).c_str(), files[i].c_str());
+    std::string madeFolder;
+    for (const std::string& file : files) {
+      std::string entry = kDocRoot + "0\\0\\" + file.substr(DiskTree().size() + 1);
+      std::replace(entry.begin(), entry.end(), '/', '\\');
+      const std::string folder = entry.substr(0, entry.rfind('\\') + 1);
+      if (folder != madeFolder) Dvk().dvk_get_folder(doc, folder.c_str(), true);
+      madeFolder = folder;
+      Dvk().dvk_import_file(doc, entry.c_str(), file.c_str());
     }
   });
   CloseWithoutSaving();
@@ -288,9 +294,13 @@ void BM_Html(benchmark::State& state) {
   }
   Form().OpenDocument(path, true, false, false);
   ConfigOptions.programFolder = std::string(ORLUNE_PROGRAM_DIR) + "/";
-  for (auto _ : state)
-    state.SetIterationTime(Seconds(
-        [&] { ExportBranchToHtml(Form(), Form().MyTreeView1->topLevelItem(0), BenchFolder() + "/page.html"); }));
+  for (auto _ : state) {
+    // A new page each time, as the save dialog offers: overwriting the last
+    // one would add the cost of freeing its blocks.
+    const std::string page = BenchFolder() + "/page.html";
+    fs::remove(page);
+    state.SetIterationTime(Seconds([&] { ExportBranchToHtml(Form(), Form().MyTreeView1->topLevelItem(0), page); }));
+  }
   state.counters["notes"] = notes;
   CloseWithoutSaving();
 }
