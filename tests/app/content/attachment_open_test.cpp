@@ -5,9 +5,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTimer>
 #include <QTreeWidgetItem>
 
@@ -18,6 +23,8 @@
 #include "platform/scripted_launcher.h"
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
+#include "support/fake_desktop.h"
+#include "support/widget_shots.h"
 
 namespace {
 
@@ -128,7 +135,7 @@ TEST_F(AttachmentOpenTest, ChangedCopiesAreStoredBackAndUntouchedOnesAreNot) {
       process.Finish();
     });
   };
-  form.Menu_OpenAttachmentsClick(nullptr);
+  ASSERT_TRUE(form.TriggerCommand(form.Btn_OpenAttachments));
   ASSERT_EQ(launcher_.requests.size(), 1u);
   EXPECT_EQ(Stored(form, "a.txt"), "alpha 2");
   EXPECT_EQ(Comment(form, "a.txt"), "keep me");
@@ -153,7 +160,7 @@ TEST_F(AttachmentOpenTest, ChangedCopiesAreStoredBackAndUntouchedOnesAreNot) {
   launcher_.onStart = [](const TScriptedLauncher::Request&, TScriptedProcess& process) {
     QTimer::singleShot(10, [&process] { process.Finish(); });
   };
-  form.Menu_OpenAttachmentsClick(nullptr);
+  ASSERT_TRUE(form.TriggerCommand(form.Menu_OpenWithDefProgram));
   EXPECT_EQ(launcher_.requests.size(), 2u);
   EXPECT_FALSE(Exists(form, "a.txt.~.2"));
   EXPECT_FALSE(Exists(form, "b.txt.~.2"));
@@ -337,6 +344,174 @@ TEST_F(AttachmentOpenTest, NamesThatAreNoPlainDiskNamesNeverReachTheDisk) {
   const std::string outside = folder_ + "evil.txt";
   QFile(QString::fromStdString(outside)).open(QIODevice::WriteOnly);
   EXPECT_EQ(form.WriteBackWatchedFiles(ItemPath(form), folder_ + "sub/", {"../evil.txt", "..", "a/b"}), 0);
+}
+
+// Files whose times lie at the edges of daylight saving time: a copy left
+// alone keeps its entry's time to the 100 ns, whatever the local clock did.
+TEST_F(AttachmentOpenTest, UntouchedCopiesCompareEqualAcrossDaylightSavingEdges) {
+  class TScopedZone {
+   public:
+    explicit TScopedZone(const char* zone) : saved_(std::getenv("TZ") ? std::getenv("TZ") : "") {
+      ::setenv("TZ", zone, 1);
+      ::tzset();
+    }
+    ~TScopedZone() {
+      ::setenv("TZ", saved_.c_str(), 1);
+      ::tzset();
+    }
+
+   private:
+    std::string saved_;
+  } berlin("Europe/Berlin");
+  struct Case {
+    const char* name;
+    time_t utc;  // seconds since 1970, UTC
+    long nanoseconds;
+  } cases[] = {
+      {"before-spring-gap.txt", 1774745999, 999999900},  // 2026-03-29 01:59:59.9999999 CET
+      {"after-spring-gap.txt", 1774746000, 0},           // 03:00 CEST: 02:00..03:00 never shows
+      {"in-spring-hour.txt", 1774747800, 100},           // 03:30 CEST
+      {"autumn-first.txt", 1792888200, 123456700},       // 2026-10-25 02:30 CEST
+      {"autumn-repeat.txt", 1792891800, 123456700},      // 02:30 CET, the same wall time
+  };
+  const std::string path = folder_ + "dst.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("0").Title("Times").Notes(FormattedNote("n"));
+    doc.Save();
+  }
+  {
+    TStructStorageDocument* doc = Dvk().dvk_open(path.c_str(), false, nullptr);
+    ASSERT_TRUE(doc);
+    for (const Case& c : cases) {
+      const std::string disk = folder_ + c.name;
+      QFile f(QString::fromStdString(disk));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.name);
+      f.close();
+      const timespec times[2] = {{c.utc, c.nanoseconds}, {c.utc, c.nanoseconds}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, disk.c_str(), times, 0), 0);
+      ASSERT_GE(Dvk().dvk_import_file(doc, (kDocRoot + "0\\" + c.name).c_str(), disk.c_str()), 0) << c.name;
+    }
+    ASSERT_TRUE(Dvk().dvk_save(doc));
+    ASSERT_TRUE(Dvk().dvk_close(doc));
+  }
+  TMainForm& form = Open(path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Select(form, {c.name});
+    MarkRows(form);
+    launcher_.onStart = [&](const TScriptedLauncher::Request& request, TScriptedProcess& process) {
+      struct stat st {};
+      ASSERT_EQ(::stat(QFile::encodeName(request.target).constData(), &st), 0);
+      EXPECT_EQ(st.st_mtim.tv_sec, c.utc);
+      EXPECT_EQ(st.st_mtim.tv_nsec, c.nanoseconds);
+      process.Finish();
+    };
+    form.Menu_OpenAttachmentsClick(nullptr);
+    EXPECT_FALSE(Exists(form, std::string(c.name) + ".~.1"));
+    EXPECT_FALSE(Reloaded(form));
+  }
+  EXPECT_EQ(launcher_.requests.size(), std::size(cases));
+}
+
+// The desktop's own launcher, with a handler chosen through a temporary XDG
+// tree: a script that records its arguments and edits the file.
+class RealLauncherOpenTest : public DocumentsTest {
+ protected:
+  void SetUp() override {
+    DocumentsTest::SetUp();
+    savedWindow_ = HandOffWindowMs();
+    SetHandOffWindowMs(300);
+  }
+  void TearDown() override {
+    SetHandOffWindowMs(savedWindow_);
+    DocumentsTest::TearDown();
+  }
+  // Makes the script the default handler of text files.
+  void InstallHandler(const QByteArray& body) {
+    const QString script = desktop_.Path("handler.sh");
+    ASSERT_TRUE(desktop_.Write("handler.sh", "#!/bin/sh\n" + body, true));
+    ASSERT_TRUE(
+        desktop_.Write("home/applications/orlune-test-editor.desktop",
+                       "[Desktop Entry]\nType=Application\nName=Test editor\nExec=\"" + script.toUtf8() + "\" %f\n"));
+    ASSERT_TRUE(
+        desktop_.Write("config/mimeapps.list", "[Default Applications]\ntext/plain=orlune-test-editor.desktop\n"));
+  }
+  std::string Stored(TMainForm& form, const std::string& entry) {
+    const std::string scratch = folder_ + "scratch.out";
+    QFile::remove(QString::fromStdString(scratch));
+    const std::string item = form.GetNodePath(form.SelectedNode());
+    if (form.Dvk()->dvk_export_file(form.Document(), (item + entry).c_str(), scratch.c_str()) < 0) return "<none>";
+    QFile f(QString::fromStdString(scratch));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "<unreadable>";
+  }
+  TMainForm& OpenWithSelected(const std::string& name) {
+    const std::string path = folder_ + "real.ozt";
+    {
+      TDocBuilder doc(Dvk(), path);
+      doc.Item("0").Title("Real").Notes(FormattedNote("n")).Attach(name, "first");
+      doc.Save();
+    }
+    TMainForm& form = Start();
+    EXPECT_TRUE(form.OpenDocument(path, false, false, false));
+    form.SelectNode(form.MyTreeView1->topLevelItem(0));
+    form.ListView1->clearSelection();
+    for (int i = 0; i < form.ListView1->RowCount(); ++i)
+      if (form.ListView1->topLevelItem(i)->text(0) == QString::fromStdString(name))
+        form.ListView1->setCurrentItem(form.ListView1->topLevelItem(i));
+    return form;
+  }
+  QString Log() const {
+    QFile f(desktop_.Path("args.log"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+
+  TFakeDesktop desktop_;
+  int savedWindow_ = 0;
+};
+
+TEST_F(RealLauncherOpenTest, TheDefaultHandlerGetsTheCopysPathAndItsChangeIsStoredWhenItExits) {
+  // It runs longer than the hand-off window: the wait ends with the program.
+  InstallHandler("for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + desktop_.Path("args.log").toUtf8() +
+                 "'; done\nprintf ' and more' >> \"$1\"\nsleep 0.6\n");
+  TMainForm& form = OpenWithSelected("-n.txt");
+  form.Menu_OpenAttachmentsClick(nullptr);
+  const QStringList args = Log().split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(args.size(), 1) << Log().toStdString();
+  EXPECT_TRUE(args[0].startsWith('/') && args[0].endsWith("/-n.txt")) << args[0].toStdString();
+  EXPECT_FALSE(QFileInfo::exists(args[0]));  // the copy is gone after the command
+  EXPECT_EQ(Stored(form, "-n.txt"), "first and more");
+}
+
+TEST_F(RealLauncherOpenTest, AHandlerThatReturnsAtOnceLeavesTheWriteBackToDoneEditing) {
+  InstallHandler("printf '%s' \"$1\" > '" + desktop_.Path("args.log").toUtf8() + "'\nexit 0\n");
+  TMainForm& form = OpenWithSelected("plan.txt");
+  // The user edits in the running program and says when done; the
+  // dialog's look in that form is kept for a person to check.
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = form.findChild<TDlgBox_WaitApp*>("DlgBox_WaitApp");
+    if (!dialog || !dialog->IsDoneForm() || Log().isEmpty()) return;
+    poll.stop();
+    EXPECT_TRUE(dialog->DoneBtn->isVisible());
+    EXPECT_TRUE(dialog->grab().save(ScreenshotPath("wait_dialog_done_editing.png")));
+    QFile copy(Log());
+    ASSERT_TRUE(copy.open(QIODevice::Append));
+    copy.write(" edited later");
+    copy.close();
+    const timespec later[2] = {{1900000000, 0}, {1900000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(Log()).constData(), later, 0), 0);
+    dialog->DoneBtn->click();
+  });
+  poll.start();
+  QElapsedTimer clock;
+  clock.start();
+  form.Menu_OpenAttachmentsClick(nullptr);
+  EXPECT_LT(clock.elapsed(), 10000);
+  EXPECT_EQ(Stored(form, "plan.txt"), "first edited later");
+  EXPECT_FALSE(QFileInfo::exists(Log()));
 }
 
 }  // namespace
