@@ -60,7 +60,7 @@ void TMainForm::Menu_OpenAttachmentsClick(QObject*) {
   }
 
   TAppWait wait(this);
-  if (!ShellOpenAndWait(copy, &wait) || IsDocNotWritable()) return;
+  if (!ShellOpenAndWait(copy, &wait) || !Document() || IsDocLocked() || IsDocNotWritable()) return;
   if (WriteBackWatchedFiles(itemPath, folder.Path(), watched) > 0) {
     LoadAttachmentList(itemPath);
     if (!IsWebBrowserShown()) LoadNotes(itemPath);
@@ -71,6 +71,9 @@ bool TMainForm::ShellOpenAndWait(const std::string& path, TAppWait* wait) {
   TAutoTempState<bool> monitorOff(&ClipboardMonitorOn(), false);
   const TProcessPtr process = Launcher().OpenDocument(QString::fromStdString(path));
   if (!process || !wait) return false;
+  // Busy while it waits: closing, quitting or opening another document from
+  // outside the blocked window (the tray) refuses until the wait is over.
+  TAutoHintLine listening(ConfigOptions.GetLangQText("DlgBox_WaitApp.Caption", "Listening ..."), false, true);
   return wait->Wait(process);
 }
 

@@ -153,11 +153,15 @@ bool TAppWait::Wait(const TProcessPtr& process) {
   TDlgBox_WaitApp* dialog = dialog_.get();
   QPointer<QDialog> dialogGuard(dialog);
   std::weak_ptr<TProcessHandle> weak = process;
+  // The application-start cursor while the program runs; the plain arrow
+  // once the user is the one to say when it is over.
+  QApplication::setOverrideCursor(Qt::BusyCursor);
   process->OnEnded([guard, dialogGuard, weak] {
     const TProcessPtr p = weak.lock();
     if (!guard || !p) return;
     switch (p->Outcome()) {
       case TProcessOutcome::ReturnedAtOnce:
+        QApplication::changeOverrideCursor(Qt::ArrowCursor);
         if (dialogGuard) static_cast<TDlgBox_WaitApp*>(dialogGuard.data())->ShowDoneForm();
         break;
       case TProcessOutcome::FailedAtOnce: guard->exit(kStopped); break;
@@ -165,6 +169,7 @@ bool TAppWait::Wait(const TProcessPtr& process) {
     }
   });
   const int result = loop.exec();
+  QApplication::restoreOverrideCursor();
   dialog->OnStop = nullptr;
   dialog->OnDone = nullptr;
   return result == kEnded && !stop_;

@@ -128,8 +128,14 @@ TEST_F(AttachmentOpenTest, ChangedCopiesAreStoredBackAndUntouchedOnesAreNot) {
     EXPECT_EQ(dir.st_mode & 0077, 0u);
     ASSERT_TRUE(WaitDialog(form) && WaitDialog(form)->isVisible());
     EXPECT_EQ(WaitDialog(form)->windowModality(), Qt::ApplicationModal);
+
     // The program saves both files and ends a while later.
-    QTimer::singleShot(30, [&process, folder] {
+    QTimer::singleShot(30, [&process, folder, f = &form] {
+      // Closing the window (from the tray, say) waits for the end of the wait.
+      EXPECT_TRUE(f->IsBusyOrAsking());
+      bool canClose = true;
+      f->FormCloseQuery(nullptr, canClose);
+      EXPECT_FALSE(canClose);
       Change(folder + "/a.txt", "alpha 2");
       Change(folder + "/b.txt", "beta 2");
       process.Finish();
