@@ -56,6 +56,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidgetItem;
+class TAppWait;
 class TWebView;
 class TCoolBar;
 class TDVK_DllWrapper;
@@ -759,6 +760,24 @@ class TMainForm : public QMainWindow {
   int ExportAttachmentFiles(const std::string& folder, bool interactive);
   int CollectSelectedAttachments(std::vector<std::string>& names) const;
   static int CollectPageFiles(const std::string& htmlFile, std::vector<std::string>& names);
+  // Opening attachments in other programs (app/content/attachment_copies.cpp,
+  // attachment_open.cpp). Copies the named attachments of an item into an
+  // operation's folder: shortcuts, names that are no plain disk names and
+  // copies made already are left out; a failing export is shown and ends the
+  // run (-1) when reportFailure, else skipped. Returns the copies made.
+  int ExportAttachmentCopies(const std::string& itemPath, const std::string& folder,
+                             const std::vector<std::string>& names, bool reportFailure);
+  // True when the file exists; otherwise says so and returns false.
+  bool CheckSourceFileExists(const std::string& path);
+  // Opens a file in its default program. With a wait, keeps the event loop
+  // running until the program has ended, or the user said "done editing";
+  // true then. False when nothing could be started, the wait was stopped,
+  // or there was no wait.
+  bool ShellOpenAndWait(const std::string& path, TAppWait* wait);
+  // Stores back every copy whose last write time differs from its entry's;
+  // returns how many were stored.
+  int WriteBackWatchedFiles(const std::string& itemPath, const std::string& folder,
+                            const std::vector<std::string>& names);
 
   // ==== Notes editor: its menu, formatting toolbar, links, text files ====
   // (app/content/editor_commands.cpp, format_toolbar.cpp, note_links.cpp,
