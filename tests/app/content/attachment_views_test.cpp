@@ -14,6 +14,7 @@
 #include <QTreeWidgetItem>
 
 #include "content/attachment_kinds.h"
+#include "content/attachment_rows.h"
 #include "forms/list_view.h"
 #include "platform/scripted_launcher.h"
 #include "platform/web_view.h"
@@ -261,6 +262,31 @@ TEST_F(AttachmentViewsTest, OnlyTheLastViewsCopiesRemainAndNoneAfterTheWindow) {
   }
   form_.reset();
   EXPECT_FALSE(view.exists());
+}
+
+TEST_F(AttachmentViewsTest, NamesThatWouldLeaveTheViewFolderAreNeverCopied) {
+  TMainForm& form = OpenItem();
+  // Rows stand for entries by their name bytes; these stand for what a
+  // crafted document lists.
+  const char* const hostile[] = {"..", "../evil.png", "a/b.png"};
+  for (const char* name : hostile) {
+    auto* row = new QTreeWidgetItem(form.ListView1, QStringList{QString::fromLatin1(name)});
+    row->setData(0, kAttachmentNameRole, QByteArray(name));
+  }
+  Pick(form, "beach.png");
+  for (const char* name : hostile)
+    for (int i = 0; i < form.ListView1->RowCount(); ++i)
+      if (form.ListView1->topLevelItem(i)->text(0) == name) form.ListView1->topLevelItem(i)->setSelected(true);
+  form.Menu_BrowseWebPageInplaceClick(nullptr);
+  ASSERT_TRUE(Shown(form).endsWith("/album/albumpage.html"));
+  const QDir view = QFileInfo(QFileInfo(Shown(form)).absolutePath()).absolutePath();
+  EXPECT_EQ(view.entryList(QDir::Files), QStringList{"beach.png"});
+  EXPECT_FALSE(QFileInfo::exists(view.filePath("../evil.png")));
+
+  form.Menu_ShowRTFEditorClick(nullptr);
+  Pick(form, "../evil.png");
+  form.Menu_BrowseWebPageInplaceClick(nullptr);
+  EXPECT_FALSE(form.IsWebBrowserShown());
 }
 
 TEST_F(AttachmentViewsTest, TheEditorAsksBeforeOtherKindsAndNoAndCancelKeepTheNote) {
