@@ -3,12 +3,14 @@
 // picture, beside the floor: exporting the same files with the library alone
 // into a fresh private folder and removing them again, as each view does.
 // The window is shown, and each selection is followed by the events that
-// paint it, so the page's layout and its pictures count as a user sees them.
+// paint it, so the page's layout and its pictures count as a user sees them;
+// a second floor adds decoding each picture once, which no view can skip.
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
@@ -107,6 +109,26 @@ void BM_LibraryExportFloor(benchmark::State& state) {
   dvk_close(doc);
 }
 BENCHMARK(BM_LibraryExportFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A second floor, for reading the first: the same export, and each picture
+// decoded once as any view that shows it must.
+void BM_ExportAndDecodeFloor(benchmark::State& state) {
+  TStructStorageDocument* doc = dvk_open(Document().c_str(), true, nullptr);
+  for (auto _ : state) {
+    for (const TItemFiles& item : Files()) {
+      TMyString folder;
+      MyTools::MakeTempSubfolder(folder);
+      for (const std::string& name : item.names) {
+        const std::string copy = MyTools::CombinePath(folder.c_str(), name);
+        dvk_export_file(doc, (item.item + name).c_str(), copy.c_str());
+        if (name.ends_with(".png")) benchmark::DoNotOptimize(QPixmap(QString::fromStdString(copy)).width());
+      }
+      MyTools::RemoveTree(folder.c_str());
+    }
+  }
+  dvk_close(doc);
+}
+BENCHMARK(BM_ExportAndDecodeFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 TMainForm& Form() {
   static TScriptedPrompts prompts;
