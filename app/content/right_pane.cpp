@@ -93,8 +93,9 @@ void TMainForm::ClearViewFiles() {
 }
 
 std::string TMainForm::WriteLoadFailurePage(const std::string& path) {
-  const QString page = LoadFailurePage(
-      ReadPageTemplate(ConfigOptions.programFolder + "loadfialure.html", kLoadFailureText), QString::fromStdString(path));
+  const QString page =
+      LoadFailurePage(ReadPageTemplate(ConfigOptions.programFolder + "loadfialure.html", kLoadFailureText),
+                      QString::fromStdString(path));
   const std::string folder = ViewFolder();
   if (folder.empty()) return {};
   try {
