@@ -9,6 +9,7 @@
 #include "content/attachment_kinds.h"
 #include "content/mht_reader.h"
 #include "content/web_pages.h"
+#include "controls/my_rich_edit.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
 #include "mainform/main_form.h"
@@ -137,7 +138,10 @@ void TMainForm::Menu_OpenWithEditorClick(QObject*) {
                                         fileToCheck);
     if (ShowAppMessageBox(question, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return;
   }
+  // A text that could not be stored stays in the editor: loading the
+  // attachment over it would lose it.
   CommitNotes();
+  if (MyRichEdit1->Modified() && !IsDocNotWritable()) return;
   FEditorExternalFile = external;
   FEditorFileName = name;
   LoadNotes(itemPath);

@@ -313,6 +313,22 @@ TEST_F(AttachmentViewsTest, TheEditorAsksBeforeOtherKindsAndNoAndCancelKeepTheNo
   form.Menu_OpenWithEditorClick(nullptr);
   EXPECT_TRUE(prompts_.asked.empty());
   EXPECT_EQ(form.EditorFileName(), "notes.txt");
+
+  // A text that cannot be stored stays in the editor, still to be stored.
+  form.MyRichEdit1->WideSetText("unsaved words");
+  form.MyRichEdit1->SetModified(true);
+  const TDvkExports saved = *form.Dvk();
+  form.Dvk()->dvk_entry_setname = [](_TEntryBase*, const char*) { return int32_t(0); };
+  Pick(form, "report.doc");
+  prompts_.asked.clear();
+  prompts_.AnswerMessageBox(IDYES);  // the file is textual
+  form.Menu_OpenWithEditorClick(nullptr);
+  static_cast<TDvkExports&>(*form.Dvk()) = saved;
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_TRUE(prompts_.asked[0].text.contains("report.doc"));
+  EXPECT_EQ(form.EditorFileName(), "notes.txt");
+  EXPECT_EQ(form.MyRichEdit1->toPlainText(), "unsaved words");
+  EXPECT_TRUE(form.MyRichEdit1->Modified());
 }
 
 TEST_F(AttachmentViewsTest, ShortcutsShowTheirTargetOrSayItIsMissing) {
