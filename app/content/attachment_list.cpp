@@ -348,6 +348,8 @@ void TMainForm::BindAttachmentEvents() {
     bool handled = false;
     Guarded([&] { ListView1ContextPopup(pos, handled); });
   });
+  connect(ListView1, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex&) { Guarded([&] { ListView1DblClick(ListView1); }); });
   QHeaderView* header = ListView1->header();
   header->setSectionsClickable(true);
   connect(header, &QHeaderView::sectionMoved, this,

@@ -704,6 +704,9 @@ class TMainForm : public QMainWindow {
   bool IsWebBrowserShown() const;
   void UpdateViewButtons();
   bool NavigateWebBrowser(const std::string& url);
+  // Writes the load-failure page for path into the view folder; its path,
+  // empty when none could be written.
+  std::string WriteLoadFailurePage(const std::string& path);
   TWebView* WebBrowser() const { return FWebBrowser; }
   bool BrowseNodeWebFiles(const std::string& folderPath);
   std::string MakePictureFramePage(TFolderEntry* folder, TFileEntry* entry, const std::string& picturePath);
@@ -713,6 +716,22 @@ class TMainForm : public QMainWindow {
   std::string ViewFolder();
   // Deletes the current view's files and their subfolder.
   void ClearViewFiles();
+  // Viewing attachments in place (app/content/attachment_views.cpp): a copy
+  // of the item's entry name in the view folder, kept with the view's files;
+  // empty when the name is no plain disk name or the export fails (reported
+  // when report is true).
+  std::string ExportViewCopy(const std::string& itemPath, const std::string& name, bool report);
+  // Copies the files a copied page names by plain file name beside it;
+  // names that are no attachment of the item are skipped.
+  void ExportLinkedPageFiles(const std::string& itemPath, const std::string& pageCopy);
+  // What the web view shows for a copy: a web page archive's unpacked page
+  // (the load-failure page when it cannot be read), else the copy itself.
+  std::string ViewableAddress(const std::string& copy);
+  // Double click or Enter on an attachment: the web view, the editor or the
+  // default program, by the file's kind.
+  void ListView1DblClick(QObject* sender);
+  // True when a file (not a folder) is at path; otherwise says so.
+  bool CheckSourceFileExists(const std::string& path);
   void _OnFindPrevMsg(TMessage& message);
   void _OnFindNextMsg(TMessage& message);
   void _OnFindMsg(TMessage& message);
