@@ -64,10 +64,17 @@ void TMyTreeView::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
+  bool handled = false;
+  if (_OnMouseMove) GuardedCall([&] { handled = _OnMouseMove(event); });
+  if (handled) {
+    event->accept();
+    return;
+  }
   QTreeWidget::mouseMoveEvent(event);
 }
 
 void TMyTreeView::mouseReleaseEvent(QMouseEvent* event) {
+  if (_OnMouseUp) GuardedCall([&] { _OnMouseUp(event); });
   if (vetoed_ & event->button()) {
     vetoed_ &= ~event->button();
     event->accept();

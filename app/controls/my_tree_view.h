@@ -21,6 +21,11 @@ class TMyTreeView : public QTreeWidget {
   TMouseButtonDownEvent _OnRButtonDown;
   // A drag of the view's rows begins; when set, it starts the drag itself.
   std::function<void()> _OnStartDrag;
+  // A mouse move in the viewport, before the view's own handling; true when
+  // the owner handled it (it started a drag).
+  std::function<bool(QMouseEvent* event)> _OnMouseMove;
+  // A button is released in the viewport, before the view's own handling.
+  std::function<void(QMouseEvent* event)> _OnMouseUp;
   // An item is about to expand (by the user or the program); allow false
   // keeps it collapsed, before anything of its sub-items is painted.
   std::function<void(QTreeWidgetItem* item, bool& allow)> _OnExpanding;

@@ -388,6 +388,8 @@ void TMainForm::Menu_CloseDocClick(QObject* sender) { CloseDocument(); }
 bool TMainForm::UnloadDocument() {
   TAutoHintLine status("Unloading file ...", true, false);
   FClipboardMonitorOn = false;
+  // A drop notice that comes now would name an item of this document.
+  EndDropNoticeWait();
   // The note being edited belongs to the document going away: it is dropped
   // before anything can try to store it.
   MyRichEdit1->SetModified(false);

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 #include "common/auto_temp_state.h"
@@ -42,8 +43,30 @@ QString TrimTitle(const QString& text) {
 }
 }  // namespace
 
+namespace {
+std::unordered_map<uint32_t, TOutlineItem*>& ItemsById() {
+  static std::unordered_map<uint32_t, TOutlineItem*> items;
+  return items;
+}
+}  // namespace
+
+TOutlineItem::TOutlineItem(TNodeData data) : QTreeWidgetItem(), Data(std::move(data)) {
+  static uint32_t last = 0;
+  auto& items = ItemsById();
+  do {
+    id_ = ++last;
+  } while (id_ == 0 || items.count(id_));
+  items.emplace(id_, this);
+}
+
 TOutlineItem::~TOutlineItem() {
+  ItemsById().erase(id_);
   if (MainForm) MainForm->MyTreeView1Deletion(this);
+}
+
+TOutlineItem* TOutlineItem::FindById(uint32_t id) {
+  const auto it = ItemsById().find(id);
+  return it == ItemsById().end() ? nullptr : it->second;
 }
 
 TBeginUpdate_TreeNodes::TBeginUpdate_TreeNodes(TMainForm* form) : form_(form) {
