@@ -30,6 +30,16 @@ class TMyTreeView : public QTreeWidget {
   // keeps it collapsed, before anything of its sub-items is painted.
   std::function<void(QTreeWidgetItem* item, bool& allow)> _OnExpanding;
 
+  // A bulk change of the rows: DeferLayout before it, and the rows are laid
+  // out once, however many items are added, removed, expanded or collapsed;
+  // LayOutNow after it, before the rows are painted. Without the first the
+  // view follows each change on its own (collapsing an item with thousands
+  // of sub-items and expanding it again hides and shows the scroll bar);
+  // without the second the paint itself lays the rows out, and the view
+  // asks for a second paint from inside the first.
+  void DeferLayout() { scheduleDelayedItemsLayout(); }
+  void LayOutNow() { executeDelayedItemsLayout(); }
+
  protected:
   // Rows are never dropped through the view's model: an item exists only
   // with the entry behind it, and the owner makes entries itself.

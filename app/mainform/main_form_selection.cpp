@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "common/auto_temp_state.h"
+#include "content/attachment_enum_memo.h"
 #include "content/password_callback.h"
 #include "controls/my_rich_edit.h"
 #include "controls/my_tree_view.h"
@@ -158,6 +159,7 @@ void TMainForm::MyTreeView1Changing(TTreeNode* item, bool& allow) {
 }
 
 void TMainForm::MyTreeView1Change(TTreeNode* item) {
+  const TAttachmentEnumMemo sameList;  // the pane, the rows and the title ask alike
   if (FLinkMode) EndLinkMode();
   FEditorFileName = kNotesFileName;
   FEditorExternalFile.clear();
