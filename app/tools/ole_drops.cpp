@@ -219,7 +219,7 @@ void TMainForm::DropFileTarget4Drop(Qt::KeyboardModifiers keys, const QPoint& gl
 TDropOrigin TMainForm::DropOrigin(bool branch) const {
   const std::optional<TDragNotice>& notice = FDroppingMessage.Notice;
   if (!notice || !notice->itemId) return TDropOrigin::Outside;
-  TTreeNode* dragged = notice->instanceId == InstanceId() ? ItemOf(notice->itemId) : nullptr;
+  TTreeNode* dragged = notice->instanceId == DragInstanceId() ? ItemOf(notice->itemId) : nullptr;
   // A drag of this window whose item has gone is taken as one from elsewhere.
   if (!dragged) return TDropOrigin::OtherWindow;
   TTreeNode* node = ItemOf(FDroppingMessage.Node);
@@ -405,9 +405,9 @@ void TMainForm::WriteOwnDropNotice(TTreeNode* target) {
   notice.processId = QApplication::applicationPid();
   notice.storagePath = GetNodePath(target);
   notice.dragId = FDroppingMessage.Notice->dragId;
-  notice.instanceId = InstanceId();
+  notice.instanceId = DragInstanceId();
   notice.kind = FDroppingMessage.Notice->kind;
-  const TExchangeFolder* folder = ExchangeFolder();
   std::string error;
-  if (folder && !WriteDropNotice(*folder, notice, &error)) ShowAppMessageBox(error, MB_OK | MB_ICONERROR);
+  const std::optional<TExchangeFolder> folder = TExchangeFolder::OpenDefault(&error);
+  if (!folder || !WriteDropNotice(*folder, notice, &error)) ShowAppMessageBox(error, MB_OK | MB_ICONERROR);
 }

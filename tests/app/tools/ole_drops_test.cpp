@@ -95,7 +95,7 @@ class OleDropsTest : public DocumentsTest {
                           QCoreApplication::applicationPid(),
                           dragged ? form_->GetNodePath(dragged) : "\\Ventrel\\data\\9\\",
                           NewNoticeId(),
-                          from == From::ThisWindow ? form_->InstanceId() : NewNoticeId(),
+                          from == From::ThisWindow ? form_->DragInstanceId() : NewNoticeId(),
                           kind};
     data->setData(kDragNoticeMime, QByteArray::fromStdString(FormatDragNotice(notice_)));
     if (!attrs.empty()) data->setData(kAttachmentAttrsMime, QByteArray::fromStdString(FormatAttachmentAttrs(attrs)));
@@ -123,22 +123,27 @@ class OleDropsTest : public DocumentsTest {
     return out;
   }
   std::optional<TDragNotice> DropNotice() {
-    const auto text = form_->ExchangeFolder()->ReadFile(kDropNoticeFileName, kMaxNoticeBytes);
+    const auto text = TExchangeFolder::OpenDefault()->ReadFile(kDropNoticeFileName, kMaxNoticeBytes);
     return text ? ParseDragNotice(*text) : std::nullopt;
   }
   void SetUp() override {
     DocumentsTest::SetUp();
     ConfigOptions.TreeView.OleDrag = true;
-    // A folder of the test's own, mode 0700 like the real one.
+    // An exchange folder of the test's own, mode 0700 like the real one.
     ASSERT_TRUE(exchange_.isValid());
-    TMainForm::SetExchangeFolderPath(exchange_.path().toStdString());
+    savedRuntimeDir_ = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", exchange_.path().toLocal8Bit());
   }
   void TearDown() override {
     DocumentsTest::TearDown();
-    TMainForm::SetExchangeFolderPath("");
+    if (savedRuntimeDir_.isNull())
+      qunsetenv("XDG_RUNTIME_DIR");
+    else
+      qputenv("XDG_RUNTIME_DIR", savedRuntimeDir_);
   }
 
   QTemporaryDir exchange_;
+  QByteArray savedRuntimeDir_;
   std::string branch_;
   TDragNotice notice_;
 };
@@ -421,7 +426,7 @@ TEST_F(OleDropsTest, AMoveFromAnotherWindowTellsItsSenderAndACopyDoesNot) {
   ASSERT_TRUE(notice);
   EXPECT_TRUE(notice->deleteSource);
   EXPECT_EQ(notice->dragId, notice_.dragId);
-  EXPECT_EQ(notice->instanceId, form.InstanceId());
+  EXPECT_EQ(notice->instanceId, form.DragInstanceId());
   EXPECT_EQ(notice->storagePath, form.GetNodePath(Find("Last")));
   EXPECT_TRUE(prompts_.asked.empty());
 }
@@ -444,7 +449,7 @@ TEST_F(OleDropsTest, MovedAttachmentsTellTheSenderOnlyWhenAllArrived) {
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(std::string(Dvk().dvk_entry_gethint(a)), "one, with a comma");
   EXPECT_EQ(Dvk().dvk_entry_getattr(a), 0x1);
-  form.ExchangeFolder()->RemoveFile(kDropNoticeFileName);
+  TExchangeFolder::OpenDefault()->RemoveFile(kDropNoticeFileName);
   // The second is there already and the user keeps it: no notice.
   data = DragData({DiskFile("a.txt"), DiskFile("c.txt")}, From::OtherWindow, TDragKind::Attachments, nullptr,
                   {{0, 0, ""}, {0, 0, ""}});
