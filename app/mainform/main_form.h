@@ -732,8 +732,6 @@ class TMainForm : public QMainWindow {
   // Double click or Enter on an attachment: the web view, the editor or the
   // default program, by the file's kind.
   void ListView1DblClick(QObject* sender);
-  // True when a file (not a folder) is at path; otherwise says so.
-  bool CheckSourceFileExists(const std::string& path);
   void _OnFindPrevMsg(TMessage& message);
   void _OnFindNextMsg(TMessage& message);
   void _OnFindMsg(TMessage& message);
@@ -788,7 +786,8 @@ class TMainForm : public QMainWindow {
   // run (-1) when reportFailure, else skipped. Returns the copies made.
   int ExportAttachmentCopies(const std::string& itemPath, const std::string& folder,
                              const std::vector<std::string>& names, bool reportFailure);
-  // True when the file exists; otherwise says so and returns false.
+  // True when a file (not a folder) is at path; otherwise says so and
+  // returns false.
   bool CheckSourceFileExists(const std::string& path);
   // Opens a file in its default program. With a wait, keeps the event loop
   // running until the program has ended, or the user said "done editing";

@@ -200,8 +200,14 @@ TEST_F(AttachmentViewsTest, ADoubleClickPicksTheViewByKind) {
 
   // Any other kind goes to the default program's command (the table above),
   // and neither view changes.
+  // The program ends at once after it was started, so the command's wait
+  // for it is over.
+  launcher_.onStart = [](const TScriptedLauncher::Request&, TScriptedProcess& process) { process.Finish(); };
   Pick(form, "data.zip");
   form.ListView1DblClick(form.ListView1);
+  ASSERT_FALSE(launcher_.requests.empty());
+  EXPECT_EQ(launcher_.requests.back().kind, TScriptedLauncher::Request::Document);
+  EXPECT_TRUE(launcher_.requests.back().target.endsWith("/data.zip"));
   EXPECT_EQ(form.EditorFileName(), "notes.txt");
   EXPECT_FALSE(form.IsWebBrowserShown());
 }
