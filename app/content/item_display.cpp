@@ -39,11 +39,6 @@ std::string DiskFileName(const char* setting) {
   return QFileInfo(QString::fromUtf8(setting).replace('\\', '/')).fileName().toStdString();
 }
 
-// Copies for viewing are the user's alone and never executable.
-void KeepPrivate(const std::string& path) {
-  QFile::setPermissions(QString::fromStdString(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
 }  // namespace
 
 bool TMainForm::ShowItemNotes(const std::string& folderPath) {
@@ -72,7 +67,8 @@ bool TMainForm::ShowItemNotes(const std::string& folderPath) {
 
 bool TMainForm::BrowseNodeWebFiles(const std::string& folderPath) {
   ClearViewFiles();
-  if (!Document()) return false;
+  // Without a pattern no file can be chosen: nothing to list.
+  if (!Document() || ConfigOptions.BrowseInplace.DefWebFileMatches.Count() == 0) return false;
   TFolderEntry* folder = FDvk->dvk_get_folder(Document(), folderPath.c_str(), false);
   if (!folder) return false;
   TFindEntries found;
@@ -90,7 +86,7 @@ bool TMainForm::BrowseNodeWebFiles(const std::string& folderPath) {
     for (int p = 0; p < patterns.Count() && !chosen; ++p) {
       const char* pattern = patterns.Text(p);
       for (int i = 0; i < names && !chosen; ++i) {
-        if (PeekEscapeKey(this)) return false;
+        if (EscapePollDue() && PeekEscapeKey(this)) return false;
         if (ConfigOptions.PromptLine.ProgressBar) hint.SetProgress(++step);
         const std::string& name = found.fileNames[i];
         TFileEntry* entry = FDvk->dvk_folder_getfile(folder, name.c_str(), false);
@@ -112,31 +108,10 @@ bool TMainForm::BrowseNodeWebFiles(const std::string& folderPath) {
   if (!shortcutTarget.empty()) return NavigateWebBrowser(shortcutTarget);
   if (IsShortcutEntry(chosen)) return NavigateWebBrowser(GetShortcutTarget(chosen));
 
-  // A name from the document becomes a disk name only when it stays a plain
-  // name inside the view's own folder.
-  const std::string folderOnDisk = ViewFolder();
-  if (folderOnDisk.empty() || !MyTools::IsValidDiskName(chosenName.c_str())) return false;
-  const std::string disk = MyTools::CombinePath(folderOnDisk, chosenName);
-  if (FDvk->dvk_file_exportto(chosen, disk.c_str()) < 0) {
-    ReportDvkError();
-    return false;
-  }
-  tempFiles_.AddExported(disk, true);
-  KeepPrivate(disk);
-  if (IsHtmlPage(QString::fromStdString(chosenName))) {
-    std::vector<std::string> linked;
-    CollectPageFiles(disk, linked);
-    for (const std::string& name : linked) {
-      if (!MyTools::IsValidDiskName(name.c_str())) continue;
-      const std::string linkedDisk = MyTools::CombinePath(folderOnDisk, name);
-      if (QFileInfo::exists(QString::fromStdString(linkedDisk))) continue;
-      if (FDvk->dvk_export_file(Document(), (folderPath + name).c_str(), linkedDisk.c_str()) >= 0) {
-        tempFiles_.AddExported(linkedDisk, true);
-        KeepPrivate(linkedDisk);
-      }
-    }
-  }
-  return NavigateWebBrowser(MakePictureFramePage(folder, chosen, disk));
+  const std::string disk = ExportViewCopy(folderPath, chosenName, true);
+  if (disk.empty()) return false;
+  if (IsHtmlPage(QString::fromStdString(chosenName))) ExportLinkedPageFiles(folderPath, disk);
+  return NavigateWebBrowser(MakePictureFramePage(folder, chosen, ViewableAddress(disk)));
 }
 
 std::string TMainForm::MakePictureFramePage(TFolderEntry* folder, TFileEntry* entry, const std::string& picturePath) {

@@ -22,6 +22,7 @@
 #include "platform/launcher.h"
 #include "platform/message_box.h"
 #include "platform/prompt_service.h"
+#include "platform/text_kinds.h"
 
 namespace {
 
@@ -121,6 +122,17 @@ void TMainForm::PopMenu_URLPopup(QObject*) {
   Menu_CopyURL->setStatusTip(LinkText("Menu_CopyURL", "Hint", kind, t.copyHint));
   Menu_CancelURL->setText(ConfigOptions.GetLangQText("UrlAction.Menu_CancelURL.Caption", "Cancel"));
   Menu_CancelURL->setStatusTip(ConfigOptions.GetLangQText("UrlAction.Menu_CancelURL.Hint", "Cancel the menu"));
+}
+
+void TMainForm::Menu_OpenURLInplaceClick(QObject*) {
+  const QString link = WorkingCopy(FPopupUrl);
+  if (!StartsWithNoCase(link, "file:")) {
+    // The web view shows local files only; web addresses go to the user's
+    // browser, and the note stays in view.
+    OpenLink(link);
+    return;
+  }
+  if (NavigateWebBrowser(PathFromUi(FileLinkPath(link)))) ShowWebBrowser(true);
 }
 
 void TMainForm::Menu_OpenURLNewWinClick(QObject*) { OpenLink(WorkingCopy(FPopupUrl)); }

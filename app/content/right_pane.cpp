@@ -92,27 +92,32 @@ void TMainForm::ClearViewFiles() {
   viewFolder_.clear();
 }
 
+std::string TMainForm::WriteLoadFailurePage(const std::string& path) {
+  const QString page =
+      LoadFailurePage(ReadPageTemplate(ConfigOptions.programFolder + "loadfialure.html", kLoadFailureText),
+                      QString::fromStdString(path));
+  const std::string folder = ViewFolder();
+  if (folder.empty()) return {};
+  try {
+    TTempFile maker(folder.c_str(), "~zv", true);
+    TMyString name;
+    maker.MakeName(name);
+    tempFiles_.AddExported(name.c_str(), true);
+    QFile out(name.c_str());
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(page.toUtf8()) >= 0) return name.c_str();
+  } catch (int) {
+    // No page could be made: the view shows nothing new.
+  }
+  return {};
+}
+
 bool TMainForm::NavigateWebBrowser(const std::string& url) {
   if (url.empty()) return false;
   QString target = QString::fromUtf8(url.c_str());
   const QString local = TWebView::LocalPath(target);
   if (!local.isEmpty() && !QFileInfo::exists(local)) {
-    const QString page =
-        LoadFailurePage(ReadPageTemplate(ConfigOptions.programFolder + "loadfialure.html", kLoadFailureText), local);
-    const std::string folder = ViewFolder();
-    if (!folder.empty()) {
-      try {
-        TTempFile maker(folder.c_str(), "~zv", true);
-        TMyString name;
-        maker.MakeName(name);
-        tempFiles_.AddExported(name.c_str(), true);
-        QFile out(name.c_str());
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(page.toUtf8()) >= 0)
-          target = QString::fromUtf8(name.c_str());
-      } catch (int) {
-        // No page could be made: the view shows nothing new.
-      }
-    }
+    const std::string page = WriteLoadFailurePage(local.toStdString());
+    if (!page.empty()) target = QString::fromStdString(page);
   }
   TAutoHintLine hint(ConfigOptions.GetLangQText("Prompt.RetrievingWebpage", "Retrieving webpage ..."), false, false);
   if (!CreateWebBrowser()) return false;

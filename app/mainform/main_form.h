@@ -38,6 +38,7 @@
 #include "tools/found_list_state.h"
 #include "tools/navigation_history.h"
 #include "mainform/main_form_commands.h"
+#include "mainform/ole_drag_session.h"
 #include "platform/drop_target.h"
 #include "platform/image_list.h"
 #include "platform/prompt_service.h"
@@ -56,6 +57,8 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidgetItem;
+class QAbstractItemView;
+class TAppWait;
 class TWebView;
 class TCoolBar;
 class TDVK_DllWrapper;
@@ -703,6 +706,9 @@ class TMainForm : public QMainWindow {
   bool IsWebBrowserShown() const;
   void UpdateViewButtons();
   bool NavigateWebBrowser(const std::string& url);
+  // Writes the load-failure page for path into the view folder; its path,
+  // empty when none could be written.
+  std::string WriteLoadFailurePage(const std::string& path);
   TWebView* WebBrowser() const { return FWebBrowser; }
   bool BrowseNodeWebFiles(const std::string& folderPath);
   std::string MakePictureFramePage(TFolderEntry* folder, TFileEntry* entry, const std::string& picturePath);
@@ -712,6 +718,22 @@ class TMainForm : public QMainWindow {
   std::string ViewFolder();
   // Deletes the current view's files and their subfolder.
   void ClearViewFiles();
+  // Viewing attachments in place (app/content/attachment_views.cpp): a copy
+  // of the item's entry name in the view folder, kept with the view's files;
+  // empty when the name is no plain disk name or the export fails (reported
+  // when report is true).
+  std::string ExportViewCopy(const std::string& itemPath, const std::string& name, bool report);
+  // Copies the files a copied page names by plain file name beside it;
+  // names that are no attachment of the item are skipped.
+  void ExportLinkedPageFiles(const std::string& itemPath, const std::string& pageCopy);
+  // What the web view shows for a copy: a web page archive's unpacked page
+  // (the load-failure page when it cannot be read), else the copy itself.
+  std::string ViewableAddress(const std::string& copy);
+  // Double click or Enter on an attachment: the web view, the editor or the
+  // default program, by the file's kind.
+  void ListView1DblClick(QObject* sender);
+  // True when a file (not a folder) is at path; otherwise says so.
+  bool CheckSourceFileExists(const std::string& path);
   void _OnFindPrevMsg(TMessage& message);
   void _OnFindNextMsg(TMessage& message);
   void _OnFindMsg(TMessage& message);
@@ -759,6 +781,24 @@ class TMainForm : public QMainWindow {
   int ExportAttachmentFiles(const std::string& folder, bool interactive);
   int CollectSelectedAttachments(std::vector<std::string>& names) const;
   static int CollectPageFiles(const std::string& htmlFile, std::vector<std::string>& names);
+  // Opening attachments in other programs (app/content/attachment_copies.cpp,
+  // attachment_open.cpp). Copies the named attachments of an item into an
+  // operation's folder: shortcuts, names that are no plain disk names and
+  // copies made already are left out; a failing export is shown and ends the
+  // run (-1) when reportFailure, else skipped. Returns the copies made.
+  int ExportAttachmentCopies(const std::string& itemPath, const std::string& folder,
+                             const std::vector<std::string>& names, bool reportFailure);
+  // True when the file exists; otherwise says so and returns false.
+  bool CheckSourceFileExists(const std::string& path);
+  // Opens a file in its default program. With a wait, keeps the event loop
+  // running until the program has ended, or the user said "done editing";
+  // true then. False when nothing could be started, the wait was stopped,
+  // or there was no wait.
+  bool ShellOpenAndWait(const std::string& path, TAppWait* wait);
+  // Stores back every copy whose last write time differs from its entry's;
+  // returns how many were stored.
+  int WriteBackWatchedFiles(const std::string& itemPath, const std::string& folder,
+                            const std::vector<std::string>& names);
 
   // ==== Notes editor: its menu, formatting toolbar, links, text files ====
   // (app/content/editor_commands.cpp, format_toolbar.cpp, note_links.cpp,
@@ -822,9 +862,37 @@ class TMainForm : public QMainWindow {
   // The outline's expanding event: false keeps the item collapsed.
   void MyTreeView1Expanding(TTreeNode* item, bool& allow);
 
+  // ==== Drags that leave the window (tools/ole_drag.cpp) ====
+  // This window's id in drag notices: "the same running copy" is the same
+  // window.
+  const std::string& DragInstanceId() const { return FDragInstanceId; }
+  // The outline's mouse move and release, the attachment list's press,
+  // move and release while OLE drag is on; a move true when it started a drag.
+  bool MyTreeView1MouseMove(Qt::MouseButtons buttons, int x, int y);
+  void MyTreeView1MouseUp();
+  void ListView1MouseDown(QAbstractItemView* view, Qt::MouseButton button, int x, int y);
+  bool ListView1MouseMove(QAbstractItemView* view, Qt::MouseButtons buttons, int x, int y);
+  void ListView1MouseUp();
+  // The branch of the selected item, or the selected attachments, written
+  // into files and dragged; false when no drag ran.
+  bool StartBranchDrag();
+  bool StartAttachmentDrag();
+  // What the sender does with the drop notice of its drag.
+  void CompleteBranchDrag(const TDragNotice& notice);
+  void CompleteAttachmentDrag(const TDragNotice& notice);
+  // The wait for the drop notice of the last drag; null when none runs.
+  TDropNoticeWait* DropNoticeWaiting() const;
+  // Ends that wait: a later notice deletes nothing.
+  void EndDropNoticeWait();
+  // How long a sender waits for its drop notice after the drag, in ms.
+  static constexpr int kDropNoticeWaitMs = 60000;
+
  private:
   void BindOutlineHooks();
+  void BindOleDragSources();
   TTreeNode* FDropHighlight = nullptr;
+  std::string FDragInstanceId = NewNoticeId();
+  std::unique_ptr<TOleDragSession> FOleDrag;  // the last outgoing drag
 
  public:
   // ==== Handlers of menu items and buttons ====

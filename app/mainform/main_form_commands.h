@@ -117,9 +117,9 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_UndeleteAttachmentsClick, Built, Attachments, "Undelete attachments")           \
   X(Menu_AttachmentCommentClick, Built, Attachments, "Comment")                          \
   X(Menu_ExportAttachmentsClick, Built, Attachments, "Export to")                        \
-  X(Menu_OpenAttachmentsClick, NotBuilt, Attachments, "Open with the default program")      \
-  X(Menu_BrowseWebPageInplaceClick, NotBuilt, Attachments, "Open with the web browser")     \
-  X(Menu_OpenWithEditorClick, NotBuilt, Attachments, "Open with the rich text editor")      \
+  X(Menu_OpenAttachmentsClick, Built, Attachments, "Open with the default program")     \
+  X(Menu_BrowseWebPageInplaceClick, Built, Attachments, "Open with the web browser")     \
+  X(Menu_OpenWithEditorClick, Built, Attachments, "Open with the rich text editor")      \
   X(Menu_FilenameToTitleClick, Built, Attachments, "Filename to title")                  \
   X(Menu_AddShortcutsClick, Built, Attachments, "Add file shortcuts")                    \
   /* Passwords */                                                                           \
@@ -168,7 +168,7 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Btn_DedentClick, Built, Formatting, "Outdent")                                       \
   X(Btn_LineSpaceClick, Built, Formatting, "Line spacing")                               \
   /* Web links in notes */                                                                  \
-  X(Menu_OpenURLInplaceClick, NotBuilt, Url, "Open in place")                               \
+  X(Menu_OpenURLInplaceClick, Built, Url, "Open in place")                               \
   X(Menu_OpenURLNewWinClick, Built, Url, "Open in a new window")                         \
   X(Menu_CopyURLClick, Built, Url, "Copy to the clipboard")                              \
   /* Find and the found list */                                                             \

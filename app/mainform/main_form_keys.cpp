@@ -103,8 +103,8 @@ void TMainForm::RunKeyCommand(const TKeyRow& row, QObject* sender) {
   } else if (command == TKeyAction::kEditorMenu) {
     if (PopMenu_Editor && MyRichEdit1) PopMenu_Editor->popup(MyRichEdit1->mapToGlobal(QPoint(0, 0)));
   } else if (command == TKeyAction::kOpenAttachments) {
-    // The list's double-click opens the selected attachments.
-    TriggerCommand(Menu_OpenWithDefProgram);
+    // Enter in the list does what a double click does.
+    ListView1DblClick(sender);
   } else if (command == TKeyAction::kFocusEditor) {
     if (MyRichEdit1) MyRichEdit1->setFocus();
   }

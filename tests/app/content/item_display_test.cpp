@@ -112,6 +112,23 @@ TEST_F(ItemDisplayTest, APictureShowsInItsAlbumPageOrBareOrTheEditorShows) {
   EXPECT_FALSE(form.IsWebBrowserShown());
 }
 
+TEST_F(ItemDisplayTest, AWebPageArchiveShowsItsUnpackedPage) {
+  ConfigOptions.BrowseInplace.DefWebFileMatches.Split("*.mht", ";");
+  const std::string path = folder_ + "archive.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("0").Title("Saved").Attach(
+        "saved.mht",
+        "Content-Type: multipart/related; boundary=b\r\n\r\n--b\r\nContent-Type: text/html\r\n\r\n"
+        "<p>From the archive</p>\r\n--b--\r\n");
+    doc.Save();
+  }
+  TMainForm& form = Open(path);
+  ASSERT_TRUE(form.IsWebBrowserShown());
+  EXPECT_TRUE(Shown(form).endsWith("/archive/index.html")) << Shown(form).toStdString();
+  EXPECT_EQ(form.WebBrowser()->toPlainText(), "From the archive");
+}
+
 TEST_F(ItemDisplayTest, MissingFilesWebAddressesAndAFailingView) {
   TMainForm& form = Start();
   WriteProgramFile("loadfialure.html", "gone: %FileLink%");

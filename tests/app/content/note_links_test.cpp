@@ -6,6 +6,7 @@
 
 #include "content/editor_texts.h"
 #include "platform/scripted_launcher.h"
+#include "platform/web_view.h"
 #include "support/documents_fixture.h"
 
 namespace {
@@ -70,6 +71,38 @@ TEST_F(NoteLinksTest, AClickOpensAtOnceWithoutTheMenuAndAskForTheMenuWithIt) {
   form.MyRichEdit1URLClick(nullptr, "http://example.org/x");
   EXPECT_EQ(launcher_.requests.size(), 1u);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "http://example.org/x");
+}
+
+TEST_F(NoteLinksTest, OpenInPlaceShowsLocalLinksInTheWebViewAndHandsWebAddressesOn) {
+  TMainForm& form = OpenNote();
+  const QString page = QString::fromStdString(folder_) + "my page.htm";
+  QFile f(page);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<html><body><p>Linked page</p></body></html>");
+  f.close();
+
+  // A web address goes to the user's browser and the note stays in view.
+  prompts_.AnswerMenu("");
+  form.MyRichEdit1URLClick(nullptr, "http://example.org/a%20b");
+  form.Menu_OpenURLInplaceClick(nullptr);
+  ASSERT_EQ(launcher_.requests.size(), 1u);
+  EXPECT_EQ(launcher_.requests[0].kind, TScriptedLauncher::Request::Url);
+  EXPECT_EQ(launcher_.requests[0].target, "http://example.org/a b");
+  EXPECT_FALSE(form.IsWebBrowserShown());
+
+  prompts_.AnswerMenu("");
+  form.MyRichEdit1URLClick(nullptr, MakeFileLinkText(page).toStdString());
+  form.Menu_OpenURLInplaceClick(nullptr);
+  ASSERT_TRUE(form.IsWebBrowserShown());
+  EXPECT_EQ(form.WebBrowser()->ShownPath(), page);
+  EXPECT_EQ(form.WebBrowser()->toPlainText(), "Linked page");
+  EXPECT_EQ(launcher_.requests.size(), 1u);
+
+  // A link to nothing shows the load-failure page.
+  prompts_.AnswerMenu("");
+  form.MyRichEdit1URLClick(nullptr, "file:///no%20such/x.htm");
+  form.Menu_OpenURLInplaceClick(nullptr);
+  EXPECT_TRUE(form.WebBrowser()->toPlainText().contains("/no such/x.htm"));
 }
 
 TEST_F(NoteLinksTest, OpenAsUrlNeedsTwoCharacters) {
