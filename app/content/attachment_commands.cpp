@@ -10,6 +10,7 @@
 #include "common/auto_temp_state.h"
 #include "common/my_exception.h"
 #include "common/my_tools.h"
+#include "content/attachment_copies.h"
 #include "content/attachment_rows.h"
 #include "content/attachment_texts.h"
 #include "content/notes_store.h"
@@ -68,24 +69,6 @@ std::string EntryNameOfDiskFile(const QString& path) {
   MyTools::MakeValidFileName(name, "_");
   return name.c_str();
 }
-
-// A folder of this operation's own in the private temporary folder,
-// removed with everything in it when the scope ends.
-class TOperationFolder {
- public:
-  TOperationFolder() { ok_ = MyTools::MakeTempSubfolder(path_); }
-  ~TOperationFolder() {
-    if (ok_) MyTools::RemoveTree(path_.c_str());
-  }
-  TOperationFolder(const TOperationFolder&) = delete;
-  TOperationFolder& operator=(const TOperationFolder&) = delete;
-  bool ok() const { return ok_; }
-  std::string File(const std::string& name) const { return MyTools::CombinePath(path_.c_str(), name); }
-
- private:
-  TMyString path_;
-  bool ok_ = false;
-};
 
 }  // namespace
 

@@ -56,6 +56,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidgetItem;
+class TAppWait;
 class TWebView;
 class TCoolBar;
 class TDVK_DllWrapper;
@@ -715,13 +716,9 @@ class TMainForm : public QMainWindow {
   std::string ViewFolder();
   // Deletes the current view's files and their subfolder.
   void ClearViewFiles();
-  // Viewing attachments in place (app/content/attachment_views.cpp): a copy
-  // of the item's entry name in the view folder, kept with the view's files;
-  // empty when the name is no plain disk name or the export fails (reported
-  // when report is true).
-  std::string ExportViewCopy(const std::string& itemPath, const std::string& name, bool report);
-  // Copies the files a copied page names by plain file name beside it;
-  // names that are no attachment of the item are skipped.
+  // Viewing attachments in place (app/content/attachment_views.cpp): copies
+  // the files a copied page names by plain file name beside it; names that
+  // are no attachment of the item are skipped.
   void ExportLinkedPageFiles(const std::string& itemPath, const std::string& pageCopy);
   // What the web view shows for a copy: a web page archive's unpacked page
   // (the load-failure page when it cannot be read), else the copy itself.
@@ -729,8 +726,6 @@ class TMainForm : public QMainWindow {
   // Double click or Enter on an attachment: the web view, the editor or the
   // default program, by the file's kind.
   void ListView1DblClick(QObject* sender);
-  // True when a file (not a folder) is at path; otherwise says so.
-  bool CheckSourceFileExists(const std::string& path);
   void _OnFindPrevMsg(TMessage& message);
   void _OnFindNextMsg(TMessage& message);
   void _OnFindMsg(TMessage& message);
@@ -778,6 +773,24 @@ class TMainForm : public QMainWindow {
   int ExportAttachmentFiles(const std::string& folder, bool interactive);
   int CollectSelectedAttachments(std::vector<std::string>& names) const;
   static int CollectPageFiles(const std::string& htmlFile, std::vector<std::string>& names);
+  // Opening attachments in other programs (app/content/attachment_copies.cpp,
+  // attachment_open.cpp). Copies the named attachments of an item into an
+  // operation's folder: shortcuts, names that are no plain disk names and
+  // copies made already are left out; a failing export is shown and ends the
+  // run (-1) when reportFailure, else skipped. Returns the copies made.
+  int ExportAttachmentCopies(const std::string& itemPath, const std::string& folder,
+                             const std::vector<std::string>& names, bool reportFailure);
+  // True when the file exists; otherwise says so and returns false.
+  bool CheckSourceFileExists(const std::string& path);
+  // Opens a file in its default program. With a wait, keeps the event loop
+  // running until the program has ended, or the user said "done editing";
+  // true then. False when nothing could be started, the wait was stopped,
+  // or there was no wait.
+  bool ShellOpenAndWait(const std::string& path, TAppWait* wait);
+  // Stores back every copy whose last write time differs from its entry's;
+  // returns how many were stored.
+  int WriteBackWatchedFiles(const std::string& itemPath, const std::string& folder,
+                            const std::vector<std::string>& names);
 
   // ==== Notes editor: its menu, formatting toolbar, links, text files ====
   // (app/content/editor_commands.cpp, format_toolbar.cpp, note_links.cpp,

@@ -117,7 +117,7 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_UndeleteAttachmentsClick, Built, Attachments, "Undelete attachments")           \
   X(Menu_AttachmentCommentClick, Built, Attachments, "Comment")                          \
   X(Menu_ExportAttachmentsClick, Built, Attachments, "Export to")                        \
-  X(Menu_OpenAttachmentsClick, NotBuilt, Attachments, "Open with the default program")      \
+  X(Menu_OpenAttachmentsClick, Built, Attachments, "Open with the default program")     \
   X(Menu_BrowseWebPageInplaceClick, Built, Attachments, "Open with the web browser")     \
   X(Menu_OpenWithEditorClick, Built, Attachments, "Open with the rich text editor")      \
   X(Menu_FilenameToTitleClick, Built, Attachments, "Filename to title")                  \

@@ -1,19 +1,23 @@
 #include "platform/launcher.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QMimeDatabase>
-#include <QProcess>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cerrno>
 #include <csignal>
-#include <poll.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
@@ -117,91 +121,178 @@ QStringList MimeAppsFiles() {
 
 // ---- Processes -----------------------------------------------------------
 
-// A program started detached (it outlives us and is never our zombie). Its
-// end is seen through a pidfd, which becomes readable when the process
-// exits; where the kernel has no pidfd, a 100 ms timer asks whether the
-// process still exists.
-class TDetachedProcess : public TProcessHandle {
- public:
-  explicit TDetachedProcess(qint64 pid) : pid_(pid) {
-#ifdef SYS_pidfd_open
-    pidfd_ = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
-    if (pidfd_ < 0 && errno == ESRCH) ended_ = true;
-#endif
+int gHandOffWindowMs = 3000;
+
+// Runs every waiting callback once; callbacks may add or drop handles.
+void RunListeners(std::vector<std::function<void()>>& listeners) {
+  std::vector<std::function<void()>> now;
+  now.swap(listeners);
+  for (auto& call : now)
+    if (call) call();
+}
+
+// What the handle and the watcher of one child share: the watcher may
+// outlive the handle, so that a program still running when its handle is
+// dropped is reaped when it ends and never stays a zombie.
+struct TChildState : std::enable_shared_from_this<TChildState> {
+  pid_t pid = 0;
+  int pidfd = -1;
+  bool generic = false;  // a generic opener: it never is the program itself
+  bool ended = false;
+  int status = 0;
+  qint64 runMs = 0;
+  QElapsedTimer started;
+  QPointer<QObject> watcher;
+  std::vector<std::function<void()>> listeners;
+
+  // Collects the child's status when it has ended; true once it has.
+  bool Reap() {
+    if (ended) return true;
+    int st = 0;
+    const pid_t r = ::waitpid(pid, &st, WNOHANG);
+    if (r == 0) return false;
+    ended = true;
+    status = r == pid ? st : -1;
+    runMs = started.elapsed();
+    if (auto* notifier = qobject_cast<QSocketNotifier*>(watcher.data())) notifier->setEnabled(false);
+    if (pidfd >= 0) {
+      ::close(pidfd);
+      pidfd = -1;
+    }
+    if (watcher) watcher->deleteLater();
+    // Whoever noticed the end, the waiting callbacks run from the loop.
+    QTimer::singleShot(0, QCoreApplication::instance(), [self = shared_from_this()] { RunListeners(self->listeners); });
+    return true;
   }
-  ~TDetachedProcess() override {
-    if (pidfd_ >= 0) ::close(pidfd_);
+};
+
+// A program started as our child, in a session of its own with its standard
+// streams on /dev/null. Its end is seen through a pidfd, which becomes
+// readable when the process exits; where the kernel has no pidfd, a 100 ms
+// timer asks.
+class TChildProcess : public TProcessHandle {
+ public:
+  explicit TChildProcess(std::shared_ptr<TChildState> state) : state_(std::move(state)) {
+#ifdef SYS_pidfd_open
+    state_->pidfd = int(::syscall(SYS_pidfd_open, state_->pid, 0));
+#endif
+    // The watcher keeps the state alive until the child is reaped.
+    auto onChange = [keep = state_] { keep->Reap(); };
+    if (state_->pidfd >= 0) {
+      auto* notifier = new QSocketNotifier(state_->pidfd, QSocketNotifier::Read, QCoreApplication::instance());
+      QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, onChange] {
+        notifier->setEnabled(false);
+        onChange();
+      });
+      state_->watcher = notifier;
+    } else {
+      auto* timer = new QTimer(QCoreApplication::instance());
+      timer->setInterval(100);
+      QObject::connect(timer, &QTimer::timeout, timer, onChange);
+      timer->start();
+      state_->watcher = timer;
+    }
   }
 
-  bool IsRunning() const override {
-    if (ended_) return false;
-    if (pidfd_ >= 0) {
-      pollfd p{pidfd_, POLLIN, 0};
-      if (::poll(&p, 1, 0) > 0) ended_ = true;
-    } else if (::kill(pid_t(pid_), 0) != 0 && errno == ESRCH) {
-      ended_ = true;
-    }
-    return !ended_;
-  }
+  bool IsRunning() const override { return !state_->Reap(); }
 
   bool WaitForExit(const bool* cancel) override {
     if (!IsRunning()) return true;
     if (cancel && *cancel) return false;
     QEventLoop loop;
-    std::unique_ptr<QSocketNotifier> notifier;
-    if (pidfd_ >= 0) {
-      notifier = std::make_unique<QSocketNotifier>(pidfd_, QSocketNotifier::Read);
-      QObject::connect(notifier.get(), &QSocketNotifier::activated, &loop, [this, &loop] {
-        ended_ = true;
-        loop.quit();
-      });
-    }
-    // The cancel flag is set by a handler that runs inside this loop (a wait
+    QPointer<QEventLoop> guard(&loop);
+    OnEnded([guard] {
+      if (guard) guard->quit();
+    });
+    // The cancel flag is set by a handler that runs inside this loop (a
     // dialog's button); the timer looks at it between events.
     QTimer tick;
-    tick.setInterval(pidfd_ >= 0 ? 50 : 100);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [this, cancel, &loop] {
-      if ((cancel && *cancel) || !IsRunning()) loop.quit();
+    tick.setInterval(50);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [cancel, &loop] {
+      if (cancel && *cancel) loop.quit();
     });
-    tick.start();
+    if (cancel) tick.start();
     loop.exec();
     return !IsRunning();
   }
 
+  void OnEnded(std::function<void()> ended) override {
+    if (IsRunning()) {
+      state_->listeners.push_back(std::move(ended));
+    } else {
+      QTimer::singleShot(0, QCoreApplication::instance(), std::move(ended));
+    }
+  }
+
+  TProcessOutcome Outcome() const override {
+    if (IsRunning()) return TProcessOutcome::Running;
+    const bool success = WIFEXITED(state_->status) && WEXITSTATUS(state_->status) == 0;
+    if (state_->generic) return success ? TProcessOutcome::ReturnedAtOnce : TProcessOutcome::FailedAtOnce;
+    if (state_->runMs > gHandOffWindowMs) return TProcessOutcome::Finished;
+    return success ? TProcessOutcome::ReturnedAtOnce : TProcessOutcome::FailedAtOnce;
+  }
+
  private:
-  qint64 pid_;
-  int pidfd_ = -1;
-  mutable bool ended_ = false;
+  std::shared_ptr<TChildState> state_;
 };
+
+// Starts a program with an argument list, never through a shell. Null when
+// it cannot be started (no such program, not executable).
+TProcessPtr SpawnChild(const QString& program, const QStringList& arguments, bool generic) {
+  if (program.isEmpty()) return nullptr;
+  std::vector<QByteArray> bytes;
+  bytes.push_back(QFile::encodeName(program));
+  for (const QString& a : arguments) bytes.push_back(QFile::encodeName(a));
+  std::vector<char*> argv;
+  for (QByteArray& b : bytes) argv.push_back(b.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawnattr_init(&attributes);
+  for (int fd : {0, 1, 2}) ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd ? O_WRONLY : O_RDONLY, 0);
+  // A session of its own (our terminal's signals stay ours), no blocked
+  // signals and the usual dispositions, as a freshly started program has.
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&defaults, sig);
+  ::posix_spawnattr_setsigmask(&attributes, &none);
+  ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  auto state = std::make_shared<TChildState>();
+  state->generic = generic;
+  state->started.start();
+  const int error = ::posix_spawnp(&state->pid, argv[0], &actions, &attributes, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::posix_spawnattr_destroy(&attributes);
+  if (error != 0 || state->pid <= 0) return nullptr;
+  return std::make_shared<TChildProcess>(std::move(state));
+}
 
 // Nothing to wait for: the desktop took the request and gave no process.
 class TFinishedProcess : public TProcessHandle {
  public:
   bool IsRunning() const override { return false; }
   bool WaitForExit(const bool*) override { return true; }
+  void OnEnded(std::function<void()> ended) override {
+    QTimer::singleShot(0, QCoreApplication::instance(), std::move(ended));
+  }
+  TProcessOutcome Outcome() const override { return TProcessOutcome::ReturnedAtOnce; }
 };
 
 class TDesktopLauncher : public TLauncher {
  public:
   TProcessPtr Start(const QString& program, const QStringList& arguments) override {
-    if (program.isEmpty()) return nullptr;
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    // The started program shares none of our standard streams.
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    qint64 pid = 0;
-    if (!process.startDetached(&pid) || pid <= 0) return nullptr;
-    return std::make_shared<TDetachedProcess>(pid);
+    return SpawnChild(program, arguments, false);
   }
 
   TProcessPtr OpenDocument(const QString& path) override {
     if (path.isEmpty()) return nullptr;
     if (const auto cmd = DefaultHandlerCommand(path)) return Start(cmd->program, cmd->arguments);
     const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (!xdgOpen.isEmpty()) return Start(xdgOpen, {QFileInfo(path).absoluteFilePath()});
+    if (!xdgOpen.isEmpty()) return SpawnChild(xdgOpen, {QFileInfo(path).absoluteFilePath()}, true);
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())))
       return std::make_shared<TFinishedProcess>();
     return nullptr;
@@ -215,6 +306,9 @@ TLauncher* gInstalled = nullptr;
 }  // namespace
 
 TProcessPtr FinishedProcess() { return std::make_shared<TFinishedProcess>(); }
+
+int HandOffWindowMs() { return gHandOffWindowMs; }
+void SetHandOffWindowMs(int ms) { gHandOffWindowMs = ms; }
 
 TLauncher& Launcher() {
   if (gInstalled) return *gInstalled;

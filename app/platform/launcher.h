@@ -9,8 +9,22 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
+
+// How a started program ended, as far as the one who waits for it cares.
+enum class TProcessOutcome {
+  Running,
+  // It ran and ended: whatever it did to its files is done.
+  Finished,
+  // It handed the request on and returned: ended successfully within the
+  // hand-off window, or it was a generic opener, or the desktop gave no
+  // process at all. The program that has the file may still be running.
+  ReturnedAtOnce,
+  // It ended unsuccessfully within the hand-off window: nothing was opened.
+  FailedAtOnce,
+};
 
 // A started program. The program keeps running when the handle is dropped.
 class TProcessHandle {
@@ -21,11 +35,20 @@ class TProcessHandle {
   // *cancel became true (false); cancel may be null. Returns at once when the
   // process has already ended.
   virtual bool WaitForExit(const bool* cancel) = 0;
+  // Calls `ended` once from the event loop when the process has ended; when
+  // it already has, the call is posted. Several callbacks may wait.
+  virtual void OnEnded(std::function<void()> ended) = 0;
+  virtual TProcessOutcome Outcome() const = 0;
 };
 using TProcessPtr = std::shared_ptr<TProcessHandle>;
 // A handle with nothing to wait for: the desktop took a request (an address
 // handed to the browser) and gave no process.
 TProcessPtr FinishedProcess();
+
+// A program that ends successfully within this time after its start is
+// taken to have handed its file to a copy that was already running (3 s).
+int HandOffWindowMs();
+void SetHandOffWindowMs(int ms);
 
 struct TLaunchCommand {
   QString program;

@@ -1,5 +1,6 @@
 #include "platform/scripted_launcher.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -16,11 +17,33 @@ bool TScriptedProcess::WaitForExit(const bool* cancel) {
   return !running;
 }
 
+void TScriptedProcess::OnEnded(std::function<void()> ended) {
+  if (running)
+    listeners_.push_back(std::move(ended));
+  else
+    QTimer::singleShot(0, QCoreApplication::instance(), std::move(ended));
+}
+
+TProcessOutcome TScriptedProcess::Outcome() const { return running ? TProcessOutcome::Running : outcome; }
+
+void TScriptedProcess::Finish(bool handedOn) {
+  outcome = handedOn ? TProcessOutcome::ReturnedAtOnce : TProcessOutcome::Finished;
+  running = false;
+  for (auto& call : listeners_) QTimer::singleShot(0, QCoreApplication::instance(), std::move(call));
+  listeners_.clear();
+}
+
+void TScriptedProcess::Fail() {
+  Finish();
+  outcome = TProcessOutcome::FailedAtOnce;
+}
+
 TProcessPtr TScriptedLauncher::Make() {
   if (failStarts) return nullptr;
   auto p = std::make_shared<TScriptedProcess>();
-  p->running = !finishAtOnce;
+  if (finishAtOnce) p->Finish(true);
   processes.push_back(p);
+  if (onStart) onStart(requests.back(), *p);
   return p;
 }
 

@@ -2,6 +2,7 @@
 // A launcher for tests: nothing is started. Every request is recorded, and
 // each returns a process that runs until the test ends it.
 
+#include <functional>
 #include <vector>
 
 #include "platform/launcher.h"
@@ -10,8 +11,18 @@ class TScriptedProcess : public TProcessHandle {
  public:
   bool IsRunning() const override { return running; }
   bool WaitForExit(const bool* cancel) override;
-  void Finish() { running = false; }
+  void OnEnded(std::function<void()> ended) override;
+  TProcessOutcome Outcome() const override;
+  // Ends the program; with handedOn, as one that passed its file to a copy
+  // that was already running. Waiting callbacks run from the event loop.
+  void Finish(bool handedOn = false);
+  // Ends the program as one that could not open its file.
+  void Fail();
   bool running = true;
+  TProcessOutcome outcome = TProcessOutcome::Finished;
+
+ private:
+  std::vector<std::function<void()>> listeners_;
 };
 
 class TScriptedLauncher : public TLauncher {
@@ -32,6 +43,9 @@ class TScriptedLauncher : public TLauncher {
   // Processes are born finished while set, like a program that hands the
   // file to a running copy and exits.
   bool finishAtOnce = false;
+  // Called with each program or document request and its process, as the
+  // started program would run: it may change the file, then end the process.
+  std::function<void(const Request&, TScriptedProcess&)> onStart;
   std::vector<Request> requests;
   std::vector<std::shared_ptr<TScriptedProcess>> processes;
 

@@ -1,6 +1,7 @@
 #include "platform/launcher.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/scripted_launcher.h"
+#include "support/fake_desktop.h"
 
 namespace {
 
@@ -16,36 +18,6 @@ void WriteFile(const QString& path, const QByteArray& text) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
   f.write(text);
 }
-
-// Points the XDG folders at a temporary tree for the life of the object.
-class TFakeDesktop {
- public:
-  TFakeDesktop() {
-    for (const char* v : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
-      saved_.push_back({v, qgetenv(v)});
-    QDir(dir_.path()).mkpath("config");
-    QDir(dir_.path()).mkpath("home/applications");
-    QDir(dir_.path()).mkpath("sys/applications");
-    qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toUtf8());
-    qputenv("XDG_CONFIG_DIRS", dir_.filePath("noconfig").toUtf8());
-    qputenv("XDG_DATA_HOME", dir_.filePath("home").toUtf8());
-    // The MIME database itself lives in the system data folders.
-    qputenv("XDG_DATA_DIRS", (dir_.filePath("sys") + ":/usr/local/share:/usr/share").toUtf8());
-  }
-  ~TFakeDesktop() {
-    for (const auto& [name, value] : saved_) {
-      if (value.isNull())
-        qunsetenv(name);
-      else
-        qputenv(name, value);
-    }
-  }
-  QString Path(const QString& rel) const { return dir_.filePath(rel); }
-
- private:
-  QTemporaryDir dir_;
-  std::vector<std::pair<const char*, QByteArray>> saved_;
-};
 
 }  // namespace
 
@@ -172,4 +144,43 @@ TEST(LauncherTest, ScriptedLauncherRecordsAndStartsNothing) {
   EXPECT_EQ(fake.requests[0].kind, TScriptedLauncher::Request::Document);
   EXPECT_EQ(fake.requests[1].target, "https://example.org/");
   EXPECT_EQ(fake.requests[3].arguments, (QStringList{"--a", "b"}));
+}
+
+TEST(LauncherTest, OutcomeTellsAHandOffFromARunAndAFailure) {
+  // A program that ends within the hand-off window passed its file on when
+  // it succeeded, and opened nothing when it failed; one that ran longer
+  // has finished. The end is told from the event loop, also to a callback
+  // that comes after it.
+  const int savedWindow = HandOffWindowMs();
+  SetHandOffWindowMs(150);
+  struct Case {
+    QString program;
+    QStringList arguments;
+    TProcessOutcome outcome;
+  } cases[] = {
+      {"/bin/true", {}, TProcessOutcome::ReturnedAtOnce},
+      {"/bin/false", {}, TProcessOutcome::FailedAtOnce},
+      {"/bin/sleep", {"0.4"}, TProcessOutcome::Finished},
+      {"/bin/sh", {"-c", "sleep 0.4; exit 3"}, TProcessOutcome::Finished},
+  };
+  for (const Case& c : cases) {
+    TProcessPtr p = Launcher().Start(c.program, c.arguments);
+    ASSERT_TRUE(p) << c.program.toStdString();
+    int calls = 0;
+    QEventLoop loop;
+    p->OnEnded([&] {
+      ++calls;
+      loop.quit();
+    });
+    loop.exec();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(p->Outcome(), c.outcome) << c.program.toStdString() << " " << c.arguments.join(' ').toStdString();
+    p->OnEnded([&] {
+      ++calls;
+      loop.quit();
+    });
+    loop.exec();
+    EXPECT_EQ(calls, 2);
+  }
+  SetHandOffWindowMs(savedWindow);
 }
