@@ -3,18 +3,26 @@
 //   import/mode0..2  a disk tree of 1,000 folders and 20,000 files (200 MB)
 //                    imported below an item (RunFolderImport); floor: the
 //                    library importing the same files in a plain loop
-//   export           the mode-0 branch written to a disk folder tree
-//                    (ExportBranchToFolder); floor: the library exporting the
-//                    same entries in a plain loop
-//   siblings         1,000 sibling items of one title exported
+//   export           the mode-0 branch written to a disk folder tree by the
+//                    command "Disk directory ..."; floor: the library
+//                    exporting the same files into the same folders in a
+//                    plain loop
+//   siblings         1,000 and 2,000 sibling items of one title exported
 //   html             5,000 notes exported as one HTML page
+//
+// import/mode0 and export/tree also run their floor in each iteration
+// (counters floor_ms and x_floor, the ratio of the pair), so the ratio is
+// taken under the same load; the floor rows run it alone.
 //
 // ORLUNE_DISK_SCALE (default 1) scales folders, files and notes; each row
 // runs ORLUNE_DISK_REPS times (default 3) and reports the median.
 #include <QApplication>
 #include <QTreeWidget>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +44,7 @@
 #include "tools/folder_export.h"
 #include "tools/folder_import.h"
 #include "tools/html_export.h"
+#include "tools/locate_path.h"
 
 namespace fs = std::filesystem;
 
@@ -73,14 +82,20 @@ const std::string& DiskTree() {
   return root;
 }
 
+// The tree's files in the order the import takes them.
 std::vector<std::string> DiskFiles() {
   std::vector<std::string> files;
   for (const auto& e : fs::recursive_directory_iterator(DiskTree()))
     if (e.is_regular_file()) files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
   return files;
 }
 
+// The work's wall time, begun with nothing waiting to be written: the
+// generated tree and the documents of earlier rows are flushed first, so no
+// row pays for another's writeback.
 double Seconds(const std::function<void()>& work) {
+  ::sync();
   const auto start = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -103,31 +118,60 @@ void CloseWithoutSaving() {
   if (!Form().CloseDocument()) std::abort();
 }
 
+// Which of a pair runs first alternates over the run's repetitions, so a
+// drift in the machine's load falls on both alike.
+bool FloorFirst() {
+  static int turn = 0;
+  return turn++ % 2;
+}
+
+// Reports a floor measured in the same iteration as the user's path, and
+// the path's time as a multiple of it.
+void ReportFloor(benchmark::State& state, double seconds, double floor) {
+  state.counters["floor_ms"] = floor * 1000;
+  state.counters["x_floor"] = seconds / floor;
+}
+
+// The library importing the same files in a plain loop into a fresh
+// document, into the same tree of folders under the same names.
+double ImportFloorOnce(const std::vector<std::string>& files) {
+  OpenFresh("import_floor.ozt");
+  TStructStorageDocument* doc = Form().Document();
+  const double seconds = Seconds([&] {
+    std::string madeFolder;
+    for (const std::string& file : files) {
+      std::string entry = kDocRoot + "0\\0\\" + file.substr(DiskTree().size() + 1);
+      std::replace(entry.begin(), entry.end(), '/', '\\');
+      const std::string folder = entry.substr(0, entry.rfind('\\') + 1);
+      if (folder != madeFolder) Dvk().dvk_get_folder(doc, folder.c_str(), true);
+      madeFolder = folder;
+      Dvk().dvk_import_file(doc, entry.c_str(), file.c_str());
+    }
+  });
+  CloseWithoutSaving();
+  return seconds;
+}
+
+// The import as the wizard runs it, below a fresh document's only item;
+// mode 0 beside its floor in the same iteration.
 void BM_Import(benchmark::State& state) {
-  DiskTree();
+  const int mode = int(state.range(0));
+  const std::vector<std::string> files = mode == kImportFileBodies ? DiskFiles() : std::vector<std::string>();
   for (auto _ : state) {
+    const bool floorFirst = !files.empty() && FloorFirst();
+    const double before = floorFirst ? ImportFloorOnce(files) : 0;
     OpenFresh("import.ozt");
-    state.SetIterationTime(
-        Seconds([&] { RunFolderImport(Form(), int(state.range(0)), DiskTree(), "Tree", "*.*", "*.*", false); }));
+    const double seconds = Seconds([&] { RunFolderImport(Form(), mode, DiskTree(), "Tree", "*.*", "*.*", true); });
     CloseWithoutSaving();
+    state.SetIterationTime(seconds);
+    if (!files.empty()) ReportFloor(state, seconds, floorFirst ? before : ImportFloorOnce(files));
   }
   state.counters["files"] = double(Folders() * kFilesPerFolder);
 }
 
 void BM_Import_Floor(benchmark::State& state) {
   const std::vector<std::string> files = DiskFiles();
-  for (auto _ : state) {
-    OpenFresh("import_floor.ozt");
-    TStructStorageDocument* doc = Form().Document();
-    state.SetIterationTime(Seconds([&] {
-      for (size_t i = 0; i < files.size(); ++i) {
-        const std::string folder = kDocRoot + "0\\0\\" + std::to_string(i / kFilesPerFolder) + "\\";
-        if (i % kFilesPerFolder == 0) Dvk().dvk_get_folder(doc, folder.c_str(), true);
-        Dvk().dvk_import_file(doc, (folder + std::to_string(i)).c_str(), files[i].c_str());
-      }
-    }));
-    CloseWithoutSaving();
-  }
+  for (auto _ : state) state.SetIterationTime(ImportFloorOnce(files));
 }
 
 // The mode-0 branch, imported once and saved.
@@ -142,44 +186,88 @@ const std::string& ImportedDocument() {
   return path;
 }
 
+// The branch's files, as paths below it ("g0\\f0\\file0.dat"), files
+// before sub-folders as the export takes them.
+void ListBranchFiles(TStructStorageDocument* doc, const std::string& base, const std::string& rel,
+                     std::vector<std::string>* files) {
+  TFindEntries found;
+  found.attrMask = -1;
+  Dvk().dvk_enum_entries(doc, (base + rel).c_str(), &CollectEntryNames, false, intptr_t(&found));
+  for (int i = 0; i < found.fileNames.Count(); ++i) files->push_back(rel + found.fileNames[i]);
+  for (int i = 0; i < found.folderNames.Count(); ++i)
+    ListBranchFiles(doc, base, rel + found.folderNames[i] + "\\", files);
+}
+
+const std::string kBranch = kDocRoot + "0\\0\\";
+
+// An empty folder of the scratch folder.
+std::string EmptyFolder(const std::string& name) {
+  const std::string out = BenchFolder() + "/" + name;
+  fs::remove_all(out);
+  fs::create_directories(out);
+  return out;
+}
+
+// The library writing the branch's files into the same tree of folders, in
+// a plain loop, from the open document.
+double ExportFloorOnce(const std::vector<std::string>& files) {
+  const std::string out = EmptyFolder("export_floor");
+  TStructStorageDocument* doc = Form().Document();
+  const double seconds = Seconds([&] {
+    std::string madeFolder;
+    for (const std::string& file : files) {
+      std::string disk = out + "/" + file;
+      std::replace(disk.begin(), disk.end(), '\\', '/');
+      const std::string folder = disk.substr(0, disk.rfind('/'));
+      if (folder != madeFolder) {
+        for (size_t at = out.size() + 1; (at = folder.find('/', at)) != std::string::npos; ++at)
+          ::mkdir(folder.substr(0, at).c_str(), 0777);
+        ::mkdir(folder.c_str(), 0777);
+        madeFolder = folder;
+      }
+      Dvk().dvk_export_file(doc, (kBranch + file).c_str(), disk.c_str());
+    }
+  });
+  if (!fs::exists(out + "/g0/f0/file0.dat")) std::abort();
+  return seconds;
+}
+
+// The user's command "Disk directory ...": the selected mode-0 branch
+// written below the chosen folder, with the hint line and progress bar;
+// beside its floor in the same iteration.
 void BM_Export(benchmark::State& state) {
-  const std::string doc = ImportedDocument();
-  Form().OpenDocument(doc, true, false, false);
-  const std::string branch = kDocRoot + "0\\0\\";
+  Form().OpenDocument(ImportedDocument(), true, false, false);
+  std::vector<std::string> files;
+  ListBranchFiles(Form().Document(), kBranch, "", &files);
   for (auto _ : state) {
-    const std::string out = BenchFolder() + "/export";
-    fs::remove_all(out);
-    fs::create_directories(out);
-    state.SetIterationTime(Seconds([&] { ExportBranchToFolder(Form(), branch, out, nullptr); }));
+    const bool floorFirst = FloorFirst();
+    const double before = floorFirst ? ExportFloorOnce(files) : 0;
+    const std::string out = EmptyFolder("export");
+    if (!SelectNodeByPath(kBranch.c_str())) std::abort();
+    prompts.AnswerFolder(QString::fromStdString(out));
+    const double seconds = Seconds([&] { ExportToWinFolderCommand(Form()); });
+    if (!fs::exists(out + "/Tree/g0/f0/file0.dat")) std::abort();
+    state.SetIterationTime(seconds);
+    ReportFloor(state, seconds, floorFirst ? before : ExportFloorOnce(files));
   }
   CloseWithoutSaving();
 }
 
 void BM_Export_Floor(benchmark::State& state) {
-  const std::string doc = ImportedDocument();
-  TStructStorageDocument* source = Dvk().dvk_open(doc.c_str(), true, nullptr);
-  std::vector<std::string> entries;
-  for (const auto& [path, entry] : DocTree(Dvk(), source, kDocRoot + "0\\0\\", BenchFolder() + "/scan.out"))
-    if (!entry.folder) entries.push_back(path);
-  for (auto _ : state) {
-    const std::string out = BenchFolder() + "/export_floor";
-    fs::remove_all(out);
-    fs::create_directories(out);
-    state.SetIterationTime(Seconds([&] {
-      for (size_t i = 0; i < entries.size(); ++i)
-        Dvk().dvk_export_file(source, (kDocRoot + "0\\0\\" + entries[i]).c_str(),
-                              (out + "/" + std::to_string(i)).c_str());
-    }));
-  }
-  Dvk().dvk_close(source);
+  Form().OpenDocument(ImportedDocument(), true, false, false);
+  std::vector<std::string> files;
+  ListBranchFiles(Form().Document(), kBranch, "", &files);
+  for (auto _ : state) state.SetIterationTime(ExportFloorOnce(files));
+  CloseWithoutSaving();
 }
 
+// Siblings of one title: twice as many should cost twice as much.
 void BM_Siblings(benchmark::State& state) {
   const std::string path = BenchFolder() + "/siblings.ozt";
   {
     TDocBuilder doc(Dvk(), path);
     doc.Item("0").Title("Top");
-    for (int i = 0; i < 1000; ++i) doc.Item("0\\" + std::to_string(i)).Title("Plan");
+    for (int i = 0; i < state.range(0); ++i) doc.Item("0\\" + std::to_string(i)).Title("Plan");
     doc.Save();
   }
   Form().OpenDocument(path, true, false, false);
@@ -206,9 +294,13 @@ void BM_Html(benchmark::State& state) {
   }
   Form().OpenDocument(path, true, false, false);
   ConfigOptions.programFolder = std::string(ORLUNE_PROGRAM_DIR) + "/";
-  for (auto _ : state)
-    state.SetIterationTime(Seconds(
-        [&] { ExportBranchToHtml(Form(), Form().MyTreeView1->topLevelItem(0), BenchFolder() + "/page.html"); }));
+  for (auto _ : state) {
+    // A new page each time, as the save dialog offers: overwriting the last
+    // one would add the cost of freeing its blocks.
+    const std::string page = BenchFolder() + "/page.html";
+    fs::remove(page);
+    state.SetIterationTime(Seconds([&] { ExportBranchToHtml(Form(), Form().MyTreeView1->topLevelItem(0), page); }));
+  }
   state.counters["notes"] = notes;
   CloseWithoutSaving();
 }
@@ -224,7 +316,7 @@ void Register() {
   setup(benchmark::RegisterBenchmark("import/floor", BM_Import_Floor));
   setup(benchmark::RegisterBenchmark("export/tree", BM_Export));
   setup(benchmark::RegisterBenchmark("export/floor", BM_Export_Floor));
-  setup(benchmark::RegisterBenchmark("export/1000_siblings", BM_Siblings));
+  setup(benchmark::RegisterBenchmark("export/siblings", BM_Siblings)->Arg(1000)->Arg(2000));
   setup(benchmark::RegisterBenchmark("html/half_notes", BM_Html)->Arg(1));
   setup(benchmark::RegisterBenchmark("html/all_notes", BM_Html)->Arg(2));
 }

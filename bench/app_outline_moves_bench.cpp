@@ -85,6 +85,13 @@ int EnumerateBranch(TStructStorageDocument* doc, const std::string& path) {
   return count;
 }
 
+// What the window reads of an entry that arrived to show it in the outline.
+void ReadShownEntry(_TEntryBase* arrived) {
+  benchmark::DoNotOptimize(dvk_entry_getname(arrived));
+  benchmark::DoNotOptimize(dvk_entry_gethint(arrived));
+  benchmark::DoNotOptimize(dvk_entry_getattr(arrived));
+}
+
 TScriptedPrompts& Prompts() {
   static TScriptedPrompts prompts;
   return prompts;
@@ -105,19 +112,29 @@ TTreeNode* Top(const QString& title) {
   return found.isEmpty() ? nullptr : found.first();
 }
 
-// Paints of the outline's viewport while it lives.
+// Paints of the outline's viewport while it lives and counts.
 struct TPaintCount : QObject {
   explicit TPaintCount(QWidget* w) : widget(w) { w->installEventFilter(this); }
   ~TPaintCount() override { widget->removeEventFilter(this); }
   bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++paints;
+    if (counting && e->type() == QEvent::Paint) ++paints;
     return false;
   }
   QWidget* widget;
+  bool counting = true;
   int paints = 0;
 };
 
+// Also fails the run when the window asked what the script did not answer:
+// the command would then have measured nothing.
 void ReportPaints(benchmark::State& state, const TPaintCount& count) {
+  if (!Prompts().failures.empty() || Prompts().Pending() != 0) {
+    state.SkipWithError(("unanswered or unasked prompt: " +
+                         (Prompts().failures.empty() ? QString("pending") : Prompts().failures.front()))
+                            .toStdString()
+                            .c_str());
+    Prompts().failures.clear();
+  }
   state.counters["paints/cmd"] = benchmark::Counter(double(count.paints) / double(state.iterations()));
 }
 
@@ -132,7 +149,11 @@ void BM_Floor_MoveAmongSiblings(benchmark::State& state) {
     const int index = dvk_entry_getindex(Entry(f));
     TFolderEntry* neighbour = dvk_get_folder(doc, (kFlat + "5001\\").c_str(), false);
     dvk_entry_getindex(Entry(neighbour));
-    dvk_move(doc, item.c_str(), kFlat.c_str(), down ? index + 1 : index - 1, kRenameOnClash);
+    _TEntryBase* moved = dvk_move(doc, item.c_str(), kFlat.c_str(), down ? index + 1 : index - 1, kRenameOnClash);
+    // The window shows the moved item: what it reads of it and of its
+    // sub-items.
+    ReadShownEntry(moved);
+    benchmark::DoNotOptimize(EnumerateBranch(doc, item));
     down = !down;
   }
   dvk_close(doc);
@@ -147,7 +168,8 @@ void BM_Window_MoveAmongSiblings(benchmark::State& state) {
   TPaintCount count(form.MyTreeView1->viewport());
   bool down = true;
   for (auto _ : state) {
-    form.MoveNodeIndividually(down ? 1 : 0);
+    // What "Move down" and "Move up" of the menu and the toolbar run.
+    form.Menu_MoveNodeClick(down ? form.Menu_MoveNodeDown : form.Menu_MoveNodeUp);
     QApplication::processEvents();
     down = !down;
   }
@@ -163,7 +185,7 @@ void BM_Floor_MoveBranch(benchmark::State& state) {
   for (auto _ : state) {
     const std::string from = (toB ? kA : kB) + "branch\\";
     const std::string to = toB ? kB : kA;
-    dvk_move(doc, from.c_str(), to.c_str(), kLastPosition, kRenameOnClash);
+    ReadShownEntry(dvk_move(doc, from.c_str(), to.c_str(), kLastPosition, kRenameOnClash));
     // The window shows the moved branch: the same enumeration it makes.
     benchmark::DoNotOptimize(EnumerateBranch(doc, to + "branch\\"));
     toB = !toB;
@@ -174,17 +196,24 @@ BENCHMARK(BM_Floor_MoveBranch)->Unit(benchmark::kMillisecond);
 
 void BM_Window_MoveBranch(benchmark::State& state) {
   TMainForm& form = Form();
-  form.SelectNode(nullptr);
+  // The dragged branch is the selected item (under A or B, wherever an
+  // earlier run left it); the move selects it again in its new place.
+  bool toB = Top("A")->childCount() > 0;
+  form.SelectNode(Top(toB ? "A" : "B")->child(0));
   QApplication::processEvents();
   TPaintCount count(form.MyTreeView1->viewport());
-  bool toB = true;
   for (auto _ : state) {
-    TTreeNode* from = Top(toB ? "A" : "B");
-    TTreeNode* to = Top(toB ? "B" : "A");
-    {
-      TTreeUpdateGuards guards;
-      form.MoveItemChild(from->child(0), to, false, guards);
-    }
+    TTreeNode* target = Top(toB ? "B" : "A");
+    // The drag has come over the target and highlighted it before the drop.
+    state.PauseTiming();
+    count.counting = false;
+    form.SetDropHighlight(target);
+    QApplication::processEvents();
+    count.counting = true;
+    state.ResumeTiming();
+    // A drop without keys, and "Move, child, last" chosen from the drop menu.
+    Prompts().AnswerMenu("4. Move,Child,Last");
+    form.DropTreeNode(target, Qt::NoModifier, QPoint());
     QApplication::processEvents();
     toB = !toB;
   }
@@ -251,7 +280,8 @@ void BM_Window_Number(benchmark::State& state) {
   QApplication::processEvents();
   TPaintCount count(form.MyTreeView1->viewport());
   for (auto _ : state) {
-    NumberSubItems(form, Top("Flat"));
+    Prompts().AnswerMessageBox(IDYES);
+    form.Menu_NumberItemsClick(form.Menu_NumberItems);
     QApplication::processEvents();
   }
   ReportPaints(state, count);

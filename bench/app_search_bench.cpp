@@ -8,20 +8,34 @@
 // bytes) and a file-link shortcut to a disk file on every tenth item.
 // ORLUNE_SEARCH_SCALE (default 1) scales the items; each row runs
 // ORLUNE_SEARCH_REPS times (default 3) and reports the median. Counters:
-// items searched, rows found, temporary files left over, peak RSS in MB.
+// rows found, temporary files and folders left over, the resident memory
+// before the walk and its rise during the walk (sampled every few
+// milliseconds), and the process's peak RSS in MB.
+//
+// Beside the rows of each scope: the sum of the title, note and name floors
+// (the goal of the three scopes searched together), and the Esc response:
+// an Esc press posted to the window from another thread part-way through a
+// walk, recorded by the Esc poller's input filter at its next poll, and the
+// time from the press to the search having stopped after the current item.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
 
+#include <QDirIterator>
+#include <QKeyEvent>
+#include <atomic>
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/my_tools.h"
@@ -30,6 +44,7 @@
 #include "foundation/dll_wrapper.h"
 #include "foundation/find_options.h"
 #include "mainform/main_form.h"
+#include "platform/escape_poller.h"
 #include "platform/message_box.h"
 #include "platform/scripted_prompts.h"
 #include "platform/text_kinds.h"
@@ -118,11 +133,58 @@ double Seconds(Work&& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 }
 
-int TempFiles() {
+// Files and folders anywhere in the run's temporary folder, outside its
+// scratch folder.
+int TempEntries() {
   TMyString folder;
   if (!MyTools::GetTempFolder(folder)) return -1;
-  return int(QDir(QString::fromUtf8(folder.c_str())).entryList(QDir::Files).size());
+  const QString scratch = QDir(QString::fromStdString(BenchFolder())).absolutePath();
+  int count = 0;
+  QDirIterator it(QString::fromUtf8(folder.c_str()), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = QDir(it.next()).absolutePath();
+    if (path != scratch && !path.startsWith(scratch + "/")) ++count;
+  }
+  return count;
 }
+
+double ResidentMb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Samples the resident memory every few milliseconds for its lifetime.
+class TResidentSampler {
+ public:
+  TResidentSampler()
+      : start_(ResidentMb()), peak_(start_), thread_([this] {
+          while (!stop_) {
+            const double now = ResidentMb();
+            if (now > peak_) peak_ = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+        }) {}
+  ~TResidentSampler() { Stop(); }
+  void Stop() {
+    if (thread_.joinable()) {
+      stop_ = true;
+      thread_.join();
+      const double now = ResidentMb();
+      if (now > peak_) peak_ = now;
+    }
+  }
+  double Start() const { return start_; }
+  double Rise() const { return peak_ - start_; }
+
+ private:
+  double start_;
+  std::atomic<double> peak_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 double PeakRssMb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -140,18 +202,59 @@ void BM_Search(benchmark::State& state) {
   OpenDocument();
   TMainForm& form = Form();
   const int scope = int(state.range(0));
-  const int tempBefore = TempFiles();
+  const int tempBefore = TempEntries();
   int rows = 0;
   for (auto _ : state) {
     ClearFoundList(false);
     form.SelectNode(nullptr);
     __TFindOptions request(kRare, scope, __TFindOptions::kFoundList, __TFindOptions::kDown);
+    TResidentSampler memory;
     state.SetIterationTime(Seconds([&] { RunFindStep(request); }));
+    memory.Stop();
     rows = form.ListView2->RowCount();
+    state.counters["rss_before_mb"] = memory.Start();
+    state.counters["rss_rise_mb"] = memory.Rise();
   }
   state.counters["rows"] = rows;
-  state.counters["temp_left"] = TempFiles() - tempBefore;
+  state.counters["temp_left"] = TempEntries() - tempBefore;
   state.counters["peak_rss_mb"] = PeakRssMb();
+}
+
+// The time from an Esc press to the search having stopped. The press is
+// posted to the window from another thread part-way through the walk, as
+// the window system would deliver it; the walk's next poll records it, the
+// current item ends, "Cancel search ?" is answered Yes and the step returns.
+void BM_EscResponse(benchmark::State& state) {
+  OpenDocument();
+  TMainForm& form = Form();
+  const int scope = int(state.range(0));
+  const auto delay = std::chrono::milliseconds(int(EnvNumber("ORLUNE_ESC_DELAY_MS", 150)));
+  int late = 0, rows = 0;
+  for (auto _ : state) {
+    ClearFoundList(false);
+    form.SelectNode(nullptr);
+    prompts.AnswerMessageBox(IDYES);  // "Cancel search ?"
+    __TFindOptions request(kRare, scope, __TFindOptions::kFoundList, __TFindOptions::kDown);
+    std::atomic<std::chrono::steady_clock::time_point::rep> pressed{0};
+    const auto began = std::chrono::steady_clock::now();
+    std::thread user([&] {
+      std::this_thread::sleep_until(began + delay);
+      pressed = std::chrono::steady_clock::now().time_since_epoch().count();
+      QCoreApplication::postEvent(&form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    RunFindStep(request);
+    const auto stopped = std::chrono::steady_clock::now();
+    user.join();
+    const auto press = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(pressed.load()));
+    // A walk that ended before the press could not answer it.
+    if (press > stopped) ++late;
+    state.SetIterationTime(std::chrono::duration<double>(stopped - press).count());
+    rows = form.ListView2->RowCount();
+    QCoreApplication::processEvents();  // an unanswered press goes
+  }
+  state.counters["finished_before_press"] = late;
+  state.counters["rows_before_stop"] = rows;
+  state.counters["poll_interval_ms"] = kPollIntervalMs;
 }
 
 // ---- the floor: the library and a byte scan, nothing else ----
@@ -167,59 +270,70 @@ struct TFloor {
   }
 };
 
-void BM_Floor(benchmark::State& state) {
-  const int scope = int(state.range(0));
-  TStructStorageDocument* doc = Dvk().dvk_open(Document().c_str(), true, nullptr);
-  const std::vector<std::string> items = ItemPaths();
+// One walk of the floor over every item for scope; its hits.
+int FloorWalk(TStructStorageDocument* doc, const std::vector<std::string>& items, int scope) {
   const QString rare = kRare;
-  for (auto _ : state) {
-    TFloor floor{doc};
-    state.SetIterationTime(Seconds([&] {
-      for (const std::string& item : items) {
-        const std::string path = kDocRoot + item + "\\";
-        TFolderEntry* folder = Dvk().dvk_get_folder(doc, path.c_str(), false);
-        if (scope & __TFindOptions::kInOutline) {
-          const char* hint = Dvk().dvk_entry_gethint(reinterpret_cast<_TEntryBase*>(folder));
-          floor.hits += FindWideText(UiFromDocBytes(hint ? hint : ""), rare, false, 0) >= 0;
-        }
-        if (scope & __TFindOptions::kInEditor) {
-          TFileEntry* notes = Dvk().dvk_get_file(doc, (path + "_~_~_notes.rtf").c_str(), false);
-          if (notes && Dvk().dvk_file_exportto(notes, floor.scratch.c_str()) > 0) {
+  TFloor floor{doc};
+  for (const std::string& item : items) {
+    const std::string path = kDocRoot + item + "\\";
+    TFolderEntry* folder = Dvk().dvk_get_folder(doc, path.c_str(), false);
+    if (scope & __TFindOptions::kInOutline) {
+      const char* hint = Dvk().dvk_entry_gethint(reinterpret_cast<_TEntryBase*>(folder));
+      floor.hits += FindWideText(UiFromDocBytes(hint ? hint : ""), rare, false, 0) >= 0;
+    }
+    if (scope & __TFindOptions::kInEditor) {
+      TFileEntry* notes = Dvk().dvk_get_file(doc, (path + "_~_~_notes.rtf").c_str(), false);
+      if (notes && Dvk().dvk_file_exportto(notes, floor.scratch.c_str()) > 0) {
+        QFile f(QString::fromStdString(floor.scratch));
+        f.open(QIODevice::ReadOnly);
+        floor.hits += NotesSearchText(f.readAll()).contains(rare, Qt::CaseInsensitive);
+      }
+    }
+    if (scope & (__TFindOptions::kInFileName | __TFindOptions::kInFileBody)) {
+      TFindEntries entries;
+      entries.kinds = 1;
+      Dvk().dvk_enum_entries(doc, path.c_str(), &CollectEntryNames, false, intptr_t(&entries));
+      for (int i = 0; i < entries.fileNames.Count(); ++i) {
+        const std::string& name = entries.fileNames[i];
+        if (name == "_~_~_notes.rtf") continue;
+        if (scope & __TFindOptions::kInFileName)
+          floor.hits += FindWideText(UiFromDocBytes(entries.fileHints[i]), rare, false, 0) >= 0;
+        if (!(scope & __TFindOptions::kInFileBody)) continue;
+        if (name == "link.url") {
+          if (!(scope & __TFindOptions::kInLinkedFile)) continue;
+          TFileEntry* link = Dvk().dvk_get_file(doc, (path + name).c_str(), false);
+          if (link && Dvk().dvk_file_exportto(link, floor.scratch.c_str()) > 0) {
             QFile f(QString::fromStdString(floor.scratch));
             f.open(QIODevice::ReadOnly);
-            floor.hits += NotesSearchText(f.readAll()).contains(rare, Qt::CaseInsensitive);
+            const QByteArray text = f.readAll();
+            const qsizetype at = text.indexOf("file://");
+            const std::string target = text.mid(at + 7, text.indexOf('\r', at) - at - 7).toStdString();
+            floor.hits += MyTools::FindBytesInFile(target.c_str(), kRare, false) >= 0;
           }
+          continue;
         }
-        if (scope & (__TFindOptions::kInFileName | __TFindOptions::kInFileBody)) {
-          TFindEntries entries;
-          entries.kinds = 1;
-          Dvk().dvk_enum_entries(doc, path.c_str(), &CollectEntryNames, false, intptr_t(&entries));
-          for (int i = 0; i < entries.fileNames.Count(); ++i) {
-            const std::string& name = entries.fileNames[i];
-            if (name == "_~_~_notes.rtf") continue;
-            if (scope & __TFindOptions::kInFileName)
-              floor.hits += FindWideText(UiFromDocBytes(entries.fileHints[i]), rare, false, 0) >= 0;
-            if (!(scope & __TFindOptions::kInFileBody)) continue;
-            if (name == "link.url") {
-              if (!(scope & __TFindOptions::kInLinkedFile)) continue;
-              TFileEntry* link = Dvk().dvk_get_file(doc, (path + name).c_str(), false);
-              if (link && Dvk().dvk_file_exportto(link, floor.scratch.c_str()) > 0) {
-                QFile f(QString::fromStdString(floor.scratch));
-                f.open(QIODevice::ReadOnly);
-                const QByteArray text = f.readAll();
-                const qsizetype at = text.indexOf("file://");
-                const std::string target = text.mid(at + 7, text.indexOf('\r', at) - at - 7).toStdString();
-                floor.hits += MyTools::FindBytesInFile(target.c_str(), kRare, false) >= 0;
-              }
-              continue;
-            }
-            floor.hits += floor.ExportAndScan(path + name);
-          }
-        }
+        floor.hits += floor.ExportAndScan(path + name);
       }
+    }
+  }
+  std::remove(floor.scratch.c_str());
+  return floor.hits;
+}
+
+// The floor of one scope, or with a second argument the sum of the floors of
+// the scopes it lists, walked one after another.
+void BM_Floor(benchmark::State& state) {
+  TStructStorageDocument* doc = Dvk().dvk_open(Document().c_str(), true, nullptr);
+  const std::vector<std::string> items = ItemPaths();
+  std::vector<int> scopes{int(state.range(0))};
+  if (state.range(1) != 0)
+    scopes = {__TFindOptions::kInOutline, __TFindOptions::kInEditor, __TFindOptions::kInFileName};
+  for (auto _ : state) {
+    int hits = 0;
+    state.SetIterationTime(Seconds([&] {
+      for (int scope : scopes) hits += FloorWalk(doc, items, scope);
     }));
-    std::remove(floor.scratch.c_str());
-    state.counters["hits"] = floor.hits;
+    state.counters["hits"] = hits;
   }
   Dvk().dvk_close(doc);
 }
@@ -243,10 +357,22 @@ void Register() {
   };
   for (const auto& s : scopes) {
     setup(benchmark::RegisterBenchmark((std::string(s.name) + "/search").c_str(), BM_Search)->Arg(s.scope));
-    setup(benchmark::RegisterBenchmark((std::string(s.name) + "/floor").c_str(), BM_Floor)->Arg(s.scope));
+    setup(benchmark::RegisterBenchmark((std::string(s.name) + "/floor").c_str(), BM_Floor)->Args({s.scope, 0}));
+    if (s.scope == (F::kInOutline | F::kInEditor | F::kInFileName))
+      setup(benchmark::RegisterBenchmark("titles_notes_names/floor_sum", BM_Floor)->Args({s.scope, 1}));
   }
+  setup(benchmark::RegisterBenchmark("esc_response/notes", BM_EscResponse)->Arg(F::kInEditor));
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv, Register); }
+int main(int argc, char** argv) {
+  // The program's temporary folder is shared by every run of the same user;
+  // this run gets one of its own, so what is left over in it is this run's.
+  char runtime[] = "/tmp/orlune-search-bench-XXXXXX";
+  if (!mkdtemp(runtime)) return 1;
+  setenv("XDG_RUNTIME_DIR", runtime, 1);
+  const int result = RunWindowBenchmarks(argc, argv, Register);
+  MyTools::RemoveTree(runtime);
+  return result;
+}

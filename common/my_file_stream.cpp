@@ -158,7 +158,10 @@ const char* TMyFileStream::GetName() const {
 
 bool TMyFileStream::_flush() {
   if (FileFaults::ShouldFail(FileFaults::kFlush, GetName())) return false;
-  return ::fsync(fd_) == 0;
+  // The bytes and whatever is needed to read them back (size, allocation):
+  // a lost modification time is no loss, and leaving it out spares a
+  // journal commit on every flush of bytes written in place.
+  return ::fdatasync(fd_) == 0;
 }
 
 int TMyFileStream::_read(void* buffer, int count) {

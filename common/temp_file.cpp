@@ -56,6 +56,11 @@ void TTempFile::MakeName(TMyString& name) {
   name = made.c_str();
 }
 
+void TTempFile::MakeFreeName(TMyString& name) {
+  MakeName(name);
+  ::unlink(name.c_str());
+}
+
 TAutoRemoveFile::TAutoRemoveFile(const char* fileName, bool clearReadOnly)
     : fileName_(fileName), clearReadOnly_(clearReadOnly) {}
 

@@ -18,6 +18,13 @@ class TTempFile {
   // creates a missing folder (0700) once. Throws the plain integer failure 1
   // when no name can be made.
   void MakeName(TMyString& name);
+  // Like MakeName, but the file is removed again: the name is free for a
+  // writer that creates the file itself. A file written new can be deleted
+  // before the file system gives it any blocks, while one truncated or
+  // replaced in place is flushed at once (ext4) and its deletion then waits
+  // for the disk. Only for folders no one else can write in, such as the
+  // private folder.
+  void MakeFreeName(TMyString& name);
   const char* GetFolder() const { return folder_.c_str(); }
 
  private:

@@ -37,11 +37,6 @@ int RemovedSuffixPos(const char* name) {
   return pos;
 }
 
-void WriteFileTime(TRecordWriter& to, FILETIME t) {
-  to.Int32(int32_t(t.dwLowDateTime));
-  to.Int32(int32_t(t.dwHighDateTime));
-}
-
 FILETIME ReadFileTime(TMemoryReader& from) {
   FILETIME t;
   t.dwLowDateTime = uint32_t(from.Int32());
@@ -377,11 +372,8 @@ void _TEntryBase::_WriteRecord(TRecordWriter& to) const {
   else
     WriteText(to, name_);
   WriteText(to, hint_);
-  to.Int32(attr_);
-  to.Int32(appAttr_);
-  WriteFileTime(to, createTime_);
-  WriteFileTime(to, modifyTime_);
-  to.Int32(int32_t(extras_.size()));
+  to.Int32s(attr_, appAttr_, createTime_.dwLowDateTime, createTime_.dwHighDateTime, modifyTime_.dwLowDateTime,
+            modifyTime_.dwHighDateTime, extras_.size());
   for (int32_t x : extras_) to.Int32(x);
 }
 

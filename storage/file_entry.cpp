@@ -423,11 +423,7 @@ int TFileEntry::CopyContentFrom(const TFileEntry* other) {
 void TFileEntry::_WriteFileRecord(TRecordWriter& to) const {
   to.Byte(1);  // version
   _WriteRecord(to);
-  to.Int32(streamId_);
-  to.Int32(originalSize_);
-  to.Int32(packMethod_);
-  to.Int32(packLevel_);
-  to.Int32(int32_t(checksum_));
+  to.Int32s(streamId_, originalSize_, packMethod_, packLevel_, checksum_);
 }
 
 void TFileEntry::SaveToStream(TMyStream& to) const {

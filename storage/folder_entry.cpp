@@ -676,8 +676,7 @@ void TFolderEntry::_WriteTree(TRecordWriter& to, TEntryCounts& counts) const {
 void TFolderEntry::_WriteTreeCounting(TRecordWriter& to, TEntryCounts* counts, bool filesRemoved) const {
   to.Byte(1);  // version
   _WriteRecord(to);
-  to.Int32(pwdHash_);
-  to.Int32(int32_t(folders_.size()));
+  to.Int32s(pwdHash_, folders_.size());
   for (auto& f : folders_) {
     if (counts) {
       ++counts->folders;

@@ -22,6 +22,12 @@ struct TFatStats;
 class TStructStorage {
  public:
   static constexpr int kDataStart = 128;
+  // Saving: the copy of the FAT starts on a page; it leaves the new FAT this
+  // much room (plus a sixteenth of the old one) to grow at the data end; it
+  // goes to the file in stretches of this size while it is serialised.
+  static constexpr int64_t kFatPage = 4096;
+  static constexpr int64_t kFatGrowthRoom = 64 * 1024;
+  static constexpr size_t kFatDrainStretch = size_t(2) << 20;
 
   TStructStorage(TMyStream* stream, bool readOnly);
   virtual ~TStructStorage();
@@ -95,6 +101,9 @@ class TStructStorage {
   // Makes the stream at least size bytes long, with the room taken on the
   // disk where that can be done: false when there is no room.
   virtual bool _Reserve(int32_t size);
+  // Asks for bytes [offset, offset + length) of the stream to start going to
+  // the disk now, without waiting; the next flush still makes them durable.
+  virtual void _StartWriteBack(int32_t /*offset*/, int32_t /*length*/) {}
   // Reads the header and the block table of an opened package file.
   void _Load(int32_t fileSize);
   void _SetStorageName(const char* name) { storageName_ = name; }
@@ -121,6 +130,10 @@ class TStructStorage {
   // as the state on disk.
   void _WriteNewPackage(const TLinearStorage& table, TFolderEntry& root);
   void _WriteFatAt(const char* fat, int32_t length, int32_t offset);
+  // Serialises the FAT into fatBuffer_, writing it at streamAt as it grows
+  // (the room reserved first), all but the tail that is left unwritten from
+  // *written on.
+  void _BuildFatStreaming(TFatStats& stats, int64_t streamAt, size_t* written);
   // The same over bytes of the file that may already be the FAT's (the old
   // FAT's place): only the pages that differ are written.
   void _WriteFatOver(const char* fat, int32_t length, int32_t offset);
@@ -165,6 +178,7 @@ class TStructStorageDocument : public TStructStorage {
   // Allocates the blocks for real (posix_fallocate), so that a full disk
   // shows here and not at a later write.
   bool _Reserve(int32_t size) override;
+  void _StartWriteBack(int32_t offset, int32_t length) override;
 
  public:
   // Whether handle points at a document that is open now.

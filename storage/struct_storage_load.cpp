@@ -112,6 +112,12 @@ bool TStructStorageDocument::_Reserve(int32_t size) {
   return err == 0 || err == EOPNOTSUPP || err == EINVAL;
 }
 
+void TStructStorageDocument::_StartWriteBack(int32_t offset, int32_t length) {
+  // Only a hint: an error here shows again at the flush, which waits for
+  // these bytes anyway.
+  if (length > 0) ::sync_file_range(file_->GetHandle(), offset, length, SYNC_FILE_RANGE_WRITE);
+}
+
 bool TStructStorageDocument::IsLiveDocument(const void* handle) {
   std::lock_guard<std::mutex> g(RegistryMutex());
   return handle && Registry().count(handle) != 0;
@@ -177,13 +183,25 @@ void TStructStorage::_Load(int32_t fileSize) {
     }
     // The region is read into memory in one piece and parsed from there:
     // every count and length is checked against what the region holds.
+    // A writable package reads it into the room its saves serialise into,
+    // which is then ready (its pages in place) for the first save.
     const int32_t fatSize = header.fatEnd - header.fatOffset;
-    std::unique_ptr<unsigned char[]> fat(new unsigned char[size_t(fatSize)]);
+    std::unique_ptr<unsigned char[]> own;
+    unsigned char* fat = nullptr;
+    if (readOnly_) {
+      own.reset(new unsigned char[size_t(fatSize)]);
+      fat = own.get();
+    } else {
+      fatBuffer_.Clear();
+      fatBuffer_.Reserve(size_t(fatSize) + size_t(fatSize) / 8 + 4096);
+      fat = reinterpret_cast<unsigned char*>(fatBuffer_.Grow(size_t(fatSize)));
+    }
     stream_->SetPosition(header.fatOffset);
-    stream_->read(fat.get(), fatSize);
+    stream_->read(fat, fatSize);
     // Named as the memory copy it stands for in error messages.
-    TMemoryReader reader(fat.get(), fatSize, 0, "TMyMemoryStream Instance");
+    TMemoryReader reader(fat, fatSize, 0, "TMyMemoryStream Instance");
     ReadFatRegion(reader, linear_, *root_, header.fatOffset);
+    fatBuffer_.Clear();
     // Block 0 covers the FAT region; after an interrupted save the FAT may
     // lie past the data end, and the gap is covered too.
     linear_.AddZeroID(linear_.GetDataEnd(), header.fatEnd);

@@ -4,18 +4,29 @@
 // and the header points at it, the bytes of that region are left alone:
 //  1. The old FAT block (id 0) is released in memory only: the file is not
 //     cut, so the old region keeps its bytes.
-//  2. The new FAT is serialised (into a buffer kept between saves, with the
-//     header's statistics counted on the same walk); its place is D, the
-//     data end.
+//  2. The new FAT is serialised (into a buffer kept between saves and
+//     filled first by the open, with the header's statistics counted on the
+//     same walk); its place is D, the data end. While it is serialised,
+//     each finished stretch already goes to the file on a worker thread, to
+//     where step 3 will write it first: D when D lies behind the old FAT's
+//     end, else a page-aligned T behind the old end with room for the new
+//     FAT to grow (D + old length + a sixteenth + 64 KB). Those bytes are
+//     outside everything the header on disk describes, so writing them early
+//     changes nothing a crash could see.
 //  3. When no byte of [D, D+L) is held by the table on disk (D lies behind
 //     the old FAT's end, or everything there was free in the saved table),
 //     the FAT is written once: write it at D, fsync, write the header,
 //     fsync. Otherwise (usually the old FAT was the last block, so D lies on
-//     it) first write a copy at T = max(old end, D+L), fsync, point the
-//     header at T, fsync; only then write the FAT at D, fsync, header, fsync.
+//     it) first write a copy at T (the streamed one; written anew at
+//     max(old end, D+L) when the FAT outgrew its room), fsync, point the
+//     header at T, fsync; only then write the FAT at D (only the pages that
+//     differ from what is there), fsync, header, fsync.
 //  4. Cut the file at D+L and register [D, D+L) as block 0. The file now has
 //     exactly the prescribed layout: the FAT behind the data, the file ending
 //     at the FAT's end.
+// Every "fsync" here is the stream's flush, an fdatasync: it makes the bytes
+// and the size and allocation needed to read them durable, which is all the
+// protocol relies on (a modification time lost in a crash is no loss).
 // Each fsync is one the protocol needs, so a save makes 2 when the FAT is
 // written once and 4 when it is written twice, never more:
 //  - a FAT is durable before a header that points at it is written (else a
@@ -44,6 +55,7 @@
 #include "storage/fat_region.h"
 #include "storage/folder_entry.h"
 #include "storage/record_writer.h"
+#include "storage/stretch_writer.h"
 #include "storage/struct_storage.h"
 
 namespace {
@@ -62,14 +74,57 @@ namespace {
 
 }  // namespace
 
+constexpr int64_t TStructStorage::kFatPage;
+constexpr int64_t TStructStorage::kFatGrowthRoom;
+constexpr size_t TStructStorage::kFatDrainStretch;
+
 bool TStructStorage::_Reserve(int32_t size) {
   const int current = stream_->GetSize();
   return current >= size || stream_->TryExtend(size - current);
 }
 
+void TStructStorage::_BuildFatStreaming(TFatStats& stats, int64_t streamAt, size_t* written) {
+  TRecordWriter& fat = fatBuffer_;
+  fat.Clear();
+  // The first save after opening has no room yet: the table on disk tells
+  // about how much it needs, so the buffer is not grown (and copied) step
+  // by step.
+  if (diskFatEnd_ > diskFatOffset_ && diskFatOffset_ >= 0)
+    fat.Reserve(size_t(diskFatEnd_ - diskFatOffset_) + size_t(diskFatEnd_ - diskFatOffset_) / 8 + 4096);
+  // Each finished stretch goes to the file, and on towards the disk, on a
+  // worker thread while the rest is serialised, so the flush that follows
+  // has little left to wait for. The stream is the worker's alone until
+  // Finish; the room is reserved before each stretch is written.
+  std::unique_ptr<TStretchWriter> writer;
+  struct TDrainOff {
+    TRecordWriter& w;
+    ~TDrainOff() { w.SetDrain(nullptr, 0); }
+  } drainOff{fat};
+  fat.SetDrain(
+      [&](const char* data, size_t from, size_t to) {
+        if (!writer) {
+          writer = std::make_unique<TStretchWriter>([this](const char* bytes, size_t length, int64_t at) {
+            const int64_t end = at + int64_t(length);
+            if (end > INT32_MAX || !_Reserve(int32_t(end)))
+              ThrowNoRoomForFat(int64_t(length), stream_->GetSize(), storageName_.c_str());
+            stream_->SetPosition(int32_t(at));
+            stream_->write(bytes, int32_t(length));
+            _StartWriteBack(int32_t(at), int32_t(length));
+          });
+        }
+        writer->Push(data + from, to - from, streamAt + int64_t(from));
+      },
+      kFatDrainStretch);
+  BuildFatRegion(fat, linear_, *root_, stats);
+  *written = fat.Drained();
+  if (writer) writer->Finish();
+}
+
 void TStructStorage::_WriteFatAt(const char* fat, int32_t length, int32_t offset) {
-  stream_->SetPosition(offset);
-  stream_->write(fat, length);
+  if (length > 0) {
+    stream_->SetPosition(offset);
+    stream_->write(fat, length);
+  }
   stream_->flush();
 }
 
@@ -81,7 +136,7 @@ void TStructStorage::_WriteFatAt(const char* fat, int32_t length, int32_t offset
 // written one. A page that cannot be read back is written.
 void TStructStorage::_WriteFatOver(const char* fat, int32_t length, int32_t offset) {
   constexpr int32_t kPage = 4096;
-  constexpr int32_t kPiece = 16 * kPage;
+  constexpr int32_t kPiece = 256 * kPage;
   std::unique_ptr<char[]> disk(new char[kPiece]);
   int32_t runStart = -1;  // start (from fat) of the pages waiting to be written
   auto writeRun = [&](int32_t end) {
@@ -227,45 +282,47 @@ void TStructStorage::update() {
   linear_.SetKeepStreamSize(true);
   try {
     linear_.ReleaseZeroID();
-    // Written to the file straight from the buffer it was serialised into,
-    // which keeps its room from the last save; the header's statistics are
-    // gathered on the same walk.
-    TRecordWriter& fat = fatBuffer_;
-    fat.Clear();
-    // The first save after opening has no room yet: the table on disk tells
-    // about how much it needs, so the buffer is not grown (and copied) step
-    // by step.
-    if (diskFatEnd_ > diskFatOffset_ && diskFatOffset_ >= 0)
-      fat.Reserve(size_t(diskFatEnd_ - diskFatOffset_) + size_t(diskFatEnd_ - diskFatOffset_) / 8 + 4096);
-    TFatStats stats;
-    BuildFatRegion(fat, linear_, *root_, stats);
-    const int32_t length = fat.Size();
     dataEnd = linear_.GetDataEnd();
+    // Where the FAT goes while it is serialised: at the data end when that
+    // lies behind the old FAT; otherwise the new FAT will usually land on
+    // the old one, so it goes first as the copy, behind the old FAT's end
+    // with room for the new one to grow a little at the data end without
+    // reaching it.
+    const bool mayOverlap = oldOffset >= 0 && dataEnd < oldEnd;
+    int64_t streamAt = dataEnd;
+    if (mayOverlap) {
+      const int64_t oldLength = oldEnd - oldOffset;
+      const int64_t room = std::max<int64_t>(oldEnd, dataEnd + oldLength + oldLength / 16 + kFatGrowthRoom);
+      streamAt = (room + kFatPage - 1) / kFatPage * kFatPage;
+    }
+    TFatStats stats;
+    size_t written = 0;
+    _BuildFatStreaming(stats, streamAt, &written);
+    const TRecordWriter& fat = fatBuffer_;
+    const int32_t length = fat.Size();
     const int64_t newEnd = int64_t(dataEnd) + length;
     // Below the old FAT's end lie blocks the header on disk still describes,
     // freed or not: writing there first would break the saved state, unless
     // none of the bytes the new FAT takes is one of them.
-    const bool overlaps = oldOffset >= 0 && dataEnd < oldEnd &&
-                          !(newEnd <= oldOffset && linear_.IsRangeWritable(dataEnd, int32_t(newEnd)));
-    const int64_t copyAt = overlaps ? std::max<int64_t>(oldEnd, newEnd) : dataEnd;
+    const bool overlaps = mayOverlap && !(newEnd <= oldOffset && linear_.IsRangeWritable(dataEnd, int32_t(newEnd)));
+    // The streamed bytes serve as they are unless the new FAT belongs
+    // elsewhere (it fits before the old one) or grew into them.
+    const bool streamedFits = overlaps ? streamAt >= newEnd : !mayOverlap;
+    if (!streamedFits) written = 0;
+    const int64_t copyAt = !overlaps ? dataEnd : streamedFits ? streamAt : std::max<int64_t>(oldEnd, newEnd);
     const int64_t reach = copyAt + length;
-    const int size = stream_->GetSize();
-    if (reach > INT32_MAX) ThrowNoRoomForFat(length, size, storageName_.c_str());
+    if (reach > INT32_MAX) ThrowNoRoomForFat(length, stream_->GetSize(), storageName_.c_str());
     // Reserve the room first, so a full disk fails before anything moves.
-    if (size < reach && !_Reserve(int32_t(reach))) ThrowNoRoomForFat(length, size, storageName_.c_str());
-
+    if (!_Reserve(int32_t(reach))) ThrowNoRoomForFat(length, stream_->GetSize(), storageName_.c_str());
+    _WriteFatAt(fat.Data() + written, length - int32_t(written), int32_t(copyAt + int64_t(written)));
     if (overlaps) {
-      _WriteFatAt(fat.Data(), length, int32_t(copyAt));
       headerWritten = true;
-      _WriteHeader(int32_t(copyAt), int32_t(copyAt + length), stats);
+      _WriteHeader(int32_t(copyAt), int32_t(reach), stats);
       diskFatOffset_ = int32_t(copyAt);
-      diskFatEnd_ = int32_t(copyAt + length);
+      diskFatEnd_ = int32_t(reach);
       oldFatTouched = true;
-    }
-    if (overlaps)
       _WriteFatOver(fat.Data(), length, dataEnd);
-    else
-      _WriteFatAt(fat.Data(), length, dataEnd);
+    }
     headerWritten = true;
     _WriteHeader(dataEnd, int32_t(newEnd), stats);
     diskFatOffset_ = dataEnd;

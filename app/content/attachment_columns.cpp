@@ -6,6 +6,7 @@
 #include <QTreeWidgetItem>
 
 #include "common/file_time.h"
+#include "content/attachment_row.h"
 #include "content/attachment_rows.h"
 #include "content/attachment_texts.h"
 #include "forms/list_view.h"
@@ -44,8 +45,8 @@ void TMainForm::ListView1ColumnClick(int columnId) {
 bool TMainForm::SortAttachmentList(int columnId, bool descending) {
   if (columnId < 0 || columnId > ListView1->ColumnCount()) return false;
   const int count = ListView1->RowCount();
-  // Each row's key is made once: its cells, and its times when the sort
-  // is by a time.
+  // Each row's key is made once: the cells the column compares (its own and
+  // the name that breaks ties), and its times when the sort is by a time.
   std::vector<TAttachmentSortKey> keys(size_t(std::max(count, 0)));
   TTreeNode* item = GetSelectedNode();
   const std::string folder = item && Document() ? GetNodePath(item) : std::string();
@@ -53,9 +54,18 @@ bool TMainForm::SortAttachmentList(int columnId, bool descending) {
   for (int i = 0; i < count; ++i) {
     const QTreeWidgetItem* row = ListView1->topLevelItem(i);
     TAttachmentSortKey& key = keys[size_t(i)];
-    for (int column = 0; column < kAttachmentColumnCount && column < row->columnCount(); ++column)
-      key.cells[column] = row->text(column);
-    if (!byTime || folder.empty()) continue;
+    key.cells[kColName] = row->text(kColName);
+    if (columnId != kColName && columnId < kAttachmentColumnCount && !byTime) key.cells[columnId] = row->text(columnId);
+    key.Prepare();
+    if (!byTime) continue;
+    // A file's row holds its entry's times; a shortcut's come from its entry.
+    TEntryTime modified, created;
+    if (const auto* own = dynamic_cast<const TAttachmentRow*>(row); own && own->EntryTimes(modified, created)) {
+      key.times[0] = modified;
+      key.times[1] = created;
+      continue;
+    }
+    if (folder.empty()) continue;
     const std::string path = folder + AttachmentRowName(row);
     TFileEntry* entry = FDvk->dvk_get_file(Document(), path.c_str(), false);
     if (!entry) continue;

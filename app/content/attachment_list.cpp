@@ -14,8 +14,10 @@
 
 #include "common/ascii_case.h"
 #include "common/my_tools.h"
+#include "content/attachment_enum_memo.h"
 #include "content/attachment_rows.h"
 #include "content/attachment_texts.h"
+#include "forms/digit_text_width.h"
 #include "forms/list_view.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
@@ -129,8 +131,31 @@ QPixmap StateImage(bool targetExists) {
 
 }  // namespace
 
+namespace {
+TAttachmentEnumMemo* activeMemo = nullptr;
+}  // namespace
+
+struct TAttachmentEnumMemo::TEntry {
+  const void* document;
+  std::string path;
+  bool withRemoved, showNoteFile;
+  TFindEntries entries;
+  int count;
+};
+
+TAttachmentEnumMemo::TAttachmentEnumMemo() : previous_(activeMemo) { activeMemo = this; }
+TAttachmentEnumMemo::~TAttachmentEnumMemo() { activeMemo = previous_; }
+TAttachmentEnumMemo* TAttachmentEnumMemo::Active() { return activeMemo; }
+
 int TMainForm::EnumAttachmentFiles(const std::string& folderPath, TFindEntries* entries, bool withRemoved) {
   if (!entries || !Document()) return -1;
+  TAttachmentEnumMemo* memo = TAttachmentEnumMemo::Active();
+  const bool showNoteFile = ConfigOptions.ListView.ShowNoteFile;
+  if (memo && memo->entry && memo->entry->document == Document() && memo->entry->path == folderPath &&
+      memo->entry->withRemoved == withRemoved && memo->entry->showNoteFile == showNoteFile) {
+    *entries = memo->entry->entries;
+    return memo->entry->count;
+  }
   entries->Clear();
   entries->attrMask = withRemoved ? -1 : ~int32_t(DVK_ATTR_REMOVED);
   entries->kinds = 1;
@@ -150,7 +175,11 @@ int TMainForm::EnumAttachmentFiles(const std::string& folderPath, TFindEntries* 
       }
     }
   }
-  return entries->fileNames.Count();
+  const int count = entries->fileNames.Count();
+  if (memo)
+    memo->entry.reset(
+        new TAttachmentEnumMemo::TEntry{Document(), folderPath, withRemoved, showNoteFile, *entries, count});
+  return count;
 }
 
 bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
@@ -196,7 +225,7 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
   const int count = names.fileNames.Count();
   // The bar moves by hundredths: setting it costs a repaint of its text.
   const int progressStep = std::max(1, count / 100);
-  int added = 0;
+  int added = 0, shortcuts = 0;
   for (int i = 0; i < count; ++i) {
     if (sincePoll.hasExpired(kPollIntervalMs)) {
       if (!hint) showHint();
@@ -213,10 +242,14 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
     }
     if (matchesOnly && !IsFoundFileMatch(folderPath, name)) continue;
     try {
-      if (added == 0)
-        AddAttachmentItem(file);
-      else
+      QTreeWidgetItem* row = nullptr;
+      if (added == 0) {
+        row = AddAttachmentItem(file);
+      } else {
         pending.push_back(MakeAttachmentItem(file));
+        row = pending.back().get();
+      }
+      if (row->data(kColName, kAttachmentStateRole).toInt() >= 0) ++shortcuts;
     } catch (...) {
       // A row that cannot be filled does not end the list.
     }
@@ -231,14 +264,14 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
     for (auto& row : pending) rows.append(row.release());
     ListView1->addTopLevelItems(rows);
   }
-  if (ConfigOptions.shortcuts.enabled) UpdateShortcutStateImages(folderPath);
+  // The rows know whether they are shortcuts: no entry is fetched again.
+  if (ConfigOptions.shortcuts.enabled) SetAttachmentStateImages(shortcuts > 0);
   // The times are never cut short: their columns grow to the longest text
   // of the locale's format.
   // Every row's time has the same format, so the first row tells the width.
   if (const QTreeWidgetItem* first = ListView1->topLevelItem(0)) {
-    const QFontMetrics metrics(ListView1->font());
     for (int column : {kColModify, kColCreate}) {
-      const int needed = metrics.horizontalAdvance(first->text(column)) + 16;
+      const int needed = WidestDigitTextWidth(ListView1->font(), first->text(column)) + 16;
       if (ListView1->columnWidth(column) < needed) ListView1->setColumnWidth(column, needed);
     }
   }

@@ -1,10 +1,12 @@
 // One row of the attachment list: every column of one file entry, its
 // icon from the icon cache and, for a file-link shortcut, its state image
 // and the target's size and times.
+#include <QHash>
 #include <QTreeWidgetItem>
 #include <memory>
 
 #include "common/my_tools.h"
+#include "content/attachment_row.h"
 #include "content/attachment_rows.h"
 #include "content/attachment_texts.h"
 #include "forms/list_view.h"
@@ -54,6 +56,15 @@ QString FileTimeText(FILETIME time) {
   return AttachmentTimeText(EntryTimeOf(MyTools::FileTimeToLocalSystemTime(time)));
 }
 
+// A handful of methods: each name is made once.
+QString PackMethodName(TDVK_DllWrapper& dvk, int32_t method) {
+  static QHash<int32_t, QString> names;
+  auto known = names.constFind(method);
+  if (known != names.constEnd()) return *known;
+  const char* text = dvk._get_packname(method);
+  return names.insert(method, QString::fromLatin1(text ? text : "")).value();
+}
+
 }  // namespace
 
 std::string TMainForm::AttachmentRowName(const QTreeWidgetItem* row) {
@@ -70,19 +81,14 @@ QTreeWidgetItem* TMainForm::AddAttachmentItem(TFileEntry* entry) {
 
 std::unique_ptr<QTreeWidgetItem> TMainForm::MakeAttachmentItem(TFileEntry* entry) {
   auto* base = reinterpret_cast<_TEntryBase*>(entry);
+  TAttachmentRowValues row;
   const std::string name = entry ? FDvk->dvk_entry_getname(base) : "";
   const char* hint = entry ? FDvk->dvk_entry_gethint(base) : nullptr;
+  row.name = QByteArray::fromStdString(name);
+  if (hint) row.hint = QByteArray(hint);
   const int64_t size = entry ? FDvk->dvk_file_getsize(entry, false) : 0;
-  const int64_t packed = entry ? FDvk->dvk_file_getsize(entry, true) : 0;
   const bool shortcut = IsShortcutEntry(entry);
   const bool withIcons = ConfigOptions.FileIcon.visible;
-
-  // The texts are gathered first and given to the row at once, before it
-  // joins the list, so neither the row nor the list handles each cell.
-  QStringList texts(kAttachmentColumnCount);
-  texts[kColName] = UiFromDocBytes(name);
-  texts[kColComment] = hint ? UiFromDocBytes(hint) : QString();
-  int state = shortcut ? 0 : -1;
   std::string typeName = "Unknown";
   int image = -1;
 
@@ -100,7 +106,8 @@ std::unique_ptr<QTreeWidgetItem> TMainForm::MakeAttachmentItem(TFileEntry* entry
     } else if (!targetName.empty()) {
       typeName = MyTools::GetTypeNameByName(targetName);
     }
-    state = exists ? 0 : 1;
+    row.state = exists ? 0 : 1;
+    auto& texts = *(row.shortcutTexts = std::make_unique<std::array<QString, kAttachmentColumnCount>>());
     QString sizeText = "-", modified = "-", created = "-";
     if (exists) {
       sizeText = QString::number(live.nFileSize);
@@ -141,26 +148,18 @@ std::unique_ptr<QTreeWidgetItem> TMainForm::MakeAttachmentItem(TFileEntry* entry
     } else if (!name.empty()) {
       typeName = MyTools::GetTypeNameByName(NameBeforeRemoval(name));
     }
-    const TEntryTime modified = entry ? FDvk->dvk_entry_gettime(base, 1) : TEntryTime{};
-    const TEntryTime created = entry ? FDvk->dvk_entry_gettime(base, 0) : TEntryTime{};
-    texts[kColSize] = QString::number(size);
-    texts[kColPacked] = QString::number(packed);
-    texts[kColRatio] = AttachmentRatioText(size, packed);
-    texts[kColModify] = AttachmentTimeText(modified);
-    texts[kColCreate] = AttachmentTimeText(created);
-    const int32_t method = entry ? FDvk->dvk_file_getpackmethod(entry) : -2;
-    const char* methodName = FDvk->_get_packname(method);
-    texts[kColPackMethod] = QString::fromLatin1(methodName ? methodName : "");
-    texts[kColPackLevel] = QString::number(entry ? FDvk->dvk_file_getpacklevel(entry) : -1);
+    row.hasEntry = entry != nullptr;
+    row.size = size;
+    row.packed = entry ? FDvk->dvk_file_getsize(entry, true) : 0;
+    if (entry) {
+      row.modified = FDvk->dvk_entry_gettime(base, 1);
+      row.created = FDvk->dvk_entry_gettime(base, 0);
+    }
+    row.method = PackMethodName(*FDvk, entry ? FDvk->dvk_file_getpackmethod(entry) : -2);
+    row.level = entry ? FDvk->dvk_file_getpacklevel(entry) : -1;
   }
   if (typeName.empty()) typeName = "Unknown";
-  texts[kColType] = QString::fromStdString(typeName);
-  auto row = std::make_unique<QTreeWidgetItem>(texts);
-  row->setFlags(row->flags() | Qt::ItemIsEditable);
-  row->setData(kColName, kAttachmentNameRole, QByteArray::fromStdString(name));
-  row->setData(kColName, kAttachmentStateRole, state);
-  for (int column = kColSize; column < kAttachmentColumnCount; ++column)
-    row->setTextAlignment(column, Qt::Alignment(ListView1->headerItem()->textAlignment(column)));
-  if (image >= 0) row->setIcon(kColName, ImageList_Small.Icon(image));
-  return row;
+  row.type = QString::fromStdString(typeName);
+  if (image >= 0) row.icon = ImageList_Small.Icon(image);
+  return std::make_unique<TAttachmentRow>(std::move(row));
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <tuple>
 
 #include "common/my_tools.h"
 
@@ -72,11 +73,9 @@ std::pair<QString, QString> SplitExtension(const QString& name) {
   return {name.left(dot), name.mid(dot)};
 }
 
-int CompareNames(const QString& a, const QString& b) {
-  const auto [restA, extA] = SplitExtension(a);
-  const auto [restB, extB] = SplitExtension(b);
-  const int rest = Sign(restA.compare(restB, Qt::CaseInsensitive));
-  return rest != 0 ? rest : Sign(extA.compare(extB, Qt::CaseInsensitive));
+int CompareNames(const TAttachmentSortKey& a, const TAttachmentSortKey& b) {
+  const int rest = Sign(a.stem.compare(b.stem, Qt::CaseInsensitive));
+  return rest != 0 ? rest : Sign(a.extension.compare(b.extension, Qt::CaseInsensitive));
 }
 
 int CompareTimes(const TEntryTime& a, const TEntryTime& b) {
@@ -89,13 +88,18 @@ int CompareTimes(const TEntryTime& a, const TEntryTime& b) {
 
 }  // namespace
 
+void TAttachmentSortKey::Prepare() {
+  for (int column : {kColSize, kColPacked, kColRatio, kColPackLevel}) numbers[column] = LeadingNumber(cells[column]);
+  std::tie(stem, extension) = SplitExtension(cells[kColName]);
+}
+
 int CompareAttachmentRows(const TAttachmentSortKey& a, const TAttachmentSortKey& b, int columnId, bool descending) {
   int result = 0;
   switch (columnId) {
     case kColSize:
     case kColPacked:
     case kColRatio:
-    case kColPackLevel: result = LeadingNumber(a.cells[columnId]) > LeadingNumber(b.cells[columnId]) ? 1 : -1; break;
+    case kColPackLevel: result = a.numbers[columnId] > b.numbers[columnId] ? 1 : -1; break;
     case kColModify:
     case kColCreate: {
       const int which = columnId == kColModify ? 0 : 1;
@@ -107,9 +111,9 @@ int CompareAttachmentRows(const TAttachmentSortKey& a, const TAttachmentSortKey&
     case kColComment:
     case kColLinkTo:
       result = Sign(a.cells[columnId].compare(b.cells[columnId], Qt::CaseInsensitive));
-      if (result == 0) result = CompareNames(a.cells[kColName], b.cells[kColName]);
+      if (result == 0) result = CompareNames(a, b);
       break;
-    case kColName: result = CompareNames(a.cells[kColName], b.cells[kColName]); break;
+    case kColName: result = CompareNames(a, b); break;
     default: return 0;
   }
   return descending ? -result : result;

@@ -44,9 +44,15 @@ struct TAttachmentSortKey {
   // Modify and create times; none when the entry or a shortcut's times
   // cannot be read (then the row compares equal by time).
   std::optional<TEntryTime> times[2];
+  // Made from the cells by Prepare, before the first comparison: the
+  // leading number of each numeric column, and the name split before its
+  // extension.
+  double numbers[kAttachmentColumnCount] = {};
+  QString stem, extension;
+  void Prepare();
 };
 
-// The list's comparison of two rows by column ID: < 0 puts a before b.
+// The list's comparison of two prepared rows by column ID: < 0 puts a before b.
 // Numbers never compare equal (equal gives -1); times without a value, and
 // column IDs outside the list, compare equal (0). Descending negates.
 int CompareAttachmentRows(const TAttachmentSortKey& a, const TAttachmentSortKey& b, int columnId, bool descending);

@@ -67,7 +67,8 @@ bool TMainForm::ShowItemNotes(const std::string& folderPath) {
 
 bool TMainForm::BrowseNodeWebFiles(const std::string& folderPath) {
   ClearViewFiles();
-  if (!Document()) return false;
+  // Without a pattern no file can be chosen: nothing to list.
+  if (!Document() || ConfigOptions.BrowseInplace.DefWebFileMatches.Count() == 0) return false;
   TFolderEntry* folder = FDvk->dvk_get_folder(Document(), folderPath.c_str(), false);
   if (!folder) return false;
   TFindEntries found;
@@ -85,7 +86,7 @@ bool TMainForm::BrowseNodeWebFiles(const std::string& folderPath) {
     for (int p = 0; p < patterns.Count() && !chosen; ++p) {
       const char* pattern = patterns.Text(p);
       for (int i = 0; i < names && !chosen; ++i) {
-        if (PeekEscapeKey(this)) return false;
+        if (EscapePollDue() && PeekEscapeKey(this)) return false;
         if (ConfigOptions.PromptLine.ProgressBar) hint.SetProgress(++step);
         const std::string& name = found.fileNames[i];
         TFileEntry* entry = FDvk->dvk_folder_getfile(folder, name.c_str(), false);

@@ -6,6 +6,9 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +32,23 @@ bool IsBlankNoteText(const QString& text) {
     if (c.unicode() > 32) return false;
   return true;
 }
+
+namespace {
+
+// True when the editor is as clearing it leaves it: one empty paragraph of
+// default formats, the caret's format the default, nothing to undo or redo.
+// Clearing rebuilds and lays out the document, which costs more than the
+// rest of showing an item without a note.
+bool EditorIsBlank(const TMyRichEdit& edit) {
+  const QTextDocument* doc = edit.document();
+  if (!doc->isEmpty() || doc->blockCount() != 1 || doc->isModified()) return false;
+  if (doc->isUndoAvailable() || doc->isRedoAvailable()) return false;
+  const QTextBlock block = doc->firstBlock();
+  return block.blockFormat() == QTextBlockFormat() && block.charFormat() == QTextCharFormat() &&
+         edit.textCursor().charFormat() == QTextCharFormat();
+}
+
+}  // namespace
 
 _TTempChangePackOptions::_TTempChangePackOptions(TDVK_DllWrapper* dvk, TStructStorageDocument* const* document,
                                                  int32_t method)
@@ -208,7 +228,7 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
 }
 
 bool TMainForm::LoadNotes(const std::string& folderPath) {
-  MyRichEdit1->Clear();
+  if (!EditorIsBlank(*MyRichEdit1)) MyRichEdit1->Clear();
   SetEditorDefaultFont();
   MyRichEdit1->SetModified(false);
   FNoteShortcutFile.clear();

@@ -9,6 +9,11 @@ TMyTreeView::TMyTreeView(QWidget* parent) : QTreeWidget(parent) {
   // Qt focuses a click-focus widget before the press reaches it, which would
   // defeat a veto; the tree takes the focus itself once a press is allowed.
   setFocusPolicy(Qt::TabFocus);
+  // Every row is one line of the same font with an icon of the same size.
+  // Said so, the view places a row by arithmetic; otherwise it measures the
+  // text of every row between the top of the view and the row, and a change
+  // of many items in a long outline costs the square of their number.
+  setUniformRowHeights(true);
   // Qt tells of an expansion only after the fact; a refused one is undone at
   // once, inside the same event, so no sub-item is ever painted.
   connect(this, &QTreeWidget::itemExpanded, this, &TMyTreeView::ItemExpanded);
@@ -59,10 +64,17 @@ void TMyTreeView::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
+  bool handled = false;
+  if (_OnMouseMove) GuardedCall([&] { handled = _OnMouseMove(event); });
+  if (handled) {
+    event->accept();
+    return;
+  }
   QTreeWidget::mouseMoveEvent(event);
 }
 
 void TMyTreeView::mouseReleaseEvent(QMouseEvent* event) {
+  if (_OnMouseUp) GuardedCall([&] { _OnMouseUp(event); });
   if (vetoed_ & event->button()) {
     vetoed_ &= ~event->button();
     event->accept();

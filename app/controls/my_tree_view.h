@@ -21,9 +21,24 @@ class TMyTreeView : public QTreeWidget {
   TMouseButtonDownEvent _OnRButtonDown;
   // A drag of the view's rows begins; when set, it starts the drag itself.
   std::function<void()> _OnStartDrag;
+  // A mouse move in the viewport, before the view's own handling; true when
+  // the owner handled it (it started a drag).
+  std::function<bool(QMouseEvent* event)> _OnMouseMove;
+  // A button is released in the viewport, before the view's own handling.
+  std::function<void(QMouseEvent* event)> _OnMouseUp;
   // An item is about to expand (by the user or the program); allow false
   // keeps it collapsed, before anything of its sub-items is painted.
   std::function<void(QTreeWidgetItem* item, bool& allow)> _OnExpanding;
+
+  // A bulk change of the rows: DeferLayout before it, and the rows are laid
+  // out once, however many items are added, removed, expanded or collapsed;
+  // LayOutNow after it, before the rows are painted. Without the first the
+  // view follows each change on its own (collapsing an item with thousands
+  // of sub-items and expanding it again hides and shows the scroll bar);
+  // without the second the paint itself lays the rows out, and the view
+  // asks for a second paint from inside the first.
+  void DeferLayout() { scheduleDelayedItemsLayout(); }
+  void LayOutNow() { executeDelayedItemsLayout(); }
 
  protected:
   // Rows are never dropped through the view's model: an item exists only

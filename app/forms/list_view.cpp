@@ -16,6 +16,7 @@ TListView::TListView(QWidget* parent, const QString& name) : QTreeWidget(parent)
   setAllColumnsShowFocus(true);
   header()->setStretchLastSection(false);
   header()->setSectionsMovable(true);
+  viewport()->installEventFilter(this);
 }
 
 int TListView::AddColumn(const QString& title, int width, Qt::Alignment alignment) {
@@ -84,6 +85,7 @@ void TListView::SetViewStyle(int style) {
     connect(iconView_, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { Q_EMIT doubleClicked(index); });
     iconView_->installEventFilter(this);
+    iconView_->viewport()->installEventFilter(this);
   }
   const bool large = viewStyle_ == 0;
   iconView_->setViewMode(large ? QListView::IconMode : QListView::ListMode);
@@ -120,6 +122,20 @@ void TListView::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TListView::eventFilter(QObject* watched, QEvent* event) {
+  const bool mine = watched == viewport() || (iconView_ && watched == iconView_->viewport());
+  if (mine) {
+    const QEvent::Type type = event->type();
+    const TMouseHook* hook = type == QEvent::MouseButtonPress     ? &OnMouseDown
+                             : type == QEvent::MouseMove          ? &OnMouseMove
+                             : type == QEvent::MouseButtonRelease ? &OnMouseUp
+                                                                  : nullptr;
+    if (hook && *hook) {
+      QAbstractItemView* view = watched == viewport() ? static_cast<QAbstractItemView*>(this) : iconView_;
+      bool handled = false;
+      GuardedCall([&] { handled = (*hook)(static_cast<QMouseEvent*>(event), view); });
+      if (handled) return true;
+    }
+  }
   if (watched == iconView_ && event->type() == QEvent::KeyPress && OnKeyDown &&
       OnKeyDown(static_cast<QKeyEvent*>(event)))
     return true;

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QListView;
+class QMouseEvent;
 
 class TListView : public QTreeWidget {
   Q_OBJECT
@@ -26,6 +27,12 @@ class TListView : public QTreeWidget {
   int RowCount() const { return topLevelItemCount(); }
   // A drag of the rows begins; when set, it starts the drag itself.
   std::function<void()> OnStartDrag;
+  // Mouse presses, moves and releases in the view that shows the rows (the
+  // columns or the icon view), before that view handles them; view is that
+  // view, the event's position is in its viewport. A move handler returns
+  // true when it handled the move (it started a drag).
+  using TMouseHook = std::function<bool(QMouseEvent* event, QAbstractItemView* view)>;
+  TMouseHook OnMouseDown, OnMouseMove, OnMouseUp;
 
   // 0 large icons, 1 small icons, 2 list, 3 report (the columns). The
   // icon styles show the same rows and selection in a view laid over the

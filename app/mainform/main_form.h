@@ -38,6 +38,7 @@
 #include "tools/found_list_state.h"
 #include "tools/navigation_history.h"
 #include "mainform/main_form_commands.h"
+#include "mainform/ole_drag_session.h"
 #include "platform/drop_target.h"
 #include "platform/image_list.h"
 #include "platform/prompt_service.h"
@@ -56,6 +57,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidgetItem;
+class QAbstractItemView;
 class TAppWait;
 class TWebView;
 class TCoolBar;
@@ -854,9 +856,37 @@ class TMainForm : public QMainWindow {
   // The outline's expanding event: false keeps the item collapsed.
   void MyTreeView1Expanding(TTreeNode* item, bool& allow);
 
+  // ==== Drags that leave the window (tools/ole_drag.cpp) ====
+  // This window's id in drag notices: "the same running copy" is the same
+  // window.
+  const std::string& DragInstanceId() const { return FDragInstanceId; }
+  // The outline's mouse move and release, the attachment list's press,
+  // move and release while OLE drag is on; a move true when it started a drag.
+  bool MyTreeView1MouseMove(Qt::MouseButtons buttons, int x, int y);
+  void MyTreeView1MouseUp();
+  void ListView1MouseDown(QAbstractItemView* view, Qt::MouseButton button, int x, int y);
+  bool ListView1MouseMove(QAbstractItemView* view, Qt::MouseButtons buttons, int x, int y);
+  void ListView1MouseUp();
+  // The branch of the selected item, or the selected attachments, written
+  // into files and dragged; false when no drag ran.
+  bool StartBranchDrag();
+  bool StartAttachmentDrag();
+  // What the sender does with the drop notice of its drag.
+  void CompleteBranchDrag(const TDragNotice& notice);
+  void CompleteAttachmentDrag(const TDragNotice& notice);
+  // The wait for the drop notice of the last drag; null when none runs.
+  TDropNoticeWait* DropNoticeWaiting() const;
+  // Ends that wait: a later notice deletes nothing.
+  void EndDropNoticeWait();
+  // How long a sender waits for its drop notice after the drag, in ms.
+  static constexpr int kDropNoticeWaitMs = 60000;
+
  private:
   void BindOutlineHooks();
+  void BindOleDragSources();
   TTreeNode* FDropHighlight = nullptr;
+  std::string FDragInstanceId = NewNoticeId();
+  std::unique_ptr<TOleDragSession> FOleDrag;  // the last outgoing drag
 
  public:
   // ==== Handlers of menu items and buttons ====

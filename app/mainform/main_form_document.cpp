@@ -79,12 +79,19 @@ void TMainForm::CheckNotBusy() {
 
 void TMainForm::SetEditorDefaultFont() {
   TMyTextAttributes& def = MyRichEdit1->DefAttributes();
-  def.SetName(ConfigOptions.editor.DefFontName.c_str());
-  def.SetSize(ConfigOptions.editor.DefFontSize);
-  def.SetColor(TColor(ConfigOptions.editor.DefFontColor));
+  const std::string name = ConfigOptions.editor.DefFontName.c_str();
+  const TColor color(ConfigOptions.editor.DefFontColor);
   TFontStyles styles = 0;
   if (ConfigOptions.editor.DefFontBold) styles |= fsBold;
   if (ConfigOptions.editor.DefFontUnderline) styles |= fsUnderline;
+  // Every note shown sets the default font again; applying it lays out and
+  // repaints the editor, so a font that already is the default stays.
+  if (def.Name() == name && def.Size() == ConfigOptions.editor.DefFontSize && def.Color() == color &&
+      def.Style() == styles && def.Charset() == 1)
+    return;
+  def.SetName(name);
+  def.SetSize(ConfigOptions.editor.DefFontSize);
+  def.SetColor(color);
   def.SetStyle(styles);
   def.SetCharset(1);
 }
@@ -381,6 +388,8 @@ void TMainForm::Menu_CloseDocClick(QObject* sender) { CloseDocument(); }
 bool TMainForm::UnloadDocument() {
   TAutoHintLine status("Unloading file ...", true, false);
   FClipboardMonitorOn = false;
+  // A drop notice that comes now would name an item of this document.
+  EndDropNoticeWait();
   // The note being edited belongs to the document going away: it is dropped
   // before anything can try to store it.
   MyRichEdit1->SetModified(false);

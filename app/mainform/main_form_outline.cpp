@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 #include "common/auto_temp_state.h"
@@ -42,16 +43,44 @@ QString TrimTitle(const QString& text) {
 }
 }  // namespace
 
+namespace {
+std::unordered_map<uint32_t, TOutlineItem*>& ItemsById() {
+  static std::unordered_map<uint32_t, TOutlineItem*> items;
+  return items;
+}
+}  // namespace
+
+TOutlineItem::TOutlineItem(TNodeData data) : QTreeWidgetItem(), Data(std::move(data)) {
+  static uint32_t last = 0;
+  auto& items = ItemsById();
+  do {
+    id_ = ++last;
+  } while (id_ == 0 || items.count(id_));
+  items.emplace(id_, this);
+}
+
 TOutlineItem::~TOutlineItem() {
+  ItemsById().erase(id_);
   if (MainForm) MainForm->MyTreeView1Deletion(this);
 }
 
+TOutlineItem* TOutlineItem::FindById(uint32_t id) {
+  const auto it = ItemsById().find(id);
+  return it == ItemsById().end() ? nullptr : it->second;
+}
+
 TBeginUpdate_TreeNodes::TBeginUpdate_TreeNodes(TMainForm* form) : form_(form) {
-  if (form_ && form_->FTreeUpdateDepth++ == 0) form_->MyTreeView1->setUpdatesEnabled(false);
+  if (form_ && form_->FTreeUpdateDepth++ == 0) {
+    form_->MyTreeView1->setUpdatesEnabled(false);
+    form_->MyTreeView1->DeferLayout();
+  }
 }
 
 TBeginUpdate_TreeNodes::~TBeginUpdate_TreeNodes() {
-  if (form_ && --form_->FTreeUpdateDepth == 0) form_->MyTreeView1->setUpdatesEnabled(true);
+  if (form_ && --form_->FTreeUpdateDepth == 0) {
+    form_->MyTreeView1->LayOutNow();
+    form_->MyTreeView1->setUpdatesEnabled(true);
+  }
 }
 
 void TMainForm::MyTreeView1Deletion(TTreeNode* item) {
@@ -105,20 +134,18 @@ int GetTreeImageIndex(TMainForm* form, TTreeNode* item) {
   return form->TreeImageKeys().IndexOfText(key);
 }
 
-namespace {
 // The icon of an image key: its image, with the image after it for the
 // selected state. Null when the list lacks the key.
-QIcon KeyIcon(TMainForm* form, const char* key) {
+QIcon TreeKeyIcon(TMainForm* form, const char* key) {
   const int index = form->TreeImageKeys().IndexOfText(key);
   if (index < 0 || index >= form->ImgLst_tv1.Count()) return QIcon();
   QIcon icon = form->ImgLst_tv1.Icon(index);
   if (index + 1 < form->ImgLst_tv1.Count()) icon.addPixmap(form->ImgLst_tv1.Pixmap(index + 1), QIcon::Selected);
   return icon;
 }
-}  // namespace
 
 void SetTreeItemIcons(TMainForm* form, const std::vector<TTreeNode*>& items) {
-  const QIcon icons[3] = {KeyIcon(form, "root0"), KeyIcon(form, "folder0"), KeyIcon(form, "leaf0")};
+  const QIcon icons[3] = {TreeKeyIcon(form, "root0"), TreeKeyIcon(form, "folder0"), TreeKeyIcon(form, "leaf0")};
   for (TTreeNode* item : items) {
     if (!item) continue;
     item->setIcon(0, icons[!item->parent() ? 0 : item->childCount() > 0 ? 1 : 2]);
@@ -160,25 +187,34 @@ bool TMainForm::ReloadChildren(TTreeNode* item) {
 
 bool TMainForm::LoadChildren(TTreeNode* parent, const std::string& path) {
   // Level by level from a work list, not by recursion: a document may be
-  // nested deeper than the stack would allow.
+  // nested deeper than the stack would allow. The sub-items are built apart
+  // from the tree, texts and icons included, and join it in one insertion:
+  // every change of an item in the tree makes the tree's model look up the
+  // item's row among its siblings and tell the view, which over thousands of
+  // siblings costs far more than the items themselves.
   struct Pending {
-    TTreeNode* parent;
+    TTreeNode* parent;  // null for the items that join the tree at the end
     std::string path;
   };
   TBeginUpdate_TreeNodes update(this);
   std::vector<Pending> work;
-  work.push_back({parent, path});
+  work.push_back({nullptr, path});
   const bool withRemoved = ConfigOptions.DataSafe.DisplayRemoved;
   TFindEntries found;
+  QList<QTreeWidgetItem*> top;
   QList<QTreeWidgetItem*> made;
-  std::vector<TTreeNode*> loaded;
-  if (parent) loaded.push_back(parent);
+  std::vector<TTreeNode*> built;
+  bool complete = true;
   while (!work.empty()) {
     Pending next = std::move(work.back());
     work.pop_back();
     found.Clear();
     const int count = EnumEntries(next.path, &found, withRemoved);
-    if (count < 0) return false;
+    // What was loaded before a failure stays shown.
+    if (count < 0) {
+      complete = false;
+      break;
+    }
     made.clear();
     made.reserve(count);
     for (int i = 0; i < count; ++i)
@@ -187,12 +223,22 @@ bool TMainForm::LoadChildren(TTreeNode* parent, const std::string& path) {
     if (next.parent)
       next.parent->addChildren(made);
     else
-      MyTreeView1->addTopLevelItems(made);
+      top = made;
     for (int i = count - 1; i >= 0; --i) work.push_back({made[i], next.path + found.folderNames[i] + '\\'});
-    loaded.insert(loaded.end(), made.begin(), made.end());
+    built.insert(built.end(), made.begin(), made.end());
   }
-  SetTreeItemIcons(this, loaded);
-  return true;
+  // Icons by level and sub-items: the items joining at the top have the
+  // parent's level, which they do not know yet while apart.
+  const QIcon icons[3] = {TreeKeyIcon(this, "root0"), TreeKeyIcon(this, "folder0"), TreeKeyIcon(this, "leaf0")};
+  for (TTreeNode* item : top) item->setIcon(0, icons[!parent ? 0 : item->childCount() > 0 ? 1 : 2]);
+  for (TTreeNode* item : built)
+    if (item->parent()) item->setIcon(0, icons[item->childCount() > 0 ? 1 : 2]);
+  if (parent)
+    parent->addChildren(top);
+  else
+    MyTreeView1->addTopLevelItems(top);
+  SetTreeItemIcons(this, {parent});
+  return complete;
 }
 
 bool TMainForm::RemovePurgedNodes() {

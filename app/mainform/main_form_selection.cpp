@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "common/auto_temp_state.h"
+#include "content/attachment_enum_memo.h"
 #include "content/password_callback.h"
 #include "controls/my_rich_edit.h"
 #include "controls/my_tree_view.h"
@@ -17,20 +18,13 @@
 #include "foundation/dll_wrapper.h"
 #include "mainform/main_form.h"
 #include "mainform/node_data.h"
+#include "mainform/ole_drag_start.h"
 #include "platform/ansi_code_page.h"
 #include "platform/prompt_service.h"
 #include "tools/item_links.h"
 #include "platform/text_kinds.h"
 
 namespace {
-// The point of the last press on the selected item, from which a drag of the
-// window's own may start; (-1, -1) when none.
-struct {
-  int X = -1, Y = -1;
-  void Reset() { X = Y = -1; }
-  bool Pending() const { return X >= 0 && Y >= 0; }
-} TreeDragStart;
-
 TTreeNode* ItemOf(const QModelIndex& index) {
   // The tree widget's model keeps the item in the index.
   return index.isValid() ? static_cast<TTreeNode*>(index.internalPointer()) : nullptr;
@@ -165,6 +159,7 @@ void TMainForm::MyTreeView1Changing(TTreeNode* item, bool& allow) {
 }
 
 void TMainForm::MyTreeView1Change(TTreeNode* item) {
+  const TAttachmentEnumMemo sameList;  // the pane, the rows and the title ask alike
   if (FLinkMode) EndLinkMode();
   FEditorFileName = kNotesFileName;
   FEditorExternalFile.clear();
@@ -249,10 +244,13 @@ void TMainForm::UpdateEditorHint() {
 void TMainForm::MyTreeView1MouseDown(Qt::MouseButton button, int x, int y) {
   TreeDragStart.Reset();
   if (!ConfigOptions.TreeView.OleDrag) return;
-  TTreeNode* item = MyTreeView1->itemAt(x, y);
-  if (item && item == SelectedNode()) {
+  // The press may select the item first: the drag starts only when the
+  // item under the press is the selected one by then (a refused password
+  // resets the record).
+  if (TTreeNode* item = MyTreeView1->itemAt(x, y)) {
     TreeDragStart.X = x;
     TreeDragStart.Y = y;
+    TreeDragStart.Item = item;
   }
 }
 

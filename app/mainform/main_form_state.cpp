@@ -24,8 +24,10 @@
 #include "common/auto_temp_state.h"
 #include "common/my_exception.h"
 #include "common/my_tools.h"
+#include "content/attachment_texts.h"
 #include "controls/my_rich_edit.h"
 #include "controls/my_tree_view.h"
+#include "forms/digit_text_width.h"
 #include "forms/glyphs.h"
 #include "forms/list_view.h"
 #include "forms/panel.h"
@@ -501,15 +503,25 @@ void TMainForm::UpdateNodeTime(TTreeNode* item) {
       const TEntryTime t = FDvk->dvk_entry_gettime(reinterpret_cast<_TEntryBase*>(folder), 0);
       const QDate date(t.year, t.month, t.day);
       const QTime time(t.hour, t.minute, t.second);
-      const QLocale locale = QLocale::system();
-      QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-      // The long format may name the time zone; the stored time has none.
-      timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+")));
-      text = locale.toString(date, QLocale::ShortFormat) + " " + locale.toString(time, timeFormat.trimmed());
+      // Every selection shows a time: the list's texts of times, made once
+      // per day and second, serve here too.
+      if (date.isValid() && time.isValid()) {
+        text = AttachmentTimeText(t);
+      } else {
+        const QLocale locale = QLocale::system();
+        QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+        // The long format may name the time zone; the stored time has none.
+        timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+        text = locale.toString(date, QLocale::ShortFormat) + " " + locale.toString(time, timeFormat.trimmed());
+      }
     }
     Panel_TreeNodeTime->SetCaption(text);
     // A date wider than its panel (another locale) widens the panel.
-    if (QFontMetrics(Panel_TreeNodeTime->font()).horizontalAdvance(text) > Panel_TreeNodeTime->contentsRect().width())
+    // The widest-digit width is measured once per shape; only a text that
+    // might not fit is measured itself.
+    const int room = Panel_TreeNodeTime->contentsRect().width();
+    if (WidestDigitTextWidth(Panel_TreeNodeTime->font(), text) > room &&
+        QFontMetrics(Panel_TreeNodeTime->font()).horizontalAdvance(text) > room)
       Panel_StatusBarResize(Panel_StatusBar);
   } catch (...) {
     Panel_TreeNodeTime->SetCaption("err!");

@@ -5,6 +5,7 @@
 // the item, and deleting the item tells the window first.
 
 #include <QTreeWidgetItem>
+#include <cstdint>
 #include <string>
 
 struct TNodeData {
@@ -17,7 +18,16 @@ struct TNodeData {
 
 class TOutlineItem : public QTreeWidgetItem {
  public:
-  explicit TOutlineItem(TNodeData data) : QTreeWidgetItem(), Data(std::move(data)) {}
+  explicit TOutlineItem(TNodeData data);
   ~TOutlineItem() override;
   TNodeData Data;
+
+  // A non-zero id, unique among the living items of the process: a drag
+  // notice names an item by it, and it is only ever looked up.
+  uint32_t Id() const { return id_; }
+  // The living item with that id, or null.
+  static TOutlineItem* FindById(uint32_t id);
+
+ private:
+  uint32_t id_;
 };

@@ -18,10 +18,14 @@ class TBeginUpdate_TreeNodes {
 
 #include <vector>
 
+class QIcon;
 class QTreeWidgetItem;
 // Gives each item the icon of its image key (an item's key changes as its
 // sub-items come and go).
 void SetTreeItemIcons(TMainForm* form, const std::vector<QTreeWidgetItem*>& items);
+// The icon of an image key ("root0", "folder0", "leaf0"): its image, with
+// the image after it for the selected state; null when the list lacks it.
+QIcon TreeKeyIcon(TMainForm* form, const char* key);
 // Index of the item's image key ("root0", "folder0", "leaf0") in the
 // window's key list; -1 when absent.
 int GetTreeImageIndex(TMainForm* form, QTreeWidgetItem* item);

@@ -90,10 +90,13 @@ class TDiskNames {
   std::unordered_map<std::string, uint64_t> next_;
 };
 
-// Exports to a fresh file in the folder and renames it into place, so an
-// existing link at the target is replaced, never followed.
+// Exports to the target. Where nothing stands, the library creates the file
+// exclusively, which no link can redirect, and the file system may defer its
+// blocks. Otherwise the entry goes to a fresh file in the folder, renamed into
+// place, so an existing link at the target is replaced, never followed.
 int32_t ExportFile(TDVK_DllWrapper& dvk, TStructStorageDocument* doc, const std::string& source,
                    const std::string& folder, const std::string& target) {
+  if (!Lexists(target)) return dvk.dvk_export_file(doc, source.c_str(), target.c_str());
   std::string temp = MyTools::CombinePath(folder, ".~orlune-export-XXXXXX");
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) throw EFileError("Fails to create a file in '" + folder + "': " + std::strerror(errno));
@@ -184,8 +187,10 @@ class TFolderExport {
     return !window_.DocFileName().empty() && MyTools::IsSameFile(path.c_str(), window_.DocFileName().c_str());
   }
 
+  // Polled once per poll interval, not per file: a pass over the waiting
+  // events costs more than writing a small file.
   void CheckEscape() {
-    if (PeekEscapeKey(&window_)) throw EUserCancel();
+    if (EscapePollDue() && PeekEscapeKey(&window_)) throw EUserCancel();
   }
 
   TMainForm& window_;

@@ -148,7 +148,7 @@ class TFolderWalk {
   void ImportShortcut(const std::string& file, const std::string& dest) {
     TTempFile temp("", "~zv", false);
     TMyString name;
-    temp.MakeName(name);
+    temp.MakeFreeName(name);
     TAutoRemoveFile remove(name.c_str(), true);
     if (!TMainForm::WriteFileLinkShortcut(name.c_str(), file, true))
       throw EFileError("Fails to write the file '" + std::string(name.c_str()) + "'");
@@ -161,8 +161,10 @@ class TFolderWalk {
     dvk_.dvk_entry_setappattr(Entry(entry), dvk_.dvk_entry_getappattr(Entry(entry)) | 1);
   }
 
+  // Polled once per poll interval, not per file: a pass over the waiting
+  // events costs more than storing a small file.
   void CheckEscape() {
-    if (PeekEscapeKey(&window_)) throw EUserCancel();
+    if (EscapePollDue() && PeekEscapeKey(&window_)) throw EUserCancel();
   }
 
   // The hint line is redrawn at most once per Esc poll interval: a redraw per file would
@@ -196,7 +198,9 @@ bool StoreTextNote(TMainForm& window, const std::string& storagePath, const std:
   temp.MakeName(name);
   TAutoRemoveFile remove(name.c_str(), true);
   {
-    const int fd = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    // The file is new and empty: opened without truncating it, the file
+    // system need not flush it before it is deleted again.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
     const int error = errno;
     if (fd >= 0) ::close(fd);

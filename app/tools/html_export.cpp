@@ -92,13 +92,13 @@ bool ExportNodeToHtml(TMainForm& window, QTreeWidgetItem* item, TMyRichEdit* edi
   TDVK_DllWrapper& dvk = *window.Dvk();
   const std::string path = window.GetNodePath(item);
   if (hint && ConfigOptions.PromptLine.ProgressBar) hint->SetProgress(window.ProgressBar1->value() + 1);
-  if (PeekEscapeKey(&window)) throw EUserCancel();
+  if (EscapePollDue() && PeekEscapeKey(&window)) throw EUserCancel();
   TFolderEntry* folder = dvk.dvk_get_folder(window.Document(), path.c_str(), false);
   TFileEntry* notes = folder ? dvk.dvk_folder_getfile(folder, kNotesFileName, false) : nullptr;
   if (notes) {
     TTempFile temp("", "~zv", false);
     TMyString name;
-    temp.MakeName(name);
+    temp.MakeFreeName(name);  // written new by the library, so deleting it is cheap
     TAutoRemoveFile remove(name.c_str(), true);
     const int32_t size = dvk.dvk_file_exportto(notes, name.c_str());
     if (size < 0) {

@@ -59,6 +59,7 @@ void QueueScroll(QScrollBar* bar, int direction) {
 }  // namespace
 
 void TMainForm::BindOutlineHooks() {
+  BindOleDragSources();
   MyTreeView1->_OnExpanding = [this](QTreeWidgetItem* item, bool& allow) { MyTreeView1Expanding(item, allow); };
   connect(Timer_Dragging, &QTimer::timeout, this, [this] { Guarded([&] { Timer_DraggingTimer(Timer_Dragging); }); });
   if (!DropFileTarget1.target || !DropFileTarget2.target) return;

@@ -182,6 +182,8 @@ void RunDropCommand(TMainForm& form, TTreeNode* source, TTreeNode* target, const
   // A move leaves no selection behind in the branch it takes away.
   if (move) form.SelectNode(nullptr);
   TTreeNode* item = (form.*worker)(source, target, flag, guards);
+  // The drop's highlight goes with the command's one repaint of the outline.
+  form.SetDropHighlight(nullptr);
   if (!item)
     form.ReportDvkError();
   else if (select)

@@ -83,6 +83,18 @@ TEST_F(TempFileTest, NamesAreNewEmptyPrivateFiles) {
   EXPECT_EQ(std::string(custom.GetFileName()).rfind(Private() + "not", 0), 0u);
 }
 
+TEST_F(TempFileTest, FreeNamesArePrivateAndUnused) {
+  TTempFile temp(nullptr, "", false);
+  TMyString a, b;
+  temp.MakeFreeName(a);
+  temp.MakeFreeName(b);
+  EXPECT_NE(std::string(a.c_str()), std::string(b.c_str()));
+  for (const TMyString& name : {a, b}) {
+    EXPECT_EQ(std::string(name.c_str()).rfind(Private() + "~zv", 0), 0u) << name.c_str();
+    EXPECT_FALSE(MyTools::PathExists(name.c_str())) << "nothing stands at the name yet";
+  }
+}
+
 TEST_F(TempFileTest, FoldersRelativeAbsoluteAndMissing) {
   TTempFile relative("export", "~zv", false);
   EXPECT_EQ(std::string(relative.GetFolder()), Private() + "export");

@@ -541,6 +541,85 @@ TEST_F(StructStorage, SaveIntoAFreedHoleFailingAtAnyStepKeepsASavedState) {
   }
 }
 
+// A table of several megabytes goes to the file in stretches while it is
+// serialised (behind the old table when the new one will land on it, at the
+// data end otherwise): a failure at any write, truncate or flush of such a
+// save still leaves a saved state, also when the table grew past the room
+// left for it behind the old one, and a good save has the format's layout.
+TEST_F(StructStorage, LargeTableSaveFailingAtAnyStepKeepsASavedState) {
+  const std::string base = Path("large_base.ozt");
+  WriteWholeFile(base, "");
+  {
+    TStructStorageDocument doc(base.c_str(), false, nullptr);
+    doc.SetBuffered(true);
+    doc.SetDefPackMethod(-1);
+    doc.ImportFile("\\A\\first.txt", Disk("f", "first").c_str());
+    // Long hints make a table of megabytes out of a few thousand entries.
+    for (int f = 0; f < 2200; ++f)
+      doc.GetRoot()->NewFolder(("item" + std::to_string(f)).c_str())->SetHint(std::string(2000, 'h').c_str());
+    doc.update();
+  }
+  const std::string baseBytes = ReadWholeFile(base);
+  ASSERT_GT(size_t(Int32At(baseBytes, 13) - Int32At(baseBytes, 9)), 2 * TStructStorage::kFatDrainStretch);
+  struct Scenario {
+    const char* name;
+    std::function<void(TStructStorage&, StructStorage&)> change;
+  };
+  const Scenario scenarios[] = {
+      {"hint only", [](TStructStorage& s, StructStorage&) { s.GetFolder("\\item30", false)->SetHint("changed"); }},
+      // A sixth more: the table outgrows the room left behind the old one.
+      {"table grown",
+       [](TStructStorage& s, StructStorage&) {
+         for (int f = 0; f < 400; ++f)
+           s.GetRoot()->NewFolder(("more" + std::to_string(f)).c_str())->SetHint(std::string(2000, 'm').c_str());
+       }},
+      {"new content",
+       [](TStructStorage& s, StructStorage& t) { s.ImportFile("\\A\\new.txt", t.Disk("n", "new content").c_str()); }},
+  };
+  const std::string before = DescribeFile(base);
+  for (const Scenario& sc : scenarios) {
+    for (bool sticky : {false, true}) {
+      for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(std::string(sc.name) + " nth " + std::to_string(nth) + (sticky ? " sticky" : ""));
+        const std::string pkg = Path("large.ozt");
+        WriteWholeFile(pkg, baseBytes);
+        std::string after;
+        bool fired = false;
+        {
+          TStructStorageDocument doc(pkg.c_str(), false, nullptr);
+          doc.SetBuffered(true);
+          sc.change(doc, *this);
+          after = Describe(doc.GetRoot());
+          {
+            FileFaults::TScope faults(nth, FileFaults::kAll, sticky, pkg.c_str());
+            const std::string id = ErrorId([&] { doc.update(); });
+            fired = FileFaults::Fired();
+            EXPECT_EQ(id.empty(), !fired) << id;
+          }
+          if (fired) {
+            const std::string copy = Path("copy.ozt");
+            WriteWholeFile(copy, ReadWholeFile(pkg));
+            std::string onDisk;
+            EXPECT_EQ(ErrorId([&] { onDisk = DescribeFile(copy); }), "");
+            EXPECT_TRUE(onDisk == before || onDisk == after);
+            doc.update();
+          }
+        }
+        EXPECT_EQ(DescribeFile(pkg), after);
+        const std::string bytes = ReadWholeFile(pkg);
+        EXPECT_EQ(size_t(Int32At(bytes, 13)), bytes.size());
+        if (!fired) {
+          // The reader of the format accepts the good save's bytes.
+          std::string report;
+          EXPECT_EQ(DumpPackage(pkg, &report), 0) << report;
+          break;
+        }
+        ASSERT_LT(nth, 100);
+      }
+    }
+  }
+}
+
 // A text keeps its scramble key from save to save, also across a reopen, so
 // a save writes the tree's unchanged parts as the same bytes; that is what
 // lets the save over the old table's place skip the pages already there.

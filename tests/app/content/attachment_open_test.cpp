@@ -163,8 +163,10 @@ TEST_F(AttachmentOpenTest, ChangedCopiesAreStoredBackAndUntouchedOnesAreNot) {
   // loaded anew.
   Select(form, {"a.txt", "b.txt"});
   MarkRows(form);
-  launcher_.onStart = [](const TScriptedLauncher::Request&, TScriptedProcess& process) {
-    QTimer::singleShot(10, [&process] { process.Finish(); });
+  QString secondFolder;
+  launcher_.onStart = [&](const TScriptedLauncher::Request& request, TScriptedProcess& process) {
+    secondFolder = QFileInfo(request.target).absolutePath();
+    QTimer::singleShot(10, [p = &process] { p->Finish(); });
   };
   ASSERT_TRUE(form.TriggerCommand(form.Menu_OpenWithDefProgram));
   EXPECT_EQ(launcher_.requests.size(), 2u);
@@ -172,6 +174,9 @@ TEST_F(AttachmentOpenTest, ChangedCopiesAreStoredBackAndUntouchedOnesAreNot) {
   EXPECT_FALSE(Exists(form, "b.txt.~.2"));
   EXPECT_FALSE(Reloaded(form));
   EXPECT_TRUE(prompts_.asked.empty());
+  // Each operation has a folder of its own.
+  EXPECT_NE(secondFolder, folder);
+  EXPECT_FALSE(QFileInfo::exists(secondFolder));
 }
 
 TEST_F(AttachmentOpenTest, TheNotesFileOpenedAndChangedIsReloadedIntoTheEditor) {
@@ -273,6 +278,7 @@ TEST_F(AttachmentOpenTest, AShortcutOpensItsTargetWithoutWaiting) {
         .Notes(FormattedNote("n"))
         .Shortcut("here.txt", target)
         .Shortcut("gone.txt", folder_ + "missing.txt")
+        .Shortcut("folder", folder_ + "sub")
         .Attach("x.txt", "x");
     doc.Save();
   }
@@ -292,6 +298,14 @@ TEST_F(AttachmentOpenTest, AShortcutOpensItsTargetWithoutWaiting) {
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_EQ(prompts_.asked[0].text.toStdString(), "The source file '" + folder_ + "missing.txt' does not exist!");
   EXPECT_TRUE(prompts_.asked[0].flags & MB_ICONSTOP);
+  // A folder is no file to open.
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder_ + "sub")));
+  prompts_.AnswerMessageBox(IDOK);
+  Select(form, {"folder"});
+  form.Menu_OpenAttachmentsClick(nullptr);
+  EXPECT_EQ(launcher_.requests.size(), 1u);
+  ASSERT_EQ(prompts_.asked.size(), 2u);
+  EXPECT_EQ(prompts_.asked[1].text.toStdString(), "The source file '" + folder_ + "sub' does not exist!");
 }
 
 TEST_F(AttachmentOpenTest, AWebPageOpensWithThePicturesItNames) {

@@ -26,6 +26,7 @@ TAttachmentSortKey Row(const QString& name, std::initializer_list<std::pair<int,
   TAttachmentSortKey key;
   key.cells[kColName] = name;
   for (const auto& [column, text] : cells) key.cells[column] = text;
+  key.Prepare();
   return key;
 }
 

@@ -18,6 +18,7 @@
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
 #include "support/escape_poller_double.h"
+#include "support/own_temp_folder.h"
 #include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -181,6 +182,7 @@ TEST_F(FolderImportTest, FileBodiesArriveByteIdenticalWithTimesAndPackMethods) {
 }
 
 TEST_F(FolderImportTest, IndexNotesHoldTheLinesAndTrueSizesAndShortcutsResolve) {
+  OwnTempFolder temp;
   const std::string source = MakeSourceTree();
   MakeHugeFolder("src/odd/deeper/huge");
   TMainForm& form = OpenWithBase();
@@ -217,6 +219,7 @@ TEST_F(FolderImportTest, IndexNotesHoldTheLinesAndTrueSizesAndShortcutsResolve) 
     EXPECT_TRUE(fs::is_regular_file(target)) << target;
   }
   EXPECT_TRUE(tree.count("deeper\\huge\\huge.bin"));
+  EXPECT_TRUE(TempFolderListing().isEmpty()) << "the notes and shortcuts passed through the private folder are gone";
 }
 
 TEST_F(FolderImportTest, WildcardsChooseFilesAndSubtrees) {

@@ -11,6 +11,7 @@
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
 #include "support/escape_poller_double.h"
+#include "support/own_temp_folder.h"
 #include "support/widget_shots.h"
 
 namespace fs = std::filesystem;
@@ -68,10 +69,12 @@ class HtmlExportTest : public DocumentsTest {
 };
 
 TEST_F(HtmlExportTest, PageHoldsEveryTitleAndParagraphInOrderEscaped) {
+  OwnTempFolder temp;
   TMainForm& form = OpenBranch();
   // With nothing selected the first top-level branch is exported.
   const std::string page = Export(form);
   EXPECT_TRUE(prompts_.failures.empty());
+  EXPECT_TRUE(TempFolderListing().isEmpty()) << "the notes passed through the private folder are gone";
   EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
   EXPECT_NE(page.find("a</p>\r\nb</p>\r\nc"), std::string::npos);
   EXPECT_EQ(page.find("<script>"), std::string::npos);

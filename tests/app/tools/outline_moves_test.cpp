@@ -12,6 +12,7 @@
 
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
+#include "support/paint_counter.h"
 
 namespace {
 
@@ -189,6 +190,38 @@ TEST_F(OutlineMovesTest, UpAndDownKeepExpandedItemsExpandedAndRepaintOnce) {
   EXPECT_EQ(Kids(form.MyTreeView1), "A,B");
   EXPECT_TRUE(Find("B")->isExpanded());
   EXPECT_EQ(Reloaded(), "A\n  A1\nB\n  B1\n");
+}
+
+TEST_F(OutlineMovesTest, ADropMenuMoveRepaintsTheOutlineOnceAndTakesTheHighlightAlong) {
+  // Enough items for a scroll bar, so that a change the outline made item
+  // by item would lay out and paint it more than once.
+  TMainForm& form = Open([](TDocBuilder& doc) {
+    doc.Item("a").Title("A");
+    for (int i = 0; i < 60; ++i) doc.Item("a\\" + std::to_string(i)).Title("A" + std::to_string(i));
+    doc.Item("b").Title("B");
+  });
+  form.show();
+  Find("A")->setExpanded(true);
+  ASSERT_TRUE(form.SelectNode(Find("A")));
+  // The drag has come over B and highlighted it.
+  form.SetDropHighlight(Find("B"));
+  QApplication::processEvents();
+
+  int paints = 0;
+  {
+    TPaintCounter counter(form.MyTreeView1->viewport());
+    prompts_.AnswerMenu("4. Move,Child,Last");
+    ASSERT_TRUE(form.DropTreeNode(Find("B"), Qt::NoModifier, QPoint()));
+    QApplication::processEvents();
+    paints = counter.paints;
+  }
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(Kids(form.MyTreeView1), "B");
+  EXPECT_EQ(Kids(form.MyTreeView1, Find("B")), "A");
+  EXPECT_EQ(Find("A")->childCount(), 60);
+  EXPECT_EQ(form.SelectedNode(), Find("A"));
+  EXPECT_EQ(Find("B")->data(0, Qt::BackgroundRole), QVariant()) << "the highlight is gone";
+  EXPECT_TRUE(prompts_.failures.empty());
 }
 
 TEST_F(OutlineMovesTest, CopyBelowGetsAFreshNameTheSameTitleAndLeavesTheRecycleBinBehind) {

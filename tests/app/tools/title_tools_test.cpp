@@ -5,11 +5,13 @@
 
 #include <QAction>
 #include <QToolButton>
+#include <cstdio>
 
 #include "forms/list_view.h"
 #include "platform/clock.h"
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
+#include "support/paint_counter.h"
 #include "support/escape_poller_double.h"
 #include "tools/custom_sort.h"
 #include <QCheckBox>
@@ -245,6 +247,56 @@ TEST_F(TitleToolsTest, SortingByTitleAndTimeAgainstTheLibrary) {
   });
   Run("Menu_SortOutline");
   EXPECT_EQ(TDlgBox_CustomSort::Remembered().key, 1) << "Cancel keeps the choices";
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+TEST_F(TitleToolsTest, SortingAndNumberingRepaintTheOutlineOnce) {
+  // Enough sub-items for a scroll bar: reloading them item by item would
+  // hide and show it and paint the outline again.
+  TMainForm& form = Open([](TDocBuilder& doc) {
+    doc.Item("p").Title("P");
+    for (int i = 0; i < 60; ++i) {
+      char title[8];
+      std::snprintf(title, sizeof title, "T%02d", (i * 7) % 60);
+      doc.Item("p\\" + std::to_string(i)).Title(title);
+    }
+  });
+  form.resize(800, 600);
+  form.show();
+  Find("P")->setExpanded(true);
+  ASSERT_TRUE(form.SelectNode(Find("P")));
+  QApplication::processEvents();
+  struct Case {
+    const char* command;
+    std::function<void()> answer;
+    const char* first;  // the first sub-item's title after the command
+  } cases[] = {
+      {"Menu_SortOutline",
+       [&] {
+         prompts_.AnswerDialog(QDialog::Accepted, [](QDialog& dialog) {
+           auto& d = static_cast<TDlgBox_CustomSort&>(dialog);
+           d.SetSortKey(0);
+           d.SetSortOrder(1);
+           d.CheckBox_Recurse->setChecked(false);
+           d.OKBtn->click();
+         });
+       },
+       "T59"},
+      {"Menu_NumberItems", [&] { prompts_.AnswerMessageBox(IDYES); }, "1. T59"},
+  };
+  for (const Case& c : cases) {
+    int paints = 0;
+    {
+      TPaintCounter counter(form.MyTreeView1->viewport());
+      c.answer();
+      Run(c.command);
+      QApplication::processEvents();
+      paints = counter.paints;
+    }
+    EXPECT_EQ(paints, 1) << c.command;
+    EXPECT_EQ(Find("P")->child(0)->text(0).toStdString(), c.first) << c.command;
+    EXPECT_TRUE(Find("P")->isExpanded()) << c.command;
+  }
   EXPECT_TRUE(prompts_.failures.empty());
 }
 

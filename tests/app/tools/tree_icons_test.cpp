@@ -130,6 +130,13 @@ TEST_F(TreeIconsTest, TheOutlineShowsItsIcons) {
   EXPECT_EQ(iconColor(rooms->child(0), QIcon::Normal), colors[4]);
   EXPECT_EQ(iconColor(rooms->child(1), QIcon::Selected), colors[5]);
   ASSERT_TRUE(form.grab().save(ScreenshotPath("outline_tree_icons.png")));
+  // Sub-items loaded again below an item take the icons of their level.
+  TTreeNode* home = form.MyTreeView1->topLevelItem(0);
+  ASSERT_TRUE(form.ReloadChildren(home));
+  ASSERT_EQ(home->childCount(), 1);
+  EXPECT_EQ(iconColor(home, QIcon::Normal), colors[0]);
+  EXPECT_EQ(iconColor(home->child(0), QIcon::Normal), colors[2]);
+  EXPECT_EQ(iconColor(home->child(0)->child(1), QIcon::Normal), colors[4]);
 }
 
 }  // namespace

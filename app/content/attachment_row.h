@@ -1,0 +1,52 @@
+#pragma once
+// A row of the attachment list that keeps its entry's values and makes a
+// cell's text only when a view or a command asks for it: a list of thousands
+// of rows formats the few rows on screen, and a sort reads the values it
+// orders by. A text or role set on the row later (a rename, a removal) wins
+// over the value it was made with.
+
+#include <QByteArray>
+#include <QIcon>
+#include <QString>
+#include <QTreeWidgetItem>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "content/attachment_texts.h"
+#include "storage/dvk_api.h"
+
+struct TAttachmentRowValues {
+  QByteArray name;  // the entry's name as the document's bytes
+  QByteArray hint;  // the comment, as the document's bytes
+  QIcon icon;
+  QString type;
+  // -1 an ordinary file, 0 a shortcut whose target exists, 1 one whose
+  // target is missing.
+  int state = -1;
+  // An ordinary file's values; hasEntry is false for a row without entry.
+  bool hasEntry = false;
+  int64_t size = 0, packed = 0;
+  TEntryTime modified{}, created{};
+  QString method;
+  int level = -1;
+  // A shortcut's cells from the size on, made at once: shortcuts are few and
+  // their texts come from the target on disk.
+  std::unique_ptr<std::array<QString, kAttachmentColumnCount>> shortcutTexts;
+};
+
+class TAttachmentRow : public QTreeWidgetItem {
+ public:
+  explicit TAttachmentRow(TAttachmentRowValues values);
+
+  QVariant data(int column, int role) const override;
+
+  bool IsShortcut() const { return values_.state >= 0; }
+  // The stored modify and create times of an ordinary file's entry; false
+  // for a shortcut or a row without entry.
+  bool EntryTimes(TEntryTime& modified, TEntryTime& created) const;
+
+ private:
+  QString Text(int column) const;
+  TAttachmentRowValues values_;
+};

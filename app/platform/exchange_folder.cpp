@@ -1,0 +1,158 @@
+#include "platform/exchange_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+void SetError(std::string* error, const std::string& text) {
+  if (error) *error = text;
+}
+
+std::string SystemError(const std::string& what, const std::string& path) {
+  return what + " '" + path + "': " + std::strerror(errno);
+}
+
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+// Closes a file descriptor at the end of a scope.
+struct TFd {
+  explicit TFd(int fd) : fd(fd) {}
+  ~TFd() {
+    if (fd >= 0) ::close(fd);
+  }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  int fd;
+};
+
+bool WriteAll(int fd, std::string_view content) {
+  while (!content.empty()) {
+    const ssize_t n = ::write(fd, content.data(), content.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    content.remove_prefix(size_t(n));
+  }
+  return true;
+}
+}  // namespace
+
+std::string TExchangeFolder::DefaultPath() {
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  struct stat st;
+  if (xdg && xdg[0] == '/' && ::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) {
+    std::string path = xdg;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path + "/orlune";
+  }
+  return "/tmp/orlune-" + std::to_string(::geteuid());
+}
+
+std::optional<TExchangeFolder> TExchangeFolder::Open(const std::string& path, std::string* error) {
+  if (path.empty() || path[0] != '/') {
+    SetError(error, "The exchange folder '" + path + "' is not an absolute path.");
+    return std::nullopt;
+  }
+  std::string bare = path;
+  while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
+  if (::mkdir(bare.c_str(), 0700) != 0 && errno != EEXIST) {
+    SetError(error, SystemError("Cannot create the exchange folder", bare));
+    return std::nullopt;
+  }
+  struct stat st;
+  if (::lstat(bare.c_str(), &st) != 0) {
+    SetError(error, SystemError("Cannot read the exchange folder", bare));
+    return std::nullopt;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    SetError(error, "The exchange folder '" + bare + "' is not a folder (a link or a file is there).");
+    return std::nullopt;
+  }
+  if (st.st_uid != ::geteuid()) {
+    SetError(error, "The exchange folder '" + bare + "' belongs to another user.");
+    return std::nullopt;
+  }
+  if ((st.st_mode & 077) != 0) {
+    SetError(error, "The exchange folder '" + bare + "' is open to other users (its mode is wider than 0700).");
+    return std::nullopt;
+  }
+  return TExchangeFolder(bare);
+}
+
+std::string TExchangeFolder::FilePath(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+std::string TExchangeFolder::MakeDragFolder(std::string* error) const {
+  std::string templ = path_ + "/drag-XXXXXX";
+  if (!::mkdtemp(templ.data())) {
+    SetError(error, SystemError("Cannot create a folder in", path_));
+    return {};
+  }
+  return templ;
+}
+
+bool TExchangeFolder::WriteFile(std::string_view name, std::string_view content, std::string* error) const {
+  if (!IsPlainName(name)) {
+    SetError(error, "Not a file name: '" + std::string(name) + "'.");
+    return false;
+  }
+  std::string temp = path_ + "/.new-XXXXXX";
+  const TFd fd(::mkstemp(temp.data()));  // exclusive, mode 0600
+  if (fd.fd < 0) {
+    SetError(error, SystemError("Cannot create a file in", path_));
+    return false;
+  }
+  const std::string target = FilePath(name);
+  if (!WriteAll(fd.fd, content) || ::fsync(fd.fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
+    SetError(error, SystemError("Cannot write", target));
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> TExchangeFolder::ReadFile(std::string_view name, size_t maxBytes) const {
+  if (!IsPlainName(name)) return std::nullopt;
+  const TFd fd(::open(FilePath(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (fd.fd < 0) return std::nullopt;
+  struct stat st;
+  if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return std::nullopt;
+  if (st.st_size < 0 || size_t(st.st_size) > maxBytes) return std::nullopt;
+  std::string content;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd.fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    content.append(buffer, size_t(n));
+    if (content.size() > maxBytes) return std::nullopt;  // grew while read
+  }
+  return content;
+}
+
+void TExchangeFolder::RemoveFile(std::string_view name) const {
+  if (IsPlainName(name)) ::unlink(FilePath(name).c_str());
+}
+
+std::string CreateExclusiveFile(const std::string& folder, std::string_view name, std::string* error) {
+  if (!IsPlainName(name)) {
+    SetError(error, "Not a file name: '" + std::string(name) + "'.");
+    return {};
+  }
+  std::string path = folder;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  const TFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd.fd < 0) {
+    SetError(error, SystemError("Cannot create", path));
+    return {};
+  }
+  return path;
+}

@@ -1,0 +1,489 @@
+// Drags that leave the window (OLE drag on), through the launcher double:
+// when a drag starts, what it carries, and what the sender deletes after a
+// drop notice of its drag.
+#include <sys/stat.h>
+
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QTreeWidget>
+#include <QProcess>
+#include <QTest>
+#include <QUrl>
+
+#include "controls/my_rich_edit.h"
+#include "controls/my_tree_view.h"
+#include "forms/list_view.h"
+#include "mainform/node_data.h"
+#include "platform/drag_notice.h"
+#include "platform/drop_notice_wait.h"
+#include "platform/exchange_folder.h"
+#include "support/doc_builder.h"
+#include "support/documents_fixture.h"
+#include "support/drag_launcher_double.h"
+#include "support/own_temp_folder.h"
+#include "tools/branch_transfer.h"
+
+namespace {
+
+void Mouse(QWidget* viewport, QEvent::Type type, const QPoint& at, Qt::MouseButtons held) {
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), button, held, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &event);
+}
+
+class OleDragTest : public DocumentsTest {
+ protected:
+  TMainForm& Open(const std::function<void(TDocBuilder&)>& build) {
+    const std::string path = folder_ + "source.ozt";
+    {
+      TDocBuilder doc(Dvk(), path);
+      build(doc);
+      doc.Save();
+    }
+    TMainForm& form = Start();
+    form.resize(800, 600);
+    form.show();
+    EXPECT_TRUE(form.OpenDocument(path, false, false, false));
+    form.MyTreeView1->expandAll();
+    QApplication::processEvents();
+    return form;
+  }
+  TTreeNode* Find(const QString& text) {
+    auto found = form_->MyTreeView1->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+  }
+  // Presses on the item and moves by (dx, dy) with the button held; whether
+  // a drag ran.
+  bool PressAndMove(TTreeNode* item, int dx, int dy) {
+    QWidget* viewport = form_->MyTreeView1->viewport();
+    const QPoint at = form_->MyTreeView1->visualItemRect(item).center();
+    const int before = launcher_.Count();
+    Mouse(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    Mouse(viewport, QEvent::MouseMove, at + QPoint(dx, dy), Qt::LeftButton);
+    Mouse(viewport, QEvent::MouseButtonRelease, at + QPoint(dx, dy), Qt::NoButton);
+    return launcher_.Count() > before;
+  }
+  bool PressAndMoveInList(const QPoint& at, int dx) {
+    QWidget* viewport = form_->ListView1->ShownView()->viewport();
+    const int before = launcher_.Count();
+    Mouse(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    Mouse(viewport, QEvent::MouseMove, at + QPoint(dx, 0), Qt::LeftButton);
+    Mouse(viewport, QEvent::MouseButtonRelease, at + QPoint(dx, 0), Qt::NoButton);
+    return launcher_.Count() > before;
+  }
+  QStringList DraggedFiles() const {
+    QStringList files;
+    for (const QUrl& url : launcher_.last->urls()) files << url.toLocalFile();
+    return files;
+  }
+  TDragNotice DragNotice() const {
+    return ParseDragNotice(launcher_.last->data(kDragNoticeMime).toStdString()).value_or(TDragNotice{});
+  }
+  // The drop notice a receiver writes after it moved the data of the drag.
+  static void WriteNoticeFor(const TDragNotice& drag, const std::string& instance, uint32_t itemId = 0) {
+    TDragNotice drop = drag;
+    drop.deleteSource = true;
+    drop.instanceId = instance;
+    drop.itemId = itemId;
+    auto folder = TExchangeFolder::OpenDefault();
+    ASSERT_TRUE(folder);
+    ASSERT_TRUE(WriteDropNotice(*folder, drop));
+  }
+  static QStringList Rows(const TMainForm& form) {
+    QStringList names;
+    for (int i = 0; i < form.ListView1->RowCount(); ++i) names << form.ListView1->topLevelItem(i)->text(0);
+    return names;
+  }
+
+  OwnTempFolder temp_;
+  TDragLauncherDouble launcher_;
+  TScopedDragLauncher scoped_{launcher_};
+};
+
+TEST_F(OleDragTest, ADragStartsAtFourPixelsOnEitherAxisFromAPressOnAnItem) {
+  TMainForm& form = Open([](TDocBuilder& doc) { doc.Item("a").Title("A"); });
+  TTreeNode* a = Find("A");
+  ASSERT_TRUE(form.SelectNode(a));
+  const struct {
+    int dx, dy;
+    bool drags;
+  } cases[] = {{3, 3, false}, {-3, 3, false}, {4, 0, true}, {0, 4, true}, {-4, 0, true}, {0, -4, true}};
+  for (const auto& c : cases) EXPECT_EQ(PressAndMove(a, c.dx, c.dy), c.drags) << c.dx << "," << c.dy;
+  ASSERT_EQ(launcher_.Count(), 4);
+  EXPECT_EQ(launcher_.sources.back(), form.MyTreeView1);
+
+  // Without OLE drag the window's own drag takes its place.
+  ConfigOptions.TreeView.OleDrag = false;
+  EXPECT_FALSE(PressAndMove(a, 10, 0));
+}
+
+TEST_F(OleDragTest, TheBranchIsOfferedAsACompleteDocumentNamedByItsTitle) {
+  TMainForm& form = Open([](TDocBuilder& doc) {
+    doc.Item("a").Title("What: a/b*c?").Notes(FormattedNote("old"));
+    doc.Item("a\\c").Title("Child");
+    doc.Item("b").Title("");
+  });
+  ASSERT_TRUE(form.SelectNode(Find("What: a/b*c?")));
+  // An edit not stored yet goes into the document before the export.
+  form.MyRichEdit1->selectAll();
+  form.MyRichEdit1->insertPlainText("edited before the drag");
+  ASSERT_TRUE(form.StartBranchDrag());
+  QStringList files = DraggedFiles();
+  ASSERT_EQ(files.size(), 1);
+  EXPECT_EQ(QFileInfo(files[0]).fileName(), "What_ a_b_c_.ozt");
+  const std::string exchange = TExchangeFolder::DefaultPath();
+  EXPECT_TRUE(files[0].startsWith(QString::fromStdString(exchange + "/drag-"))) << files[0].toStdString();
+  struct stat st;
+  ASSERT_EQ(::stat(files[0].toLocal8Bit().constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(form.MyRichEdit1->IsModified()) << "the note was stored first";
+
+  TDVK_DllWrapper& dvk = Dvk();
+  TStructStorageDocument* copy = dvk.dvk_open(files[0].toLocal8Bit().constData(), true, nullptr);
+  ASSERT_NE(copy, nullptr) << "the library opens the branch file";
+  std::string root = form.GetNodePath(Find("What: a/b*c?"));
+  root.resize(root.size() - 2);  // the item's entry name is "a"
+  const auto tree = DocTree(dvk, copy, root, folder_ + "scratch");
+  std::string titles;
+  for (const auto& [path, entry] : tree) titles += entry.hint + ";";
+  EXPECT_NE(titles.find("What: a/b*c?;"), std::string::npos) << titles;
+  EXPECT_NE(titles.find("Child;"), std::string::npos) << titles;
+  dvk.dvk_close(copy);
+
+  const TDragNotice notice = DragNotice();
+  EXPECT_EQ(notice.kind, TDragKind::Branch);
+  EXPECT_EQ(notice.instanceId, form.DragInstanceId());
+  EXPECT_EQ(notice.itemId, static_cast<TOutlineItem*>(Find("What: a/b*c?"))->Id());
+  EXPECT_FALSE(notice.deleteSource);
+  EXPECT_EQ(notice.storagePath, form.GetNodePath(Find("What: a/b*c?")));
+
+  // An empty title: "unknown" and a number; the earlier drag's files go.
+  ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(1)));
+  ASSERT_TRUE(form.StartBranchDrag());
+  EXPECT_FALSE(QFileInfo::exists(files[0]));
+  files = DraggedFiles();
+  ASSERT_EQ(files.size(), 1);
+  EXPECT_TRUE(QRegularExpression("^unknown[0-9]+\\.ozt$").match(QFileInfo(files[0]).fileName()).hasMatch())
+      << files[0].toStdString();
+}
+
+TEST_F(OleDragTest, AttachmentsDragFromEveryViewStyleWithAlignedAttributeLines) {
+  TMainForm& form = Open([](TDocBuilder& doc) {
+    doc.Item("a")
+        .Title("A")
+        .Attach("one.txt", "1", DVK_PACK_ZLIB, "first, with a comma\r\nand a line break", 0x20, 0)
+        .Attach("two.txt", "22")
+        .Shortcut("three.lnk", "/tmp/x");
+  });
+  ASSERT_TRUE(form.SelectNode(Find("A")));
+  form.ShowAttachmentPane(true);
+  form.ListView1->setMinimumHeight(200);  // room below the rows
+  QApplication::processEvents();
+  ASSERT_EQ(Rows(form), (QStringList{"one.txt", "two.txt", "three.lnk"}));
+
+  for (int style : {3, 0, 1, 2}) {
+    form.ListView1->SetViewStyle(style);
+    QApplication::processEvents();
+    QAbstractItemView* view = form.ListView1->ShownView();
+    const QPoint onRow = view->visualRect(view->model()->index(0, 0)).center();
+    EXPECT_FALSE(PressAndMoveInList(QPoint(view->viewport()->width() - 3, view->viewport()->height() - 3), 10))
+        << "empty space, style " << style;
+    EXPECT_FALSE(PressAndMoveInList(onRow, 3)) << "style " << style;
+    EXPECT_TRUE(PressAndMoveInList(onRow, 4)) << "style " << style;
+    EXPECT_EQ(launcher_.sources.back(), view);
+  }
+
+  // The second entry cannot be fetched any more: it is left out of both
+  // lists.
+  form.ListView1->SetViewStyle(3);
+  form.ListView1->selectAll();
+  ASSERT_NE(Dvk().dvk_mark_removed(form.Document(), (form.GetNodePath(Find("A")) + "two.txt").c_str()), 0);
+  ASSERT_TRUE(form.StartAttachmentDrag());
+  const QStringList files = DraggedFiles();
+  ASSERT_EQ(files.size(), 2);
+  EXPECT_EQ(QFileInfo(files[0]).fileName(), "one.txt");
+  EXPECT_EQ(QFileInfo(files[1]).fileName(), "three.lnk");
+  QFile first(files[0]);
+  ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+  EXPECT_EQ(first.readAll(), "1") << "the content is written before the drag";
+  const auto attrs = ParseAttachmentAttrs(launcher_.last->data(kAttachmentAttrsMime).toStdString());
+  ASSERT_TRUE(attrs);
+  ASSERT_EQ(attrs->size(), 2u);
+  EXPECT_EQ((*attrs)[0], (TAttachmentAttrs{0x20, 0, "first, with a comma\r\nand a line break"}));
+  EXPECT_EQ((*attrs)[1].appAttributes & 1, 1u) << "the shortcut mark";
+  EXPECT_EQ(DragNotice().kind, TDragKind::Attachments);
+}
+
+TEST_F(OleDragTest, ALockedDocumentRefusesBothDrags) {
+  TMainForm& form = Open([](TDocBuilder& doc) { doc.Item("a").Title("A").Attach("one.txt", "1"); });
+  ASSERT_TRUE(form.SelectNode(Find("A")));
+  form.ShowAttachmentPane(true);
+  form.ListView1->selectAll();
+  ASSERT_TRUE(Dvk().dvk_lock(form.Document(), "pw"));
+  for (bool branch : {true, false}) {
+    prompts_.AnswerMessageBox(IDOK);
+    EXPECT_FALSE(branch ? form.StartBranchDrag() : form.StartAttachmentDrag());
+    ASSERT_FALSE(prompts_.asked.empty());
+    EXPECT_TRUE(prompts_.asked.back().text.contains("locked documents can not be copied"));
+  }
+  EXPECT_EQ(launcher_.Count(), 0);
+  Dvk().dvk_unlock(form.Document(), "pw");
+}
+
+TEST_F(OleDragTest, TheSenderDeletesExactlyTheDraggedBranchOnItsOwnNotice) {
+  TMainForm& form = Open([](TDocBuilder& doc) {
+    doc.Item("a").Title("A");
+    doc.Item("a\\c").Title("C");
+    doc.Item("a\\c\\d").Title("D");
+    doc.Item("b").Title("B");
+  });
+  const std::string other = NewNoticeId();
+  const struct {
+    const char* what;
+    // Runs while the drag runs; writes the receiver's notice or not.
+    std::function<void(TMainForm&, const TDragNotice&)> receiver;
+    const char* outline;
+    bool stopMessage;
+  } cases[] = {
+      {"no notice", [](TMainForm&, const TDragNotice&) {}, "A\n  C\n    D\nB\n", false},
+      {"another drag's notice",
+       [&](TMainForm&, const TDragNotice& drag) {
+         TDragNotice stale = drag;
+         stale.dragId = NewNoticeId();
+         WriteNoticeFor(stale, other);
+       },
+       "A\n  C\n    D\nB\n", false},
+      {"another copy moved it", [&](TMainForm&, const TDragNotice& drag) { WriteNoticeFor(drag, other); }, "A\nB\n",
+       false},
+      {"dropped below itself in this window",
+       [&](TMainForm& f, const TDragNotice& drag) {
+         WriteNoticeFor(drag, f.DragInstanceId(), static_cast<TOutlineItem*>(Find("D"))->Id());
+       },
+       "A\n  C\n    D\nB\n", true},
+      {"the dragged item is gone: its parent stays",
+       [&](TMainForm& f, const TDragNotice& drag) {
+         f.DeleteBranch(Find("C"), false);
+         WriteNoticeFor(drag, other);
+       },
+       "A\nB\n", false},
+  };
+  const std::string path = form.DocFileName();
+  for (const auto& c : cases) {
+    ASSERT_TRUE(form.OpenDocument(path, false, false, false)) << c.what;
+    ASSERT_EQ(Outline(form.MyTreeView1), "A\n  C\n    D\nB\n") << c.what;
+    form.MyTreeView1->expandAll();
+    // Each case starts from the saved document.
+    ASSERT_TRUE(form.SelectNode(Find("C")));
+    launcher_.onDrag = [&](QWidget*, const QMimeData& data) {
+      c.receiver(form, *ParseDragNotice(data.data(kDragNoticeMime).toStdString()));
+      return Qt::CopyAction;
+    };
+    if (c.stopMessage) prompts_.AnswerMessageBox(IDOK);
+    prompts_.asked.clear();
+    ASSERT_TRUE(form.StartBranchDrag()) << c.what;
+    EXPECT_EQ(Outline(form.MyTreeView1), c.outline) << c.what;
+    EXPECT_EQ(!prompts_.asked.empty(), c.stopMessage) << c.what;
+    if (c.stopMessage) {
+      EXPECT_TRUE(prompts_.asked.back().text.contains("unreasonable to move branch"));
+    }
+    form.EndDropNoticeWait();
+    form.UnloadDocument();  // unsaved: each case starts from the saved document
+  }
+}
+
+TEST_F(OleDragTest, ANoticeBeforeTheDeadlineCompletesTheMoveOneAfterItOrAfterACancelDoesNot) {
+  TMainForm& form = Open([](TDocBuilder& doc) {
+    doc.Item("a").Title("A").Attach("one.txt", "1").Attach("two.txt", "2").Attach("three.txt", "3");
+    doc.Item("b").Title("B");
+  });
+  const std::string other = NewNoticeId();
+  ASSERT_TRUE(form.SelectNode(Find("A")));
+  form.ShowAttachmentPane(true);
+  QApplication::processEvents();
+  form.ListView1->topLevelItem(0)->setSelected(true);
+  form.ListView1->topLevelItem(2)->setSelected(true);
+
+  // A notice that comes after the drag returned, while the sender waits.
+  ASSERT_TRUE(form.StartAttachmentDrag());
+  const TDragNotice drag = DragNotice();
+  ASSERT_NE(form.DropNoticeWaiting(), nullptr);
+  // The user selects something else meanwhile: the recorded names go.
+  form.ListView1->clearSelection();
+  form.ListView1->topLevelItem(1)->setSelected(true);
+  WriteNoticeFor(drag, other);
+  ASSERT_TRUE(form.DropNoticeWaiting()->Check());
+  EXPECT_EQ(Rows(form), QStringList{"two.txt"});
+  EXPECT_EQ(form.DropNoticeWaiting(), nullptr);
+
+  // After the deadline a notice deletes nothing.
+  form.ListView1->selectAll();
+  ASSERT_TRUE(form.StartAttachmentDrag());
+  TDropNoticeWait* wait = form.DropNoticeWaiting();
+  ASSERT_NE(wait, nullptr);
+  wait->Expire();
+  WriteNoticeFor(DragNotice(), other);
+  EXPECT_FALSE(wait->Check());
+  EXPECT_EQ(Rows(form), QStringList{"two.txt"});
+
+  // A cancelled drag waits for nothing.
+  launcher_.result = Qt::IgnoreAction;
+  ASSERT_TRUE(form.StartAttachmentDrag());
+  EXPECT_EQ(form.DropNoticeWaiting(), nullptr);
+  WriteNoticeFor(DragNotice(), other);
+  QApplication::processEvents();
+  EXPECT_EQ(Rows(form), QStringList{"two.txt"});
+
+  // Attachments dropped back on their own item delete nothing.
+  launcher_.result = Qt::CopyAction;
+  launcher_.onDrag = [&](QWidget*, const QMimeData& data) {
+    WriteNoticeFor(*ParseDragNotice(data.data(kDragNoticeMime).toStdString()), form.DragInstanceId(),
+                   static_cast<TOutlineItem*>(Find("A"))->Id());
+    return Qt::CopyAction;
+  };
+  prompts_.AnswerMessageBox(IDOK);
+  ASSERT_TRUE(form.StartAttachmentDrag());
+  EXPECT_EQ(Rows(form), QStringList{"two.txt"});
+  ASSERT_FALSE(prompts_.asked.empty());
+  EXPECT_TRUE(prompts_.asked.back().text.contains("unreasonable to move attachments"));
+}
+
+}  // namespace
+
+namespace {
+
+// Two windows of one process, each with its own document: the receiver
+// stands in for the drop target (it imports what is dropped and writes the
+// drop notice of a move), the sender is the real one.
+TEST_F(OleDragTest, TwoWindowsMoveABranchAndAttachmentsEndToEnd) {
+  TMainForm& sender = Open([](TDocBuilder& doc) {
+    doc.Item("a").Title("A");
+    doc.Item("a\\c").Title("C");
+    doc.Item("b")
+        .Title("B")
+        .Attach("keep.txt", "k")
+        .Attach("one.txt", "1", DVK_PACK_ZLIB, "a comment, with commas, two", 0x20, 0)
+        .Shortcut("link.lnk", "/tmp/target");
+  });
+  const std::string receiverPath = folder_ + "receiver.ozt";
+  {
+    TDocBuilder doc(Dvk(), receiverPath);
+    doc.Item("t").Title("Target");
+    doc.Save();
+  }
+  prompts_.AnswerMessageBox(IDNO);  // first use
+  auto receiver = std::make_unique<TMainForm>(nullptr, TMainFormStartup{});
+  prompts_.asked.clear();
+  ASSERT_TRUE(receiver->OpenDocument(receiverPath, false, false, false));
+  EXPECT_NE(sender.DragInstanceId(), receiver->DragInstanceId());
+  TTreeNode* target = receiver->MyTreeView1->topLevelItem(0);
+
+  std::optional<std::vector<TAttachmentAttrs>> arrivedAttrs;
+  launcher_.onDrag = [&](QWidget*, const QMimeData& data) {
+    const auto drag = ParseDragNotice(data.data(kDragNoticeMime).toStdString());
+    EXPECT_TRUE(drag);
+    if (!drag) return Qt::IgnoreAction;
+    QStringList files;
+    for (const QUrl& url : data.urls()) files << url.toLocalFile();
+    if (drag->kind == TDragKind::Branch) {
+      EXPECT_EQ(files.size(), 1);
+      EXPECT_TRUE(ImportBranchFromFile(*receiver, target, files[0].toStdString()));
+    } else {
+      arrivedAttrs = ParseAttachmentAttrs(data.data(kAttachmentAttrsMime).toStdString());
+      bool stopped = false;
+      EXPECT_EQ(receiver->AddAttachmentFiles(target, files, &stopped), files.size());
+    }
+    WriteNoticeFor(*drag, receiver->DragInstanceId(), static_cast<TOutlineItem*>(target)->Id());
+    return Qt::MoveAction;
+  };
+
+  ASSERT_TRUE(sender.SelectNode(Find("A")));
+  ASSERT_TRUE(sender.StartBranchDrag());
+  EXPECT_EQ(Outline(sender.MyTreeView1), "B\n");
+  receiver->MyTreeView1->expandAll();
+  EXPECT_EQ(Outline(receiver->MyTreeView1), "Target\n  A\n    C\n");
+
+  ASSERT_TRUE(sender.SelectNode(Find("B")));
+  sender.ShowAttachmentPane(true);
+  QApplication::processEvents();
+  ASSERT_EQ(Rows(sender), (QStringList{"keep.txt", "one.txt", "link.lnk"}));
+  sender.ListView1->topLevelItem(1)->setSelected(true);
+  sender.ListView1->topLevelItem(2)->setSelected(true);
+  ASSERT_TRUE(sender.StartAttachmentDrag());
+  // Exactly the dragged attachments went to the recycle bin.
+  const std::string folder = sender.GetNodePath(Find("B"));
+  for (const auto& [name, stays] : {std::pair{"keep.txt", true}, {"one.txt", false}, {"link.lnk", false}})
+    EXPECT_EQ(sender.Dvk()->dvk_get_file(sender.Document(), (folder + name).c_str(), false) != nullptr, stays) << name;
+  ASSERT_TRUE(arrivedAttrs);
+  ASSERT_EQ(arrivedAttrs->size(), 2u);
+  EXPECT_EQ((*arrivedAttrs)[0], (TAttachmentAttrs{0x20, 0, "a comment, with commas, two"}));
+  EXPECT_EQ((*arrivedAttrs)[1].appAttributes & 1, 1u);
+  receiver.reset();
+}
+
+}  // namespace
+
+namespace {
+
+constexpr char kReceiverNotice[] = "ORLUNE_TEST_RECEIVER_NOTICE";
+constexpr char kReceiverFile[] = "ORLUNE_TEST_RECEIVER_FILE";
+constexpr char kReceiverDocument[] = "ORLUNE_TEST_RECEIVER_DOCUMENT";
+constexpr char kReceiverExchange[] = "ORLUNE_TEST_RECEIVER_EXCHANGE";
+
+// The receiving window of the next test, run by it in a second process:
+// it imports the dropped branch into its document, saves it, and writes the
+// drop notice of a move. Skipped when run on its own.
+TEST_F(OleDragTest, ReceiverProcess) {
+  if (qEnvironmentVariableIsEmpty(kReceiverNotice)) GTEST_SKIP() << "run by the test of the second process";
+  const auto drag = ParseDragNotice(qgetenv(kReceiverNotice).toStdString());
+  ASSERT_TRUE(drag);
+  TMainForm& form = Open([](TDocBuilder& doc) { doc.Item("t").Title("Target"); });
+  TTreeNode* target = form.MyTreeView1->topLevelItem(0);
+  ASSERT_TRUE(ImportBranchFromFile(form, target, qgetenv(kReceiverFile).toStdString()));
+  ASSERT_TRUE(form.Session().Save());
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(form.DocFileName()), qEnvironmentVariable(kReceiverDocument)));
+  // The sender's exchange folder: this test's fixture made a folder of its own.
+  qputenv("XDG_RUNTIME_DIR", qgetenv(kReceiverExchange));
+  WriteNoticeFor(*drag, form.DragInstanceId(), static_cast<TOutlineItem*>(target)->Id());
+}
+
+TEST_F(OleDragTest, AReceiverInASecondProcessCompletesTheMoveAfterTheDragReturned) {
+  TMainForm& sender = Open([](TDocBuilder& doc) {
+    doc.Item("a").Title("A");
+    doc.Item("a\\c").Title("C");
+    doc.Item("b").Title("B");
+  });
+  const QString received = QString::fromStdString(folder_ + "received.ozt");
+  QProcess receiver;
+  receiver.setProcessChannelMode(QProcess::ForwardedChannels);
+  launcher_.onDrag = [&](QWidget*, const QMimeData& data) {
+    // The drop is taken; the other copy does its work after the drag ended.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kReceiverNotice, QString::fromUtf8(data.data(kDragNoticeMime)));
+    env.insert(kReceiverFile, data.urls().value(0).toLocalFile());
+    env.insert(kReceiverDocument, received);
+    env.insert(kReceiverExchange, qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    receiver.setProcessEnvironment(env);
+    receiver.start(QCoreApplication::applicationFilePath(),
+                   {"--gtest_filter=OleDragTest.ReceiverProcess", "--gtest_brief=1"});
+    return Qt::MoveAction;
+  };
+  ASSERT_TRUE(sender.SelectNode(Find("A")));
+  ASSERT_TRUE(sender.StartBranchDrag());
+  ASSERT_NE(sender.DropNoticeWaiting(), nullptr) << "the sender waits for the other copy";
+  EXPECT_EQ(Outline(sender.MyTreeView1), "A\n  C\nB\n");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sender.DropNoticeWaiting() == nullptr; }, 60000));
+  ASSERT_TRUE(receiver.state() == QProcess::NotRunning || receiver.waitForFinished(60000));
+  EXPECT_EQ(receiver.exitCode(), 0);
+  EXPECT_EQ(Outline(sender.MyTreeView1), "B\n");
+
+  TStructStorageDocument* doc = Dvk().dvk_open(received.toLocal8Bit().constData(), true, nullptr);
+  ASSERT_NE(doc, nullptr);
+  std::string titles;
+  for (const auto& [path, entry] : DocTree(Dvk(), doc, "\\", folder_ + "scratch")) titles += entry.hint + ";";
+  Dvk().dvk_close(doc);
+  EXPECT_NE(titles.find("A;"), std::string::npos) << titles;
+  EXPECT_NE(titles.find("C;"), std::string::npos) << titles;
+}
+
+}  // namespace
