@@ -718,13 +718,9 @@ class TMainForm : public QMainWindow {
   std::string ViewFolder();
   // Deletes the current view's files and their subfolder.
   void ClearViewFiles();
-  // Viewing attachments in place (app/content/attachment_views.cpp): a copy
-  // of the item's entry name in the view folder, kept with the view's files;
-  // empty when the name is no plain disk name or the export fails (reported
-  // when report is true).
-  std::string ExportViewCopy(const std::string& itemPath, const std::string& name, bool report);
-  // Copies the files a copied page names by plain file name beside it;
-  // names that are no attachment of the item are skipped.
+  // Viewing attachments in place (app/content/attachment_views.cpp): copies
+  // the files a copied page names by plain file name beside it; names that
+  // are no attachment of the item are skipped.
   void ExportLinkedPageFiles(const std::string& itemPath, const std::string& pageCopy);
   // What the web view shows for a copy: a web page archive's unpacked page
   // (the load-failure page when it cannot be read), else the copy itself.
