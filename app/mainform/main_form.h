@@ -875,6 +875,8 @@ class TMainForm : public QMainWindow {
   // What the sender does with the drop notice of its drag.
   void CompleteBranchDrag(const TDragNotice& notice);
   void CompleteAttachmentDrag(const TDragNotice& notice);
+  // The drag id of the last drag; empty when none.
+  std::string OleDragId() const { return FOleDrag ? FOleDrag->dragId : std::string(); }
   // The wait for the drop notice of the last drag; null when none runs.
   TDropNoticeWait* DropNoticeWaiting() const;
   // Ends that wait: a later notice deletes nothing.

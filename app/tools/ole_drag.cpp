@@ -178,8 +178,12 @@ namespace {
 // this process picks its command now), then waits for the drop notice.
 void RunDrag(TMainForm& form, QWidget* source, TOleDragSession& session, std::unique_ptr<QMimeData> data,
              std::function<void(const TDragNotice&)> complete) {
+  const std::string dragId = session.dragId;
   const Qt::DropAction action = DragLauncher().Exec(source, std::move(data));
   QCoreApplication::processEvents();
+  // What ran meanwhile may have ended this drag's session (the window went,
+  // another drag started): then there is nothing to wait for.
+  if (form.OleDragId() != dragId) return;
   std::string error;
   auto folder = TExchangeFolder::OpenDefault(&error);
   if (!folder) return;
