@@ -108,13 +108,16 @@ void BM_LibraryFloorSmallItems(benchmark::State& state) {
 BENCHMARK(BM_LibraryFloorSmallItems)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Selecting each of the 200 items in turn, as the outline's selection
-// change does it (note, attachment count, list).
+// change does it (note, attachment count, list), and then the work the
+// selections left to the event loop (the status bar's count of sub-items).
 void BM_SelectSmallItems(benchmark::State& state) {
   TMainForm& form = Form();
   std::vector<TTreeNode*> items;
   for (int i = 1; i <= kSmallItems; ++i) items.push_back(form.MyTreeView1->topLevelItem(i));
-  for (auto _ : state)
+  for (auto _ : state) {
     for (TTreeNode* item : items) form.SelectNode(item);
+    QCoreApplication::processEvents();
+  }
   state.counters["rows"] = form.ListView1->RowCount();
 }
 BENCHMARK(BM_SelectSmallItems)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -19,11 +19,6 @@
 
 namespace {
 
-// Copies for viewing are the user's alone and never executable.
-void KeepPrivate(const std::string& path) {
-  QFile::setPermissions(QString::fromStdString(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
 // A language text with its one "%s" replaced by value; value is put in,
 // never used as a format.
 QString FormatText(const char* key, const char* defaultFormat, const QString& value) {
@@ -32,26 +27,10 @@ QString FormatText(const char* key, const char* defaultFormat, const QString& va
 
 }  // namespace
 
-std::string TMainForm::ExportViewCopy(const std::string& itemPath, const std::string& name, bool report) {
-  // A name from the document becomes a disk name only when it stays a plain
-  // name inside the view's own folder.
-  const std::string folder = ViewFolder();
-  if (folder.empty() || !MyTools::IsValidDiskName(name.c_str())) return {};
-  const std::string copy = MyTools::CombinePath(folder, name);
-  if (QFileInfo::exists(QString::fromStdString(copy))) return copy;
-  if (FDvk->dvk_export_file(Document(), (itemPath + name).c_str(), copy.c_str()) < 0) {
-    if (report) ReportDvkError();
-    return {};
-  }
-  tempFiles_.AddExported(copy, true);
-  KeepPrivate(copy);
-  return copy;
-}
-
 void TMainForm::ExportLinkedPageFiles(const std::string& itemPath, const std::string& pageCopy) {
   std::vector<std::string> linked;
   CollectPageFiles(pageCopy, linked);
-  for (const std::string& name : linked) ExportViewCopy(itemPath, name, false);
+  ExportAttachmentCopies(itemPath, ViewFolder(), linked, false);
 }
 
 std::string TMainForm::ViewableAddress(const std::string& copy) {
@@ -89,22 +68,21 @@ void TMainForm::Menu_BrowseWebPageInplaceClick(QObject*) {
 
   TAutoHintLine hint(ConfigOptions.GetLangQText("Prompt.RetrievingData", "Retrieving data ..."), true, false);
   ClearViewFiles();
-  for (const std::string& name : names) {
-    if (IsShortcutFile(itemPath + name) || !MyTools::IsValidDiskName(name.c_str())) continue;
-    if (ExportViewCopy(itemPath, name, true).empty()) return;
-  }
+  const std::string folder = ViewFolder();
+  if (ExportAttachmentCopies(itemPath, folder, names, true) < 0) return;
 
   std::string address;
   if (IsShortcutFile(itemPath + currentName)) {
     address = GetShortcutTarget(FDvk->dvk_get_file(Document(), (itemPath + currentName).c_str(), false));
     if (!CheckSourceFileExists(address)) return;
   } else {
-    const std::string copy = ExportViewCopy(itemPath, currentName, false);
-    if (copy.empty()) return;
+    // Only a plain name was copied, and only into the view's own folder.
+    const std::string copy = MyTools::CombinePath(folder, currentName);
+    if (folder.empty() || !MyTools::IsValidDiskName(currentName.c_str()) || !MyTools::PathExists(copy.c_str())) return;
     if (IsHtmlPage(UiFromPath(copy))) ExportLinkedPageFiles(itemPath, copy);
-    TFolderEntry* folder = FDvk->dvk_get_folder(Document(), itemPath.c_str(), false);
-    TFileEntry* entry = folder ? FDvk->dvk_folder_getfile(folder, currentName.c_str(), false) : nullptr;
-    address = MakePictureFramePage(folder, entry, ViewableAddress(copy));
+    TFolderEntry* itemFolder = FDvk->dvk_get_folder(Document(), itemPath.c_str(), false);
+    TFileEntry* entry = itemFolder ? FDvk->dvk_folder_getfile(itemFolder, currentName.c_str(), false) : nullptr;
+    address = MakePictureFramePage(itemFolder, entry, ViewableAddress(copy));
   }
   if (NavigateWebBrowser(address)) ShowWebBrowser(true);
 }

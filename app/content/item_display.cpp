@@ -108,8 +108,13 @@ bool TMainForm::BrowseNodeWebFiles(const std::string& folderPath) {
   if (!shortcutTarget.empty()) return NavigateWebBrowser(shortcutTarget);
   if (IsShortcutEntry(chosen)) return NavigateWebBrowser(GetShortcutTarget(chosen));
 
-  const std::string disk = ExportViewCopy(folderPath, chosenName, true);
-  if (disk.empty()) return false;
+  // A name from the document becomes a disk name only when it stays a plain
+  // name inside the view's own folder.
+  const std::string folderOnDisk = ViewFolder();
+  if (folderOnDisk.empty() || !MyTools::IsValidDiskName(chosenName.c_str())) return false;
+  const std::string disk = MyTools::CombinePath(folderOnDisk, chosenName);
+  if (ExportAttachmentCopies(folderPath, folderOnDisk, {chosenName}, true) < 0 || !MyTools::PathExists(disk.c_str()))
+    return false;
   if (IsHtmlPage(QString::fromStdString(chosenName))) ExportLinkedPageFiles(folderPath, disk);
   return NavigateWebBrowser(MakePictureFramePage(folder, chosen, ViewableAddress(disk)));
 }

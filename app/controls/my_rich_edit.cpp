@@ -17,6 +17,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "controls/find_replace_dialogs.h"
 #include "controls/rich_edit_print.h"
@@ -36,14 +37,14 @@ constexpr QChar kObjectChar(0xFFFC);
 // Inserts text at c as the paragraphs a load of it as plain text makes:
 // each of the default paragraph format, the text without a format of its own.
 void InsertPlainParagraphs(QTextCursor& c, const QString& text) {
-  qsizetype from = 0;
-  for (;;) {
-    const qsizetype end = text.indexOf(QChar::ParagraphSeparator, from);
-    c.insertText(text.mid(from, end < 0 ? -1 : end - from), QTextCharFormat());
-    if (end < 0) break;
-    c.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    from = end + 1;
-  }
+  const qsizetype end = text.indexOf(QChar::ParagraphSeparator);
+  c.insertText(end < 0 ? text : text.left(end), QTextCharFormat());
+  if (end < 0) return;
+  // The first new paragraph gets the plain format; insertText gives every
+  // later one the format of the paragraph it starts from, that same plain
+  // one, and splits the rest at its separators in one pass.
+  c.insertBlock(QTextBlockFormat(), QTextCharFormat());
+  c.insertText(QStringView(text).sliced(end + 1).toString(), QTextCharFormat());
 }
 
 // Virtual-key codes of the keys the program's handlers look at.
@@ -167,27 +168,34 @@ TMyCustomRichEdit::~TMyCustomRichEdit() {
   // The dialogs call back into this control; silence them before they go.
   for (TFindDialog* d : {static_cast<TFindDialog*>(findDlg_.get()), static_cast<TFindDialog*>(replaceDlg_.get())})
     if (d) d->OnFind = d->OnClose = d->OnReplace = nullptr;
-  highlighter_.reset();
+  // The highlighter is a child of the document, which goes with this
+  // control: left to it, the highlighter finds the document gone and skips
+  // clearing its formats from every paragraph first, as deleting it now
+  // would.
+  (void)highlighter_.release();
 }
 
 // ---- text ----------------------------------------------------------------------
 
 QString TMyCustomRichEdit::ToDocumentText(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    if (c == QChar('\r')) {
-      if (i + 1 < text.size() && text.at(i + 1) == QChar('\n')) ++i;
-      out += QChar::ParagraphSeparator;
-    } else if (c == QChar('\n')) {
-      out += QChar::ParagraphSeparator;
-    } else if (c == QChar(0x0B)) {
-      out += QChar::LineSeparator;
+  QString out(text.size(), Qt::Uninitialized);
+  const QChar* in = text.constData();
+  const qsizetype n = text.size();
+  QChar* to = out.data();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = in[i].unicode();
+    if (c == u'\r') {
+      if (i + 1 < n && in[i + 1] == u'\n') ++i;
+      *to++ = QChar::ParagraphSeparator;
+    } else if (c == u'\n') {
+      *to++ = QChar::ParagraphSeparator;
+    } else if (c == 0x0B) {
+      *to++ = QChar::LineSeparator;
     } else {
-      out += c;
+      *to++ = in[i];
     }
   }
+  out.truncate(to - out.constData());
   return out;
 }
 
@@ -386,11 +394,51 @@ void TMyCustomRichEdit::InsertSelectionOf(const TMyCustomRichEdit& source) {
   }
   c.beginEditBlock();
   c.removeSelectedText();
-  if (source.stagedText_)
-    InsertPlainParagraphs(c, *source.stagedText_);
-  else
+  if (!source.stagedText_) {
     c.insertFragment(from.selection());
+    c.endEditBlock();
+    setTextCursor(c);
+    return;
+  }
+  // Plain text gets no format the highlighter keeps: of its paragraphs only
+  // those that may hold an address need it, besides the two it joins at the
+  // ends. When most may, the highlighter goes over all of them as usual.
+  const QString& text = *source.stagedText_;
+  const int first = c.blockNumber();
+  std::vector<int> mayLink;  // paragraphs of text, counted from the first
+  int paragraphs = 0;
+  bool paused = false;
+  if (highlighter_) {
+    constexpr size_t kSeparately = 256;
+    for (qsizetype from = 0; mayLink.size() <= kSeparately; ++paragraphs) {
+      const qsizetype end = text.indexOf(QChar::ParagraphSeparator, from);
+      const QStringView paragraph = QStringView(text).sliced(from, (end < 0 ? text.size() : end) - from);
+      if (highlighter_->DetectsLinks() && TUrlHighlighter::MayHoldLinks(paragraph)) mayLink.push_back(paragraphs);
+      if (end < 0) {
+        ++paragraphs;
+        break;
+      }
+      from = end + 1;
+    }
+    paused = mayLink.size() <= kSeparately && highlighter_->Pause();
+  }
+  InsertPlainParagraphs(c, text);
+  const int last = c.blockNumber();
   c.endEditBlock();
+  if (paused) {
+    highlighter_->Resume();
+    QTextDocument* doc = document();
+    if (last - first + 1 != paragraphs) {
+      // Characters that also break paragraphs made more of them: all over.
+      for (QTextBlock b = doc->findBlockByNumber(first); b.isValid() && b.blockNumber() <= last; b = b.next())
+        highlighter_->rehighlightBlock(b);
+    } else {
+      highlighter_->rehighlightBlock(doc->findBlockByNumber(first));
+      for (int k : mayLink)
+        if (k > 0 && first + k < last) highlighter_->rehighlightBlock(doc->findBlockByNumber(first + k));
+      if (last != first) highlighter_->rehighlightBlock(doc->findBlockByNumber(last));
+    }
+  }
   setTextCursor(c);
 }
 

@@ -38,8 +38,26 @@ TUrlHighlighter::TUrlHighlighter(QTextDocument* document) : QSyntaxHighlighter(d
   linkFormat_.setFontUnderline(true);
 }
 
+bool TUrlHighlighter::MayHoldLinks(QStringView text) {
+  // Every address the pattern finds holds a scheme's colon or "www.".
+  return text.contains(QChar(':')) ||
+         (text.contains(QChar('.')) && text.contains(QLatin1String("www."), Qt::CaseInsensitive));
+}
+
+// QSyntaxHighlighter follows the document through this one connection.
+bool TUrlHighlighter::Pause() {
+  return document() &&
+         disconnect(document(), SIGNAL(contentsChange(int, int, int)), this, SLOT(_q_reformatBlocks(int, int, int)));
+}
+
+void TUrlHighlighter::Resume() {
+  if (document())
+    connect(document(), SIGNAL(contentsChange(int, int, int)), this, SLOT(_q_reformatBlocks(int, int, int)));
+}
+
 QList<TUrlHighlighter::Range> TUrlHighlighter::FindLinks(const QString& text) {
   QList<Range> links;
+  if (!MayHoldLinks(text)) return links;
   auto it = LinkPattern().globalMatch(text);
   while (it.hasNext()) {
     const QRegularExpressionMatch m = it.next();

@@ -25,6 +25,15 @@ class TUrlHighlighter : public QSyntaxHighlighter {
 
   // The addresses in one paragraph's text, in order.
   static QList<Range> FindLinks(const QString& text);
+  // False when the paragraph's text certainly holds no address.
+  static bool MayHoldLinks(QStringView text);
+
+  // Stops following the document's changes, so a large insertion can name
+  // the few paragraphs that need it (rehighlightBlock) after Resume. False
+  // when it could not pause: then it goes on following them.
+  bool Pause();
+  void Resume();
+  bool DetectsLinks() const { return detectLinks_; }
 
  protected:
   void highlightBlock(const QString& text) override;

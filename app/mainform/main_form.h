@@ -722,13 +722,9 @@ class TMainForm : public QMainWindow {
   std::string ViewFolder();
   // Deletes the current view's files and their subfolder.
   void ClearViewFiles();
-  // Viewing attachments in place (app/content/attachment_views.cpp): a copy
-  // of the item's entry name in the view folder, kept with the view's files;
-  // empty when the name is no plain disk name or the export fails (reported
-  // when report is true).
-  std::string ExportViewCopy(const std::string& itemPath, const std::string& name, bool report);
-  // Copies the files a copied page names by plain file name beside it;
-  // names that are no attachment of the item are skipped.
+  // Viewing attachments in place (app/content/attachment_views.cpp): copies
+  // the files a copied page names by plain file name beside it; names that
+  // are no attachment of the item are skipped.
   void ExportLinkedPageFiles(const std::string& itemPath, const std::string& pageCopy);
   // What the web view shows for a copy: a web page archive's unpacked page
   // (the load-failure page when it cannot be read), else the copy itself.
@@ -736,8 +732,6 @@ class TMainForm : public QMainWindow {
   // Double click or Enter on an attachment: the web view, the editor or the
   // default program, by the file's kind.
   void ListView1DblClick(QObject* sender);
-  // True when a file (not a folder) is at path; otherwise says so.
-  bool CheckSourceFileExists(const std::string& path);
   void _OnFindPrevMsg(TMessage& message);
   void _OnFindNextMsg(TMessage& message);
   void _OnFindMsg(TMessage& message);
@@ -792,6 +786,9 @@ class TMainForm : public QMainWindow {
   // run (-1) when reportFailure, else skipped. Returns the copies made.
   int ExportAttachmentCopies(const std::string& itemPath, const std::string& folder,
                              const std::vector<std::string>& names, bool reportFailure);
+  // True when a file (not a folder) is at path; otherwise says so and
+  // returns false.
+  bool CheckSourceFileExists(const std::string& path);
   // Opens a file in its default program. With a wait, keeps the event loop
   // running until the program has ended, or the user said "done editing";
   // true then. False when nothing could be started, the wait was stopped,
@@ -864,6 +861,32 @@ class TMainForm : public QMainWindow {
   // The outline's expanding event: false keeps the item collapsed.
   void MyTreeView1Expanding(TTreeNode* item, bool& allow);
 
+  // ==== Drags that leave the window (tools/ole_drag.cpp) ====
+  // This window's id in drag notices: "the same running copy" is the same
+  // window.
+  const std::string& DragInstanceId() const { return FDragInstanceId; }
+  // The outline's mouse move and release, the attachment list's press,
+  // move and release while OLE drag is on; a move true when it started a drag.
+  bool MyTreeView1MouseMove(Qt::MouseButtons buttons, int x, int y);
+  void MyTreeView1MouseUp();
+  void ListView1MouseDown(QAbstractItemView* view, Qt::MouseButton button, int x, int y);
+  bool ListView1MouseMove(QAbstractItemView* view, Qt::MouseButtons buttons, int x, int y);
+  void ListView1MouseUp();
+  // The branch of the selected item, or the selected attachments, written
+  // into files and dragged; false when no drag ran.
+  bool StartBranchDrag();
+  bool StartAttachmentDrag();
+  // What the sender does with the drop notice of its drag.
+  void CompleteBranchDrag(const TDragNotice& notice);
+  void CompleteAttachmentDrag(const TDragNotice& notice);
+  // The drag id of the last drag; empty when none.
+  std::string OleDragId() const { return FOleDrag ? FOleDrag->dragId : std::string(); }
+  // The wait for the drop notice of the last drag; null when none runs.
+  TDropNoticeWait* DropNoticeWaiting() const;
+  // Ends that wait: a later notice deletes nothing.
+  void EndDropNoticeWait();
+  // How long a sender waits for its drop notice after the drag, in ms.
+  static constexpr int kDropNoticeWaitMs = 60000;
   // ==== Drops with OLE drag on, their menus and commands ====
   // (app/tools/ole_drops.cpp, app/content/dropped_attachments.cpp)
   void BindOleDropTargets();
@@ -902,44 +925,18 @@ class TMainForm : public QMainWindow {
   // aborted is set when Esc or Cancel stopped it.
   int ImportDroppedAttachments(TTreeNode* item, const QStringList& files, const std::vector<TAttachmentAttrs>& attrs,
                                bool& aborted);
-  // ==== Drags that leave the window (tools/ole_drag.cpp) ====
-  // This window's id in drag notices: "the same running copy" is the same
-  // window.
-  const std::string& DragInstanceId() const { return FDragInstanceId; }
-  // The outline's mouse move and release, the attachment list's press,
-  // move and release while OLE drag is on; a move true when it started a drag.
-  bool MyTreeView1MouseMove(Qt::MouseButtons buttons, int x, int y);
-  void MyTreeView1MouseUp();
-  void ListView1MouseDown(QAbstractItemView* view, Qt::MouseButton button, int x, int y);
-  bool ListView1MouseMove(QAbstractItemView* view, Qt::MouseButtons buttons, int x, int y);
-  void ListView1MouseUp();
-  // The branch of the selected item, or the selected attachments, written
-  // into files and dragged; false when no drag ran.
-  bool StartBranchDrag();
-  bool StartAttachmentDrag();
-  // What the sender does with the drop notice of its drag.
-  void CompleteBranchDrag(const TDragNotice& notice);
-  void CompleteAttachmentDrag(const TDragNotice& notice);
-  // The drag id of the last drag; empty when none.
-  std::string OleDragId() const { return FOleDrag ? FOleDrag->dragId : std::string(); }
-  // The wait for the drop notice of the last drag; null when none runs.
-  TDropNoticeWait* DropNoticeWaiting() const;
-  // Ends that wait: a later notice deletes nothing.
-  void EndDropNoticeWait();
-  // How long a sender waits for its drop notice after the drag, in ms.
-  static constexpr int kDropNoticeWaitMs = 60000;
 
  private:
   void BindOutlineHooks();
   void BindOleDragSources();
   TTreeNode* FDropHighlight = nullptr;
+  std::string FDragInstanceId = NewNoticeId();
+  std::unique_ptr<TOleDragSession> FOleDrag;  // the last outgoing drag
   void DropBranchFromFile(TTreeNode* target, bool child, bool below, bool move);
   // The drop notice for the drag the drop kept last came from: the data
   // arrived at target and the sender is to delete its own.
   void WriteOwnDropNotice(TTreeNode* target);
   __TDroppingMessage FDroppingMessage;
-  std::string FDragInstanceId = NewNoticeId();
-  std::unique_ptr<TOleDragSession> FOleDrag;  // the last outgoing drag
 
  public:
   // ==== Handlers of menu items and buttons ====

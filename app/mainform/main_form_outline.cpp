@@ -69,6 +69,15 @@ TOutlineItem* TOutlineItem::FindById(uint32_t id) {
   return it == ItemsById().end() ? nullptr : it->second;
 }
 
+QVariant TOutlineItem::data(int column, int role) const {
+  QVariant value = QTreeWidgetItem::data(column, role);
+  if (value.isValid() || column != 0 || !MainForm) return value;
+  if (role == Qt::DisplayRole || role == Qt::EditRole) return MainForm->NodeText(Data);
+  if (role == Qt::DecorationRole)
+    return TreeKeyIcon(MainForm, !parent() ? "root0" : childCount() > 0 ? "folder0" : "leaf0");
+  return value;
+}
+
 TBeginUpdate_TreeNodes::TBeginUpdate_TreeNodes(TMainForm* form) : form_(form) {
   if (form_ && form_->FTreeUpdateDepth++ == 0) {
     form_->MyTreeView1->setUpdatesEnabled(false);
@@ -122,8 +131,8 @@ QString TMainForm::NodeText(const TNodeData& data) const {
 }
 
 TTreeNode* TMainForm::MakeTreeItem(TNodeData data) {
+  // The text comes from the record (TOutlineItem::data).
   auto* item = new TOutlineItem(std::move(data));
-  item->setText(0, NodeText(item->Data));
   item->setFlags(item->flags() | Qt::ItemIsEditable);
   return item;
 }
@@ -188,10 +197,10 @@ bool TMainForm::ReloadChildren(TTreeNode* item) {
 bool TMainForm::LoadChildren(TTreeNode* parent, const std::string& path) {
   // Level by level from a work list, not by recursion: a document may be
   // nested deeper than the stack would allow. The sub-items are built apart
-  // from the tree, texts and icons included, and join it in one insertion:
-  // every change of an item in the tree makes the tree's model look up the
-  // item's row among its siblings and tell the view, which over thousands of
-  // siblings costs far more than the items themselves.
+  // from the tree and join it in one insertion: every change of an item in
+  // the tree makes the tree's model look up the item's row among its
+  // siblings and tell the view, which over thousands of siblings costs far
+  // more than the items themselves.
   struct Pending {
     TTreeNode* parent;  // null for the items that join the tree at the end
     std::string path;
@@ -203,7 +212,6 @@ bool TMainForm::LoadChildren(TTreeNode* parent, const std::string& path) {
   TFindEntries found;
   QList<QTreeWidgetItem*> top;
   QList<QTreeWidgetItem*> made;
-  std::vector<TTreeNode*> built;
   bool complete = true;
   while (!work.empty()) {
     Pending next = std::move(work.back());
@@ -225,14 +233,9 @@ bool TMainForm::LoadChildren(TTreeNode* parent, const std::string& path) {
     else
       top = made;
     for (int i = count - 1; i >= 0; --i) work.push_back({made[i], next.path + found.folderNames[i] + '\\'});
-    built.insert(built.end(), made.begin(), made.end());
   }
-  // Icons by level and sub-items: the items joining at the top have the
-  // parent's level, which they do not know yet while apart.
-  const QIcon icons[3] = {TreeKeyIcon(this, "root0"), TreeKeyIcon(this, "folder0"), TreeKeyIcon(this, "leaf0")};
-  for (TTreeNode* item : top) item->setIcon(0, icons[!parent ? 0 : item->childCount() > 0 ? 1 : 2]);
-  for (TTreeNode* item : built)
-    if (item->parent()) item->setIcon(0, icons[item->childCount() > 0 ? 1 : 2]);
+  // The loaded items take their icons from their level and sub-items
+  // (TOutlineItem::data); the parent's may change with its new sub-items.
   if (parent)
     parent->addChildren(top);
   else

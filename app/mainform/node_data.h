@@ -20,6 +20,13 @@ class TOutlineItem : public QTreeWidgetItem {
  public:
   explicit TOutlineItem(TNodeData data);
   ~TOutlineItem() override;
+  // Until a command sets them, the item's text follows its record and its
+  // icon its level and sub-items, so a load of thousands of items stores
+  // neither.
+  QVariant data(int column, int role) const override;
+  // Whether a command has set the text (which then no longer follows the
+  // record by itself).
+  bool HasOwnText() const { return QTreeWidgetItem::data(0, Qt::DisplayRole).isValid(); }
   TNodeData Data;
 
   // A non-zero id, unique among the living items of the process: a drag

@@ -81,7 +81,11 @@ bool NumberSubItems(TMainForm& form, TTreeNode* item) {
     if (!dvk.dvk_entry_sethint(entry, numbered.c_str())) continue;
     ++number;
     if (TNodeData* data = form.GetNodeData(child)) data->Hint = numbered;
-    if (!ConfigOptions.TreeView.ShowDvkPath) ShowItemText(form, child);
+    // An item showing its record's text follows it by itself, and the
+    // outline repaints whole when the update ends; telling the tree of each
+    // item would look up its row among all its siblings.
+    auto* outline = dynamic_cast<TOutlineItem*>(child);
+    if (!ConfigOptions.TreeView.ShowDvkPath && (!outline || outline->HasOwnText())) ShowItemText(form, child);
   }
   return true;
 }

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidgetItem>
 
 #include "content/attachment_kinds.h"
@@ -198,10 +199,16 @@ TEST_F(AttachmentViewsTest, ADoubleClickPicksTheViewByKind) {
   EXPECT_EQ(QString::fromStdString(Stored(form, "notes.txt")).trimmed(), "changed words");
   EXPECT_NE(Stored(form, "_~_~_notes.rtf").find("the note"), std::string::npos);
 
-  // Any other kind goes to the default program's command (the table above),
-  // and neither view changes.
+  // Any other kind opens in its default program, which is waited for; neither
+  // view changes.
+  launcher_.onStart = [](const TScriptedLauncher::Request&, TScriptedProcess& process) {
+    QTimer::singleShot(10, [&process] { process.Finish(); });
+  };
   Pick(form, "data.zip");
   form.ListView1DblClick(form.ListView1);
+  ASSERT_EQ(launcher_.requests.size(), 1u);
+  EXPECT_EQ(launcher_.requests[0].kind, TScriptedLauncher::Request::Document);
+  EXPECT_EQ(QFileInfo(launcher_.requests[0].target).fileName(), "data.zip");
   EXPECT_EQ(form.EditorFileName(), "notes.txt");
   EXPECT_FALSE(form.IsWebBrowserShown());
 }

@@ -1,5 +1,10 @@
 // Text files into and out of the notes editor.
 #include "content/editor_text_files.h"
+
+#include <QTextBlock>
+#include <QTextLayout>
+#include <vector>
+
 #include "platform/message_box.h"
 #include "support/documents_fixture.h"
 
@@ -100,6 +105,36 @@ TEST_F(EditorTextFilesTest, LoadAsksOnlyWhenTheEditorHasTextAndInsertKeepsFormat
   ASSERT_EQ(prompts_.asked.size(), 3u);
   EXPECT_EQ(prompts_.asked[1].filterIndex, 1);  // load kept its own
   EXPECT_EQ(prompts_.asked[2].filterIndex, 2);  // insert remembered "Any file"
+}
+
+// The highlighter goes over only the paragraphs that may hold an address
+// and the two the file joins; every address shows, wherever it lands.
+TEST_F(EditorTextFilesTest, InsertedTextFileShowsItsLinks) {
+  TMainForm& form = OpenNote("see www.example.com/head tail http://example.org/t");
+  {
+    QFile f(Path("links.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("first https://a.example/x\nplain words\nmiddle WWW.B.EXAMPLE/y\nplain again\nlast ftp://c.example/z ");
+  }
+  TMyRichEdit* edit = form.MyRichEdit1;
+  edit->SetSelection(24, 24, false);  // between "head" and " tail"
+  prompts_.AnswerFiles({Path("links.txt")});
+  form.Menu_EditorInsTextFileClick(nullptr);
+  const std::vector<std::pair<QString, int>> expected = {
+      {"see www.example.com/headfirst https://a.example/x", 2},
+      {"plain words", 0},
+      {"middle WWW.B.EXAMPLE/y", 1},
+      {"plain again", 0},
+      {"last ftp://c.example/z  tail http://example.org/t", 2},
+  };
+  QTextBlock b = edit->document()->begin();
+  for (const auto& [text, links] : expected) {
+    ASSERT_TRUE(b.isValid());
+    EXPECT_EQ(b.text(), text);
+    EXPECT_EQ(b.layout()->formats().size(), links) << b.text().toStdString();
+    b = b.next();
+  }
+  EXPECT_FALSE(b.isValid());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
+#include <QTextCharFormat>
+#include <QTextDocument>
 #include <QTest>
 #include <QToolButton>
 
@@ -173,6 +175,37 @@ TEST_F(ItemDisplayTest, TheDefaultPageIsFoundInTheLanguageFolderFirst) {
   form.Menu_ShowWebBrowserClick(nullptr);
   ASSERT_TRUE(form.IsWebBrowserShown());
   EXPECT_EQ(form.WebBrowser()->toPlainText(), "lang");
+}
+
+// Items without a note leave the editor blank and skip clearing it again;
+// a blank editor that still carries a format, or a default font that
+// changed meanwhile, is set anew.
+TEST_F(ItemDisplayTest, ItemsWithoutNoteLeaveAFreshEditor) {
+  ConfigOptions.BrowseInplace.DefWebFileMatches.Clear();
+  const std::string path = folder_ + "notes.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("0").Title("With note").Notes(FormattedNote("hello"));
+    doc.Item("1").Title("Bare one");
+    doc.Item("2").Title("Bare two");
+    doc.Save();
+  }
+  TMainForm& form = Open(path);
+  EXPECT_TRUE(form.MyRichEdit1->toPlainText().endsWith("hello"));
+  form.SelectNode(form.MyTreeView1->topLevelItem(1));
+  EXPECT_TRUE(form.MyRichEdit1->document()->isEmpty());
+  // A caret format chosen in the blank editor goes with the next item.
+  QTextCharFormat bold;
+  bold.setFontWeight(QFont::Bold);
+  form.MyRichEdit1->setCurrentCharFormat(bold);
+  ConfigOptions.editor.DefFontSize = 17;
+  form.SelectNode(form.MyTreeView1->topLevelItem(2));
+  EXPECT_TRUE(form.MyRichEdit1->document()->isEmpty());
+  EXPECT_NE(form.MyRichEdit1->textCursor().charFormat().fontWeight(), QFont::Bold);
+  EXPECT_EQ(form.MyRichEdit1->DefAttributes().Size(), 17);
+  EXPECT_FALSE(form.MyRichEdit1->document()->isModified());
+  form.SelectNode(form.MyTreeView1->topLevelItem(0));
+  EXPECT_TRUE(form.MyRichEdit1->toPlainText().endsWith("hello"));
 }
 
 }  // namespace

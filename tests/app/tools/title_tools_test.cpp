@@ -297,6 +297,12 @@ TEST_F(TitleToolsTest, SortingAndNumberingRepaintTheOutlineOnce) {
     EXPECT_EQ(Find("P")->child(0)->text(0).toStdString(), c.first) << c.command;
     EXPECT_TRUE(Find("P")->isExpanded()) << c.command;
   }
+  // A row whose text was set (as an edit in place sets it) shows the
+  // numbered title too.
+  Find("P")->child(1)->setText(0, "edited");
+  prompts_.AnswerMessageBox(IDYES);
+  Run("Menu_NumberItems");
+  EXPECT_EQ(Find("P")->child(1)->text(0).toStdString(), "2. T58");
   EXPECT_TRUE(prompts_.failures.empty());
 }
 
