@@ -66,13 +66,6 @@ std::string TMainForm::ViewableAddress(const std::string& copy) {
   return failure.empty() ? copy : failure;
 }
 
-bool TMainForm::CheckSourceFileExists(const std::string& path) {
-  if (QFileInfo(QString::fromStdString(path)).isFile()) return true;
-  ShowAppMessageBox(FormatText("Prompt.OriginalFileNotExist", "The source file '%s' does not exist!", UiFromPath(path)),
-                    MB_OK | MB_ICONSTOP);
-  return false;
-}
-
 void TMainForm::ListView1DblClick(QObject*) {
   const QTreeWidgetItem* current = GetCurrentListItem();
   if (!current) return;

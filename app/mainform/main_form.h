@@ -788,8 +788,6 @@ class TMainForm : public QMainWindow {
   // run (-1) when reportFailure, else skipped. Returns the copies made.
   int ExportAttachmentCopies(const std::string& itemPath, const std::string& folder,
                              const std::vector<std::string>& names, bool reportFailure);
-  // True when the file exists; otherwise says so and returns false.
-  bool CheckSourceFileExists(const std::string& path);
   // Opens a file in its default program. With a wait, keeps the event loop
   // running until the program has ended, or the user said "done editing";
   // true then. False when nothing could be started, the wait was stopped,
