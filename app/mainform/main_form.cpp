@@ -69,6 +69,7 @@ TMainForm::TMainForm(QWidget* owner, TMainFormStartup startup) : QMainWindow(own
       ListView1->setDragEnabled(true);
     }
     BindOutlineHooks();
+    BindOleDropTargets();
     show();
     // The window stands now: a document that fails to open is reported and
     // the program goes on without it.

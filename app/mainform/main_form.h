@@ -37,6 +37,7 @@
 #include "content/notes_store.h"
 #include "tools/found_list_state.h"
 #include "tools/navigation_history.h"
+#include "tools/dropping_message.h"
 #include "mainform/main_form_commands.h"
 #include "mainform/ole_drag_session.h"
 #include "platform/drop_target.h"
@@ -77,6 +78,9 @@ class TFrame_RestorePwd;
 class TFindEntries;
 struct TKeyRow;
 struct TNodeData;
+struct TOleDropMenu;
+class TExchangeFolder;
+enum class TDropOrigin;
 struct SYSTEMTIME;
 
 // An outline item.
@@ -863,7 +867,7 @@ class TMainForm : public QMainWindow {
   // ==== Drags that leave the window (tools/ole_drag.cpp) ====
   // This window's id in drag notices: "the same running copy" is the same
   // window.
-  const std::string& DragInstanceId() const { return FDragInstanceId; }
+  const std::string& DragInstanceId() const { return instanceId_; }
   // The outline's mouse move and release, the attachment list's press,
   // move and release while OLE drag is on; a move true when it started a drag.
   bool MyTreeView1MouseMove(Qt::MouseButtons buttons, int x, int y);
@@ -887,12 +891,65 @@ class TMainForm : public QMainWindow {
   // How long a sender waits for its drop notice after the drag, in ms.
   static constexpr int kDropNoticeWaitMs = 60000;
 
+  // ==== Drops with OLE drag on, their menus and commands ====
+  // (app/tools/ole_drops.cpp, app/content/dropped_attachments.cpp)
+  void BindOleDropTargets();
+  // A random id of this window: the drags it starts and the drop notices
+  // it writes carry it (app/tools/drag_exchange.cpp).
+  const std::string& InstanceId() const { return instanceId_; }
+  // The exchange folder of the user's windows and running copies; null
+  // (after a message naming the folder and the cause) when it is refused.
+  const TExchangeFolder* ExchangeFolder() const;
+  // Where every window finds the exchange folder from now on; empty: the
+  // default one.
+  static void SetExchangeFolderPath(const std::string& path);
+  // The drop events: they keep the drop and hand it to the drop handlers
+  // once the event has returned. False when the drop is not taken.
+  bool DropFileTarget3Take(const QMimeData& data, const QPoint& at, Qt::KeyboardModifiers keys);
+  bool DropFileTarget4Take(const QMimeData& data, Qt::KeyboardModifiers keys);
+  // The drop kept last, on the outline and on the attachment list: a menu
+  // at globalPos, a command run at once for the keys, or a stop message.
+  void DropFileTarget3Drop(Qt::KeyboardModifiers keys, const QPoint& globalPos);
+  void DropFileTarget4Drop(Qt::KeyboardModifiers keys, const QPoint& globalPos);
+  const __TDroppingMessage& DroppingMessage() const { return FDroppingMessage; }
+  __TDroppingMessage& DroppingMessage() { return FDroppingMessage; }
+  // Where the drop kept last comes from; branch: a branch drop, for which
+  // the items below the dragged one count as the dragged one.
+  TDropOrigin DropOrigin(bool branch) const;
+  // Fills the drop menu with the rows; a refused drop shows its stop
+  // message instead and gives false.
+  bool FillOleDropMenu(const TOleDropMenu& menu);
+  // Runs the command of the menu's entry with the tag when the menu holds
+  // one, and empties the menu; nothing otherwise.
+  void RunOleDropMenuItem(int tag);
+  void RunOleDropCommand(int tag);
+  // The commands of the drop menu, on the drop kept last. A tag outside
+  // the branch commands' raises "Program Errors.".
+  void DropBranchCommand(int tag);
+  void DropFilesCommand(int tag);
+  void DropShortcutsCommand();
+  void DropLinkCommand();
+  void DropOpenDocumentCommand(int tag);
+  // The item of exactly that storage path; null when the path names none.
+  TTreeNode* FindNodeByExactPath(const std::string& path);
+  // Stores dropped files as attachments of item, with attrs (one per file,
+  // or none) restoring their attributes, shortcut marks and comments. The
+  // number imported, 0 for no files, -1 without an item or a document;
+  // aborted is set when Esc or Cancel stopped it.
+  int ImportDroppedAttachments(TTreeNode* item, const QStringList& files, const std::vector<TAttachmentAttrs>& attrs,
+                               bool& aborted);
+
  private:
   void BindOutlineHooks();
   void BindOleDragSources();
   TTreeNode* FDropHighlight = nullptr;
-  std::string FDragInstanceId = NewNoticeId();
   std::unique_ptr<TOleDragSession> FOleDrag;  // the last outgoing drag
+  void DropBranchFromFile(TTreeNode* target, bool child, bool below, bool move);
+  // The drop notice for the drag the drop kept last came from: the data
+  // arrived at target and the sender is to delete its own.
+  void WriteOwnDropNotice(TTreeNode* target);
+  __TDroppingMessage FDroppingMessage;
+  std::string instanceId_ = NewNoticeId();
 
  public:
   // ==== Handlers of menu items and buttons ====

@@ -39,6 +39,8 @@ bool TDropTarget::eventFilter(QObject* watched, QEvent* event) {
       } else if (onDragOver) {
         Qt::DropAction action = e->proposedAction();
         if (onDragOver(*e->mimeData(), PointOf(watched, e->position()), e->modifiers(), action)) {
+          // An action the source does not offer falls back to a copy.
+          if (!(e->possibleActions() & action)) action = Qt::CopyAction;
           e->setDropAction(action);
           e->accept();
         } else {

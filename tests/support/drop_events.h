@@ -9,8 +9,10 @@
 #include <QMimeData>
 #include <QWidget>
 
-// Drops data at the point `at` of `target` (its coordinates) with the action.
-inline void DeliverDrop(QWidget* target, const QPoint& at, const QMimeData& data, Qt::DropAction action) {
+// Drops data at the point `at` of `target` (its coordinates) with the action,
+// the keys held.
+inline void DeliverDrop(QWidget* target, const QPoint& at, const QMimeData& data, Qt::DropAction action,
+                        Qt::KeyboardModifiers keys = Qt::NoModifier) {
   QWidget* window = target->window();
   const QPoint inWindow = target->mapTo(window, at);
   QWidget* w = window->childAt(inWindow);
@@ -18,15 +20,15 @@ inline void DeliverDrop(QWidget* target, const QPoint& at, const QMimeData& data
   if (!w) return;
   const QPoint local = w->mapFrom(window, inWindow);
   const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-  QDragEnterEvent enter(local, possible, &data, Qt::LeftButton, Qt::NoModifier);
+  QDragEnterEvent enter(local, possible, &data, Qt::LeftButton, keys);
   enter.setDropAction(action);
   QApplication::sendEvent(w, &enter);
   if (!enter.isAccepted()) return;
-  QDragMoveEvent move(local, possible, &data, Qt::LeftButton, Qt::NoModifier);
+  QDragMoveEvent move(local, possible, &data, Qt::LeftButton, keys);
   move.setDropAction(action);
   QApplication::sendEvent(w, &move);
   if (!move.isAccepted()) return;
-  QDropEvent drop(QPointF(local), possible, &data, Qt::LeftButton, Qt::NoModifier);
+  QDropEvent drop(QPointF(local), possible, &data, Qt::LeftButton, keys);
   drop.setDropAction(action);
   QApplication::sendEvent(w, &drop);
   QApplication::processEvents();

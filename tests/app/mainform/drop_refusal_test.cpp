@@ -3,7 +3,6 @@
 // the view only, an item with no entry behind it that shows (and on the next
 // save overwrites) its parent's note.
 #include <QMimeData>
-#include <QUrl>
 #include <map>
 #include <vector>
 
@@ -53,15 +52,12 @@ TEST_P(DropRefusalTest, NoDropChangesTheOutlineTheEntriesOrANote) {
   const int attachmentsBefore = form.ListView1->topLevelItemCount();
 
   // What can be dropped: the outline's own rows (a drag inside the outline,
-  // or rows dragged out of another program's item view), files and text.
-  // With OLE drag off the window takes files (attached or opened).
+  // or rows dragged out of another program's item view) and text. Files are
+  // taken in both modes (attached, opened or offered in a drop menu).
   std::unique_ptr<QMimeData> rows(tree->model()->mimeData({tree->indexFromItem(child)}));
-  QMimeData files;
-  files.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
   QMimeData text;
   text.setText("dropped text");
   std::vector<const QMimeData*> payloads = {rows.get(), &text};
-  if (GetParam()) payloads.push_back(&files);
   for (const QMimeData* payload : payloads) {
     for (Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction}) {
       const QPoint onItems[] = {tree->visualItemRect(parent).center(), tree->visualItemRect(other).center(),

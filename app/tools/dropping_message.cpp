@@ -1,0 +1,48 @@
+#include "tools/dropping_message.h"
+
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+bool IsLocalRegularFile(const QUrl& url) {
+  if (!url.isLocalFile()) return false;
+  struct stat info;
+  return ::stat(QFile::encodeName(url.toLocalFile()).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::optional<TDragNotice> NoticeOf(const QMimeData& data) {
+  const QString type = QString::fromLatin1(kDragNoticeMime);
+  if (!data.hasFormat(type)) return std::nullopt;
+  const QByteArray text = data.data(type);
+  if (size_t(text.size()) > kMaxNoticeBytes) return std::nullopt;
+  return ParseDragNotice(std::string_view(text.constData(), size_t(text.size())));
+}
+
+std::vector<TAttachmentAttrs> AttrsOf(const QMimeData& data) {
+  const QString type = QString::fromLatin1(kAttachmentAttrsMime);
+  if (!data.hasFormat(type)) return {};
+  const QByteArray text = data.data(type);
+  auto parsed = ParseAttachmentAttrs(std::string_view(text.constData(), size_t(text.size())));
+  return parsed ? std::move(*parsed) : std::vector<TAttachmentAttrs>{};
+}
+}  // namespace
+
+__TDroppingMessage __TDroppingMessage::FromMimeData(const QMimeData& data) {
+  __TDroppingMessage drop;
+  drop.Notice = NoticeOf(data);
+  const QList<QUrl> urls = data.urls();
+  // Attributes travel only with dragged attachments, one per file.
+  std::vector<TAttachmentAttrs> attrs;
+  if (drop.FromAttachmentDrag()) attrs = AttrsOf(data);
+  if (attrs.size() != size_t(urls.size())) attrs.clear();
+  for (qsizetype i = 0; i < urls.size(); ++i) {
+    if (!IsLocalRegularFile(urls[i])) continue;
+    drop.Files.append(urls[i].toLocalFile());
+    if (!attrs.empty()) drop.Attrs.push_back(attrs[size_t(i)]);
+  }
+  drop.FirstFile = drop.Files.value(0);
+  return drop;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The drop in progress: what was dropped where, kept from the drop event
+// for the drop menu's command, which runs after the event has returned. The
+// drag notice and the attachments' attributes are taken from the drop's own
+// data only, never from a file lying around.
+
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/drag_notice.h"
+
+class QMimeData;
+
+struct __TDroppingMessage {
+  uint32_t Node = 0;                    // id of the target outline item; 0: empty space
+  QString FirstFile;                    // the first dropped file
+  QStringList Files;                    // the dropped files that can be read, in the drag's order
+  std::optional<TDragNotice> Notice;    // set when an outline drag of the program dropped
+  std::vector<TAttachmentAttrs> Attrs;  // one per file of Files, or none
+
+  // Files, notice and attributes of data. Files that are not local regular
+  // files are left out, together with their attributes, so that attribute i
+  // stays the one of file i.
+  static __TDroppingMessage FromMimeData(const QMimeData& data);
+  bool FromBranchDrag() const { return Notice && Notice->kind == TDragKind::Branch; }
+  bool FromAttachmentDrag() const { return Notice && Notice->kind == TDragKind::Attachments; }
+};
