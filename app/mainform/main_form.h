@@ -864,7 +864,7 @@ class TMainForm : public QMainWindow {
   // ==== Drags that leave the window (tools/ole_drag.cpp) ====
   // This window's id in drag notices: "the same running copy" is the same
   // window.
-  const std::string& DragInstanceId() const { return FDragInstanceId; }
+  const std::string& DragInstanceId() const { return instanceId_; }
   // The outline's mouse move and release, the attachment list's press,
   // move and release while OLE drag is on; a move true when it started a drag.
   bool MyTreeView1MouseMove(Qt::MouseButtons buttons, int x, int y);
@@ -887,6 +887,7 @@ class TMainForm : public QMainWindow {
   void EndDropNoticeWait();
   // How long a sender waits for its drop notice after the drag, in ms.
   static constexpr int kDropNoticeWaitMs = 60000;
+
   // ==== Drops with OLE drag on, their menus and commands ====
   // (app/tools/ole_drops.cpp, app/content/dropped_attachments.cpp)
   void BindOleDropTargets();
@@ -930,13 +931,13 @@ class TMainForm : public QMainWindow {
   void BindOutlineHooks();
   void BindOleDragSources();
   TTreeNode* FDropHighlight = nullptr;
-  std::string FDragInstanceId = NewNoticeId();
   std::unique_ptr<TOleDragSession> FOleDrag;  // the last outgoing drag
   void DropBranchFromFile(TTreeNode* target, bool child, bool below, bool move);
   // The drop notice for the drag the drop kept last came from: the data
   // arrived at target and the sender is to delete its own.
   void WriteOwnDropNotice(TTreeNode* target);
   __TDroppingMessage FDroppingMessage;
+  std::string instanceId_ = NewNoticeId();
 
  public:
   // ==== Handlers of menu items and buttons ====

@@ -184,8 +184,7 @@ void RunDrag(TMainForm& form, QWidget* source, TOleDragSession& session, std::un
   // What ran meanwhile may have ended this drag's session (the window went,
   // another drag started): then there is nothing to wait for.
   if (form.OleDragId() != dragId) return;
-  std::string error;
-  auto folder = TExchangeFolder::OpenDefault(&error);
+  const TExchangeFolder* folder = form.ExchangeFolder();
   if (!folder) return;
   session.wait = std::make_unique<TDropNoticeWait>(
       *folder, session.dragId, TMainForm::kDropNoticeWaitMs,
@@ -213,8 +212,8 @@ bool TMainForm::StartBranchDrag() {
   FOleDrag.reset();  // the earlier drag's files and wait end here
   TempFiles().ClearDragFiles();
   std::string error;
-  auto folder = TExchangeFolder::OpenDefault(&error);
-  if (!folder) throw Exception(error);
+  const TExchangeFolder* folder = ExchangeFolder();  // a refused one was reported
+  if (!folder) return false;
   auto session = std::make_unique<TOleDragSession>();
   session->kind = TDragKind::Branch;
   session->dragId = NewNoticeId();
@@ -239,7 +238,7 @@ bool TMainForm::StartBranchDrag() {
   notice.processId = ::getpid();
   notice.storagePath = session->sourcePath;
   notice.dragId = session->dragId;
-  notice.instanceId = FDragInstanceId;
+  notice.instanceId = instanceId_;
   notice.kind = TDragKind::Branch;
   auto data = DragData(*session, notice, nullptr);
   FOleDrag = std::move(session);
@@ -260,8 +259,8 @@ bool TMainForm::StartAttachmentDrag() {
   FOleDrag.reset();
   TempFiles().ClearDragFiles();
   std::string error;
-  auto folder = TExchangeFolder::OpenDefault(&error);
-  if (!folder) throw Exception(error);
+  const TExchangeFolder* folder = ExchangeFolder();  // a refused one was reported
+  if (!folder) return false;
   auto session = std::make_unique<TOleDragSession>();
   session->kind = TDragKind::Attachments;
   session->dragId = NewNoticeId();
@@ -302,7 +301,7 @@ bool TMainForm::StartAttachmentDrag() {
   notice.processId = ::getpid();
   notice.storagePath = session->sourcePath;
   notice.dragId = session->dragId;
-  notice.instanceId = FDragInstanceId;
+  notice.instanceId = instanceId_;
   notice.kind = TDragKind::Attachments;
   auto data = DragData(*session, notice, &attrs);
   FOleDrag = std::move(session);
@@ -329,7 +328,7 @@ void TMainForm::CompleteBranchDrag(const TDragNotice& notice) {
   if (!FOleDrag || notice.dragId != FOleDrag->dragId || FOleDrag->kind != TDragKind::Branch) return;
   if (!Document() || DocFileName() != FOleDrag->documentFile) return;
   TTreeNode* source = ExactNode(*this, FOleDrag->sourceId, FOleDrag->sourcePath);
-  if (notice.instanceId == FDragInstanceId && notice.itemId != 0 && source) {
+  if (notice.instanceId == instanceId_ && notice.itemId != 0 && source) {
     TTreeNode* target = TOutlineItem::FindById(notice.itemId);
     if (target && (target == source || IsAncestorNode(source, target))) {
       ShowAppMessageBox(ConfigOptions.GetLangText("OleDragDrop.MoveToSelfOrSub",
@@ -345,8 +344,7 @@ void TMainForm::CompleteAttachmentDrag(const TDragNotice& notice) {
   if (!FOleDrag || notice.dragId != FOleDrag->dragId || FOleDrag->kind != TDragKind::Attachments) return;
   if (!Document() || DocFileName() != FOleDrag->documentFile) return;
   TTreeNode* node = ExactNode(*this, FOleDrag->sourceId, FOleDrag->sourcePath);
-  if (notice.instanceId == FDragInstanceId && notice.itemId != 0 && node &&
-      TOutlineItem::FindById(notice.itemId) == node) {
+  if (notice.instanceId == instanceId_ && notice.itemId != 0 && node && TOutlineItem::FindById(notice.itemId) == node) {
     ShowAppMessageBox(ConfigOptions.GetLangText("OleDragDrop.MoveAttachmentsToSelf",
                                                 "It's unreasonable to move attachments to self."),
                       MB_OK | MB_ICONSTOP);
