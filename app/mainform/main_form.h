@@ -891,6 +891,12 @@ class TMainForm : public QMainWindow {
   // ==== Drops with OLE drag on, their menus and commands ====
   // (app/tools/ole_drops.cpp, app/content/dropped_attachments.cpp)
   void BindOleDropTargets();
+  // The exchange folder of the user's windows and running copies; null
+  // (after a message naming the folder and the cause) when it is refused.
+  const TExchangeFolder* ExchangeFolder() const;
+  // Where every window finds the exchange folder from now on; empty: the
+  // default one.
+  static void SetExchangeFolderPath(const std::string& path);
   // The drop events: they keep the drop and hand it to the drop handlers
   // once the event has returned. False when the drop is not taken.
   bool DropFileTarget3Take(const QMimeData& data, const QPoint& at, Qt::KeyboardModifiers keys);
