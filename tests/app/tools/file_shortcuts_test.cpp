@@ -84,8 +84,12 @@ TEST_F(FileShortcutsTest, RealFilesBecomeMarkedPlainShortcutsWithRows) {
   // The staging files are gone with their folder.
   TMyString temp;
   ASSERT_TRUE(MyTools::GetTempFolder(temp));
-  for (const auto& e : fs::recursive_directory_iterator(temp.c_str()))
-    EXPECT_NE(e.path().filename(), "x_y.txt") << e.path();
+  // Other tests' files come and go in the same folder meanwhile: an entry
+  // that vanished during the walk is no fault.
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(temp.c_str(), ec); it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    EXPECT_NE(it->path().filename(), "x_y.txt") << it->path();
 }
 
 TEST_F(FileShortcutsTest, CancelEndsTheLoopAndAFailureRestoresThePackMethod) {
