@@ -193,6 +193,22 @@ void RunDrag(TMainForm& form, QWidget* source, TOleDragSession& session, std::un
   // for nothing more.
   if (!session.wait->Check() && action == Qt::IgnoreAction) session.wait->Expire();
 }
+
+// A new drag of kind from item, with a fresh folder of its own in the
+// exchange folder.
+std::unique_ptr<TOleDragSession> NewDragSession(const TMainForm& form, const TExchangeFolder& exchange, TDragKind kind,
+                                                TTreeNode* item) {
+  auto session = std::make_unique<TOleDragSession>();
+  session->kind = kind;
+  session->dragId = NewNoticeId();
+  session->documentFile = form.DocFileName();
+  session->sourcePath = form.GetNodePath(item);
+  session->sourceId = static_cast<TOutlineItem*>(item)->Id();
+  std::string error;
+  session->folder = exchange.MakeDragFolder(&error);
+  if (session->folder.empty()) throw Exception(error);
+  return session;
+}
 }  // namespace
 
 bool TMainForm::StartBranchDrag() {
@@ -214,14 +230,7 @@ bool TMainForm::StartBranchDrag() {
   std::string error;
   const TExchangeFolder* folder = ExchangeFolder();  // a refused one was reported
   if (!folder) return false;
-  auto session = std::make_unique<TOleDragSession>();
-  session->kind = TDragKind::Branch;
-  session->dragId = NewNoticeId();
-  session->documentFile = DocFileName();
-  session->sourcePath = GetNodePath(item);
-  session->sourceId = static_cast<TOutlineItem*>(item)->Id();
-  session->folder = folder->MakeDragFolder(&error);
-  if (session->folder.empty()) throw Exception(error);
+  auto session = NewDragSession(*this, *folder, TDragKind::Branch, item);
   // Named by the title: an item without one is shown with a stand-in text
   // that names nothing.
   const std::string name = DiskNameOf(UiFromDocBytes(GetNodeData(item)->Hint).toStdString()) + ".ozt";
@@ -261,14 +270,7 @@ bool TMainForm::StartAttachmentDrag() {
   std::string error;
   const TExchangeFolder* folder = ExchangeFolder();  // a refused one was reported
   if (!folder) return false;
-  auto session = std::make_unique<TOleDragSession>();
-  session->kind = TDragKind::Attachments;
-  session->dragId = NewNoticeId();
-  session->documentFile = DocFileName();
-  session->sourcePath = GetNodePath(node);
-  session->sourceId = static_cast<TOutlineItem*>(node)->Id();
-  session->folder = folder->MakeDragFolder(&error);
-  if (session->folder.empty()) throw Exception(error);
+  auto session = NewDragSession(*this, *folder, TDragKind::Attachments, node);
   std::vector<TAttachmentAttrs> attrs;
   {
     TAutoHintLine hint(ConfigOptions.GetLangQText("Prompt.PreparingDrag", "Preparing the dragged data ..."), true,
