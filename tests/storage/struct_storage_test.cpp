@@ -74,6 +74,29 @@ class StructStorage : public ::testing::Test {
     return p;
   }
 
+  // Saves doc with the nth write, cut or flush of pkg failing (and every
+  // later one when sticky): the failed save leaves a package that reads as
+  // before or after, and the retry completes it. True when the fault fired.
+  bool SaveFailingAt(TStructStorageDocument& doc, const std::string& pkg, int nth, bool sticky,
+                     const std::string& before, const std::string& after) {
+    bool fired = false;
+    {
+      FileFaults::TScope faults(nth, FileFaults::kAll, sticky, pkg.c_str());
+      const std::string id = ErrorId([&] { doc.update(); });
+      fired = FileFaults::Fired();
+      EXPECT_EQ(id.empty(), !fired) << id;
+    }
+    if (fired) {
+      const std::string copy = Path("copy.ozt");
+      WriteWholeFile(copy, ReadWholeFile(pkg));
+      std::string onDisk;
+      EXPECT_EQ(ErrorId([&] { onDisk = DescribeFile(copy); }), "");
+      EXPECT_TRUE(onDisk == before || onDisk == after);
+      doc.update();
+    }
+    return fired;
+  }
+
  protected:
   std::string dir_;
 };
@@ -516,20 +539,7 @@ TEST_F(StructStorage, SaveIntoAFreedHoleFailingAtAnyStepKeepsASavedState) {
         doc.GetFile("\\A\\tail.txt", false)->FreeContent();
         doc.GetFolder("\\A", false)->SetHint("after");
         after = Describe(doc.GetRoot());
-        {
-          FileFaults::TScope faults(nth, FileFaults::kAll, sticky, pkg.c_str());
-          const std::string id = ErrorId([&] { doc.update(); });
-          fired = FileFaults::Fired();
-          EXPECT_EQ(id.empty(), !fired) << id;
-        }
-        if (fired) {
-          const std::string copy = Path("copy.ozt");
-          WriteWholeFile(copy, ReadWholeFile(pkg));
-          std::string onDisk;
-          EXPECT_EQ(ErrorId([&] { onDisk = DescribeFile(copy); }), "");
-          EXPECT_TRUE(onDisk == before || onDisk == after);
-          doc.update();
-        }
+        fired = SaveFailingAt(doc, pkg, nth, sticky, before, after);
       }
       EXPECT_EQ(DescribeFile(pkg), after);
       const std::string bytes = ReadWholeFile(pkg);
@@ -590,20 +600,7 @@ TEST_F(StructStorage, LargeTableSaveFailingAtAnyStepKeepsASavedState) {
           doc.SetBuffered(true);
           sc.change(doc, *this);
           after = Describe(doc.GetRoot());
-          {
-            FileFaults::TScope faults(nth, FileFaults::kAll, sticky, pkg.c_str());
-            const std::string id = ErrorId([&] { doc.update(); });
-            fired = FileFaults::Fired();
-            EXPECT_EQ(id.empty(), !fired) << id;
-          }
-          if (fired) {
-            const std::string copy = Path("copy.ozt");
-            WriteWholeFile(copy, ReadWholeFile(pkg));
-            std::string onDisk;
-            EXPECT_EQ(ErrorId([&] { onDisk = DescribeFile(copy); }), "");
-            EXPECT_TRUE(onDisk == before || onDisk == after);
-            doc.update();
-          }
+          fired = SaveFailingAt(doc, pkg, nth, sticky, before, after);
         }
         EXPECT_EQ(DescribeFile(pkg), after);
         const std::string bytes = ReadWholeFile(pkg);
