@@ -194,6 +194,17 @@ void RunDrag(TMainForm& form, QWidget* source, TOleDragSession& session, std::un
   if (!session.wait->Check() && action == Qt::IgnoreAction) session.wait->Expire();
 }
 
+// The drag notice that travels with session's data.
+TDragNotice DragNoticeOf(const TOleDragSession& session, const std::string& instanceId) {
+  TDragNotice notice;
+  notice.itemId = session.sourceId;
+  notice.processId = ::getpid();
+  notice.storagePath = session.sourcePath;
+  notice.dragId = session.dragId;
+  notice.instanceId = instanceId;
+  notice.kind = session.kind;
+  return notice;
+}
 // A new drag of kind from item, with a fresh folder of its own in the
 // exchange folder.
 std::unique_ptr<TOleDragSession> NewDragSession(const TMainForm& form, const TExchangeFolder& exchange, TDragKind kind,
@@ -242,13 +253,7 @@ bool TMainForm::StartBranchDrag() {
                        false);
     if (!ExportBranchToFile(*this, item, file)) return false;
   }
-  TDragNotice notice;
-  notice.itemId = session->sourceId;
-  notice.processId = ::getpid();
-  notice.storagePath = session->sourcePath;
-  notice.dragId = session->dragId;
-  notice.instanceId = instanceId_;
-  notice.kind = TDragKind::Branch;
+  const TDragNotice notice = DragNoticeOf(*session, instanceId_);
   auto data = DragData(*session, notice, nullptr);
   FOleDrag = std::move(session);
   TOleDragSession& running = *FOleDrag;
@@ -298,13 +303,7 @@ bool TMainForm::StartAttachmentDrag() {
     }
   }
   if (session->files.empty()) return false;
-  TDragNotice notice;
-  notice.itemId = session->sourceId;
-  notice.processId = ::getpid();
-  notice.storagePath = session->sourcePath;
-  notice.dragId = session->dragId;
-  notice.instanceId = instanceId_;
-  notice.kind = TDragKind::Attachments;
+  const TDragNotice notice = DragNoticeOf(*session, instanceId_);
   auto data = DragData(*session, notice, &attrs);
   FOleDrag = std::move(session);
   TOleDragSession& running = *FOleDrag;
