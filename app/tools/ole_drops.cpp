@@ -407,7 +407,8 @@ void TMainForm::WriteOwnDropNotice(TTreeNode* target) {
   notice.dragId = FDroppingMessage.Notice->dragId;
   notice.instanceId = DragInstanceId();
   notice.kind = FDroppingMessage.Notice->kind;
+  // The folder the window's own drags use: a refused one was reported.
+  const TExchangeFolder* folder = ExchangeFolder();
   std::string error;
-  const std::optional<TExchangeFolder> folder = TExchangeFolder::OpenDefault(&error);
-  if (!folder || !WriteDropNotice(*folder, notice, &error)) ShowAppMessageBox(error, MB_OK | MB_ICONERROR);
+  if (folder && !WriteDropNotice(*folder, notice, &error)) ShowAppMessageBox(error, MB_OK | MB_ICONERROR);
 }

@@ -375,6 +375,9 @@ TEST_F(OleDragTest, TwoWindowsMoveABranchAndAttachmentsEndToEnd) {
   auto receiver = std::make_unique<TMainForm>(nullptr, TMainFormStartup{});
   prompts_.asked.clear();
   ASSERT_TRUE(receiver->OpenDocument(receiverPath, false, false, false));
+  receiver->resize(800, 600);
+  receiver->show();
+  QApplication::processEvents();
   EXPECT_NE(sender.DragInstanceId(), receiver->DragInstanceId());
   TTreeNode* target = receiver->MyTreeView1->topLevelItem(0);
 
@@ -383,17 +386,14 @@ TEST_F(OleDragTest, TwoWindowsMoveABranchAndAttachmentsEndToEnd) {
     const auto drag = ParseDragNotice(data.data(kDragNoticeMime).toStdString());
     EXPECT_TRUE(drag);
     if (!drag) return Qt::IgnoreAction;
-    QStringList files;
-    for (const QUrl& url : data.urls()) files << url.toLocalFile();
-    if (drag->kind == TDragKind::Branch) {
-      EXPECT_EQ(files.size(), 1);
-      EXPECT_TRUE(ImportBranchFromFile(*receiver, target, files[0].toStdString()));
-    } else {
+    if (drag->kind == TDragKind::Attachments)
       arrivedAttrs = ParseAttachmentAttrs(data.data(kAttachmentAttrsMime).toStdString());
-      bool stopped = false;
-      EXPECT_EQ(receiver->AddAttachmentFiles(target, files, &stopped), files.size());
-    }
-    WriteNoticeFor(*drag, receiver->DragInstanceId(), static_cast<TOutlineItem*>(target)->Id());
+    // The receiver's own drop target takes the drop on its item, Shift
+    // moving: its command runs once the drop event has returned and writes
+    // the drop notice.
+    const QPoint at = receiver->MyTreeView1->visualItemRect(target).center();
+    EXPECT_TRUE(receiver->DropFileTarget3Take(data, at, Qt::ShiftModifier));
+    QApplication::processEvents();
     return Qt::MoveAction;
   };
 
@@ -418,6 +418,16 @@ TEST_F(OleDragTest, TwoWindowsMoveABranchAndAttachmentsEndToEnd) {
   ASSERT_EQ(arrivedAttrs->size(), 2u);
   EXPECT_EQ((*arrivedAttrs)[0], (TAttachmentAttrs{0x20, 0, "a comment, with commas, two"}));
   EXPECT_EQ((*arrivedAttrs)[1].appAttributes & 1, 1u);
+  // They arrived with their comment and shortcut mark.
+  const std::string into = receiver->GetNodePath(target);
+  auto* one = reinterpret_cast<_TEntryBase*>(
+      receiver->Dvk()->dvk_get_file(receiver->Document(), (into + "one.txt").c_str(), false));
+  ASSERT_NE(one, nullptr);
+  EXPECT_STREQ(receiver->Dvk()->dvk_entry_gethint(one), "a comment, with commas, two");
+  auto* link = reinterpret_cast<_TEntryBase*>(
+      receiver->Dvk()->dvk_get_file(receiver->Document(), (into + "link.lnk").c_str(), false));
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(receiver->Dvk()->dvk_entry_getappattr(link) & 1, 1);
   receiver.reset();
 }
 
