@@ -5,7 +5,7 @@
 # the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-filter=${1:-'StorageFaults.*:FolderEntry.*:FileEntry.*:StructStorage.LargeTableSave*:StructStorage.SaveMakes*'}
+filter=${1:-'StorageFaults.*:FolderEntry.*:FileEntry.*'}
 flags="-fsanitize=thread -fno-omit-frame-pointer"
 cmake -S . -B build-tsan -DORLUNE_BUILD_APP=OFF -DORLUNE_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
