@@ -2,7 +2,8 @@
 
 #include <time.h>
 
-#include <cerrno>
+#include <chrono>
+#include <thread>
 
 unsigned MyTickCount() {
   timespec ts;
@@ -12,14 +13,14 @@ unsigned MyTickCount() {
 
 int Delay(int ms) {
   if (ms <= 0) return 0;  // nothing to wait for, so nothing to measure
-  TMyTimer timer;
+  // Measured at full precision: whole-millisecond ticks could end the wait
+  // up to a millisecond early.
+  using clock = std::chrono::steady_clock;
+  const clock::time_point start = clock::now();
+  const clock::time_point end = start + std::chrono::milliseconds(ms);
   for (;;) {
-    const double elapsed = timer.ElapsedMSecs();
-    if (elapsed >= ms) return int(elapsed);
-    const double left = ms - elapsed;
-    timespec ts;
-    ts.tv_sec = time_t(left / 1000);
-    ts.tv_nsec = long((left - double(ts.tv_sec) * 1000) * 1000000);
-    nanosleep(&ts, nullptr);  // an interruption just loops
+    const clock::time_point now = clock::now();
+    if (now >= end) return int(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
+    std::this_thread::sleep_for(end - now);  // an interruption just loops
   }
 }
