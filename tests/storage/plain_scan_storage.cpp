@@ -71,9 +71,19 @@ void TPlainScanStorage::_RecountIdle() {
 }
 
 void TPlainScanStorage::_Reindex() {
-  byId_.Clear();
-  byId_.Reserve(blocks_.size());
-  for (size_t i = 0; i < blocks_.size(); ++i) byId_.Put(blocks_[i].id, int32_t(i), false);
+  byId_.clear();
+  byId_.reserve(blocks_.size());
+  for (size_t i = 0; i < blocks_.size(); ++i) byId_.try_emplace(blocks_[i].id, int32_t(i));
+}
+
+void TPlainScanStorage::_MoveID(int32_t id, int32_t from, int32_t to) {
+  const auto found = byId_.find(id);
+  if (found != byId_.end() && found->second == from) found->second = to;
+}
+
+void TPlainScanStorage::_ForgetID(int32_t id, int32_t index) {
+  const auto found = byId_.find(id);
+  if (found != byId_.end() && found->second == index) byId_.erase(found);
 }
 
 void TPlainScanStorage::_Insert(int at, const TBlockIndexEntry& block) {
@@ -81,29 +91,32 @@ void TPlainScanStorage::_Insert(int at, const TBlockIndexEntry& block) {
   blocks_.insert(blocks_.begin() + at, block);
   // Blocks behind move one place up; from the back, so that a moved entry
   // is never mistaken for the one behind it.
-  for (size_t k = blocks_.size() - 1; k > size_t(at); --k) byId_.Move(blocks_[k].id, int32_t(k - 1), int32_t(k));
-  byId_.Put(block.id, at, true);
+  for (size_t k = blocks_.size() - 1; k > size_t(at); --k) _MoveID(blocks_[k].id, int32_t(k - 1), int32_t(k));
+  byId_.insert_or_assign(block.id, at);
 }
 
 void TPlainScanStorage::_Erase(int at) {
   const TBlockIndexEntry& b = blocks_[size_t(at)];
   if (b.idle) --idleCount_;
-  byId_.Erase(b.id, at);
+  _ForgetID(b.id, at);
   blocks_.erase(blocks_.begin() + at);
-  for (size_t k = size_t(at); k < blocks_.size(); ++k) byId_.Move(blocks_[k].id, int32_t(k + 1), int32_t(k));
+  for (size_t k = size_t(at); k < blocks_.size(); ++k) _MoveID(blocks_[k].id, int32_t(k + 1), int32_t(k));
 }
 
 void TPlainScanStorage::_Rekey(int index, int newId) {
   TBlockIndexEntry& b = blocks_[size_t(index)];
-  byId_.Erase(b.id, index);
+  _ForgetID(b.id, index);
   b.id = newId;
-  byId_.Put(newId, index, true);
+  byId_.insert_or_assign(newId, index);
 }
 
-int TPlainScanStorage::_IndexOfID(int id) const { return byId_.Find(id); }
+int TPlainScanStorage::_IndexOfID(int id) const {
+  const auto found = byId_.find(id);
+  return found == byId_.end() ? -1 : found->second;
+}
 
 TBlockIndexEntry* TPlainScanStorage::_FindBlock(int id) const {
-  const int32_t index = byId_.Find(id);
+  const int index = _IndexOfID(id);
   return index < 0 ? nullptr : const_cast<TBlockIndexEntry*>(&blocks_[size_t(index)]);
 }
 
@@ -136,7 +149,7 @@ int TPlainScanStorage::_FindFreeID() const {
   // The lowest free identifier from 100 up; the id index makes each probe
   // constant time instead of a rescan of the table.
   for (int64_t candidate = 100; candidate <= INT_MAX; ++candidate) {
-    if (byId_.Find(int32_t(candidate)) < 0) return int(candidate);
+    if (!byId_.contains(int32_t(candidate))) return int(candidate);
   }
   return -1;
 }
@@ -179,7 +192,7 @@ void TPlainScanStorage::_LoadFromStream(TMyStream& from) {
     from.ThrowReadErr(int(std::min<int64_t>(int64_t(n) * kRecordSize, INT_MAX)));
 
   blocks_.clear();
-  byId_.Clear();
+  byId_.clear();
   idleCount_ = 0;
   int32_t maxId = 0;
   if (n > 0) {
@@ -199,7 +212,7 @@ void TPlainScanStorage::_LoadFromStream(TMyStream& from) {
     for (int32_t i = 0; i < n; ++i)
       if (raw[size_t(i) * kRecordSize] != 1) ThrowLaterVersion(raw[size_t(i) * kRecordSize]);
     blocks_.resize(size_t(n));
-    byId_.Reserve(size_t(n));
+    byId_.reserve(size_t(n));
     for (int32_t i = 0; i < n; ++i) {
       const unsigned char* p = raw + size_t(i) * kRecordSize;
       TBlockIndexEntry& b = blocks_[size_t(i)];
@@ -213,7 +226,7 @@ void TPlainScanStorage::_LoadFromStream(TMyStream& from) {
       maxId = std::max(maxId, b.id);
       // A duplicate identifier keeps its first block in the id index;
       // CheckLayout reports it.
-      byId_.Put(b.id, i, false);
+      byId_.try_emplace(b.id, i);
     }
   }
   _RecountIdle();
@@ -242,7 +255,7 @@ void TPlainScanStorage::CheckLayout(int32_t limit) const {
                                  .c_str(),
                              "The file has probably been corrupted. Open a backup copy of the document.");
   };
-  if (byId_.Size() != blocks_.size()) {
+  if (byId_.size() != blocks_.size()) {
     // Find the first duplicate to name it.
     for (size_t i = 0; i < blocks_.size(); ++i)
       if (_IndexOfID(blocks_[i].id) != int(i)) fail(i, "duplicate block identifier");
@@ -638,12 +651,12 @@ int TPlainScanStorage::_FillFirstIdleBlock_Index(int from) {
   std::swap(r, s);
   if (rId == sId) {
     if (rAt == i)
-      byId_.Move(rId, i, i + 1);
+      _MoveID(rId, i, i + 1);
     else if (rAt == i + 1)
-      byId_.Move(rId, i + 1, i);
+      _MoveID(rId, i + 1, i);
   } else {
-    if (rAt == i) byId_.Move(rId, i, i + 1);
-    if (sAt == i + 1) byId_.Move(sId, i + 1, i);
+    if (rAt == i) _MoveID(rId, i, i + 1);
+    if (sAt == i + 1) _MoveID(sId, i + 1, i);
   }
   _MergeIdleBlock_Index(i + 1);
   return i;

@@ -6,11 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "storage/linear_storage.h"
-#include "tests/storage/block_id_index.h"
 
 class TPlainScanStorage {
  public:
@@ -115,11 +115,17 @@ class TPlainScanStorage {
   void _Erase(int at);
   void _Rekey(int index, int newId);
   void _Reindex();
+  // Points id at position to when it names position from; an id that names
+  // another position (a second block with the same identifier) is left alone.
+  void _MoveID(int32_t id, int32_t from, int32_t to);
+  // Drops id when it names position index.
+  void _ForgetID(int32_t id, int32_t index);
 
   bool readOnly_;
   std::vector<TBlockIndexEntry> blocks_;
-  // A duplicate identifier (only in a damaged table) names its first block.
-  TBlockIdIndex byId_;
+  // Block identifier -> position in blocks_. A duplicate identifier (only in
+  // a damaged table) names its first block.
+  std::unordered_map<int32_t, int32_t> byId_;
   TMyStream* stream_;
   int dataStart_;
   int nextID_ = 100;
