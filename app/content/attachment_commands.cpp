@@ -14,6 +14,7 @@
 #include "content/attachment_rows.h"
 #include "content/attachment_texts.h"
 #include "content/notes_store.h"
+#include "content/overwrite_question.h"
 #include "forms/list_view.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
@@ -124,12 +125,8 @@ int TMainForm::AddAttachmentFiles(TTreeNode* node, const QStringList& files, boo
 
     QTreeWidgetItem* replaced = nullptr;
     if (FDvk->dvk_get_file(Document(), entryPath.c_str(), false)) {
-      TAutoTempState<bool> monitorOff(&ClipboardMonitorOn(), false);
-      const QString text =
-          QString::fromStdString(ConfigOptions.GetLangFormat("Prompt.OverwriteExistingFile",
-                                                             "File exists: ' %s '. Do you want to overwrite it?"))
-              .replace("%s", UiFromDocBytes(name));
-      const int answer = ShowAppMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+      const int answer = AskOverwriteAttachment(ClipboardMonitorOn(), name,
+                                                "File exists: ' %s '. Do you want to overwrite it?", MB_DEFBUTTON2);
       if (answer == IDCANCEL) {
         if (stopped) *stopped = true;
         break;

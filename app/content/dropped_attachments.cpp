@@ -6,9 +6,9 @@
 #include <QTreeWidgetItem>
 #include <filesystem>
 
-#include "common/auto_temp_state.h"
 #include "common/my_tools.h"
 #include "content/notes_store.h"
+#include "content/overwrite_question.h"
 #include "forms/list_view.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
@@ -68,12 +68,8 @@ int TMainForm::ImportDroppedAttachments(TTreeNode* item, const QStringList& file
 
     QTreeWidgetItem* replaced = nullptr;
     if (FDvk->dvk_get_file(Document(), destination.c_str(), false)) {
-      TAutoTempState<bool> monitorOff(&ClipboardMonitorOn(), false);
-      const QString text =
-          QString::fromStdString(ConfigOptions.GetLangFormat("Prompt.OverwriteExistingFile",
-                                                             "File exists: ' %s '\nDo you want to overwrite it?"))
-              .replace("%s", UiFromDocBytes(name));
-      const int answer = ShowAppMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
+      const int answer = AskOverwriteAttachment(ClipboardMonitorOn(), name,
+                                                "File exists: ' %s '\nDo you want to overwrite it?", MB_DEFBUTTON3);
       if (answer == IDCANCEL) {
         aborted = true;
         break;

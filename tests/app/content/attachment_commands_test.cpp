@@ -93,7 +93,9 @@ TEST_F(AttachmentCommandsTest, AddingWebPagesSmallFilesAndOddNames) {
   prompts_.AnswerMessageBox(IDYES);
   bool stopped = false;
   EXPECT_EQ(form.AddAttachmentFiles(form.SelectedNode(), {QString::fromStdString(page)}, &stopped), 1);
-  EXPECT_EQ(prompts_.asked.size(), 2u);  // the file dialog, then the one question
+  ASSERT_EQ(prompts_.asked.size(), 2u);  // the file dialog, then the one question
+  EXPECT_EQ(prompts_.asked[1].text.toStdString(), "File exists: ' report.htm '. Do you want to overwrite it?");
+  EXPECT_EQ(prompts_.asked[1].flags, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) << "No is the default";
   EXPECT_EQ(Stored(form, "a.png"), "png bytes");
   EXPECT_EQ(Names(form).count("report.htm"), 1);
   // The replaced page is in the recycle bin.

@@ -66,6 +66,7 @@ TEST_F(DroppedAttachmentsTest, SecondOfThreePresentNoSkipsItCancelStops) {
     EXPECT_EQ(aborted, c.aborted);
     ASSERT_EQ(prompts_.asked.size(), 1u);
     EXPECT_EQ(prompts_.asked[0].text.toStdString(), "File exists: ' b.txt '\nDo you want to overwrite it?");
+    EXPECT_EQ(prompts_.asked[0].flags, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3) << "Cancel is the default";
     EXPECT_NE(Dvk().dvk_get_file(form.Document(), (folder + "a.txt").c_str(), false), nullptr);
     EXPECT_EQ(Dvk().dvk_get_file(form.Document(), (folder + "c.txt").c_str(), false) != nullptr, c.thirdArrives);
   }
