@@ -25,6 +25,7 @@
 #include "mainform/node_data.h"
 #include "platform/message_box.h"
 #include "platform/scripted_prompts.h"
+#include "support/drop_events.h"
 
 class DocumentsTest : public ::testing::Test {
  protected:
@@ -37,6 +38,8 @@ class DocumentsTest : public ::testing::Test {
     ConfigOptions.programFolder = folder_;
   }
   void TearDown() override {
+    // A drag a test left over the window ends before the window goes.
+    if (form_) LeaveDrag(form_.get());
     form_.reset();
     FreeDvkLibrary();
     ConfigOptions.programFolder = savedFolder_;
@@ -47,6 +50,10 @@ class DocumentsTest : public ::testing::Test {
   TMainForm& Start(TMainFormStartup startup = {}) {
     prompts_.AnswerMessageBox(IDNO);
     startup.arguments = QStringList();
+    // The exchange folder is kept for the whole process from its first use;
+    // tests give each window a private $XDG_RUNTIME_DIR, so the window takes
+    // the folder of this test's environment, not that of an earlier test.
+    TMainForm::SetExchangeFolderPath("");
     form_ = std::make_unique<TMainForm>(nullptr, std::move(startup));
     prompts_.asked.clear();
     return *form_;

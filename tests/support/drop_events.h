@@ -2,12 +2,25 @@
 // Drag and drop as the window system delivers it, for tests: the deepest
 // widget under the point that takes drops gets the enter, the move and the
 // drop, each only when it accepted the one before.
+//
+// Qt remembers the widget that accepted a drag's enter until a leave or a
+// drop reaches it, and hands it every later move, drop and leave, whoever
+// they are sent to, even after that widget is deleted. A synthetic drag must
+// therefore end in a drop or a leave before its window goes.
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QDragLeaveEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QWidget>
+
+// Ends a synthetic drag as the pointer leaving the window does: the widget
+// that holds the drag gets the leave (any widget serves as the receiver).
+inline void LeaveDrag(QWidget* anyWidget) {
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(anyWidget, &leave);
+}
 
 // Drops data at the point `at` of `target` (its coordinates) with the action,
 // the keys held.
@@ -27,7 +40,10 @@ inline void DeliverDrop(QWidget* target, const QPoint& at, const QMimeData& data
   QDragMoveEvent move(local, possible, &data, Qt::LeftButton, keys);
   move.setDropAction(action);
   QApplication::sendEvent(w, &move);
-  if (!move.isAccepted()) return;
+  if (!move.isAccepted()) {
+    LeaveDrag(w);
+    return;
+  }
   QDropEvent drop(QPointF(local), possible, &data, Qt::LeftButton, keys);
   drop.setDropAction(action);
   QApplication::sendEvent(w, &drop);

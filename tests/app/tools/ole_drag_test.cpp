@@ -190,7 +190,7 @@ TEST_F(OleDragTest, AttachmentsDragFromEveryViewStyleWithAlignedAttributeLines) 
     EXPECT_FALSE(PressAndMoveInList(QPoint(view->viewport()->width() - 3, view->viewport()->height() - 3), 10))
         << "empty space, style " << style;
     EXPECT_FALSE(PressAndMoveInList(onRow, 3)) << "style " << style;
-    EXPECT_TRUE(PressAndMoveInList(onRow, 4)) << "style " << style;
+    ASSERT_TRUE(PressAndMoveInList(onRow, 4)) << "style " << style;
     EXPECT_EQ(launcher_.sources.back(), view);
   }
 

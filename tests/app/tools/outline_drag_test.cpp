@@ -228,7 +228,8 @@ TEST_F(OutlineDragTest, TheListWithNoItemSelectedTakesNoFiles) {
   QWidget* list = form.ListView1->viewport();
   const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction;
   ASSERT_TRUE(form.SelectNode(nullptr));
-  QDragMoveEvent refused(list->rect().center(), possible, &files, Qt::LeftButton, Qt::NoModifier);
+  // A drag reaches a widget with its enter first.
+  QDragEnterEvent refused(list->rect().center(), possible, &files, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(list, &refused);
   EXPECT_FALSE(refused.isAccepted());
   ASSERT_TRUE(form.SelectNode(Find("A")));
