@@ -1,0 +1,110 @@
+#include "platform/picture_decoder.h"
+
+#include <QColor>
+#include <QImage>
+#include <QImageReader>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QThread>
+#include <algorithm>
+
+namespace {
+
+// A few threads keep up with a page and leave the machine to the window.
+constexpr int kMaxDecodingThreads = 4;
+
+QImage Decode(const QString& path, const QSize& decodeSize) {
+  QImageReader reader(path);
+  if (decodeSize.isValid()) reader.setScaledSize(decodeSize);
+  QImage picture = reader.read();
+  // Converted here, so that making the window's pixmap of it copies nothing.
+  if (!picture.isNull())
+    picture.convertTo(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  return picture;
+}
+
+}  // namespace
+
+TPictureDecoder::TPictureDecoder(TShown shown) : shown_(std::move(shown)) {
+  pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, kMaxDecodingThreads));
+}
+
+TPictureDecoder::~TPictureDecoder() {
+  Cancel();
+  pool_.waitForDone();
+}
+
+QPixmap TPictureDecoder::Request(const QUrl& url, const QString& path, const QSize& size, const QSize& decodeSize) {
+  if (!requested_.contains(url)) {
+    requested_.insert(url);
+    ++pending_;
+    {
+      QMutexLocker lock(&queueMutex_);
+      queue_.push_back({page_.load(), url, path, decodeSize});
+    }
+    // Started from the event loop: the page is laid out and painted first,
+    // and the decoding threads are woken once for all of its pictures.
+    if (!startPosted_) {
+      startPosted_ = true;
+      QMetaObject::invokeMethod(
+          this, [this] { StartWorkers(); }, Qt::QueuedConnection);
+    }
+  }
+  return StandIn(size);
+}
+
+void TPictureDecoder::Cancel() {
+  ++page_;
+  pending_ = 0;
+  requested_.clear();
+  QMutexLocker lock(&queueMutex_);
+  queue_.clear();
+}
+
+void TPictureDecoder::StartWorkers() {
+  startPosted_ = false;
+  QMutexLocker lock(&queueMutex_);
+  const int wanted = std::min<int>(pool_.maxThreadCount(), int(queue_.size()));
+  for (; workers_ < wanted; ++workers_) pool_.start([this] { DecodeQueued(); });
+}
+
+void TPictureDecoder::DecodeQueued() {
+  for (;;) {
+    TJob job;
+    {
+      QMutexLocker lock(&queueMutex_);
+      if (queue_.empty()) {
+        --workers_;
+        return;
+      }
+      job = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    if (job.page != page_.load()) continue;  // the page is gone: nothing to decode
+    QImage picture = Decode(job.path, job.decodeSize);
+    QMetaObject::invokeMethod(
+        this,
+        [this, page = job.page, url = job.url, picture = std::move(picture)]() mutable {
+          Deliver(page, url, std::move(picture));
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+void TPictureDecoder::Deliver(int page, const QUrl& url, QImage picture) {
+  if (page != page_.load()) return;
+  --pending_;
+  // A picture that cannot be decoded keeps its blank stand-in.
+  if (!picture.isNull()) shown_(url, QPixmap::fromImage(std::move(picture)));
+}
+
+QPixmap TPictureDecoder::StandIn(const QSize& size) {
+  const quint64 key = (quint64(quint32(size.width())) << 32) | quint32(size.height());
+  auto found = standIns_.constFind(key);
+  if (found != standIns_.constEnd()) return *found;
+  // Few sizes per page; when many pages have passed, the old ones go.
+  if (standIns_.size() > 64) standIns_.clear();
+  QPixmap blank(size);
+  blank.fill(QColor(236, 236, 236));
+  return *standIns_.insert(key, blank);
+}
