@@ -63,14 +63,20 @@ void TPictureDecoder::Cancel() {
 
 void TPictureDecoder::StartWorkers() {
   startPosted_ = false;
-  QMutexLocker lock(&queueMutex_);
-  const int wanted = std::min<int>(pool_.maxThreadCount(), int(queue_.size()));
-  for (; workers_ < wanted; ++workers_) pool_.start([this] { DecodeQueued(); });
+  // One thread is woken from here; it wakes the next while there is more to
+  // do, so that waking threads costs the window's thread next to nothing.
+  {
+    QMutexLocker lock(&queueMutex_);
+    if (workers_ > 0 || queue_.empty()) return;
+    ++workers_;
+  }
+  pool_.start([this] { DecodeQueued(); });
 }
 
 void TPictureDecoder::DecodeQueued() {
   for (;;) {
     TJob job;
+    bool wakeAnother = false;
     {
       QMutexLocker lock(&queueMutex_);
       if (queue_.empty()) {
@@ -79,7 +85,10 @@ void TPictureDecoder::DecodeQueued() {
       }
       job = std::move(queue_.front());
       queue_.pop_front();
+      wakeAnother = !queue_.empty() && workers_ < pool_.maxThreadCount();
+      if (wakeAnother) ++workers_;
     }
+    if (wakeAnother) pool_.start([this] { DecodeQueued(); });
     if (job.page != page_.load()) continue;  // the page is gone: nothing to decode
     QImage picture = Decode(job.path, job.decodeSize);
     QMetaObject::invokeMethod(
