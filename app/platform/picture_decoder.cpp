@@ -57,6 +57,8 @@ void TPictureDecoder::Cancel() {
   ++page_;
   pending_ = 0;
   requested_.clear();
+  // A stand-in is as large as its picture: none outlives its page here.
+  standIns_.clear();
   QMutexLocker lock(&queueMutex_);
   queue_.clear();
 }
@@ -111,8 +113,6 @@ QPixmap TPictureDecoder::StandIn(const QSize& size) {
   const quint64 key = (quint64(quint32(size.width())) << 32) | quint32(size.height());
   auto found = standIns_.constFind(key);
   if (found != standIns_.constEnd()) return *found;
-  // Few sizes per page; when many pages have passed, the old ones go.
-  if (standIns_.size() > 64) standIns_.clear();
   QPixmap blank(size);
   blank.fill(QColor(236, 236, 236));
   return *standIns_.insert(key, blank);

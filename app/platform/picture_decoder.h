@@ -52,7 +52,7 @@ class TPictureDecoder : public QObject {
   int pending_ = 0;
   bool startPosted_ = false;
   QSet<QUrl> requested_;
-  QHash<quint64, QPixmap> standIns_;  // one blank picture per size, shared
+  QHash<quint64, QPixmap> standIns_;  // one blank picture per size of the page
   QMutex queueMutex_;                 // guards queue_ and workers_
   std::deque<TJob> queue_;
   int workers_ = 0;
