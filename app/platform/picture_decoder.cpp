@@ -42,13 +42,7 @@ QPixmap TPictureDecoder::Request(const QUrl& url, const QString& path, const QSi
       QMutexLocker lock(&queueMutex_);
       queue_.push_back({page_.load(), url, path, decodeSize});
     }
-    // Started from the event loop: the page is laid out and painted first,
-    // and the decoding threads are woken once for all of its pictures.
-    if (!startPosted_) {
-      startPosted_ = true;
-      QMetaObject::invokeMethod(
-          this, [this] { StartWorkers(); }, Qt::QueuedConnection);
-    }
+    StartWorkers();
   }
   return StandIn(size);
 }
@@ -64,9 +58,9 @@ void TPictureDecoder::Cancel() {
 }
 
 void TPictureDecoder::StartWorkers() {
-  startPosted_ = false;
-  // One thread is woken from here; it wakes the next while there is more to
-  // do, so that waking threads costs the window's thread next to nothing.
+  // Decoding starts while the page is still being laid out. One thread is
+  // woken from here; it wakes the next while there is more to do, so that
+  // waking threads costs the window's thread next to nothing.
   {
     QMutexLocker lock(&queueMutex_);
     if (workers_ > 0 || queue_.empty()) return;

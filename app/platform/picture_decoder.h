@@ -27,8 +27,8 @@ class TPictureDecoder : public QObject {
 
   // The stand-in for url's picture, the file at path: a blank picture of
   // size, the picture's own size. The file is decoded at decodeSize (an
-  // invalid size: its own size) once the window is idle again, and handed
-  // to shown, once per page.
+  // invalid size: its own size) on another thread and handed to shown from
+  // the event loop, once per page.
   QPixmap Request(const QUrl& url, const QString& path, const QSize& size, const QSize& decodeSize);
   // Drops every picture asked for so far that has not been shown.
   void Cancel();
@@ -50,7 +50,6 @@ class TPictureDecoder : public QObject {
   TShown shown_;
   std::atomic<int> page_{0};  // the page whose pictures are wanted
   int pending_ = 0;
-  bool startPosted_ = false;
   QSet<QUrl> requested_;
   QHash<quint64, QPixmap> standIns_;  // one blank picture per size of the page
   QMutex queueMutex_;                 // guards queue_ and workers_
