@@ -47,7 +47,8 @@ bool IsPicture(const QString& path) {
 TWebView::TWebView(QWidget* parent) : QTextBrowser(parent) {
   setObjectName("WebBrowser");
   pictures_ = std::make_unique<TPictureDecoder>([this](const QUrl& url, const QPixmap& picture) {
-    // Same size as its stand-in: the page needs painting, not laying out.
+    // It takes the place its stand-in was laid out in: the page needs
+    // painting, not laying out again.
     document()->addResource(QTextDocument::ImageResource, url, picture);
     shownPictures_.append(url);
     viewport()->update();
@@ -91,6 +92,7 @@ bool TWebView::Navigate(const QString& url) {
   } else {
     QFile file(shownPath_);
     const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    // Markdown by its name, everything else as HTML, as the text browser reads them.
     const QString suffix = info.suffix().toLower();
     const bool markdown = suffix == "md" || suffix == "mkd" || suffix == "markdown";
     ShowPage(address.adjusted(QUrl::RemoveFilename), text, markdown);
