@@ -144,7 +144,8 @@ TMainForm& Form() {
   return form;
 }
 
-// Selecting the page item and then the album item, each shown and painted.
+// Selecting the page item and then the album item, each shown and painted:
+// the pages with their text and the blank places of pictures still decoding.
 void BM_SelectWebItems(benchmark::State& state) {
   TMainForm& form = Form();
   TTreeNode* page = form.MyTreeView1->topLevelItem(0);
@@ -159,6 +160,25 @@ void BM_SelectWebItems(benchmark::State& state) {
   state.counters["shown"] = form.IsWebBrowserShown() ? 1 : 0;
 }
 BENCHMARK(BM_SelectWebItems)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same, each page painted again once every picture of it is shown.
+void BM_SelectWebItemsAllPictures(benchmark::State& state) {
+  TMainForm& form = Form();
+  TTreeNode* page = form.MyTreeView1->topLevelItem(0);
+  TTreeNode* album = form.MyTreeView1->topLevelItem(1);
+  for (auto _ : state) {
+    for (TTreeNode* item : {page, album}) {
+      form.SelectNode(item);
+      TWebView* view = form.WebBrowser();
+      if (view) view->viewport()->repaint();
+      QApplication::processEvents();
+      while (view && view->PendingPictures() > 0) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      if (view) view->viewport()->repaint();
+    }
+  }
+  state.counters["shown"] = form.IsWebBrowserShown() ? 1 : 0;
+}
+BENCHMARK(BM_SelectWebItemsAllPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

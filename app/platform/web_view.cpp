@@ -4,8 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <algorithm>
 
 #include "platform/launcher.h"
+#include "platform/picture_decoder.h"
 
 namespace {
 
@@ -41,12 +46,23 @@ bool IsPicture(const QString& path) {
 
 TWebView::TWebView(QWidget* parent) : QTextBrowser(parent) {
   setObjectName("WebBrowser");
+  pictures_ = std::make_unique<TPictureDecoder>([this](const QUrl& url, const QPixmap& picture) {
+    // It takes the place its stand-in was laid out in: the page needs
+    // painting, not laying out again.
+    document()->addResource(QTextDocument::ImageResource, url, picture);
+    shownPictures_.append(url);
+    viewport()->update();
+  });
   setOpenLinks(false);
   connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) { FollowLink(link); });
   connect(this, qOverload<const QUrl&>(&QTextBrowser::highlighted), this, [this](const QUrl& link) {
     if (OnStatusText) OnStatusText(link.isEmpty() ? QString() : link.toString());
   });
 }
+
+TWebView::~TWebView() = default;
+
+int TWebView::PendingPictures() const { return pictures_->Pending(); }
 
 QString TWebView::LocalPath(const QString& url) {
   if (url.startsWith(QLatin1String("file://"))) return QUrl(url).toLocalFile();
@@ -56,7 +72,9 @@ QString TWebView::LocalPath(const QString& url) {
 
 bool TWebView::Navigate(const QString& url) {
   if (url.isEmpty() || url == QLatin1String("about:blank")) {
+    ForgetPictures();
     shownPath_.clear();
+    base_.clear();
     clear();
     return true;
   }
@@ -64,18 +82,35 @@ bool TWebView::Navigate(const QString& url) {
   if (path.isEmpty()) return Launcher().OpenUrl(QUrl(url));
   const QFileInfo info(path);
   if (!info.exists()) return false;
+  ForgetPictures();
   shownPath_ = info.absoluteFilePath();
+  const QUrl address = QUrl::fromLocalFile(shownPath_);
   if (info.isDir()) {
-    setSearchPaths({shownPath_});
-    setHtml(FolderPage(shownPath_));
+    ShowPage(QUrl::fromLocalFile(shownPath_ + "/"), FolderPage(shownPath_), false);
   } else if (IsPicture(shownPath_)) {
-    setSearchPaths({info.absolutePath()});
-    setHtml(PicturePage(shownPath_));
+    ShowPage(address.adjusted(QUrl::RemoveFilename), PicturePage(shownPath_), false);
   } else {
-    setSearchPaths({});
-    setSource(QUrl::fromLocalFile(shownPath_));
+    QFile file(shownPath_);
+    const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    // Markdown by its name, everything else as HTML, as the text browser reads them.
+    const QString suffix = info.suffix().toLower();
+    const bool markdown = suffix == "md" || suffix == "mkd" || suffix == "markdown";
+    ShowPage(address.adjusted(QUrl::RemoveFilename), text, markdown);
+    document()->setMetaInformation(QTextDocument::DocumentUrl, address.toString());
   }
   return true;
+}
+
+void TWebView::ShowPage(const QUrl& base, const QString& text, bool markdown) {
+  // The base is set on an empty page, so that the page is laid out once,
+  // with its pictures found beside it.
+  clear();
+  base_ = base;
+  document()->setBaseUrl(base);
+  if (markdown)
+    setMarkdown(text);
+  else
+    setHtml(text);
 }
 
 void TWebView::FollowLink(const QUrl& link) {
@@ -91,11 +126,63 @@ void TWebView::FollowLink(const QUrl& link) {
   Launcher().OpenUrl(link);
 }
 
+void TWebView::ForgetPictures() {
+  pictures_->Cancel();
+  // The document keeps what was put into it over a new page: an invalid
+  // value makes it ask again.
+  for (const QUrl& url : std::as_const(shownPictures_))
+    document()->addResource(QTextDocument::ImageResource, url, QVariant());
+  shownPictures_.clear();
+  placesShown_.clear();
+  placesRead_ = false;
+}
+
+QUrl TWebView::Resolved(const QUrl& name) const { return name.isRelative() ? base_.resolved(name) : name; }
+
+QSize TWebView::DecodeSize(const QUrl& url, const QSize& size) {
+  if (!placesRead_) {
+    // Once per page, when its pictures are first asked for: the page is
+    // complete by then.
+    placesRead_ = true;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+      for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        if (!format.isImageFormat()) continue;
+        const QTextImageFormat image = format.toImageFormat();
+        const QUrl place = Resolved(document()->baseUrl().resolved(QUrl(image.name())));
+        placesShown_[place].append(QSizeF(image.hasProperty(QTextFormat::ImageWidth) ? image.width() : -1,
+                                          image.hasProperty(QTextFormat::ImageHeight) ? image.height() : -1));
+      }
+    }
+  }
+  const auto places = placesShown_.constFind(url);
+  if (places == placesShown_.constEnd() || places->isEmpty()) return {};
+  qreal scale = 0;
+  for (const QSizeF& place : *places) {
+    if (place.width() <= 0 && place.height() <= 0) return {};  // somewhere shown at its own size
+    scale = std::max({scale, place.width() / size.width(), place.height() / size.height()});
+  }
+  scale *= viewport()->devicePixelRatioF();
+  if (scale >= 1) return {};
+  return QSize(std::max(1, qRound(size.width() * scale)), std::max(1, qRound(size.height() * scale)));
+}
+
+QVariant TWebView::RequestPicture(const QUrl& name) {
+  const QUrl url = Resolved(name);
+  if (!url.isLocalFile()) return QVariant();
+  const QString path = url.toLocalFile();
+  // The header alone tells the size, which is all the layout needs.
+  const QSize size = QImageReader(path).size();
+  if (size.isEmpty()) return QVariant();
+  return pictures_->Request(name, path, size, DecodeSize(url, size));
+}
+
 QVariant TWebView::loadResource(int type, const QUrl& name) {
-  QUrl url = name;
-  if (url.isRelative()) url = source().isValid() ? source().resolved(name) : QUrl();
-  if (url.isRelative() && !searchPaths().isEmpty())
-    url = QUrl::fromLocalFile(searchPaths().first() + "/").resolved(name);
+  if (type == QTextDocument::ImageResource) {
+    const QVariant standIn = RequestPicture(name);
+    if (standIn.isValid()) return standIn;
+  }
+  const QUrl url = Resolved(name);
   if (!url.isLocalFile()) return QVariant();  // never the network
   QFile file(url.toLocalFile());
   if (!file.open(QIODevice::ReadOnly)) return QVariant();

@@ -3,15 +3,23 @@
 // program's generated pages render here; web and mail addresses go to the
 // user's browser through the launcher; nothing is ever fetched from the
 // network. A folder shows as a generated listing, a single picture through
-// a generated wrapper page.
+// a generated wrapper page. A page shows its text at once and each picture
+// as soon as it has been decoded, as a browser does.
 
+#include <QHash>
+#include <QList>
+#include <QSizeF>
 #include <QTextBrowser>
 #include <QUrl>
 #include <functional>
+#include <memory>
+
+class TPictureDecoder;
 
 class TWebView : public QTextBrowser {
  public:
   explicit TWebView(QWidget* parent);
+  ~TWebView() override;
 
   // Shows url: "about:blank" or an empty text clears the view; a "file://"
   // address or an absolute path shows that file or folder; a web or mail
@@ -19,6 +27,8 @@ class TWebView : public QTextBrowser {
   bool Navigate(const QString& url);
   // The local file or folder shown last; empty when none.
   QString ShownPath() const { return shownPath_; }
+  // The pictures of the shown page still being decoded; 0 when all are in.
+  int PendingPictures() const;
   // The hint text of the link under the mouse (empty when it leaves).
   std::function<void(const QString&)> OnStatusText;
 
@@ -31,7 +41,24 @@ class TWebView : public QTextBrowser {
 
  private:
   void FollowLink(const QUrl& link);
+  // Shows text as the page, with base the address its relative names start from.
+  void ShowPage(const QUrl& base, const QString& text, bool markdown);
+  // name resolved against the shown page's folder.
+  QUrl Resolved(const QUrl& name) const;
+  // The stand-in of a picture to be decoded later; invalid when the file
+  // tells no picture size.
+  QVariant RequestPicture(const QUrl& url);
+  // The size the picture is decoded at: smaller than its own only where
+  // every place of the page shows it smaller. Invalid: its own size.
+  QSize DecodeSize(const QUrl& url, const QSize& size);
+  void ForgetPictures();
+
   QString shownPath_;
+  QUrl base_;  // the shown page's folder
+  std::unique_ptr<TPictureDecoder> pictures_;
+  QList<QUrl> shownPictures_;               // decoded pictures put into the page
+  bool placesRead_ = false;                 // placesShown_ holds the page's pictures
+  QHash<QUrl, QList<QSizeF>> placesShown_;  // sizes a picture is shown at; -1: not given
 };
 
 // Makes the web view of a window; returns null when none can be made.

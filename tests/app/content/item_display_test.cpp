@@ -1,9 +1,13 @@
 // Showing an item: the web view with a stored page and its pictures, the
 // album page, the load-failure page, the display decision and the view
 // commands, against real documents.
+#include <QApplication>
+#include <QBuffer>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTcpServer>
 #include <QTextCharFormat>
 #include <QTextDocument>
@@ -86,6 +90,57 @@ TEST_F(ItemDisplayTest, AnItemWithoutNoteShowsItsPageWithItsPictures) {
   EXPECT_TRUE(Shown(form).endsWith("/index.htm"));
   form_.reset();
   EXPECT_FALSE(QFileInfo::exists(page.absolutePath()));
+}
+
+// A picture of one colour, encoded as a PNG file's bytes.
+std::string PngOf(QSize size, QColor color) {
+  QImage picture(size, QImage::Format_RGB32);
+  picture.fill(color);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+int PixelsOf(const QImage& shot, QColor color) {
+  int found = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) found += shot.pixelColor(x, y) == color;
+  return found;
+}
+
+TEST_F(ItemDisplayTest, AnotherItemChosenWhilePicturesAreDecodingShowsOnlyItsOwn) {
+  // Both pages name the same pictures; the first item's are large, so that
+  // they are still being decoded when the second item is chosen.
+  const std::string path = folder_ + "pictures.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    std::string page = "<html><body><p>Pictures</p>";
+    for (int i = 0; i < 4; ++i) page += "<img src=\"p" + std::to_string(i) + ".png\"> ";
+    page += "</body></html>";
+    TDocBuilder::TItem red = doc.Item("0").Title("Red").Attach("index.htm", page);
+    TDocBuilder::TItem blue = doc.Item("1").Title("Blue").Attach("index.htm", page);
+    for (int i = 0; i < 4; ++i) {
+      red.Attach("p" + std::to_string(i) + ".png", PngOf({1400, 1000}, Qt::red), DVK_PACK_STORED);
+      blue.Attach("p" + std::to_string(i) + ".png", PngOf({50, 40}, Qt::blue), DVK_PACK_STORED);
+    }
+    doc.Save();
+  }
+  TMainForm& form = Open(path);
+  form.resize(900, 600);
+  form.show();
+  ASSERT_TRUE(form.WebBrowser());
+  form.WebBrowser()->viewport()->repaint();
+  QApplication::processEvents();  // the red pictures are being decoded
+  form.SelectNode(form.MyTreeView1->topLevelItem(1));
+  ASSERT_TRUE(form.IsWebBrowserShown());
+  QTRY_COMPARE_WITH_TIMEOUT(form.WebBrowser()->PendingPictures(), 0, 10000);
+  QTest::qWait(50);  // a red picture still on its way would land now
+  EXPECT_TRUE(form.grab().save(ScreenshotPath("item_display_pictures.png")));
+  const QImage shot = form.WebBrowser()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(PixelsOf(shot, Qt::red), 0);
+  EXPECT_EQ(PixelsOf(shot, Qt::blue), 4 * 50 * 40);
 }
 
 TEST_F(ItemDisplayTest, APictureShowsInItsAlbumPageOrBareOrTheEditorShows) {

@@ -1,0 +1,163 @@
+// The web view's pages with pictures: text at once, each picture when it has
+// been decoded, nothing of an old page in a new one.
+#include "platform/web_view.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QPixmap>
+#include <QTest>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "support/scratch_dir.h"
+#include "support/widget_shots.h"
+
+namespace {
+
+const QColor kStandIn(236, 236, 236);
+
+void WriteText(const QString& path, const QByteArray& text) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+  f.write(text);
+}
+
+// A picture of one colour; each kind encoded once per run.
+void WritePicture(const QString& path, QSize size, QColor color) {
+  static QHash<QString, QByteArray> encoded;
+  const QString key = QString("%1x%2 %3").arg(size.width()).arg(size.height()).arg(color.name());
+  if (!encoded.contains(key)) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(color);
+    QBuffer buffer(&encoded[key]);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+  }
+  WriteText(path, encoded[key]);
+}
+
+// A folder with a page showing count pictures of one colour and size.
+QString MakePage(const TScratchDir& dir, const QString& folder, int count, QColor color, QSize size = {60, 40}) {
+  const QString path = QString::fromStdString(dir / folder.toStdString());
+  QDir().mkpath(path);
+  QByteArray page = "<html><body><p>Trip report</p>";
+  for (int i = 0; i < count; ++i) {
+    const QString name = QString("p%1.png").arg(i);
+    WritePicture(path + "/" + name, size, color);
+    page += "<img src=\"" + name.toUtf8() + "\"> ";
+  }
+  WriteText(path + "/index.htm", page + "</body></html>");
+  return path + "/index.htm";
+}
+
+int PixelsOf(const QImage& shot, QColor color) {
+  int found = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) found += shot.pixelColor(x, y) == color;
+  return found;
+}
+
+class WebViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    view_ = std::make_unique<TWebView>(nullptr);
+    view_->resize(420, 300);
+    view_->show();
+  }
+  QImage Shot() {
+    view_->viewport()->repaint();
+    return view_->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  void WaitForPictures() { QTRY_COMPARE_WITH_TIMEOUT(view_->PendingPictures(), 0, 10000); }
+  TScratchDir dir_;
+  std::unique_ptr<TWebView> view_;
+};
+
+TEST_F(WebViewTest, APageShowsItsTextAtOnceAndItsPicturesAfterTheEventLoop) {
+  ASSERT_TRUE(view_->Navigate(MakePage(dir_, "a", 6, Qt::red)));
+  // Painted at once, every picture in its place at its own size, blank.
+  // (A few pixels of the text's smoothing may share the blank's grey.)
+  const QImage before = Shot();
+  EXPECT_EQ(view_->PendingPictures(), 6);
+  EXPECT_TRUE(view_->toPlainText().contains("Trip report"));
+  EXPECT_EQ(PixelsOf(before, Qt::red), 0);
+  EXPECT_GE(PixelsOf(before, kStandIn), 6 * 60 * 40);
+
+  WaitForPictures();
+  const QImage after = Shot();
+  EXPECT_TRUE(after.save(ScreenshotPath("web_view_pictures.png")));
+  EXPECT_EQ(PixelsOf(after, Qt::red), 6 * 60 * 40);
+  EXPECT_LT(PixelsOf(after, kStandIn), 60 * 40);
+}
+
+TEST_F(WebViewTest, ANewPageDropsThePicturesTheOldOneWaitedFor) {
+  // The new page has the old one's address and names, as a view folder made
+  // again would: only the old page's order tells its pictures apart. Pages
+  // are left at every stage of their decoding; the old page's pictures are
+  // large, so that some of them are still being decoded when the new page's
+  // small ones are done.
+  for (int events = 0; events < 6; ++events) {
+    const QString red = MakePage(dir_, "page", 8, Qt::red, {1600, 1200});
+    ASSERT_TRUE(view_->Navigate(red));
+    Shot();
+    for (int i = 0; i < events; ++i) QApplication::processEvents();
+    const QString blue = MakePage(dir_, "page", 3, Qt::blue);
+    ASSERT_EQ(blue, red);
+    ASSERT_TRUE(view_->Navigate(blue));
+    Shot();
+    EXPECT_EQ(view_->PendingPictures(), 3);
+    WaitForPictures();
+    QTest::qWait(30);  // late pictures of the red page, if any, would land now
+    const QImage shot = Shot();
+    EXPECT_EQ(PixelsOf(shot, Qt::red), 0) << events;
+    EXPECT_EQ(PixelsOf(shot, Qt::blue), 3 * 60 * 40) << events;
+  }
+  // The same page again, also after a blank one, shows its pictures again.
+  const QString page = MakePage(dir_, "page", 3, Qt::blue);
+  for (const QString& next : {page, QString("about:blank"), page}) {
+    ASSERT_TRUE(view_->Navigate(next));
+    Shot();
+    WaitForPictures();
+  }
+  EXPECT_EQ(PixelsOf(Shot(), Qt::blue), 3 * 60 * 40);
+}
+
+TEST_F(WebViewTest, AViewClosedWhileDecodingLeavesNothingBehind) {
+  ASSERT_TRUE(view_->Navigate(MakePage(dir_, "a", 12, Qt::red)));
+  QApplication::processEvents();  // decoding has started
+  view_.reset();
+  QTest::qWait(50);  // nothing arrives at the view that is gone
+  SUCCEED();
+}
+
+TEST_F(WebViewTest, PicturesShownSmallerAreDecodedAtTheSizeShown) {
+  const QString folder = QString::fromStdString(dir_.Path());
+  WritePicture(folder + "/big.png", {400, 300}, Qt::darkGreen);
+  WritePicture(folder + "/twice.png", {400, 300}, Qt::darkGreen);
+  WriteText(folder + "/index.htm",
+            "<html><body><img src=\"big.png\" width=\"40\" height=\"30\">"
+            "<img src=\"twice.png\" width=\"40\"><img src=\"twice.png\"></body></html>");
+  ASSERT_TRUE(view_->Navigate(folder + "/index.htm"));
+  Shot();  // pictures with a size given are asked for when painted
+  WaitForPictures();
+  auto decoded = [&](const QString& name) {
+    return view_->document()
+        ->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(folder + "/" + name))
+        .value<QPixmap>()
+        .size();
+  };
+  const qreal ratio = view_->viewport()->devicePixelRatioF();
+  EXPECT_EQ(decoded("big.png"), QSize(qRound(40 * ratio), qRound(30 * ratio)));
+  EXPECT_EQ(decoded("twice.png"), QSize(400, 300));  // also shown at its own size
+  const QImage shot = Shot();
+  EXPECT_GT(PixelsOf(shot, QColor(Qt::darkGreen)), 2 * 40 * 30);
+  EXPECT_LT(PixelsOf(shot, kStandIn), 60 * 40);
+}
+
+}  // namespace
