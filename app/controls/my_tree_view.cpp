@@ -36,6 +36,26 @@ void TMyTreeView::startDrag(Qt::DropActions supportedActions) {
     QTreeWidget::startDrag(supportedActions);
 }
 
+void TMyTreeView::scrollContentsBy(int dx, int dy) {
+  QWidget* view = viewport();
+  // Moving the picture copies the whole viewport; a second move before the
+  // paint would copy it again only for the paint to draw it over. (An open
+  // editor in the viewport is moved along, the usual way.)
+  if (!scrolledSincePaint_ || !view->children().isEmpty() || !view->updatesEnabled()) {
+    scrolledSincePaint_ = true;
+    QTreeWidget::scrollContentsBy(dx, dy);
+    return;
+  }
+  view->setUpdatesEnabled(false);  // the viewport is not moved ...
+  QTreeWidget::scrollContentsBy(dx, dy);
+  view->setUpdatesEnabled(true);  // ... but painted whole
+}
+
+bool TMyTreeView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::Paint) scrolledSincePaint_ = false;
+  return QTreeWidget::viewportEvent(event);
+}
+
 void TMyTreeView::mousePressEvent(QMouseEvent* event) {
   const TMouseButtonDownEvent* handler = nullptr;
   if (event->button() == Qt::LeftButton && _OnLButtonDown) handler = &_OnLButtonDown;

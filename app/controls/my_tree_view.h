@@ -54,9 +54,15 @@ class TMyTreeView : public QTreeWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
+  // A run of scrolls before the next paint (selections made one after the
+  // other by a command, or a held key outpacing the paint) moves the
+  // picture once: the later ones only mark the viewport for that paint.
+  void scrollContentsBy(int dx, int dy) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   void ItemExpanded(QTreeWidgetItem* item);
   Qt::MouseButtons vetoed_;
   bool collapsing_ = false;
+  bool scrolledSincePaint_ = false;
 };
