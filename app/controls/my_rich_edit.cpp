@@ -752,7 +752,10 @@ void TMyCustomRichEdit::SetPlainText(bool value) {
 // ---- formats ------------------------------------------------------------------------
 
 TCharFormat2 TMyCustomRichEdit::GetCharFormat(TMyAttributeType type) const {
-  if (type == atDefaultText) return CharFormatFromQt(defaultFormat_, defaultFormat_);
+  if (type == atDefaultText) {
+    if (!defaultRead_) defaultRead_ = CharFormatFromQt(defaultFormat_, defaultFormat_);
+    return *defaultRead_;
+  }
   const QTextCursor c = textCursor();
   if (!c.hasSelection()) return CharFormatFromQt(c.charFormat(), defaultFormat_);
   const int s = c.selectionStart(), e = c.selectionEnd();
@@ -778,6 +781,7 @@ TCharFormat2 TMyCustomRichEdit::GetCharFormat(TMyAttributeType type) const {
 
 void TMyCustomRichEdit::SetCharFormat(TMyAttributeType type, const TCharFormat2& format) {
   if (type == atDefaultText) {
+    defaultRead_.reset();
     ApplyCharFormat(defaultFormat_, format);
     ApplyDefaultFormat();
     return;

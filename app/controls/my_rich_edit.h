@@ -355,6 +355,10 @@ class TMyCustomRichEdit : public QTextEdit {
   TFindDialog* lastFindDlg_ = nullptr;
 
   QTextCharFormat defaultFormat_;
+  // The default format as read by GetCharFormat, made when first asked for
+  // after a change: every note shown reads it to compare it with the
+  // settings, and converting it looks at every property.
+  mutable std::optional<TCharFormat2> defaultRead_;
   bool hideScrollBars_ = true, selectionBar_ = true, autoURLDetect_ = true, wordSelection_ = true, plainText_ = false;
   int screenPixelsPerInch_ = 96;
   int undoLimit_ = 100;

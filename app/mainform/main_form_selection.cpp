@@ -237,8 +237,11 @@ void TMainForm::UpdateEditorHint() {
     }
   }
   const qsizetype bar = hint.indexOf('|');
-  MyRichEdit1->setToolTip(bar >= 0 ? hint.left(bar) : hint);
-  MyRichEdit1->setStatusTip(bar >= 0 ? hint.mid(bar + 1) : hint);
+  const QString tip = bar >= 0 ? hint.left(bar) : hint, status = bar >= 0 ? hint.mid(bar + 1) : hint;
+  // Setting a tip sends the editor a change event even when the text is the
+  // same, and most selections keep the hint.
+  if (MyRichEdit1->toolTip() != tip) MyRichEdit1->setToolTip(tip);
+  if (MyRichEdit1->statusTip() != status) MyRichEdit1->setStatusTip(status);
 }
 
 void TMainForm::MyTreeView1MouseDown(Qt::MouseButton button, int x, int y) {
