@@ -3,6 +3,7 @@
 // selecting rows, and the events of the list itself (in-place renaming,
 // keys, header drags and clicks, the popup menu).
 #include <QElapsedTimer>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include "common/ascii_case.h"
 #include "common/my_tools.h"
 #include "content/attachment_enum_memo.h"
+#include "content/attachment_row.h"
 #include "content/attachment_rows.h"
 #include "content/attachment_texts.h"
 #include "forms/digit_text_width.h"
@@ -182,12 +184,64 @@ int TMainForm::EnumAttachmentFiles(const std::string& folderPath, TFindEntries* 
   return count;
 }
 
-bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
-  std::unique_ptr<TBeginUpdate_ListItems> bulk;
-  if (ListView1->RowCount() > 0) {
-    bulk = std::make_unique<TBeginUpdate_ListItems>(ListView1);
-    ListView1->clear();
+namespace {
+
+// Widens the time columns to the widest time among the rows from first on:
+// a time is never cut short. Each shape of time is measured once per font,
+// and a run of rows with the same time (files added together) once.
+void FitTimeColumns(TListView* list, int first) {
+  static QFont measured;
+  static QHash<uint32_t, int> shapeWidths;
+  const QFont font = list->font();
+  if (!(font == measured) || shapeWidths.size() > 4096) {
+    measured = font;
+    shapeWidths.clear();
   }
+  int needed[2] = {0, 0};
+  const TEntryTime* previous[2] = {nullptr, nullptr};
+  TEntryTime times[2][2];  // the last two rows' times, by column
+  const int count = list->RowCount();
+  for (int i = first; i < count; ++i) {
+    const QTreeWidgetItem* row = list->topLevelItem(i);
+    const auto* own = dynamic_cast<const TAttachmentRow*>(row);
+    TEntryTime* mine = times[i & 1];
+    const bool stored = own && own->EntryTimes(mine[0], mine[1]);
+    for (int which = 0; which < 2; ++which) {
+      const int column = which == 0 ? kColModify : kColCreate;
+      if (!stored) {
+        // A shortcut's times come from its target: measured as they are.
+        needed[which] = std::max(needed[which], WidestDigitTextWidth(font, row->text(column)));
+        previous[which] = nullptr;
+        continue;
+      }
+      const TEntryTime& time = mine[which];
+      const TEntryTime* last = previous[which];
+      previous[which] = &time;
+      if (last && last->year == time.year && last->month == time.month && last->day == time.day &&
+          last->hour == time.hour && last->minute == time.minute && last->second == time.second)
+        continue;
+      const uint32_t shape = AttachmentTimeShape(time);
+      auto width = shapeWidths.constFind(shape);
+      if (width == shapeWidths.constEnd())
+        width = shapeWidths.insert(shape, WidestDigitTextWidth(font, AttachmentTimeText(time)));
+      needed[which] = std::max(needed[which], *width);
+    }
+  }
+  for (int which = 0; which < 2; ++which) {
+    const int column = which == 0 ? kColModify : kColCreate;
+    if (needed[which] == 0) continue;
+    const int width = needed[which] + 16;
+    if (list->KnownColumnWidth(column) < width) list->setColumnWidth(column, width);
+  }
+}
+
+}  // namespace
+
+bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
+  // Painting stops while the rows change under a poll for Esc (which lets
+  // the paint run); a load that never polls changes them before any paint.
+  std::unique_ptr<TBeginUpdate_ListItems> bulk;
+  if (ListView1->RowCount() > 0) ListView1->clear();
   // The rows come in the order of the folder; an earlier sort is gone.
   ListView1->header()->setSortIndicatorShown(false);
   SetAttachmentStateImages(false);
@@ -216,19 +270,35 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
   static int loadGeneration = 0;
   const int generation = ++loadGeneration;
   // Polling a few times a second keeps Esc responsive; a load shorter than
-  // that is over before a press could matter.
+  // that is over before a press could matter. The clock is read every few
+  // rows: a row takes microseconds.
   QElapsedTimer sincePoll;
   sincePoll.start();
-  // The first row shows at once; the others wait here and join the list in
-  // one insertion at the end, so the polls have no growing list to lay out.
+  // The rows join the list in one insertion, at the end or when a poll lets
+  // the list be painted: each insertion lays the list out again.
   std::vector<std::unique_ptr<QTreeWidgetItem>> pending;
+  auto insertPending = [&] {
+    if (pending.empty()) return;
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(qsizetype(pending.size()));
+    for (auto& row : pending) rows.append(row.release());
+    pending.clear();
+    ListView1->addTopLevelItems(rows);
+  };
   const int count = names.fileNames.Count();
+  pending.reserve(size_t(count));
   // The bar moves by hundredths: setting it costs a repaint of its text.
   const int progressStep = std::max(1, count / 100);
   int added = 0, shortcuts = 0;
   for (int i = 0; i < count; ++i) {
-    if (sincePoll.hasExpired(kPollIntervalMs)) {
-      if (!hint) showHint();
+    if ((i & 7) == 7 && sincePoll.hasExpired(kPollIntervalMs)) {
+      if (!hint) {
+        // From here on events run between rows: the rows so far show, and
+        // the list is painted only when the load is over.
+        insertPending();
+        if (!bulk) bulk = std::make_unique<TBeginUpdate_ListItems>(ListView1);
+        showHint();
+      }
       if (PeekEscapeKey(this) || generation != loadGeneration) break;
       sincePoll.start();
     }
@@ -242,39 +312,20 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
     }
     if (matchesOnly && !IsFoundFileMatch(folderPath, name)) continue;
     try {
-      QTreeWidgetItem* row = nullptr;
-      if (added == 0) {
-        row = AddAttachmentItem(file);
-      } else {
-        pending.push_back(MakeAttachmentItem(file));
-        row = pending.back().get();
-      }
-      if (row->data(kColName, kAttachmentStateRole).toInt() >= 0) ++shortcuts;
+      pending.push_back(MakeAttachmentItem(file));
+      // Every row made here is an attachment row.
+      if (static_cast<const TAttachmentRow*>(pending.back().get())->IsShortcut()) ++shortcuts;
     } catch (...) {
       // A row that cannot be filled does not end the list.
     }
     ++added;
-    if (!bulk) bulk = std::make_unique<TBeginUpdate_ListItems>(ListView1);
   }
   // A load that started meanwhile owns the list; the waiting rows go.
   if (generation != loadGeneration) return ListView1->RowCount() > 0;
-  if (!pending.empty()) {
-    QList<QTreeWidgetItem*> rows;
-    rows.reserve(qsizetype(pending.size()));
-    for (auto& row : pending) rows.append(row.release());
-    ListView1->addTopLevelItems(rows);
-  }
+  insertPending();
   // The rows know whether they are shortcuts: no entry is fetched again.
   if (ConfigOptions.shortcuts.enabled) SetAttachmentStateImages(shortcuts > 0);
-  // The times are never cut short: their columns grow to the longest text
-  // of the locale's format.
-  // Every row's time has the same format, so the first row tells the width.
-  if (const QTreeWidgetItem* first = ListView1->topLevelItem(0)) {
-    for (int column : {kColModify, kColCreate}) {
-      const int needed = WidestDigitTextWidth(ListView1->font(), first->text(column)) + 16;
-      if (ListView1->columnWidth(column) < needed) ListView1->setColumnWidth(column, needed);
-    }
-  }
+  FitTimeColumns(ListView1, 0);
   return added > 0;
 }
 

@@ -5,6 +5,7 @@
 #include <QTreeWidgetItem>
 #include <memory>
 
+#include "common/ascii_case.h"
 #include "common/my_tools.h"
 #include "content/attachment_row.h"
 #include "content/attachment_rows.h"
@@ -24,24 +25,18 @@ std::string FileNamePart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string LowerExtension(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
-  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
-}
-
 // Icons and cursors carry their own picture; programs and desktop shortcuts
 // have none that this desktop can show, so they take their type's icon.
-bool HasOwnIcon(const std::string& name) {
-  const std::string ext = LowerExtension(name);
-  return ext == ".ico" || ext == ".cur";
+bool HasOwnIcon(std::string_view name) {
+  if (name.size() < 4 || name[name.size() - 4] != '.') return false;
+  const std::string_view ext = name.substr(name.size() - 3);
+  return ascii::EqualNoCase(ext, "ico") || ascii::EqualNoCase(ext, "cur");
 }
 
 // A removed entry's name ("draft.doc.~.1") has the type of the name it had.
-std::string NameBeforeRemoval(const std::string& name) {
+std::string_view NameBeforeRemoval(std::string_view name) {
   const size_t mark = name.rfind(".~.");
-  if (mark == std::string::npos || mark + 3 >= name.size()) return name;
+  if (mark == std::string_view::npos || mark + 3 >= name.size()) return name;
   for (size_t i = mark + 3; i < name.size(); ++i)
     if (!std::isdigit(static_cast<unsigned char>(name[i]))) return name;
   return name.substr(0, mark);
@@ -82,9 +77,10 @@ QTreeWidgetItem* TMainForm::AddAttachmentItem(TFileEntry* entry) {
 std::unique_ptr<QTreeWidgetItem> TMainForm::MakeAttachmentItem(TFileEntry* entry) {
   auto* base = reinterpret_cast<_TEntryBase*>(entry);
   TAttachmentRowValues row;
-  const std::string name = entry ? FDvk->dvk_entry_getname(base) : "";
+  const char* const namePtr = entry ? FDvk->dvk_entry_getname(base) : nullptr;
+  const std::string_view name = namePtr ? std::string_view(namePtr) : std::string_view();
   const char* hint = entry ? FDvk->dvk_entry_gethint(base) : nullptr;
-  row.name = QByteArray::fromStdString(name);
+  row.name = QByteArray(name.data(), qsizetype(name.size()));
   if (hint) row.hint = QByteArray(hint);
   const int64_t size = entry ? FDvk->dvk_file_getsize(entry, false) : 0;
   const bool shortcut = IsShortcutEntry(entry);
@@ -126,16 +122,18 @@ std::unique_ptr<QTreeWidgetItem> TMainForm::MakeAttachmentItem(TFileEntry* entry
     for (int column : {kColPacked, kColRatio, kColPackMethod, kColPackLevel}) texts[column] = QStringLiteral("-");
     texts[kColLinkTo] = UiFromPath(target);
   } else {
+    bool typed = false;  // row.type and image come from the type's cache entry
     if (withIcons && !name.empty()) {
-      if (HasOwnIcon(name) && size < ConfigOptions.FileIcon.MaxSize && MyTools::IsValidDiskName(name.c_str())) {
+      if (HasOwnIcon(name) && size < ConfigOptions.FileIcon.MaxSize && MyTools::IsValidDiskName(namePtr)) {
+        const std::string ownName(name);
         if (FIconCache->HasIcon(name)) {
-          image = FIconCache->GetFileIcon(name, typeName);
+          image = FIconCache->GetFileIcon(ownName, typeName);
         } else {
           // The picture is read from a copy in a folder of this operation's
           // own, removed with it.
           TMyString folder;
           if (MyTools::MakeTempSubfolder(folder)) {
-            const std::string copy = MyTools::CombinePath(folder.c_str(), name);
+            const std::string copy = MyTools::CombinePath(folder.c_str(), ownName);
             if (FDvk->dvk_file_exportto(entry, copy.c_str()) < 0)
               ReportDvkError();
             else
@@ -144,9 +142,20 @@ std::unique_ptr<QTreeWidgetItem> TMainForm::MakeAttachmentItem(TFileEntry* entry
           }
         }
       }
-      if (image < 0) image = FIconCache->GetTypeIcon(NameBeforeRemoval(name), typeName);
+      if (image < 0) {
+        // Rows of one type share their type's icon and name.
+        if (const TDocumentIcon* type = FIconCache->TypeIconEntry(NameBeforeRemoval(name))) {
+          image = type->imageIndex;
+          row.type = type->typeText.isEmpty() ? QStringLiteral("Unknown") : type->typeText;
+          typed = true;
+        }
+      }
     } else if (!name.empty()) {
-      typeName = MyTools::GetTypeNameByName(NameBeforeRemoval(name));
+      typeName = MyTools::GetTypeNameByName(std::string(NameBeforeRemoval(name)));
+    }
+    if (typed) {
+      if (image >= 0) row.icon = ImageList_Small.Icon(image);
+      typeName.clear();
     }
     row.hasEntry = entry != nullptr;
     row.size = size;
@@ -157,6 +166,7 @@ std::unique_ptr<QTreeWidgetItem> TMainForm::MakeAttachmentItem(TFileEntry* entry
     }
     row.method = PackMethodName(*FDvk, entry ? FDvk->dvk_file_getpackmethod(entry) : -2);
     row.level = entry ? FDvk->dvk_file_getpacklevel(entry) : -1;
+    if (typed) return std::make_unique<TAttachmentRow>(std::move(row));
   }
   if (typeName.empty()) typeName = "Unknown";
   row.type = QString::fromStdString(typeName);

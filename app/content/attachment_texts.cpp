@@ -47,6 +47,16 @@ QString AttachmentTimeText(const TEntryTime& time) {
   return *dateText + QLatin1Char(' ') + *clockText;
 }
 
+uint32_t AttachmentTimeShape(const TEntryTime& time) {
+  if (!QDate::isValid(time.year, time.month, time.day) || !QTime::isValid(time.hour, time.minute, time.second))
+    return ~uint32_t(0);
+  uint32_t yearDigits = 1;
+  for (int year = std::abs(int(time.year)); year >= 10; year /= 10) ++yearDigits;
+  const uint32_t weekday = uint32_t(QDate(time.year, time.month, time.day).dayOfWeek());
+  return uint32_t(time.year < 0) << 24 | yearDigits << 20 | uint32_t(time.month) << 16 | weekday << 12 | uint32_t(time.day < 10) << 11 |
+         uint32_t(time.hour) << 4 | uint32_t(time.minute < 10) << 3 | uint32_t(time.second < 10) << 2;
+}
+
 namespace {
 
 // Like the C library's strtod: leading blanks skipped, the conversion stops

@@ -37,6 +37,11 @@ QString AttachmentRatioText(int64_t size, int64_t packed);
 // Short date, a blank and the long time without milliseconds or time zone;
 // "errors." for a date or time that does not exist.
 QString AttachmentTimeText(const TEntryTime& time);
+// Times whose texts are equally wide once every digit counts as the widest
+// share a shape: the month, the weekday and the hour count whole (a locale
+// may write them as words or with a half of the day), the other numbers by
+// their count of digits. Every time that does not exist has one shape.
+uint32_t AttachmentTimeShape(const TEntryTime& time);
 
 // One row's sort key, computed once before a sort.
 struct TAttachmentSortKey {

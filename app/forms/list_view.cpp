@@ -17,6 +17,16 @@ TListView::TListView(QWidget* parent, const QString& name) : QTreeWidget(parent)
   header()->setStretchLastSection(false);
   header()->setSectionsMovable(true);
   viewport()->installEventFilter(this);
+  connect(header(), &QHeaderView::sectionResized, this, [this](int index, int, int size) {
+    if (index < 0) return;
+    if (index >= widths_.size()) widths_.resize(index + 1, -1);
+    widths_[index] = size;
+  });
+}
+
+int TListView::KnownColumnWidth(int index) const {
+  const int known = index >= 0 && index < widths_.size() ? widths_[index] : -1;
+  return known >= 0 && index < columnCount() ? known : columnWidth(index);
 }
 
 int TListView::AddColumn(const QString& title, int width, Qt::Alignment alignment) {
@@ -26,6 +36,9 @@ int TListView::AddColumn(const QString& title, int width, Qt::Alignment alignmen
   h->setText(index, title);
   h->setTextAlignment(index, alignment | Qt::AlignVCenter);
   setColumnWidth(index, width);
+  // An unchanged width (the header's default) reports no resize.
+  if (index >= widths_.size()) widths_.resize(index + 1, -1);
+  widths_[index] = columnWidth(index);
   return index;
 }
 

@@ -18,6 +18,10 @@ class TListView : public QTreeWidget {
   // Appends a column; returns its index.
   int AddColumn(const QString& title, int width, Qt::Alignment alignment = Qt::AlignLeft);
   int ColumnCount() const { return columnCount(); }
+  // The width of column index as last set, dragged or hidden, without the
+  // header laying itself out first (which a list just cleared or filled
+  // would do on every ask).
+  int KnownColumnWidth(int index) const;
   // Sets the title of column index; false when there is no such column.
   bool SetColumnTitle(int index, const QString& title);
   QString ColumnTitle(int index) const;
@@ -62,6 +66,7 @@ class TListView : public QTreeWidget {
 
  private:
   int viewStyle_ = 3;
+  QList<int> widths_;  // by column, as the header reported them
   int updateDepth_ = 0;
   QListView* iconView_ = nullptr;  // made on first use
 };

@@ -74,7 +74,14 @@ int TFileIconCache::AddEntry(const QIcon& icon, std::string typeName, std::strin
 }
 
 int TFileIconCache::GetTypeIcon(const std::string& fileName, std::string& typeName) {
-  if (fileName.empty()) return -1;
+  const TDocumentIcon* entry = TypeIconEntry(fileName);
+  if (!entry) return -1;
+  typeName = entry->typeName;
+  return entry->imageIndex;
+}
+
+const TDocumentIcon* TFileIconCache::TypeIconEntry(std::string_view fileName) {
+  if (fileName.empty()) return nullptr;
   int index = FindIcon(ExtensionPart(fileName));
   // The type is looked up by the name alone, so no stand-in file is needed.
   if (index < 0) {
@@ -82,8 +89,7 @@ int TFileIconCache::GetTypeIcon(const std::string& fileName, std::string& typeNa
     index =
         AddEntry(MyTools::GetTypeIconByName(name), MyTools::GetTypeNameByName(name), std::string(ExtensionPart(name)));
   }
-  if (const TDocumentIcon* entry = entries_.Item(index)) typeName = entry->typeName;
-  return index;
+  return entries_.Item(index);
 }
 
 int TFileIconCache::GetFileIcon(const std::string& path, std::string& typeName) {

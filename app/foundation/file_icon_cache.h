@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <QIcon>
+#include <QString>
 
 #include "common/obj_list.h"
 #include "platform/image_list.h"
@@ -15,13 +16,15 @@
 class TDocumentIcon {
  public:
   TDocumentIcon(std::string typeName, std::string key, int imageIndex)
-      : typeName(std::move(typeName)), key(std::move(key)), imageIndex(imageIndex) {}
+      : typeName(std::move(typeName)), key(std::move(key)), imageIndex(imageIndex),
+        typeText(QString::fromStdString(this->typeName)) {}
   virtual ~TDocumentIcon() = default;
 
   std::string typeName;  // the desktop's description of the type
   std::string key;       // extension (with its point), file name or path
   int imageIndex;
   int useCount = 0;  // lookup hits
+  QString typeText;  // typeName for display, made once for every row of the type
 };
 
 class TFileIconCache {
@@ -46,6 +49,8 @@ class TFileIconCache {
   // Icon of a file's type, by the extension of its name; -1 (typeName
   // untouched) for an empty name. Nothing is created on disk.
   int GetTypeIcon(const std::string& fileName, std::string& typeName);
+  // The entry GetTypeIcon answers with; null for an empty name.
+  const TDocumentIcon* TypeIconEntry(std::string_view fileName);
   // Icon of the file itself, kept under its file name.
   int GetFileIcon(const std::string& path, std::string& typeName);
 
