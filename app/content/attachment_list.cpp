@@ -102,7 +102,7 @@ class TAttachmentItemDelegate : public QStyledItemDelegate {
   }
 
  private:
-  bool StateImagesShown() const { return list_->property("StateImages").toBool(); }
+  bool StateImagesShown() const { return list_->StateImages(); }
   TMainForm* form_;
   TListView* list_;
 };
@@ -343,8 +343,8 @@ bool TMainForm::UpdateShortcutStateImages(const std::string& folderPath) {
 }
 
 void TMainForm::SetAttachmentStateImages(bool on) {
-  if (ListView1->property("StateImages").toBool() == on) return;
-  ListView1->setProperty("StateImages", on);
+  if (ListView1->StateImages() == on) return;
+  ListView1->SetStateImages(on);
   // The name column grows or shrinks by the mark.
   ListView1->doItemsLayout();
   ListView1->ShownView()->viewport()->update();

@@ -11,6 +11,8 @@ class QMouseEvent;
 
 class TListView : public QTreeWidget {
   Q_OBJECT
+  // Whether the rows show state images in front of their names.
+  Q_PROPERTY(bool StateImages READ StateImages WRITE SetStateImages)
 
  public:
   explicit TListView(QWidget* parent = nullptr, const QString& name = QString());
@@ -29,6 +31,8 @@ class TListView : public QTreeWidget {
   void SetMultiSelect(bool on);
   void SetRowSelect(bool on);
   int RowCount() const { return topLevelItemCount(); }
+  bool StateImages() const { return stateImages_; }
+  void SetStateImages(bool on) { stateImages_ = on; }
   // A drag of the rows begins; when set, it starts the drag itself.
   std::function<void()> OnStartDrag;
   // Mouse presses, moves and releases in the view that shows the rows (the
@@ -66,6 +70,7 @@ class TListView : public QTreeWidget {
 
  private:
   int viewStyle_ = 3;
+  bool stateImages_ = false;
   QList<int> widths_;  // by column, as the header reported them
   int updateDepth_ = 0;
   QListView* iconView_ = nullptr;  // made on first use

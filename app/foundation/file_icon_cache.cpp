@@ -16,6 +16,13 @@ std::string_view ExtensionPart(std::string_view path) {
   return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
 }
 
+std::string FoldedKey(std::string_view key) {
+  std::string folded(key);
+  for (char& c : folded)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return folded;
+}
+
 }  // namespace
 
 TFileIconCache::TFileIconCache(TImageList* large, TImageList* small)
@@ -31,26 +38,19 @@ void TFileIconCache::Clear() {
   large_->Clear();
   small_->Clear();
   entries_.Clear();
+  firstByKey_.clear();
 }
 
 int TFileIconCache::FindIcon(std::string_view key) {
-  for (int i = 0; i < entries_.Count(); ++i) {
-    TDocumentIcon* entry = entries_.Item(i);
-    if (entry && ascii::EqualNoCase(entry->key, key)) {
-      ++entry->useCount;
-      return entry->imageIndex;
-    }
-  }
-  return -1;
+  const auto found = firstByKey_.find(FoldedKey(key));
+  if (found == firstByKey_.end()) return -1;
+  TDocumentIcon* entry = entries_.Item(found->second);
+  if (!entry) return -1;
+  ++entry->useCount;
+  return entry->imageIndex;
 }
 
-bool TFileIconCache::HasIcon(std::string_view key) const {
-  for (int i = 0; i < entries_.Count(); ++i) {
-    const TDocumentIcon* entry = entries_.Item(i);
-    if (entry && ascii::EqualNoCase(entry->key, key)) return true;
-  }
-  return false;
-}
+bool TFileIconCache::HasIcon(std::string_view key) const { return firstByKey_.count(FoldedKey(key)) > 0; }
 
 int TFileIconCache::AddIcon(const std::string& path, int keyMode) {
   std::string key;
@@ -69,6 +69,7 @@ int TFileIconCache::AddEntry(const QIcon& icon, std::string typeName, std::strin
   // One image in each list per entry keeps the indexes in step.
   large_->AddIcon(icon);
   const int index = small_->AddIcon(icon);
+  firstByKey_.emplace(FoldedKey(key), entries_.Count());
   entries_.AddItem(new TDocumentIcon(std::move(typeName), std::move(key), index));
   return index;
 }

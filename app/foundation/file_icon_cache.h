@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include <QIcon>
 #include <QString>
@@ -60,6 +61,9 @@ class TFileIconCache {
  private:
   int AddEntry(const QIcon& icon, std::string typeName, std::string key);
   TObjList<TDocumentIcon> entries_;
+  // The first entry under each key, by the key with its ASCII letters lower
+  // case: every row of a list looks its type up.
+  std::unordered_map<std::string, int> firstByKey_;
   TImageList* large_;
   TImageList* small_;
 };
