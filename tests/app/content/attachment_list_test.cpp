@@ -1,6 +1,8 @@
 // The attachment list of the selected item against real documents: which
 // entries it lists, what each column shows, state images, the icon cache
 // bound, the found-list filter, and the column order and sort.
+#include <QDateTime>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTreeWidgetItem>
 
@@ -140,6 +142,80 @@ TEST_F(AttachmentListTest, RowsHideTheNotesAndShowEveryColumn) {
   ASSERT_TRUE(form.TriggerCommand(form.Menu_DeleteAttachments));
   EXPECT_EQ(SortedNames(form), (QStringList{"a.txt", "b.bin"}));
   EXPECT_FALSE(form.ListView1->property("StateImages").toBool());
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+// The rows join the list together: they keep the folder's order, each its
+// type's icon and name; the time columns fit the widest time of any row,
+// wherever it comes in the list, and never shrink.
+TEST_F(AttachmentListTest, RowsKeepTheFolderOrderAndTheTimeColumnsFitEveryRow) {
+  const std::string path = folder_ + "times.ozt";
+  struct File {
+    const char* name;
+    QDateTime modified;
+  } files[] = {
+      {"a.txt", QDateTime(QDate(2026, 1, 5), QTime(1, 2, 3))},
+      {"b.png", QDateTime(QDate(2026, 1, 5), QTime(1, 2, 3))},
+      {"c.txt", QDateTime(QDate(2026, 1, 5), QTime(1, 2, 4))},
+      {"d.pdf", QDateTime(QDate(2026, 12, 28), QTime(22, 58, 58))},
+      {"e.png", QDateTime(QDate(2026, 1, 5), QTime(1, 2, 3))},
+  };
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("0").Title("Times");
+    for (const File& f : files) {
+      const std::string disk = folder_ + f.name;
+      WriteFile(disk, std::string(100, 'x'));
+      QFile file(QString::fromStdString(disk));
+      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(file.setFileTime(f.modified, QFileDevice::FileModificationTime));
+      file.close();
+      ASSERT_GE(Dvk().dvk_import_file(doc.Document(), (kDocRoot + "0\\" + f.name).c_str(), disk.c_str()), 0);
+    }
+    doc.Save();
+  }
+  TMainForm& form = OpenFirstItem(path);
+  TFindEntries found;
+  ASSERT_EQ(form.EnumAttachmentFiles(kDocRoot + "0\\", &found, false), 5);
+  QStringList order;
+  for (int i = 0; i < found.fileNames.Count(); ++i) order << QString::fromStdString(found.fileNames[i]);
+  EXPECT_EQ(Names(form), order);
+  for (const char* same : {".txt", ".png"}) {
+    QStringList types;
+    for (int i = 0; i < form.ListView1->RowCount(); ++i)
+      if (form.ListView1->topLevelItem(i)->text(0).endsWith(same)) types << form.ListView1->topLevelItem(i)->text(kColType);
+    ASSERT_EQ(types.size(), 2) << same;
+    EXPECT_EQ(types[0], types[1]) << same;
+    EXPECT_FALSE(types[0].isEmpty()) << same;
+  }
+  for (int i = 0; i < form.ListView1->RowCount(); ++i) {
+    const QTreeWidgetItem* row = form.ListView1->topLevelItem(i);
+    EXPECT_EQ(row->data(0, kAttachmentStateRole).toInt(), -1) << i;
+    if (ConfigOptions.FileIcon.visible) {
+      EXPECT_FALSE(row->icon(0).isNull()) << i;
+    }
+  }
+
+  const QFontMetrics metrics(form.ListView1->font());
+  auto widest = [&](int column) {
+    int width = 0;
+    for (int i = 0; i < form.ListView1->RowCount(); ++i)
+      width = std::max(width, metrics.horizontalAdvance(form.ListView1->topLevelItem(i)->text(column)));
+    return width;
+  };
+  for (int column : {kColModify, kColCreate}) form.ListView1->setColumnWidth(column, 10);
+  Refresh(form);
+  // Every time fits with the list's margin of 16 pixels beside it.
+  for (int column : {kColModify, kColCreate})
+    EXPECT_GE(form.ListView1->header()->sectionSize(column), widest(column) + 16) << "column " << column;
+  // The long time is not the first row's.
+  const QTreeWidgetItem* first = form.ListView1->topLevelItem(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(first->text(0), "d.pdf");
+  // A column the user made wider stays so.
+  form.ListView1->setColumnWidth(kColModify, 900);
+  Refresh(form);
+  EXPECT_EQ(form.ListView1->header()->sectionSize(kColModify), 900);
   EXPECT_TRUE(prompts_.failures.empty());
 }
 

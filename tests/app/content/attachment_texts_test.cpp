@@ -2,9 +2,13 @@
 // web pages for linked files.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFont>
+#include <QHash>
 #include <random>
 
 #include "content/attachment_texts.h"
+#include "forms/digit_text_width.h"
 
 namespace {
 
@@ -20,6 +24,43 @@ TEST(AttachmentTextsTest, RatioAndTimeTexts) {
   const QString good = AttachmentTimeText(TEntryTime{2024, 2, 3, 0, 13, 4, 5, 600});
   EXPECT_TRUE(good.contains("13:04:05")) << good.toStdString();
   EXPECT_FALSE(good.contains("600")) << good.toStdString();
+}
+
+// The list measures one time of each shape for its time columns: every time
+// of a shape must be as wide as the one measured, in this locale's formats,
+// or a later row could be cut short.
+TEST(AttachmentTextsTest, TimesOfOneShapeAreEquallyWide) {
+  const QFont font = QApplication::font();
+  QHash<uint32_t, std::pair<int, QString>> seen;
+  int shapes = 0;
+  auto check = [&](const TEntryTime& time) {
+    const QString text = AttachmentTimeText(time);
+    const int width = WidestDigitTextWidth(font, text);
+    const uint32_t shape = AttachmentTimeShape(time);
+    auto known = seen.constFind(shape);
+    if (known == seen.constEnd()) {
+      seen.insert(shape, {width, text});
+      ++shapes;
+      return;
+    }
+    EXPECT_EQ(width, known->first) << text.toStdString() << " vs " << known->second.toStdString();
+  };
+  for (int16_t year : {int16_t(999), int16_t(2009), int16_t(2026), int16_t(12345)})
+    for (int16_t month = 1; month <= 12; ++month)
+      for (int16_t day : {1, 5, 9, 10, 17, 28})
+        for (int16_t hour = 0; hour < 24; ++hour)
+          for (int16_t minute : {0, 9, 10, 59})
+            for (int16_t second : {0, 7, 31}) check(TEntryTime{year, month, day, 0, hour, minute, second, 0});
+  // Times that do not exist all read "errors.".
+  for (const TEntryTime& bad : {TEntryTime{2024, 2, 30, 0, 10, 0, 0, 0}, TEntryTime{2024, 13, 1, 0, 1, 0, 0, 0},
+                                TEntryTime{2024, 2, 3, 0, 25, 0, 0, 0}, TEntryTime{2024, 2, 3, 0, 1, 60, 0, 0}})
+    check(bad);
+  EXPECT_EQ(AttachmentTimeShape(TEntryTime{2024, 2, 30, 0, 10, 0, 0, 0}),
+            AttachmentTimeShape(TEntryTime{2024, 2, 3, 0, 25, 0, 0, 0}));
+  // Digit counts tell shapes apart even where the locale pads them.
+  EXPECT_NE(AttachmentTimeShape(TEntryTime{2026, 1, 5, 0, 1, 2, 3, 0}),
+            AttachmentTimeShape(TEntryTime{2026, 1, 25, 0, 1, 2, 3, 0}));
+  EXPECT_GT(shapes, 1);
 }
 
 TAttachmentSortKey Row(const QString& name, std::initializer_list<std::pair<int, QString>> cells = {}) {

@@ -140,6 +140,8 @@ TEST_F(FileLinkShortcutTest, NoteInAnOutsideFileIsWrittenBackOnlyThere) {
   form.MyRichEdit1->SetModified(true);
   ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(1)));
   EXPECT_EQ(FileText(outside), "changed outside");
+  EXPECT_FALSE(form.MyRichEdit1->statusTip().contains(QString::fromStdString(outside))) << "the hint follows the item";
+  EXPECT_FALSE(form.MyRichEdit1->toolTip().contains(QString::fromStdString(outside))) << "the tip follows the item";
   EXPECT_TRUE(form.IsShortcutFile("\\Ventrel\\data\\0\\_~_~_notes.rtf")) << "the document keeps the shortcut";
 
   // The file goes away while the note is shown: nothing is created.

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <functional>
 #include <vector>
 
 #include "controls/my_rich_edit.h"
@@ -76,6 +77,34 @@ TEST(Text, SelectionTypeCountsTextAndObjects) {
   EXPECT_EQ(f->GetSelectionType(), (TRichSelectionType{stText, stMultiChar, stObject}));
   f->SetSelection(0, 0, false);
   EXPECT_TRUE(f->GetSelectionType().Empty());
+}
+
+// The default format is read back the way it was last written, each time:
+// a read between two writes must not keep answering with the first.
+TEST(Format, DefaultAttributesReadBackEveryWrite) {
+  EditorFixture f;
+  TMyTextAttributes& def = f->DefAttributes();
+  struct Step {
+    const char* what;
+    std::function<void()> write;
+    std::function<bool()> holds;
+  } steps[] = {
+      {"name", [&] { def.SetName("DejaVu Serif"); }, [&] { return def.Name() == "DejaVu Serif"; }},
+      {"size", [&] { def.SetSize(17); }, [&] { return def.Size() == 17; }},
+      {"color", [&] { def.SetColor(clRed); }, [&] { return def.Color() == clRed; }},
+      {"style", [&] { def.SetStyle(fsBold | fsUnderline); }, [&] { return def.Style() == (fsBold | fsUnderline); }},
+      {"charset", [&] { def.SetCharset(2); }, [&] { return def.Charset() == 2; }},
+      {"name again", [&] { def.SetName("DejaVu Sans"); }, [&] { return def.Name() == "DejaVu Sans"; }},
+  };
+  for (const Step& step : steps) {
+    (void)def.Name();  // a read before the write
+    step.write();
+    EXPECT_TRUE(step.holds()) << step.what;
+  }
+  // Every write of the sequence still holds.
+  EXPECT_EQ(def.Size(), 17);
+  EXPECT_EQ(def.Color(), clRed);
+  EXPECT_EQ(f->font().family(), "DejaVu Sans");
 }
 
 TEST(Url, DetectionNeitherModifiesNorNotifies) {
