@@ -1,6 +1,8 @@
 #include "controls/my_tree_view.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -127,4 +129,53 @@ TEST(MyTreeViewTest, CtrlRightPressReportsButtonKeysAndClientPosition) {
   EXPECT_EQ(p.shift, ssRight | ssCtrl);
   EXPECT_EQ(p.x, 10);
   EXPECT_EQ(p.y, 20);
+}
+
+namespace {
+
+// What the window shows of the tree's viewport, as painted into the
+// window's buffer (moved pictures included), and the viewport drawn anew.
+QImage ShownViewport(TMyTreeView* tree) {
+  const auto* buffer = dynamic_cast<const QImage*>(tree->window()->backingStore()->paintDevice());
+  if (!buffer) return QImage();
+  const qreal ratio = buffer->devicePixelRatio();
+  const QRect area(tree->viewport()->mapTo(tree->window(), QPoint(0, 0)), tree->viewport()->size());
+  return buffer->copy(QRect(area.topLeft() * ratio, area.size() * ratio)).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage DrawnViewport(TMyTreeView* tree) {
+  return tree->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+// Selections made one after the other before a paint (a command, a held key)
+// each scroll the tree: the last item is in view, and what is painted then
+// is the tree as it is, not a picture moved fewer times than the rows were.
+TEST(MyTreeViewTest, ARunOfScrollsBeforeAPaintShowsTheRowsAsTheyAre) {
+  struct Run {
+    const char* what;
+    int from, to, step;
+  } runs[] = {{"down one at a time", 0, 120, 1}, {"up one at a time", 120, 10, -1}, {"down by pages", 10, 150, 17}};
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* tree = new TMyTreeView(&window);
+  layout->addWidget(tree);
+  for (int i = 0; i < 160; ++i) tree->addTopLevelItem(new QTreeWidgetItem(QStringList{QString("Item %1").arg(i)}));
+  window.resize(240, 260);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QCoreApplication::processEvents();
+  for (const Run& run : runs) {
+    for (int i = run.from; run.step > 0 ? i <= run.to : i >= run.to; i += run.step)
+      tree->setCurrentItem(tree->topLevelItem(i));
+    QTreeWidgetItem* last = tree->currentItem();
+    ASSERT_NE(last, nullptr) << run.what;
+    EXPECT_TRUE(tree->viewport()->rect().contains(tree->visualItemRect(last))) << run.what;
+    QCoreApplication::processEvents();
+    const QImage shown = ShownViewport(tree), drawn = DrawnViewport(tree);
+    ASSERT_FALSE(shown.isNull()) << run.what;
+    EXPECT_EQ(shown.size(), drawn.size()) << run.what;
+    EXPECT_TRUE(shown == drawn) << run.what;
+  }
 }
