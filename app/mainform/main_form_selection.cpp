@@ -193,7 +193,9 @@ void TMainForm::MyTreeView1Change(TTreeNode* item) {
 
 void TMainForm::UpdateEditorReadOnly() {
   // Text typed with no item selected would have no note to go to.
-  MyRichEdit1->setReadOnly(IsDocNotWritable() || !SelectedNode());
+  const bool readOnly = IsDocNotWritable() || !SelectedNode();
+  // Switching resets the editor's input settings; most selections keep it.
+  if (MyRichEdit1->isReadOnly() != readOnly) MyRichEdit1->setReadOnly(readOnly);
 }
 
 void TMainForm::ClearItemViews() {
