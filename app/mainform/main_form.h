@@ -408,6 +408,7 @@ class TMainForm : public QMainWindow {
   size_t FLastClipFingerprint = 0;     // the clip captured last
   qint64 FLastClipAt = 0;              // and when, in ms since the epoch; 0: none yet
   int FTreeUpdateDepth = 0;            // open TBeginUpdate_TreeNodes guards
+  bool FTreeLayoutDeferred = false;    // one of them lays the rows out again
   bool FSelectionRouting = false;      // the changing and change events are running
   bool FUnloading = false;             // no selection events while the outline is emptied
   // The disk file a shortcut note was loaded from; the only file a store of
@@ -526,6 +527,9 @@ class TMainForm : public QMainWindow {
   TTreeNode* MakeTreeItem(TNodeData data);
   QString NodeText(const TNodeData& data) const;
   void MyTreeView1Deletion(TTreeNode* item);
+  // Two items traded the entries they stand for (TOutlineItem::TradeEntriesWith):
+  // everything that held the one now holds the other.
+  void OutlineItemsTraded(TTreeNode* a, TTreeNode* b);
   std::string NewFolderPath(const std::string& parentPath);
   std::string NewEntryName(const std::string& parentPath);
   TTreeNode* NewSiblingItem(TTreeNode* item, bool below);

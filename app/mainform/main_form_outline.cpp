@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common/auto_temp_state.h"
@@ -17,6 +18,7 @@
 #include "foundation/dll_wrapper.h"
 #include "mainform/main_form.h"
 #include "mainform/node_data.h"
+#include "mainform/ole_drag_start.h"
 #include "mainform/tree_update_guard.h"
 #include "platform/ansi_code_page.h"
 #include "platform/message_box.h"
@@ -69,6 +71,31 @@ TOutlineItem* TOutlineItem::FindById(uint32_t id) {
   return it == ItemsById().end() ? nullptr : it->second;
 }
 
+void TOutlineItem::TradeEntriesWith(TOutlineItem& other) {
+  if (&other == this) return;
+  std::swap(Data, other.Data);
+  std::swap(id_, other.id_);
+  ItemsById()[id_] = this;
+  ItemsById()[other.id_] = &other;
+  // The base's copy and assignment take every column's values and flags and
+  // leave the item's place in the tree alone.
+  const QTreeWidgetItem shown(*this);
+  static_cast<QTreeWidgetItem&>(*this) = other;
+  static_cast<QTreeWidgetItem&>(other) = shown;
+  const bool expanded = isExpanded();
+  if (expanded != other.isExpanded()) {
+    setExpanded(other.isExpanded());
+    other.setExpanded(expanded);
+  }
+  const bool hidden = isHidden();
+  if (hidden != other.isHidden()) {
+    setHidden(other.isHidden());
+    other.setHidden(hidden);
+  }
+  emitDataChanged();
+  other.emitDataChanged();
+}
+
 QVariant TOutlineItem::data(int column, int role) const {
   QVariant value = QTreeWidgetItem::data(column, role);
   if (value.isValid() || column != 0 || !MainForm) return value;
@@ -78,16 +105,18 @@ QVariant TOutlineItem::data(int column, int role) const {
   return value;
 }
 
-TBeginUpdate_TreeNodes::TBeginUpdate_TreeNodes(TMainForm* form) : form_(form) {
-  if (form_ && form_->FTreeUpdateDepth++ == 0) {
-    form_->MyTreeView1->setUpdatesEnabled(false);
+TBeginUpdate_TreeNodes::TBeginUpdate_TreeNodes(TMainForm* form, bool rowsChange) : form_(form) {
+  if (!form_) return;
+  if (form_->FTreeUpdateDepth++ == 0) form_->MyTreeView1->setUpdatesEnabled(false);
+  if (rowsChange && !form_->FTreeLayoutDeferred) {
+    form_->FTreeLayoutDeferred = true;
     form_->MyTreeView1->DeferLayout();
   }
 }
 
 TBeginUpdate_TreeNodes::~TBeginUpdate_TreeNodes() {
   if (form_ && --form_->FTreeUpdateDepth == 0) {
-    form_->MyTreeView1->LayOutNow();
+    if (std::exchange(form_->FTreeLayoutDeferred, false)) form_->MyTreeView1->LayOutNow();
     form_->MyTreeView1->setUpdatesEnabled(true);
   }
 }
@@ -99,6 +128,17 @@ void TMainForm::MyTreeView1Deletion(TTreeNode* item) {
   if (FDragSourceNode == item) FDragSourceNode = nullptr;
   if (FDropTargetNode == item) FDropTargetNode = nullptr;
   if (FDropHighlight == item) FDropHighlight = nullptr;
+}
+
+void TMainForm::OutlineItemsTraded(TTreeNode* a, TTreeNode* b) {
+  // Whatever named the one entry names it in its new row.
+  history_.ReplaceInHistory(a, b);
+  for (TTreeNode** held : {&FRefusedNode, &FDragSourceNode, &FDropTargetNode, &FDropHighlight, &TreeDragStart.Item})
+    if (*held == a)
+      *held = b;
+    else if (*held == b)
+      *held = a;
+  subItemCounter_.OutlineChanged();
 }
 
 std::string TMainForm::GetNodePath(TTreeNode* item) const {

@@ -104,6 +104,50 @@ TTreeNode* TransferItem(TMainForm& form, TTreeNode* source, TTreeNode* target, T
   return item;
 }
 
+// Whether a step of item past its neighbour can trade the two rows instead
+// of taking the item out of the tree and putting it back: neither shows
+// sub-items that would have to go along.
+bool CanStepPast(TTreeNode* item, TTreeNode* neighbour) {
+  return item && neighbour && item->childCount() == 0 && neighbour->childCount() == 0 &&
+         dynamic_cast<TOutlineItem*>(item) && dynamic_cast<TOutlineItem*>(neighbour);
+}
+
+// Moves the selected item one place past its sibling neighbour (below it
+// when below). The library moves the entry as for any sibling move; in the
+// tree the two rows trade the entries they stand for and the selection goes
+// to the item's new row. Removing and inserting a row among thousands of
+// siblings would lay out the whole outline again. The item's path does not
+// change, so the views showing it stay as they are. False when the library
+// refused the move (nothing changed then).
+bool StepPastSibling(TMainForm& form, TTreeNode* item, TTreeNode* neighbour, bool below) {
+  TDVK_DllWrapper& dvk = *form.Dvk();
+  TStructStorageDocument* doc = form.Document();
+  const std::string sourcePath = form.GetNodePath(item);
+  TFolderEntry* sourceFolder = dvk.dvk_get_folder(doc, sourcePath.c_str(), false);
+  TFolderEntry* targetFolder = dvk.dvk_get_folder(doc, form.GetNodePath(neighbour).c_str(), false);
+  if (!sourceFolder || !targetFolder) return false;
+  const int position = SiblingMovePosition(dvk.dvk_entry_getindex(AsEntry(targetFolder)), below, true,
+                                           dvk.dvk_entry_getindex(AsEntry(sourceFolder)));
+  const std::string parentPath = form.GetNodePath(item->parent());
+  _TEntryBase* arrived = dvk.dvk_move(doc, sourcePath.c_str(), parentPath.c_str(), position, kRenameOnClash);
+  if (!arrived) return false;
+  TBeginUpdate_TreeNodes update(&form, false);
+  auto* from = static_cast<TOutlineItem*>(item);
+  auto* to = static_cast<TOutlineItem*>(neighbour);
+  from->Data = TNodeData(Copy(dvk.dvk_entry_getname(arrived)), Copy(dvk.dvk_entry_gethint(arrived)),
+                         dvk.dvk_entry_getattr(arrived));
+  from->TradeEntriesWith(*to);
+  form.OutlineItemsTraded(from, to);
+  {
+    // The item stays selected: only its row changed.
+    const bool previous = form.SetSelectionRouting(true);
+    form.MyTreeView1->setCurrentItem(to);
+    form.SetSelectionRouting(previous);
+  }
+  form.RelocateLinks(sourcePath, form.GetNodePath(to));
+  return true;
+}
+
 // The direction of an individual move from the control that ran it.
 int MoveDirection(const QObject* sender) {
   const QString name = sender ? sender->objectName() : QString();
@@ -246,9 +290,16 @@ void TMainForm::MoveNodeIndividually(int direction) {
   TTreeNode* n = SelectedNode();
   if (!n) return;
   CommitNotes();
-  SelectNode(nullptr);
   TTreeNode* previous = PreviousSibling(n);
   TTreeNode* next = NextSibling(n);
+  if (direction == 0 || direction == 1) {
+    TTreeNode* neighbour = direction == 0 ? previous : next;
+    if (CanStepPast(n, neighbour)) {
+      if (!StepPastSibling(*this, n, neighbour, direction == 1)) ReportDvkError();
+      return;
+    }
+  }
+  SelectNode(nullptr);
   TTreeNode* parent = n->parent();
   TTreeUpdateGuards guards;
   TTreeNode* result = nullptr;
