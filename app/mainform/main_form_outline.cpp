@@ -92,8 +92,13 @@ void TOutlineItem::TradeEntriesWith(TOutlineItem& other) {
     setHidden(other.isHidden());
     other.setHidden(hidden);
   }
-  emitDataChanged();
-  other.emitDataChanged();
+  // The view hears of one cell each: the item's own notice names a range of
+  // columns, for which the view repaints the whole outline.
+  if (QTreeWidget* tree = treeWidget())
+    for (const TOutlineItem* item : {this, &other}) {
+      const QModelIndex index = tree->indexFromItem(item);
+      Q_EMIT tree->model()->dataChanged(index, index);
+    }
 }
 
 QVariant TOutlineItem::data(int column, int role) const {

@@ -131,7 +131,8 @@ bool StepPastSibling(TMainForm& form, TTreeNode* item, TTreeNode* neighbour, boo
   const std::string parentPath = form.GetNodePath(item->parent());
   _TEntryBase* arrived = dvk.dvk_move(doc, sourcePath.c_str(), parentPath.c_str(), position, kRenameOnClash);
   if (!arrived) return false;
-  TBeginUpdate_TreeNodes update(&form, false);
+  // No update guard: the view repaints only the rows the trade and the
+  // selection touch, together, once the command is over.
   auto* from = static_cast<TOutlineItem*>(item);
   auto* to = static_cast<TOutlineItem*>(neighbour);
   from->Data = TNodeData(Copy(dvk.dvk_entry_getname(arrived)), Copy(dvk.dvk_entry_gethint(arrived)),
