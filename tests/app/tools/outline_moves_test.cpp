@@ -441,14 +441,31 @@ TEST_P(StepMoveCaseTest, RowsShowTheRightItemsAndTheSelectionFollows) {
   ASSERT_TRUE(form.SelectNode(Find(c.item)));
   QApplication::processEvents();
   const std::map<std::string, uint32_t> ids = Ids();
-  int paints = 0;
-  {
-    TPaintCounter counter(form.MyTreeView1->viewport());
-    Click(c.down ? "Menu_MoveNodeDown" : "Menu_MoveNodeUp");
-    QApplication::processEvents();
-    paints = counter.paints;
-  }
-  EXPECT_EQ(paints, 1);
+  // The paints of the outline and what they covered.
+  struct PaintRecorder : QObject {
+    int paints = 0;
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) {
+        ++paints;
+        painted += static_cast<QPaintEvent*>(e)->region();
+      }
+      return false;
+    }
+  } recorder;
+  form.MyTreeView1->viewport()->installEventFilter(&recorder);
+  Click(c.down ? "Menu_MoveNodeDown" : "Menu_MoveNodeUp");
+  QApplication::processEvents();
+  form.MyTreeView1->viewport()->removeEventFilter(&recorder);
+  EXPECT_EQ(recorder.paints, 1);
+  // Both rows that changed were painted again.
+  TTreeNode* moved = Find(c.item);
+  TTreeNode* sibling = c.down ? form.MyTreeView1->itemAbove(moved) : form.MyTreeView1->itemBelow(moved);
+  for (TTreeNode* row : {moved, sibling})
+    if (row && Outline(form.MyTreeView1) != "A\nB\nC\n  C1\nD\nP\n  X\n  Y\n") {
+      const QRect rect = form.MyTreeView1->visualItemRect(row);
+      EXPECT_EQ(recorder.painted.intersected(rect), QRegion(rect)) << row->text(0).toStdString() << " not repainted";
+    }
   EXPECT_EQ(Outline(form.MyTreeView1), c.outline);
   ASSERT_NE(form.SelectedNode(), nullptr);
   EXPECT_EQ(form.SelectedNode()->text(0).toStdString(), c.item);
