@@ -408,7 +408,6 @@ class TMainForm : public QMainWindow {
   size_t FLastClipFingerprint = 0;     // the clip captured last
   qint64 FLastClipAt = 0;              // and when, in ms since the epoch; 0: none yet
   int FTreeUpdateDepth = 0;            // open TBeginUpdate_TreeNodes guards
-  bool FTreeLayoutDeferred = false;    // one of them lays the rows out again
   bool FSelectionRouting = false;      // the changing and change events are running
   bool FUnloading = false;             // no selection events while the outline is emptied
   // The disk file a shortcut note was loaded from; the only file a store of

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "common/auto_temp_state.h"
@@ -110,18 +109,16 @@ QVariant TOutlineItem::data(int column, int role) const {
   return value;
 }
 
-TBeginUpdate_TreeNodes::TBeginUpdate_TreeNodes(TMainForm* form, bool rowsChange) : form_(form) {
-  if (!form_) return;
-  if (form_->FTreeUpdateDepth++ == 0) form_->MyTreeView1->setUpdatesEnabled(false);
-  if (rowsChange && !form_->FTreeLayoutDeferred) {
-    form_->FTreeLayoutDeferred = true;
+TBeginUpdate_TreeNodes::TBeginUpdate_TreeNodes(TMainForm* form) : form_(form) {
+  if (form_ && form_->FTreeUpdateDepth++ == 0) {
+    form_->MyTreeView1->setUpdatesEnabled(false);
     form_->MyTreeView1->DeferLayout();
   }
 }
 
 TBeginUpdate_TreeNodes::~TBeginUpdate_TreeNodes() {
   if (form_ && --form_->FTreeUpdateDepth == 0) {
-    if (std::exchange(form_->FTreeLayoutDeferred, false)) form_->MyTreeView1->LayOutNow();
+    form_->MyTreeView1->LayOutNow();
     form_->MyTreeView1->setUpdatesEnabled(true);
   }
 }

@@ -7,10 +7,7 @@ class TMainForm;
 
 class TBeginUpdate_TreeNodes {
  public:
-  // rowsChange false: the change only alters what rows show (no row is
-  // added, removed, moved, expanded or collapsed), so the rows need no new
-  // layout, which in a large outline costs far more than the change.
-  explicit TBeginUpdate_TreeNodes(TMainForm* form, bool rowsChange = true);
+  explicit TBeginUpdate_TreeNodes(TMainForm* form);
   TBeginUpdate_TreeNodes(const TBeginUpdate_TreeNodes&) = delete;
   TBeginUpdate_TreeNodes& operator=(const TBeginUpdate_TreeNodes&) = delete;
   virtual ~TBeginUpdate_TreeNodes();

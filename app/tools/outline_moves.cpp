@@ -87,8 +87,31 @@ TTreeNode* TransferItem(TMainForm& form, TTreeNode* source, TTreeNode* target, T
                               : dvk.dvk_copy(doc, sourcePath.c_str(), destFolder.c_str(), position, kRenameOnClash);
   if (!arrived) return nullptr;
   guards.BeginOnce(&form);
-  TTreeNode* item = form.MakeTreeItem(TNodeData(Copy(dvk.dvk_entry_getname(arrived)),
-                                                Copy(dvk.dvk_entry_gethint(arrived)), dvk.dvk_entry_getattr(arrived)));
+  TNodeData data(Copy(dvk.dvk_entry_getname(arrived)), Copy(dvk.dvk_entry_gethint(arrived)),
+                 dvk.dvk_entry_getattr(arrived));
+  auto* moved = move ? dynamic_cast<TOutlineItem*>(source) : nullptr;
+  if (moved && source != target) {
+    // A moved branch arrives as it left: its items go along, and only its
+    // top may have been renamed. Loading it again from the document would
+    // cost a library call per sub-item, and an item per sub-item made and
+    // deleted.
+    TTreeNode* oldParent = source->parent();
+    {
+      const bool previous = form.SetSelectionRouting(true);
+      if (oldParent)
+        oldParent->removeChild(source);
+      else
+        form.MyTreeView1->takeTopLevelItem(form.MyTreeView1->indexOfTopLevelItem(source));
+      form.SetSelectionRouting(previous);
+    }
+    moved->Data = std::move(data);
+    if (moved->HasOwnText()) moved->setText(0, form.NodeText(moved->Data));
+    InsertItem(form.MyTreeView1, target, moved, place);
+    SetTreeItemIcons(&form, {moved, moved->parent(), oldParent});
+    form.RelocateLinks(sourcePath, form.GetNodePath(moved));
+    return moved;
+  }
+  TTreeNode* item = form.MakeTreeItem(std::move(data));
   InsertItem(form.MyTreeView1, target, item, place);
   TTreeNode* oldParent = nullptr;
   if (move) {

@@ -62,6 +62,21 @@ class OutlineMovesTest : public DocumentsTest {
     return Outline(form_->MyTreeView1);
   }
 
+  // Every row: its title, the title of the entry its path names, and the
+  // colour of its icon.
+  std::string Rows() {
+    std::string out;
+    for (QTreeWidgetItemIterator it(form_->MyTreeView1); *it; ++it) {
+      TTreeNode* item = *it;
+      TFolderEntry* folder = Dvk().dvk_get_folder(form_->Document(), form_->GetNodePath(item).c_str(), false);
+      const char* hint = folder ? Dvk().dvk_entry_gethint(reinterpret_cast<_TEntryBase*>(folder)) : "<none>";
+      const QImage icon = item->icon(0).pixmap(16, 16).toImage();
+      out += item->text(0).toStdString() + "=" + hint + ":" +
+             (icon.isNull() ? std::string("no icon") : QColor(icon.pixel(8, 8)).name().toStdString()) + "\n";
+    }
+    return out;
+  }
+
   void Click(const char* name) {
     QAction* action = form_->findChild<QAction*>(name);
     ASSERT_NE(action, nullptr) << name;
@@ -401,21 +416,6 @@ class StepMoveTest : public OutlineMovesTest {
     return form;
   }
 
-  // Every row: its title, the title of the entry its path names, and the
-  // colour of its icon.
-  std::string Rows() {
-    std::string out;
-    for (QTreeWidgetItemIterator it(form_->MyTreeView1); *it; ++it) {
-      TTreeNode* item = *it;
-      TFolderEntry* folder = Dvk().dvk_get_folder(form_->Document(), form_->GetNodePath(item).c_str(), false);
-      const char* hint = folder ? Dvk().dvk_entry_gethint(reinterpret_cast<_TEntryBase*>(folder)) : "<none>";
-      const QImage icon = item->icon(0).pixmap(16, 16).toImage();
-      out += item->text(0).toStdString() + "=" + hint + ":" +
-             (icon.isNull() ? std::string("no icon") : QColor(icon.pixel(8, 8)).name().toStdString()) + "\n";
-    }
-    return out;
-  }
-
   // The id of each item by its title.
   std::map<std::string, uint32_t> Ids() {
     std::map<std::string, uint32_t> ids;
@@ -580,5 +580,56 @@ TEST_F(StepMoveTest, EntryNamesShownAsTitlesTradeToo) {
   EXPECT_EQ(form.SelectedNode(), Find("x"));
   EXPECT_EQ(form.GetNodePath(Find("x")), kDocRoot + "p\\x\\");
 }
+
+// A moved branch keeps its items; the rows show what a load of the outline
+// shows, also when the library renamed the branch's top on arrival.
+class BranchMoveTest : public OutlineMovesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BranchMoveTest, TheBranchArrivesWholeUnderItsNewName) {
+  const bool showPath = GetParam();
+  ConfigOptions.TreeView.ShowDvkPath = showPath;
+  TMainForm& form = Open([](TDocBuilder& doc) {
+    doc.Item("a").Title("A");
+    doc.Item("a\\x").Title("X");
+    doc.Item("a\\x\\deep").Title("Deep");
+    doc.Item("a\\gone").Title("Gone").Removed();
+    doc.Item("b").Title("B");
+    doc.Item("b\\a").Title("Other");
+    doc.Item("b\\a2").Title("Other too");
+    doc.Item("d").Title("D");
+  });
+  form.show();
+  TTreeNode* top = form.MyTreeView1->topLevelItem(0);
+  // Renamed in place first: the row's text is then its own. With entry
+  // names shown this renames the entry, to a name the target folder has too.
+  ASSERT_TRUE(form.SelectNode(top));
+  form.MyTreeView1->editItem(top, 0);
+  TypeTitle(showPath ? "a2" : "A renamed");
+  ASSERT_EQ(top->text(0), showPath ? "a2" : "A renamed");
+  form.FolderLinks().AddLink(form.GetNodePath(top) + "x\\deep\\", kDocRoot + "d\\");
+  TTreeNode* target = form.MyTreeView1->topLevelItem(1);
+  ASSERT_TRUE(form.SelectNode(top));
+  prompts_.AnswerMenu("4. Move,Child,Last");
+  ASSERT_TRUE(form.DropTreeNode(target, Qt::NoModifier, QPoint()));
+  QApplication::processEvents();
+
+  ASSERT_EQ(target->childCount(), 3);
+  TTreeNode* moved = target->child(2);
+  EXPECT_EQ(form.SelectedNode(), moved);
+  const std::string name = form.GetNodeData(moved)->Name;
+  EXPECT_NE(name, showPath ? "a2" : "a") << "the library gave it a fresh name";
+  EXPECT_EQ(moved->text(0).toStdString(), showPath ? name : "A renamed");
+  EXPECT_EQ(Kids(form.MyTreeView1, moved), showPath ? "x" : "X");
+  ASSERT_EQ(form.FolderLinks().Count(), 1);
+  EXPECT_EQ(form.FolderLinks().Item(0)->path1, kDocRoot + "b\\" + name + "\\x\\deep\\");
+  const std::string outline = Outline(form.MyTreeView1);
+  const std::string rows = Rows();
+  EXPECT_EQ(rows.find("<none>"), std::string::npos) << rows;
+  EXPECT_EQ(Reloaded(), outline);
+  EXPECT_EQ(Rows(), rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shown, BranchMoveTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "EntryNames" : "Titles"; });
 
 }  // namespace
