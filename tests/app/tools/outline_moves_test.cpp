@@ -19,7 +19,6 @@
 #include "support/documents_fixture.h"
 #include "support/paint_counter.h"
 #include "tools/navigation_history.h"
-#include "tools/tree_icons.h"
 
 namespace {
 
@@ -386,8 +385,8 @@ class StepMoveTest : public OutlineMovesTest {
     QDir().mkpath(QString::fromStdString(glyphs));
     ConfigOptions.BtnGlyph.path = glyphs.c_str();
     const std::pair<const char*, QColor> colours[] = {{"root0", Qt::red},     {"root1", Qt::darkRed},
-                                                       {"folder0", Qt::green}, {"folder1", Qt::darkGreen},
-                                                       {"leaf0", Qt::blue},    {"leaf1", Qt::darkBlue}};
+                                                      {"folder0", Qt::green}, {"folder1", Qt::darkGreen},
+                                                      {"leaf0", Qt::blue},    {"leaf1", Qt::darkBlue}};
     for (const auto& [name, colour] : colours) {
       QImage image(16, 16, QImage::Format_RGB32);
       image.fill(colour);
@@ -441,6 +440,7 @@ TEST_P(StepMoveCaseTest, RowsShowTheRightItemsAndTheSelectionFollows) {
   ASSERT_TRUE(form.SelectNode(Find(c.item)));
   QApplication::processEvents();
   const std::map<std::string, uint32_t> ids = Ids();
+  const std::string before = Outline(form.MyTreeView1);
   // The paints of the outline and what they covered.
   struct PaintRecorder : QObject {
     int paints = 0;
@@ -458,11 +458,13 @@ TEST_P(StepMoveCaseTest, RowsShowTheRightItemsAndTheSelectionFollows) {
   QApplication::processEvents();
   form.MyTreeView1->viewport()->removeEventFilter(&recorder);
   EXPECT_EQ(recorder.paints, 1);
-  // Both rows that changed were painted again.
+  // When the order changed, both rows the item and its neighbour now stand
+  // on were painted again.
   TTreeNode* moved = Find(c.item);
   TTreeNode* sibling = c.down ? form.MyTreeView1->itemAbove(moved) : form.MyTreeView1->itemBelow(moved);
+  const bool changed = Outline(form.MyTreeView1) != before;
   for (TTreeNode* row : {moved, sibling})
-    if (row && Outline(form.MyTreeView1) != "A\nB\nC\n  C1\nD\nP\n  X\n  Y\n") {
+    if (row && changed) {
       const QRect rect = form.MyTreeView1->visualItemRect(row);
       EXPECT_EQ(recorder.painted.intersected(rect), QRegion(rect)) << row->text(0).toStdString() << " not repainted";
     }
@@ -492,16 +494,15 @@ TEST_P(StepMoveCaseTest, RowsShowTheRightItemsAndTheSelectionFollows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, StepMoveCaseTest,
-    ::testing::Values(
-        StepCase{"DownPastALeafOverAHiddenSibling", "A", true, "B\nA\nC\n  C1\nD\nP\n  X\n  Y\n", true},
-        StepCase{"UpPastALeafOverAHiddenSibling", "B", false, "B\nA\nC\n  C1\nD\nP\n  X\n  Y\n", true},
-        StepCase{"DownPastAnItemWithSubItems", "B", true, "A\nC\n  C1\nB\nD\nP\n  X\n  Y\n", false},
-        StepCase{"UpPastAnItemWithSubItems", "D", false, "A\nB\nD\nC\n  C1\nP\n  X\n  Y\n", false},
-        StepCase{"AnItemWithSubItemsDown", "C", true, "A\nB\nD\nC\n  C1\nP\n  X\n  Y\n", false},
-        StepCase{"SecondLevelDown", "X", true, "A\nB\nC\n  C1\nD\nP\n  Y\n  X\n", true},
-        StepCase{"SecondLevelUp", "Y", false, "A\nB\nC\n  C1\nD\nP\n  Y\n  X\n", true},
-        StepCase{"FirstUpStays", "A", false, "A\nB\nC\n  C1\nD\nP\n  X\n  Y\n", true},
-        StepCase{"LastDownStays", "Y", true, "A\nB\nC\n  C1\nD\nP\n  X\n  Y\n", true}),
+    ::testing::Values(StepCase{"DownPastALeafOverAHiddenSibling", "A", true, "B\nA\nC\n  C1\nD\nP\n  X\n  Y\n", true},
+                      StepCase{"UpPastALeafOverAHiddenSibling", "B", false, "B\nA\nC\n  C1\nD\nP\n  X\n  Y\n", true},
+                      StepCase{"DownPastAnItemWithSubItems", "B", true, "A\nC\n  C1\nB\nD\nP\n  X\n  Y\n", false},
+                      StepCase{"UpPastAnItemWithSubItems", "D", false, "A\nB\nD\nC\n  C1\nP\n  X\n  Y\n", false},
+                      StepCase{"AnItemWithSubItemsDown", "C", true, "A\nB\nD\nC\n  C1\nP\n  X\n  Y\n", false},
+                      StepCase{"SecondLevelDown", "X", true, "A\nB\nC\n  C1\nD\nP\n  Y\n  X\n", true},
+                      StepCase{"SecondLevelUp", "Y", false, "A\nB\nC\n  C1\nD\nP\n  Y\n  X\n", true},
+                      StepCase{"FirstUpStays", "A", false, "A\nB\nC\n  C1\nD\nP\n  X\n  Y\n", true},
+                      StepCase{"LastDownStays", "Y", true, "A\nB\nC\n  C1\nD\nP\n  X\n  Y\n", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StepMoveTest, BackAndForwardLeadToTheItemsWhereverTheyStepped) {
