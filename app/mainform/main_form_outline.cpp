@@ -410,6 +410,7 @@ bool TMainForm::RenameItem(TTreeNode* item, QString& text, bool asTitle) {
   }
   TMyString name(DocBytesFromUi(text).c_str());
   MyTools::MakeValidFileName(name, "_");
+  const std::string oldPath = GetNodePath(item);
   if (FDvk->dvk_entry_setname(entry, name.c_str()) == 0) {
     ReportDvkError();
     text = UiFromDocBytes(data->Name);
@@ -417,6 +418,9 @@ bool TMainForm::RenameItem(TTreeNode* item, QString& text, bool asTitle) {
   }
   data->Name = name.c_str();
   text = UiFromDocBytes(data->Name);
+  // A new entry name moves the item and its branch to another path; item
+  // links into it follow, as they follow a move.
+  RelocateLinks(oldPath, GetNodePath(item));
   return true;
 }
 
