@@ -446,8 +446,10 @@ void TMainForm::CheckReopenList(QMenu* parent) {
 // Status panels of the selected item
 
 void TMainForm::UpdateNodeStat(TTreeNode* item) {
-  // The count runs from the event loop, after the new selection is shown.
-  PostMessage(this, WM_UPDATE_NODESTAT, 0, intptr_t(subItemCounter_.Request()));
+  // The count runs from the event loop, after the new selection is shown,
+  // and counts below the item selected by then: a run of selections posts
+  // one message.
+  if (!subItemCounter_.Waiting()) PostMessage(this, WM_UPDATE_NODESTAT, 0, intptr_t(subItemCounter_.Request()));
   UpdateNodeTime(item);
 }
 
@@ -553,12 +555,22 @@ int TMainForm::UpdateAttachmentTitle() {
     TFindEntries found;
     count = std::max(0, EnumAttachmentFiles(GetNodePath(item), &found, ConfigOptions.DataSafe.DisplayRemoved));
   }
-  const int selected = IsAttachmentPaneVisible() && ListView1 ? int(ListView1->selectedItems().size()) : 0;
-  const int64_t size = SumSelectedAttachmentSizes(false);
-  const int64_t stored = SumSelectedAttachmentSizes(true);
+  // The selected rows are read once; most selections of an item select none.
+  const QList<QTreeWidgetItem*> rows =
+      IsAttachmentPaneVisible() && ListView1 ? ListView1->selectedItems() : QList<QTreeWidgetItem*>();
+  const int selected = int(rows.size());
   QString title;
   QString stat;
   if (count > 0 && selected > 0) {
+    int64_t size = 0, stored = 0;
+    const std::string folder = GetNodePath(item);
+    for (QTreeWidgetItem* row : rows) {
+      const std::string path = folder + AttachmentRowName(row);
+      if (TFileEntry* file = FDvk->dvk_get_file(Document(), path.c_str(), false)) {
+        size += std::max<int32_t>(0, FDvk->dvk_file_getsize(file, false));
+        stored += std::max<int32_t>(0, FDvk->dvk_file_getsize(file, true));
+      }
+    }
     stat = QString("%1 / %2").arg(selected).arg(count);
     title = QString("Selected = %1, Size = %2, Packed = %3 (bytes)").arg(selected).arg(size).arg(stored);
   } else if (count > 0) {

@@ -28,6 +28,8 @@ class TSubItemCounter {
   // Items were added, moved or removed somewhere in the outline.
   void OutlineChanged() { ++treeVersion_; }
 
+  // A request is waiting to begin: its message is still on its way.
+  bool Waiting() const { return handled_ != request_; }
   // A count is asked for or running.
   bool Counting() const { return running_ || handled_ != request_; }
   bool Running() const { return running_; }

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTreeWidgetItem>
+#include <vector>
 
 #include "support/main_form_fixture.h"
 #include "controls/my_tree_view.h"
@@ -60,6 +61,32 @@ TEST_F(StatusPanelsTest, SubItemCounts) {
   }
   EXPECT_EQ(CountSubNodes(mixed), 5);
   EXPECT_EQ(CountSubNodes(nullptr), 0);
+}
+
+TEST_F(StatusPanelsTest, ARunOfSelectionsBeforeTheLoopRunsCountsTheLastItem) {
+  QTreeWidgetItem* mixed = Add(nullptr, 2);
+  Add(mixed, 2);
+  QTreeWidgetItem* flat = Add(nullptr, 3);
+  QTreeWidgetItem* leaf = Add(nullptr, 0);
+  const struct {
+    std::vector<QTreeWidgetItem*> run;
+    const char* text;
+  } cases[] = {{{mixed, flat, leaf}, "No Sub"},
+               {{leaf, mixed}, "3 / 5"},
+               {{flat, leaf, flat}, "3"},
+               {{mixed, nullptr}, ""}};
+  for (const auto& c : cases) {
+    for (QTreeWidgetItem* item : c.run) {
+      form->MyTreeView1->setCurrentItem(item);
+      form->UpdateNodeStat(item);
+    }
+    FinishCount();
+    EXPECT_EQ(Stat(), c.text) << "after " << c.run.size() << " selections";
+    // Every later selection is counted too.
+    form->MyTreeView1->setCurrentItem(flat);
+    FinishCount();
+    EXPECT_EQ(Stat(), "3");
+  }
 }
 
 TEST_F(StatusPanelsTest, AMovedSelectionOrAChangedOutlineNeverShowsTheOldCount) {
