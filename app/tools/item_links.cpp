@@ -166,7 +166,9 @@ const __TFolderLink* LinkOfRow(const QTreeWidgetItem* row) {
 bool RefreshItemLinksView(TTreeNode* item) {
   if (!MainForm) return false;
   TMainForm& f = *MainForm;
-  f.ListView3->clear();
+  // Clearing resets the list's model even when it is empty, and most items
+  // have no links.
+  if (f.ListView3->RowCount() > 0) f.ListView3->clear();
   bool added = false;
   if (f.IsLinkPaneVisible() && item && f.Document()) {
     const std::string path = f.GetNodePath(item);
