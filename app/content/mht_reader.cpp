@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QUrl>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -243,28 +244,56 @@ bool WriteNew(const QString& path, const QByteArray& bytes) {
   return out.write(bytes) == bytes.size();
 }
 
-// The page with each reference to an unpacked part (by its location, its
-// location resolved against the page's, or "cid:") written as the part's
-// file name.
-QString RewriteReferences(const QString& page, const QUrl& base, const QHash<QString, QString>& local) {
+// The unpacked file a reference names (by its location, its location
+// resolved against the referring part's, or "cid:"); empty for none.
+QString LocalFileOf(QString value, const QUrl& base, const QHash<QString, QString>& local) {
+  value = value.trimmed().replace(QLatin1String("&amp;"), QLatin1String("&"));
+  QString found = local.value(value);
+  if (found.isEmpty() && !value.startsWith(QLatin1String("cid:"), Qt::CaseInsensitive))
+    found = local.value(base.resolved(QUrl(value)).toString());
+  return found;
+}
+
+// Text with each reference to an unpacked part written as the part's file
+// name: in the page, its src, href and background attributes; in the page
+// and in style sheets, every CSS url(), which is how pictures of a
+// background or a list reach the view.
+QString RewriteReferences(const QString& text, const QUrl& base, const QHash<QString, QString>& local, bool html) {
   static const QRegularExpression attribute(
       QStringLiteral("\\b(src|href|background)(\\s*=\\s*)(\"([^\"]*)\"|'([^']*)'|([^\\s>\"']+))"),
       QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression cssUrl(QStringLiteral("\\burl\\(\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s)\"']+))\\s*\\)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+  struct TReplacement {
+    qsizetype start, end;
+    QString file;
+  };
+  std::vector<TReplacement> replacements;
+  const auto collect = [&](const QRegularExpression& pattern, std::initializer_list<int> valueGroups, bool escape) {
+    for (auto it = pattern.globalMatch(text); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      int group = 0;
+      for (int g : valueGroups)
+        if (m.capturedLength(g) > 0) group = g;
+      if (group == 0) continue;
+      const QString found = LocalFileOf(m.captured(group), base, local);
+      if (found.isEmpty()) continue;
+      const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(found));
+      replacements.push_back({m.capturedStart(group), m.capturedEnd(group), escape ? encoded.toHtmlEscaped() : encoded});
+    }
+  };
+  if (html) collect(attribute, {4, 5, 6}, true);
+  collect(cssUrl, {1, 2, 3}, false);
+  std::sort(replacements.begin(), replacements.end(),
+            [](const TReplacement& a, const TReplacement& b) { return a.start < b.start; });
   QString out;
   qsizetype from = 0;
-  for (auto it = attribute.globalMatch(page); it.hasNext();) {
-    const QRegularExpressionMatch m = it.next();
-    const int valueGroup = m.capturedLength(4) > 0 ? 4 : m.capturedLength(5) > 0 ? 5 : 6;
-    const QString value = m.captured(valueGroup).trimmed().replace(QLatin1String("&amp;"), QLatin1String("&"));
-    QString found = local.value(value);
-    if (found.isEmpty() && !value.startsWith(QLatin1String("cid:"), Qt::CaseInsensitive))
-      found = local.value(base.resolved(QUrl(value)).toString());
-    if (found.isEmpty()) continue;
-    out += page.mid(from, m.capturedStart(valueGroup) - from);
-    out += QString::fromLatin1(QUrl::toPercentEncoding(found)).toHtmlEscaped();
-    from = m.capturedEnd(valueGroup);
+  for (const TReplacement& r : replacements) {
+    if (r.start < from) continue;  // inside a reference already written
+    out += text.mid(from, r.start - from) + r.file;
+    from = r.end;
   }
-  return out + page.mid(from);
+  return out + text.mid(from);
 }
 
 }  // namespace
@@ -286,24 +315,39 @@ QString UnpackMhtPage(const QString& archivePath, const QString& folder, const T
   const QUrl base(QString::fromUtf8(pageIt->location));
   QHash<QString, QString> local;  // reference -> unpacked file name
   int64_t unpacked = 0;
-  for (TLeafPart& part : leaves) {
+  // Every part is named before any is written, so that a style sheet's
+  // url() can point at a part that comes after it.
+  std::vector<QString> names(leaves.size());
+  for (size_t i = 0; i < leaves.size(); ++i) {
+    const TLeafPart& part = leaves[i];
     if (&part == &*pageIt) continue;
-    const QByteArray bytes = Decode(part);
-    part.body.clear();
-    unpacked += bytes.size();
-    if (unpacked > limits.maxUnpackedBytes) return {};
-    const QString name = namer.Take(FileNameOf(part.location), part.type);
-    if (!WriteNew(folder + "/" + name, bytes)) return {};
+    names[i] = namer.Take(FileNameOf(part.location), part.type);
     if (!part.location.isEmpty()) {
       const QString location = QString::fromUtf8(part.location);
-      local.insert(location, name);
-      local.insert(base.resolved(QUrl(location)).toString(), name);
+      local.insert(location, names[i]);
+      local.insert(base.resolved(QUrl(location)).toString(), names[i]);
     }
-    if (!part.contentId.isEmpty()) local.insert("cid:" + QString::fromUtf8(part.contentId), name);
+    if (!part.contentId.isEmpty()) local.insert("cid:" + QString::fromUtf8(part.contentId), names[i]);
+  }
+  for (size_t i = 0; i < leaves.size(); ++i) {
+    TLeafPart& part = leaves[i];
+    if (&part == &*pageIt) continue;
+    QByteArray bytes = Decode(part);
+    part.body.clear();
+    if (part.type == "text/css") {
+      const QUrl sheetBase = part.location.isEmpty() ? base : base.resolved(QUrl(QString::fromUtf8(part.location)));
+      // A sheet that names no part keeps its bytes, and so its own encoding.
+      const QString sheet = DecodeHtml(bytes, part.charset);
+      const QString rewritten = RewriteReferences(sheet, sheetBase, local, false);
+      if (rewritten != sheet) bytes = rewritten.toUtf8();
+    }
+    unpacked += bytes.size();
+    if (unpacked > limits.maxUnpackedBytes) return {};
+    if (!WriteNew(folder + "/" + names[i], bytes)) return {};
   }
   const QByteArray pageBytes = Decode(*pageIt);
   if (unpacked + pageBytes.size() > limits.maxUnpackedBytes) return {};
-  const QString page = RewriteReferences(DecodeHtml(pageBytes, pageIt->charset), base, local);
+  const QString page = RewriteReferences(DecodeHtml(pageBytes, pageIt->charset), base, local, true);
   const QString pagePath = folder + "/" + pageName;
   return WriteNew(pagePath, page.toUtf8()) ? pagePath : QString();
 }

@@ -97,6 +97,32 @@ TEST_F(MhtReaderTest, UnpacksThePageWithItsPartsAndPointsItsReferencesAtThem) {
   }
 }
 
+TEST_F(MhtReaderTest, StyleSheetPicturesPointAtTheUnpackedParts) {
+  // A background named in a style block, in a style attribute and in a
+  // linked sheet (relative to the sheet's own folder, and to a part that
+  // comes after the sheet); a url() naming no part stays as it is.
+  const TPart sheet{"Content-Type: text/css\nContent-Location: http://example.com/site/css/site.css",
+                    "body { background: url(../img/back.png) } li { list-style-image: url( \"dot.png\" ) }\n"
+                    "p { background: url(http://example.org/far.png) }"};
+  const QByteArray archive =
+      Archive({Page("<html><head><link rel=3Dstylesheet href=3D\"css/site.css\"><style>h1 { background: "
+                    "url('img/back.png') }</style></head><body style=3D\"background-image: url(img/back.png)\">"
+                    "<h1>t</h1></body></html>"),
+               sheet, Picture("Content-Location: http://example.com/site/img/back.png"),
+               Picture("Content-Location: http://example.com/site/css/dot.png")});
+  const QString out = Out();
+  const QString page = UnpackMhtPage(Write(archive), out);
+  ASSERT_FALSE(page.isEmpty());
+  const QString html = QString::fromUtf8(Read(page));
+  EXPECT_TRUE(html.contains("href=\"site.css\"")) << html.toStdString();
+  EXPECT_TRUE(html.contains("url('back.png')")) << html.toStdString();
+  EXPECT_TRUE(html.contains("background-image: url(back.png)")) << html.toStdString();
+  const QString css = QString::fromUtf8(Read(out + "/site.css"));
+  EXPECT_TRUE(css.contains("url(back.png)")) << css.toStdString();
+  EXPECT_TRUE(css.contains("url( \"dot.png\" )")) << css.toStdString();
+  EXPECT_TRUE(css.contains("url(http://example.org/far.png)")) << css.toStdString();
+}
+
 TEST_F(MhtReaderTest, ASinglePageAndANestedAlternativeAreRead) {
   const QString single =
       UnpackMhtPage(Write("Content-Type: text/html; charset=utf-8\r\n\r\n<p>Just a page</p>"), Out());

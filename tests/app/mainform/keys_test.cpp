@@ -105,6 +105,10 @@ class KeysTest : public DocumentsTest {
       form.activateWindow();
       ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     }
+    // What is enabled is set when the event loop goes idle, which
+    // processEvents() alone never lets it do; a user's key always comes
+    // after such a pass.
+    form.UpdateUIState();
     switch (focus) {
       case Focus::Outline: form.MyTreeView1->setFocus(); break;
       case Focus::TitleEditor:
