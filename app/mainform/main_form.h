@@ -526,6 +526,9 @@ class TMainForm : public QMainWindow {
   TTreeNode* MakeTreeItem(TNodeData data);
   QString NodeText(const TNodeData& data) const;
   void MyTreeView1Deletion(TTreeNode* item);
+  // Two items traded the entries they stand for (TOutlineItem::TradeEntriesWith):
+  // everything that held the one now holds the other.
+  void OutlineItemsTraded(TTreeNode* a, TTreeNode* b);
   std::string NewFolderPath(const std::string& parentPath);
   std::string NewEntryName(const std::string& parentPath);
   TTreeNode* NewSiblingItem(TTreeNode* item, bool below);

@@ -17,6 +17,7 @@
 #include "foundation/dll_wrapper.h"
 #include "mainform/main_form.h"
 #include "mainform/node_data.h"
+#include "mainform/ole_drag_start.h"
 #include "mainform/tree_update_guard.h"
 #include "platform/ansi_code_page.h"
 #include "platform/message_box.h"
@@ -69,6 +70,36 @@ TOutlineItem* TOutlineItem::FindById(uint32_t id) {
   return it == ItemsById().end() ? nullptr : it->second;
 }
 
+void TOutlineItem::TradeEntriesWith(TOutlineItem& other) {
+  if (&other == this) return;
+  std::swap(Data, other.Data);
+  std::swap(id_, other.id_);
+  ItemsById()[id_] = this;
+  ItemsById()[other.id_] = &other;
+  // The base's copy and assignment take every column's values and flags and
+  // leave the item's place in the tree alone.
+  const QTreeWidgetItem shown(*this);
+  static_cast<QTreeWidgetItem&>(*this) = other;
+  static_cast<QTreeWidgetItem&>(other) = shown;
+  const bool expanded = isExpanded();
+  if (expanded != other.isExpanded()) {
+    setExpanded(other.isExpanded());
+    other.setExpanded(expanded);
+  }
+  const bool hidden = isHidden();
+  if (hidden != other.isHidden()) {
+    setHidden(other.isHidden());
+    other.setHidden(hidden);
+  }
+  // The view hears of one cell each: the item's own notice names a range of
+  // columns, for which the view repaints the whole outline.
+  if (QTreeWidget* tree = treeWidget())
+    for (const TOutlineItem* item : {this, &other}) {
+      const QModelIndex index = tree->indexFromItem(item);
+      Q_EMIT tree->model()->dataChanged(index, index);
+    }
+}
+
 QVariant TOutlineItem::data(int column, int role) const {
   QVariant value = QTreeWidgetItem::data(column, role);
   if (value.isValid() || column != 0 || !MainForm) return value;
@@ -99,6 +130,17 @@ void TMainForm::MyTreeView1Deletion(TTreeNode* item) {
   if (FDragSourceNode == item) FDragSourceNode = nullptr;
   if (FDropTargetNode == item) FDropTargetNode = nullptr;
   if (FDropHighlight == item) FDropHighlight = nullptr;
+}
+
+void TMainForm::OutlineItemsTraded(TTreeNode* a, TTreeNode* b) {
+  // Whatever named the one entry names it in its new row.
+  history_.ReplaceInHistory(a, b);
+  for (TTreeNode** held : {&FRefusedNode, &FDragSourceNode, &FDropTargetNode, &FDropHighlight, &TreeDragStart.Item})
+    if (*held == a)
+      *held = b;
+    else if (*held == b)
+      *held = a;
+  subItemCounter_.OutlineChanged();
 }
 
 std::string TMainForm::GetNodePath(TTreeNode* item) const {
@@ -368,6 +410,7 @@ bool TMainForm::RenameItem(TTreeNode* item, QString& text, bool asTitle) {
   }
   TMyString name(DocBytesFromUi(text).c_str());
   MyTools::MakeValidFileName(name, "_");
+  const std::string oldPath = GetNodePath(item);
   if (FDvk->dvk_entry_setname(entry, name.c_str()) == 0) {
     ReportDvkError();
     text = UiFromDocBytes(data->Name);
@@ -375,6 +418,9 @@ bool TMainForm::RenameItem(TTreeNode* item, QString& text, bool asTitle) {
   }
   data->Name = name.c_str();
   text = UiFromDocBytes(data->Name);
+  // A new entry name moves the item and its branch to another path; item
+  // links into it follow, as they follow a move.
+  RelocateLinks(oldPath, GetNodePath(item));
   return true;
 }
 

@@ -35,6 +35,14 @@ class TOutlineItem : public QTreeWidgetItem {
   // The living item with that id, or null.
   static TOutlineItem* FindById(uint32_t id);
 
+  // The two items trade the entries they stand for: records, ids, what the
+  // rows show (own texts, icons, colours) and their expanded state. Sub-items
+  // stay where they are, so only items without sub-items may trade; a step
+  // of one item past its sibling then changes two rows and no row order.
+  // The view is told of both rows; holders of either item redirect it
+  // themselves (TMainForm::OutlineItemsTraded).
+  void TradeEntriesWith(TOutlineItem& other);
+
  private:
   uint32_t id_;
 };

@@ -24,6 +24,16 @@ void TNavigationHistory::RemoveFromHistory(const TTreeNode* item) {
   drop(FForwardHistory);
 }
 
+void TNavigationHistory::ReplaceInHistory(TTreeNode* a, TTreeNode* b) {
+  if (!a || !b || a == b) return;
+  for (std::vector<TTreeNode*>* list : {&FBackHistory, &FForwardHistory})
+    for (TTreeNode*& entry : *list)
+      if (entry == a)
+        entry = b;
+      else if (entry == b)
+        entry = a;
+}
+
 void TNavigationHistory::Clear() {
   FBackHistory.clear();
   FForwardHistory.clear();

@@ -23,6 +23,9 @@ class TNavigationHistory {
   void KeepForwardOnNextSelect() { FClearForwardOnSelect = false; }
   // Drops every occurrence of the item from both lists.
   void RemoveFromHistory(const TTreeNode* item);
+  // Two items traded the entries they stand for: every occurrence of a
+  // becomes b and every occurrence of b becomes a.
+  void ReplaceInHistory(TTreeNode* a, TTreeNode* b);
   // Both lists emptied (the document closes); no item is touched.
   void Clear();
 

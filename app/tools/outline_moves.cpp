@@ -87,8 +87,31 @@ TTreeNode* TransferItem(TMainForm& form, TTreeNode* source, TTreeNode* target, T
                               : dvk.dvk_copy(doc, sourcePath.c_str(), destFolder.c_str(), position, kRenameOnClash);
   if (!arrived) return nullptr;
   guards.BeginOnce(&form);
-  TTreeNode* item = form.MakeTreeItem(TNodeData(Copy(dvk.dvk_entry_getname(arrived)),
-                                                Copy(dvk.dvk_entry_gethint(arrived)), dvk.dvk_entry_getattr(arrived)));
+  TNodeData data(Copy(dvk.dvk_entry_getname(arrived)), Copy(dvk.dvk_entry_gethint(arrived)),
+                 dvk.dvk_entry_getattr(arrived));
+  auto* moved = move ? dynamic_cast<TOutlineItem*>(source) : nullptr;
+  if (moved && source != target) {
+    // A moved branch arrives as it left: its items go along, and only its
+    // top may have been renamed. Loading it again from the document would
+    // cost a library call per sub-item, and an item per sub-item made and
+    // deleted.
+    TTreeNode* oldParent = source->parent();
+    {
+      const bool previous = form.SetSelectionRouting(true);
+      if (oldParent)
+        oldParent->removeChild(source);
+      else
+        form.MyTreeView1->takeTopLevelItem(form.MyTreeView1->indexOfTopLevelItem(source));
+      form.SetSelectionRouting(previous);
+    }
+    moved->Data = std::move(data);
+    if (moved->HasOwnText()) moved->setText(0, form.NodeText(moved->Data));
+    InsertItem(form.MyTreeView1, target, moved, place);
+    SetTreeItemIcons(&form, {moved, moved->parent(), oldParent});
+    form.RelocateLinks(sourcePath, form.GetNodePath(moved));
+    return moved;
+  }
+  TTreeNode* item = form.MakeTreeItem(std::move(data));
   InsertItem(form.MyTreeView1, target, item, place);
   TTreeNode* oldParent = nullptr;
   if (move) {
@@ -102,6 +125,51 @@ TTreeNode* TransferItem(TMainForm& form, TTreeNode* source, TTreeNode* target, T
   SetTreeItemIcons(&form, {item, item->parent(), oldParent});
   if (move) form.RelocateLinks(sourcePath, newPath);
   return item;
+}
+
+// Whether a step of item past its neighbour can trade the two rows instead
+// of taking the item out of the tree and putting it back: neither shows
+// sub-items that would have to go along.
+bool CanStepPast(TTreeNode* item, TTreeNode* neighbour) {
+  return item && neighbour && item->childCount() == 0 && neighbour->childCount() == 0 &&
+         dynamic_cast<TOutlineItem*>(item) && dynamic_cast<TOutlineItem*>(neighbour);
+}
+
+// Moves the selected item one place past its sibling neighbour (below it
+// when below). The library moves the entry as for any sibling move; in the
+// tree the two rows trade the entries they stand for and the selection goes
+// to the item's new row. Removing and inserting a row among thousands of
+// siblings would lay out the whole outline again. The item's path does not
+// change, so the views showing it stay as they are. False when the library
+// refused the move (nothing changed then).
+bool StepPastSibling(TMainForm& form, TTreeNode* item, TTreeNode* neighbour, bool below) {
+  TDVK_DllWrapper& dvk = *form.Dvk();
+  TStructStorageDocument* doc = form.Document();
+  const std::string sourcePath = form.GetNodePath(item);
+  TFolderEntry* sourceFolder = dvk.dvk_get_folder(doc, sourcePath.c_str(), false);
+  TFolderEntry* targetFolder = dvk.dvk_get_folder(doc, form.GetNodePath(neighbour).c_str(), false);
+  if (!sourceFolder || !targetFolder) return false;
+  const int position = SiblingMovePosition(dvk.dvk_entry_getindex(AsEntry(targetFolder)), below, true,
+                                           dvk.dvk_entry_getindex(AsEntry(sourceFolder)));
+  const std::string parentPath = form.GetNodePath(item->parent());
+  _TEntryBase* arrived = dvk.dvk_move(doc, sourcePath.c_str(), parentPath.c_str(), position, kRenameOnClash);
+  if (!arrived) return false;
+  // No update guard: the view repaints only the rows the trade and the
+  // selection touch, together, once the command is over.
+  auto* from = static_cast<TOutlineItem*>(item);
+  auto* to = static_cast<TOutlineItem*>(neighbour);
+  from->Data = TNodeData(Copy(dvk.dvk_entry_getname(arrived)), Copy(dvk.dvk_entry_gethint(arrived)),
+                         dvk.dvk_entry_getattr(arrived));
+  from->TradeEntriesWith(*to);
+  form.OutlineItemsTraded(from, to);
+  {
+    // The item stays selected: only its row changed.
+    const bool previous = form.SetSelectionRouting(true);
+    form.MyTreeView1->setCurrentItem(to);
+    form.SetSelectionRouting(previous);
+  }
+  form.RelocateLinks(sourcePath, form.GetNodePath(to));
+  return true;
 }
 
 // The direction of an individual move from the control that ran it.
@@ -246,9 +314,16 @@ void TMainForm::MoveNodeIndividually(int direction) {
   TTreeNode* n = SelectedNode();
   if (!n) return;
   CommitNotes();
-  SelectNode(nullptr);
   TTreeNode* previous = PreviousSibling(n);
   TTreeNode* next = NextSibling(n);
+  if (direction == 0 || direction == 1) {
+    TTreeNode* neighbour = direction == 0 ? previous : next;
+    if (CanStepPast(n, neighbour)) {
+      if (!StepPastSibling(*this, n, neighbour, direction == 1)) ReportDvkError();
+      return;
+    }
+  }
+  SelectNode(nullptr);
   TTreeNode* parent = n->parent();
   TTreeUpdateGuards guards;
   TTreeNode* result = nullptr;

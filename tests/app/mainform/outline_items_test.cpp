@@ -89,6 +89,32 @@ TEST_F(OutlineItemsTest, Renames) {
   EXPECT_TRUE(prompts_.failures.empty());
 }
 
+TEST_F(OutlineItemsTest, ANewEntryNameTakesTheItemLinksIntoItsBranchAlong) {
+  const std::string path =
+      MakeDocument("relink.ozt", {{"0\\", "Top", ""}, {"0\\s\\", "Sub", ""}, {"1\\", "Other", ""}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  const std::string root = "\\Ventrel\\data\\";
+  form.FolderLinks().AddLink(root + "0\\s\\", root + "1\\");
+  form.FolderLinks().AddLink(root + "1\\", root + "0\\");
+  form.FolderLinks().changed = false;
+  // A title changes no path; a failed rename changes nothing either.
+  QString title = "New title";
+  ASSERT_TRUE(form.RenameItem(form.GetFirstNode(), title, true));
+  prompts_.AnswerDialog(QDialog::Accepted);
+  QString clash = "1";
+  ASSERT_FALSE(form.RenameItem(form.GetFirstNode(), clash, false));
+  EXPECT_FALSE(form.FolderLinks().IsModified());
+
+  QString name = "renamed";
+  ASSERT_TRUE(form.RenameItem(form.GetFirstNode(), name, false));
+  ASSERT_EQ(form.FolderLinks().Count(), 2);
+  EXPECT_EQ(form.FolderLinks().Item(0)->path1, root + "renamed\\s\\");
+  EXPECT_EQ(form.FolderLinks().Item(0)->path2, root + "1\\");
+  EXPECT_EQ(form.FolderLinks().Item(1)->path2, root + "renamed\\");
+  EXPECT_TRUE(form.FolderLinks().IsModified());
+}
+
 TEST_F(OutlineItemsTest, DeepDocumentLoadsWithoutRecursion) {
   constexpr int kDepth = 1500;
   const std::string path = folder_ + "deep.ozt";

@@ -42,6 +42,24 @@ TEST(NavigationHistoryTest, ABackOrForwardStepKeepsForwardForOneChangeOnly) {
   EXPECT_TRUE(history.ForwardItems().empty());
 }
 
+TEST(NavigationHistoryTest, TwoItemsThatTradedEntriesTradeEveryOccurrence) {
+  QTreeWidgetItem a, b, c;
+  TNavigationHistory history;
+  history.SelectionChanging(&a);
+  history.SelectionChanging(&c);
+  history.SelectionChanging(&b);
+  history.SetForwardItems({&b, &c, &a});
+  history.ReplaceInHistory(&a, &b);
+  EXPECT_EQ(history.BackItems(), (Items{&b, &c, &a}));
+  EXPECT_EQ(history.ForwardItems(), (Items{&a, &c, &b}));
+  // Null or the item itself changes nothing.
+  history.ReplaceInHistory(&a, nullptr);
+  history.ReplaceInHistory(nullptr, &c);
+  history.ReplaceInHistory(&c, &c);
+  EXPECT_EQ(history.BackItems(), (Items{&b, &c, &a}));
+  EXPECT_EQ(history.ForwardItems(), (Items{&a, &c, &b}));
+}
+
 TEST(NavigationHistoryTest, RemovingAnItemDropsEveryOccurrenceAndClearingKeepsItems) {
   auto* a = new QTreeWidgetItem;
   QTreeWidgetItem b;

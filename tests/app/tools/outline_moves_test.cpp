@@ -4,15 +4,21 @@
 #include "tools/outline_moves.h"
 
 #include <QAction>
+#include <QDir>
+#include <QImage>
 #include <QPaintEvent>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
+#include <fstream>
+#include <map>
 #include <set>
 
+#include "forms/list_view.h"
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
 #include "support/paint_counter.h"
+#include "tools/navigation_history.h"
 
 namespace {
 
@@ -53,6 +59,21 @@ class OutlineMovesTest : public DocumentsTest {
   std::string Reloaded() {
     form_->ReloadChildren(nullptr);
     return Outline(form_->MyTreeView1);
+  }
+
+  // Every row: its title, the title of the entry its path names, and the
+  // colour of its icon.
+  std::string Rows() {
+    std::string out;
+    for (QTreeWidgetItemIterator it(form_->MyTreeView1); *it; ++it) {
+      TTreeNode* item = *it;
+      TFolderEntry* folder = Dvk().dvk_get_folder(form_->Document(), form_->GetNodePath(item).c_str(), false);
+      const char* hint = folder ? Dvk().dvk_entry_gethint(reinterpret_cast<_TEntryBase*>(folder)) : "<none>";
+      const QImage icon = item->icon(0).pixmap(16, 16).toImage();
+      out += item->text(0).toStdString() + "=" + hint + ":" +
+             (icon.isNull() ? std::string("no icon") : QColor(icon.pixel(8, 8)).name().toStdString()) + "\n";
+    }
+    return out;
   }
 
   void Click(const char* name) {
@@ -347,5 +368,269 @@ TEST_F(OutlineMovesTest, AReadOnlyDocumentRefusesTheMoveBeforeAnythingChanges) {
   EXPECT_ANY_THROW(form.MoveItemSibling(Find("A"), Find("B"), true, guards));
   EXPECT_EQ(Reloaded(), "A\nB\n");
 }
+
+// ---- "Move up" and "Move down" by one place ----
+
+// A step past a sibling: the rows show the right items (titles, icons,
+// expansion, the entries behind them, the ids drag notices name them by),
+// the selection stays on the moved item, and the document agrees. Items
+// with sub-items take the general move.
+class StepMoveTest : public OutlineMovesTest {
+ protected:
+  void SetUp() override {
+    OutlineMovesTest::SetUp();
+    // Tree icons of three colours, so that a row showing another level's or
+    // kind's icon is told apart.
+    const std::string glyphs = folder_ + "glyphs/";
+    QDir().mkpath(QString::fromStdString(glyphs));
+    ConfigOptions.BtnGlyph.path = glyphs.c_str();
+    const std::pair<const char*, QColor> colours[] = {{"root0", Qt::red},     {"root1", Qt::darkRed},
+                                                      {"folder0", Qt::green}, {"folder1", Qt::darkGreen},
+                                                      {"leaf0", Qt::blue},    {"leaf1", Qt::darkBlue}};
+    for (const auto& [name, colour] : colours) {
+      QImage image(16, 16, QImage::Format_RGB32);
+      image.fill(colour);
+      ASSERT_TRUE(image.save(QString::fromStdString(glyphs + name + ".bmp"), "BMP"));
+    }
+    std::ofstream(glyphs + "treeicons.txt", std::ios::binary) << "root0,root1\nfolder0,folder1\nleaf0,leaf1\n";
+  }
+
+  // A, a removed R the outline does not show, B, C with C1, D, P with X
+  // and Y; C and P expanded.
+  TMainForm& OpenSteps() {
+    TMainForm& form = Open([](TDocBuilder& doc) {
+      doc.Item("a").Title("A");
+      doc.Item("r").Title("R").Removed();
+      doc.Item("b").Title("B");
+      doc.Item("c").Title("C");
+      doc.Item("c\\1").Title("C1");
+      doc.Item("d").Title("D");
+      doc.Item("p").Title("P");
+      doc.Item("p\\x").Title("X");
+      doc.Item("p\\y").Title("Y");
+    });
+    form.show();
+    form.MyTreeView1->topLevelItem(2)->setExpanded(true);  // C
+    form.MyTreeView1->topLevelItem(4)->setExpanded(true);  // P
+    return form;
+  }
+
+  // The id of each item by its title.
+  std::map<std::string, uint32_t> Ids() {
+    std::map<std::string, uint32_t> ids;
+    for (QTreeWidgetItemIterator it(form_->MyTreeView1); *it; ++it)
+      ids[(*it)->text(0).toStdString()] = static_cast<TOutlineItem*>(*it)->Id();
+    return ids;
+  }
+};
+
+struct StepCase {
+  const char* name;
+  const char* item;  // the title of the selected item
+  bool down;
+  const char* outline;  // afterwards
+  bool trades;          // the two rows trade their entries (ids kept)
+};
+
+class StepMoveCaseTest : public StepMoveTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(StepMoveCaseTest, RowsShowTheRightItemsAndTheSelectionFollows) {
+  const StepCase& c = GetParam();
+  TMainForm& form = OpenSteps();
+  ASSERT_TRUE(form.SelectNode(Find(c.item)));
+  QApplication::processEvents();
+  const std::map<std::string, uint32_t> ids = Ids();
+  const std::string before = Outline(form.MyTreeView1);
+  // The paints of the outline and what they covered.
+  struct PaintRecorder : QObject {
+    int paints = 0;
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) {
+        ++paints;
+        painted += static_cast<QPaintEvent*>(e)->region();
+      }
+      return false;
+    }
+  } recorder;
+  form.MyTreeView1->viewport()->installEventFilter(&recorder);
+  Click(c.down ? "Menu_MoveNodeDown" : "Menu_MoveNodeUp");
+  QApplication::processEvents();
+  form.MyTreeView1->viewport()->removeEventFilter(&recorder);
+  EXPECT_EQ(recorder.paints, 1);
+  // When the order changed, both rows the item and its neighbour now stand
+  // on were painted again.
+  TTreeNode* moved = Find(c.item);
+  TTreeNode* sibling = c.down ? form.MyTreeView1->itemAbove(moved) : form.MyTreeView1->itemBelow(moved);
+  const bool changed = Outline(form.MyTreeView1) != before;
+  for (TTreeNode* row : {moved, sibling})
+    if (row && changed) {
+      const QRect rect = form.MyTreeView1->visualItemRect(row);
+      EXPECT_EQ(recorder.painted.intersected(rect), QRegion(rect)) << row->text(0).toStdString() << " not repainted";
+    }
+  EXPECT_EQ(Outline(form.MyTreeView1), c.outline);
+  ASSERT_NE(form.SelectedNode(), nullptr);
+  EXPECT_EQ(form.SelectedNode()->text(0).toStdString(), c.item);
+  EXPECT_EQ(form.SelectedNode(), form.MyTreeView1->currentItem());
+  EXPECT_EQ(form.MyTreeView1->selectedItems(), QList<QTreeWidgetItem*>{form.SelectedNode()});
+  EXPECT_TRUE(Find("C")->isExpanded());
+  EXPECT_TRUE(Find("P")->isExpanded());
+  for (const auto& [title, id] : ids) {
+    TOutlineItem* item = TOutlineItem::FindById(id);
+    if (c.trades) {
+      EXPECT_NE(item, nullptr) << title;
+    }
+    if (item) {
+      EXPECT_EQ(item->text(0).toStdString(), title) << "the id names another item";
+    }
+  }
+  const std::string rows = Rows();
+  EXPECT_EQ(rows.find("<none>"), std::string::npos) << rows;
+  EXPECT_EQ(rows.find("no icon"), std::string::npos) << rows;
+  Reloaded();
+  EXPECT_EQ(Outline(form.MyTreeView1), c.outline) << "after reloading";
+  EXPECT_EQ(Rows(), rows) << "as a reload shows them";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, StepMoveCaseTest,
+    ::testing::Values(StepCase{"DownPastALeafOverAHiddenSibling", "A", true, "B\nA\nC\n  C1\nD\nP\n  X\n  Y\n", true},
+                      StepCase{"UpPastALeafOverAHiddenSibling", "B", false, "B\nA\nC\n  C1\nD\nP\n  X\n  Y\n", true},
+                      StepCase{"DownPastAnItemWithSubItems", "B", true, "A\nC\n  C1\nB\nD\nP\n  X\n  Y\n", false},
+                      StepCase{"UpPastAnItemWithSubItems", "D", false, "A\nB\nD\nC\n  C1\nP\n  X\n  Y\n", false},
+                      StepCase{"AnItemWithSubItemsDown", "C", true, "A\nB\nD\nC\n  C1\nP\n  X\n  Y\n", false},
+                      StepCase{"SecondLevelDown", "X", true, "A\nB\nC\n  C1\nD\nP\n  Y\n  X\n", true},
+                      StepCase{"SecondLevelUp", "Y", false, "A\nB\nC\n  C1\nD\nP\n  Y\n  X\n", true},
+                      StepCase{"FirstUpStays", "A", false, "A\nB\nC\n  C1\nD\nP\n  X\n  Y\n", true},
+                      StepCase{"LastDownStays", "Y", true, "A\nB\nC\n  C1\nD\nP\n  X\n  Y\n", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StepMoveTest, BackAndForwardLeadToTheItemsWhereverTheyStepped) {
+  TMainForm& form = OpenSteps();
+  ASSERT_TRUE(form.SelectNode(Find("D")));
+  ASSERT_TRUE(form.SelectNode(Find("B")));
+  ASSERT_TRUE(form.SelectNode(Find("A")));
+  Click("Menu_MoveNodeDown");  // B, A, C, ...
+  ASSERT_EQ(Kids(form.MyTreeView1), "B,A,C,D,P");
+  std::string visited;
+  auto step = [&](void (TMainForm::*button)(QObject*)) {
+    (form.*button)(nullptr);
+    visited += form.SelectedNode() ? form.SelectedNode()->text(0).toStdString() + ";" : "none;";
+  };
+  step(&TMainForm::Btn_NavigateBackClick);
+  step(&TMainForm::Btn_NavigateBackClick);
+  step(&TMainForm::Btn_NavigateForwardClick);
+  step(&TMainForm::Btn_NavigateForwardClick);
+  EXPECT_EQ(visited, "B;D;B;A;");
+  EXPECT_FALSE(form.History().CanGoForward());
+}
+
+TEST_F(StepMoveTest, ALinkToTheMovedItemStillLeadsToIt) {
+  TMainForm& form = OpenSteps();
+  form.FolderLinks().AddLink(kDocRoot + "a\\", kDocRoot + "d\\");
+  ASSERT_TRUE(form.SelectNode(Find("A")));
+  Click("Menu_MoveNodeDown");
+  ASSERT_EQ(Kids(form.MyTreeView1), "B,A,C,D,P");
+  form.ShowItemLinkPane(true);
+  ASSERT_TRUE(form.SelectNode(Find("D")));
+  ASSERT_EQ(form.ListView3->RowCount(), 1);
+  EXPECT_EQ(form.ListView3->topLevelItem(0)->text(0), "A");
+  form.ListView3->setCurrentItem(form.ListView3->topLevelItem(0));
+  form.Menu_LinkGoClick(nullptr);
+  ASSERT_NE(form.SelectedNode(), nullptr);
+  EXPECT_EQ(form.SelectedNode()->text(0), "A");
+  EXPECT_EQ(form.SelectedNode(), form.MyTreeView1->topLevelItem(1));
+}
+
+TEST_F(StepMoveTest, TheNoteBeingEditedIsStoredAndStaysShown) {
+  TMainForm& form = OpenSteps();
+  ASSERT_TRUE(form.SelectNode(Find("X")));
+  form.MyRichEdit1->selectAll();
+  form.MyRichEdit1->insertPlainText("written before the step");
+  Click("Menu_MoveNodeDown");
+  EXPECT_EQ(Kids(form.MyTreeView1, Find("P")), "Y,X");
+  EXPECT_FALSE(form.MyRichEdit1->IsModified());
+  EXPECT_TRUE(form.MyRichEdit1->toPlainText().contains("written before the step"));
+  // Y's note is Y's, and X's went into the document.
+  ASSERT_TRUE(form.SelectNode(Find("Y")));
+  EXPECT_FALSE(form.MyRichEdit1->toPlainText().contains("written before the step"));
+  ASSERT_TRUE(form.SelectNode(Find("X")));
+  EXPECT_TRUE(form.MyRichEdit1->toPlainText().contains("written before the step"));
+}
+
+TEST_F(StepMoveTest, TheDropHighlightStaysOnItsItem) {
+  TMainForm& form = OpenSteps();
+  ASSERT_TRUE(form.SelectNode(Find("A")));
+  form.SetDropHighlight(Find("B"));
+  Click("Menu_MoveNodeDown");
+  ASSERT_EQ(Kids(form.MyTreeView1), "B,A,C,D,P");
+  ASSERT_NE(form.DropHighlight(), nullptr);
+  EXPECT_EQ(form.DropHighlight()->text(0), "B");
+  EXPECT_TRUE(Find("B")->data(0, Qt::BackgroundRole).isValid());
+  EXPECT_FALSE(Find("A")->data(0, Qt::BackgroundRole).isValid());
+  form.SetDropHighlight(nullptr);
+  EXPECT_FALSE(Find("B")->data(0, Qt::BackgroundRole).isValid());
+}
+
+TEST_F(StepMoveTest, EntryNamesShownAsTitlesTradeToo) {
+  ConfigOptions.TreeView.ShowDvkPath = true;
+  TMainForm& form = OpenSteps();
+  ASSERT_TRUE(form.SelectNode(Find("x")));
+  Click("Menu_MoveNodeDown");
+  EXPECT_EQ(Kids(form.MyTreeView1, Find("p")), "y,x");
+  EXPECT_EQ(form.SelectedNode(), Find("x"));
+  EXPECT_EQ(form.GetNodePath(Find("x")), kDocRoot + "p\\x\\");
+}
+
+// A moved branch keeps its items; the rows show what a load of the outline
+// shows, also when the library renamed the branch's top on arrival.
+class BranchMoveTest : public OutlineMovesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BranchMoveTest, TheBranchArrivesWholeUnderItsNewName) {
+  const bool showPath = GetParam();
+  ConfigOptions.TreeView.ShowDvkPath = showPath;
+  TMainForm& form = Open([](TDocBuilder& doc) {
+    doc.Item("a").Title("A");
+    doc.Item("a\\x").Title("X");
+    doc.Item("a\\x\\deep").Title("Deep");
+    doc.Item("a\\gone").Title("Gone").Removed();
+    doc.Item("b").Title("B");
+    doc.Item("b\\a").Title("Other");
+    doc.Item("b\\a2").Title("Other too");
+    doc.Item("d").Title("D");
+  });
+  form.show();
+  TTreeNode* top = form.MyTreeView1->topLevelItem(0);
+  // Renamed in place first: the row's text is then its own. With entry
+  // names shown this renames the entry, to a name the target folder has too.
+  ASSERT_TRUE(form.SelectNode(top));
+  form.MyTreeView1->editItem(top, 0);
+  TypeTitle(showPath ? "a2" : "A renamed");
+  ASSERT_EQ(top->text(0), showPath ? "a2" : "A renamed");
+  form.FolderLinks().AddLink(form.GetNodePath(top) + "x\\deep\\", kDocRoot + "d\\");
+  TTreeNode* target = form.MyTreeView1->topLevelItem(1);
+  ASSERT_TRUE(form.SelectNode(top));
+  prompts_.AnswerMenu("4. Move,Child,Last");
+  ASSERT_TRUE(form.DropTreeNode(target, Qt::NoModifier, QPoint()));
+  QApplication::processEvents();
+
+  ASSERT_EQ(target->childCount(), 3);
+  TTreeNode* moved = target->child(2);
+  EXPECT_EQ(form.SelectedNode(), moved);
+  const std::string name = form.GetNodeData(moved)->Name;
+  EXPECT_NE(name, showPath ? "a2" : "a") << "the library gave it a fresh name";
+  EXPECT_EQ(moved->text(0).toStdString(), showPath ? name : "A renamed");
+  EXPECT_EQ(Kids(form.MyTreeView1, moved), showPath ? "x" : "X");
+  ASSERT_EQ(form.FolderLinks().Count(), 1);
+  EXPECT_EQ(form.FolderLinks().Item(0)->path1, kDocRoot + "b\\" + name + "\\x\\deep\\");
+  const std::string outline = Outline(form.MyTreeView1);
+  const std::string rows = Rows();
+  EXPECT_EQ(rows.find("<none>"), std::string::npos) << rows;
+  EXPECT_EQ(Reloaded(), outline);
+  EXPECT_EQ(Rows(), rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shown, BranchMoveTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "EntryNames" : "Titles"; });
 
 }  // namespace
