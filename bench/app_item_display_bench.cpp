@@ -2,8 +2,10 @@
 // web page with 20 pictures, and one shown through the album page of its
 // picture, beside the floor: exporting the same files with the library alone
 // into a fresh private folder and removing them again, as each view does.
-// The window is shown, and each selection is followed by the events that
-// paint it, so the page's layout and its pictures count as a user sees them;
+// The window is shown, each selection comes after a user's pause (outside
+// the time, so the window does what it does for a person choosing an item)
+// and is followed by the events that paint it, so the page's layout and its
+// pictures count as a user sees them;
 // a second floor adds decoding each picture once, which no view can skip.
 #include <QApplication>
 #include <QBuffer>
@@ -12,7 +14,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_support.h"
@@ -20,6 +24,7 @@
 #include "controls/my_tree_view.h"
 #include "foundation/config_options.h"
 #include "mainform/main_form.h"
+#include "platform/escape_poller.h"
 #include "platform/web_view.h"
 #include "quiet_main_form.h"
 #include "storage/dvk_api.h"
@@ -144,6 +149,15 @@ TMainForm& Form() {
   return form;
 }
 
+// A user's pause before the next selection, left out of the time: the
+// window has been idle for longer than the walks' first look at the events
+// waits, as it is whenever a person chooses an item.
+void UserPause(benchmark::State& state) {
+  state.PauseTiming();
+  std::this_thread::sleep_for(std::chrono::milliseconds(kPollIntervalMs + 10));
+  state.ResumeTiming();
+}
+
 // Selecting the page item and then the album item, each shown and painted:
 // the pages with their text and the blank places of pictures still decoding.
 void BM_SelectWebItems(benchmark::State& state) {
@@ -152,6 +166,7 @@ void BM_SelectWebItems(benchmark::State& state) {
   TTreeNode* album = form.MyTreeView1->topLevelItem(1);
   for (auto _ : state) {
     for (TTreeNode* item : {page, album}) {
+      UserPause(state);
       form.SelectNode(item);
       if (TWebView* view = form.WebBrowser()) view->viewport()->repaint();
       QApplication::processEvents();
@@ -168,6 +183,7 @@ void BM_SelectWebItemsAllPictures(benchmark::State& state) {
   TTreeNode* album = form.MyTreeView1->topLevelItem(1);
   for (auto _ : state) {
     for (TTreeNode* item : {page, album}) {
+      UserPause(state);
       form.SelectNode(item);
       TWebView* view = form.WebBrowser();
       if (view) view->viewport()->repaint();

@@ -1,7 +1,10 @@
 #include "forms/panel.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <chrono>
+#include <utility>
 
 QString StripAccelerators(const QString& caption) {
   QString out;
@@ -56,7 +59,32 @@ void TPanel::SetCaptionColor(const QColor& color) {
 
 QColor TPanel::CaptionColor() const { return palette().color(QPalette::WindowText); }
 
-void TPanel::RepaintNow() { repaint(); }
+namespace {
+using TSteadyClock = std::chrono::steady_clock;
+// Fast enough that a text shown during a long operation reads as immediate.
+int immediateIntervalMs = 30;
+TSteadyClock::time_point lastImmediate{};
+// A repaint at once happened and the event loop has not run since.
+bool loopBlocked = false;
+}  // namespace
+
+int TPanel::ImmediateRepaintInterval() { return immediateIntervalMs; }
+
+int TPanel::SetImmediateRepaintInterval(int ms) { return std::exchange(immediateIntervalMs, ms); }
+
+void TPanel::RepaintNow() {
+  if (loopBlocked && TSteadyClock::now() - lastImmediate < std::chrono::milliseconds(immediateIntervalMs)) {
+    update();
+    return;
+  }
+  repaint();
+  lastImmediate = TSteadyClock::now();
+  if (!loopBlocked && QCoreApplication::instance()) {
+    loopBlocked = true;
+    // Runs as soon as the loop handles events again, and so paints too.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { loopBlocked = false; }, Qt::QueuedConnection);
+  }
+}
 
 void TPanel::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);

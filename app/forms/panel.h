@@ -26,8 +26,16 @@ class TPanel : public QFrame {
   void SetAlignment(Qt::Alignment alignment);
   void SetCaptionColor(const QColor& color);
   QColor CaptionColor() const;
-  // Repaints at once, also while the event loop is not running.
+  // Repaints at once, also while the event loop is not running. A repaint
+  // at once paints every changed part of the window, not just the panel, so
+  // while the loop stays blocked the panels repaint at once at most every
+  // ImmediateRepaintInterval(); a change in between is painted by the next
+  // one, or by the loop when it runs again.
   void RepaintNow();
+  static int ImmediateRepaintInterval();
+  // Sets the interval in milliseconds (0: every call repaints at once) and
+  // returns the previous one.
+  static int SetImmediateRepaintInterval(int ms);
 
   std::function<void(QObject* sender)> OnResize;
   std::function<void(QObject* sender)> OnDblClick;

@@ -513,6 +513,9 @@ class TMainForm : public QMainWindow {
   // Outline items and their storage paths.
   std::string GetNodePath(TTreeNode* item) const;
   bool ReloadChildren(TTreeNode* item);
+  // Whether any of the sub-folders of the folder at path has sub-folders of
+  // its own; subFolders is how many it has.
+  bool AnySubFolderBelow(const std::string& path, int subFolders);
   bool LoadChildren(TTreeNode* parent, const std::string& path);
   int EnumEntries(const std::string& path, TFindEntries* out, bool withRemoved);
   TNodeData* GetNodeData(TTreeNode* item) const;

@@ -117,17 +117,21 @@ void TMainForm::AppIdle(QObject* sender, bool& done) {
 void SetHintLine(const QString& text, bool repaint, bool highlight) {
   if (!MainForm || !MainForm->Panel_HintLine) return;
   TPanel* line = MainForm->Panel_HintLine;
-  if (text.isEmpty()) {
-    line->SetCaption(QString());
-  } else {
-    QString caption = text;
+  QString caption;
+  if (!text.isEmpty()) {
+    caption = text;
     caption.replace("&", "&&");
     qsizetype lead = 0;
     while (lead < caption.size() && caption[lead] == ' ') ++lead;
-    line->SetCaption("  " + caption.mid(lead));
+    caption = "  " + caption.mid(lead);
   }
-  line->SetCaptionColor(highlight ? ToQColor(ConfigOptions.PromptLine.txtColor) : ToQColor(clWindowText));
-  if (repaint) line->RepaintNow();
+  const QColor color = highlight ? ToQColor(ConfigOptions.PromptLine.txtColor) : ToQColor(clWindowText);
+  // A repaint at once paints the rest of the window too: it is kept for a
+  // new text. An emptied line ends an operation, and the loop paints it.
+  const bool changed = caption != line->Caption() || color != line->CaptionColor();
+  line->SetCaption(caption);
+  line->SetCaptionColor(color);
+  if (repaint && changed && !caption.isEmpty()) line->RepaintNow();
 }
 
 QString TMainForm::GetHintLine() const {

@@ -236,6 +236,18 @@ bool TMainForm::ReloadChildren(TTreeNode* item) {
   return LoadChildren(item, path);
 }
 
+bool TMainForm::AnySubFolderBelow(const std::string& path, int subFolders) {
+  // Asking each of many sub-items for its own sub-items costs a path lookup
+  // apiece; one count of the whole branch answers for all of them when
+  // none has any. A level needs many sub-items for that to pay, and so a
+  // node is counted by few of its ancestors.
+  constexpr int kWorthCounting = 64;
+  if (subFolders < kWorthCounting) return subFolders > 0;
+  TFolderEntry* folder = FDvk->dvk_get_folder(Document(), path.c_str(), false);
+  if (!folder) return true;
+  return FDvk->dvk_folder_subfoldercount(folder, true) != FDvk->dvk_folder_subfoldercount(folder, false);
+}
+
 bool TMainForm::LoadChildren(TTreeNode* parent, const std::string& path) {
   // Level by level from a work list, not by recursion: a document may be
   // nested deeper than the stack would allow. The sub-items are built apart
@@ -274,6 +286,7 @@ bool TMainForm::LoadChildren(TTreeNode* parent, const std::string& path) {
       next.parent->addChildren(made);
     else
       top = made;
+    if (!AnySubFolderBelow(next.path, count)) continue;
     for (int i = count - 1; i >= 0; --i) work.push_back({made[i], next.path + found.folderNames[i] + '\\'});
   }
   // The loaded items take their icons from their level and sub-items

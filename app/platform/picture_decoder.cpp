@@ -37,6 +37,7 @@ TPictureDecoder::~TPictureDecoder() {
 QPixmap TPictureDecoder::Request(const QUrl& url, const QString& path, const QSize& size, const QSize& decodeSize) {
   if (!requested_.contains(url)) {
     requested_.insert(url);
+    waiting_.insert(url, SizeKey(size));
     ++pending_;
     {
       QMutexLocker lock(&queueMutex_);
@@ -47,10 +48,16 @@ QPixmap TPictureDecoder::Request(const QUrl& url, const QString& path, const QSi
   return StandIn(size);
 }
 
+QPixmap TPictureDecoder::StandInOf(const QUrl& url) const {
+  const auto size = waiting_.constFind(url);
+  return size == waiting_.constEnd() ? QPixmap() : standIns_.value(*size);
+}
+
 void TPictureDecoder::Cancel() {
   ++page_;
   pending_ = 0;
   requested_.clear();
+  waiting_.clear();
   // A stand-in is as large as its picture: none outlives its page here.
   standIns_.clear();
   QMutexLocker lock(&queueMutex_);
@@ -99,12 +106,19 @@ void TPictureDecoder::DecodeQueued() {
 void TPictureDecoder::Deliver(int page, const QUrl& url, QImage picture) {
   if (page != page_.load()) return;
   --pending_;
-  // A picture that cannot be decoded keeps its blank stand-in.
-  if (!picture.isNull()) shown_(url, QPixmap::fromImage(std::move(picture)));
+  // A stand-in is as large as its picture: it goes as soon as no picture
+  // waits in its place, so that it never takes memory beside the picture.
+  const quint64 size = waiting_.take(url);
+  if (std::find(waiting_.cbegin(), waiting_.cend(), size) == waiting_.cend()) standIns_.remove(size);
+  shown_(url, picture.isNull() ? QPixmap() : QPixmap::fromImage(std::move(picture)));
+}
+
+quint64 TPictureDecoder::SizeKey(const QSize& size) {
+  return (quint64(quint32(size.width())) << 32) | quint32(size.height());
 }
 
 QPixmap TPictureDecoder::StandIn(const QSize& size) {
-  const quint64 key = (quint64(quint32(size.width())) << 32) | quint32(size.height());
+  const quint64 key = SizeKey(size);
   auto found = standIns_.constFind(key);
   if (found != standIns_.constEnd()) return *found;
   QPixmap blank(size);

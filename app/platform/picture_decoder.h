@@ -19,7 +19,8 @@
 
 class TPictureDecoder : public QObject {
  public:
-  // Called on the window's thread with each decoded picture of the page.
+  // Called on the window's thread with each decoded picture of the page; a
+  // null picture when the file could not be decoded.
   using TShown = std::function<void(const QUrl& url, const QPixmap& picture)>;
   explicit TPictureDecoder(TShown shown);
   // Drops the pictures not yet decoded and waits for those being decoded.
@@ -30,6 +31,8 @@ class TPictureDecoder : public QObject {
   // invalid size: its own size) on another thread and handed to shown from
   // the event loop, once per page.
   QPixmap Request(const QUrl& url, const QString& path, const QSize& size, const QSize& decodeSize);
+  // The stand-in of url's picture while it is being decoded; null otherwise.
+  QPixmap StandInOf(const QUrl& url) const;
   // Drops every picture asked for so far that has not been shown.
   void Cancel();
   // The pictures of the page asked for but not yet shown.
@@ -46,12 +49,14 @@ class TPictureDecoder : public QObject {
   void DecodeQueued();
   void Deliver(int page, const QUrl& url, QImage picture);
   QPixmap StandIn(const QSize& size);
+  static quint64 SizeKey(const QSize& size);
 
   TShown shown_;
   std::atomic<int> page_{0};  // the page whose pictures are wanted
   int pending_ = 0;
-  QSet<QUrl> requested_;
-  QHash<quint64, QPixmap> standIns_;  // one blank picture per size of the page
+  QSet<QUrl> requested_;              // asked for on this page, shown or not
+  QHash<QUrl, quint64> waiting_;      // not yet shown: the size of its stand-in
+  QHash<quint64, QPixmap> standIns_;  // one blank picture per size still waited for
   QMutex queueMutex_;                 // guards queue_ and workers_
   std::deque<TJob> queue_;
   int workers_ = 0;

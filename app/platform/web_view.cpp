@@ -42,11 +42,41 @@ bool IsPicture(const QString& path) {
   return QImageReader::supportedImageFormats().contains(QFileInfo(path).suffix().toLower().toLatin1());
 }
 
+// The look of a picture that cannot be shown: the text browser's own.
+QPixmap BrokenPicture() {
+  static const QPixmap broken(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
+  return broken;
+}
+
 }  // namespace
+
+// The view's page. A text document keeps every answer of its resource
+// loader until it is cleared; this one asks the view each time instead, so
+// that a picture's blank stand-in is dropped when the picture arrives and
+// never doubles the memory the page takes.
+class TWebDocument : public QTextDocument {
+ public:
+  explicit TWebDocument(TWebView* view) : QTextDocument(view), view_(view) {}
+
+ protected:
+  QVariant loadResource(int type, const QUrl& name) override {
+    // A picture written into the page itself is the document's to decode.
+    if (name.scheme() == QLatin1String("data")) return QTextDocument::loadResource(type, name);
+    return view_->loadResource(type, name);
+  }
+
+ private:
+  TWebView* view_;
+};
 
 TWebView::TWebView(QWidget* parent) : QTextBrowser(parent) {
   setObjectName("WebBrowser");
+  setDocument(new TWebDocument(this));
   pictures_ = std::make_unique<TPictureDecoder>([this](const QUrl& url, const QPixmap& picture) {
+    if (picture.isNull()) {
+      ShowBroken(url);
+      return;
+    }
     // It takes the place its stand-in was laid out in: the page needs
     // painting, not laying out again.
     document()->addResource(QTextDocument::ImageResource, url, picture);
@@ -168,6 +198,9 @@ QSize TWebView::DecodeSize(const QUrl& url, const QSize& size) {
 }
 
 QVariant TWebView::RequestPicture(const QUrl& name) {
+  // Asked again at each paint while it is being decoded.
+  const QPixmap waiting = pictures_->StandInOf(name);
+  if (!waiting.isNull()) return waiting;
   const QUrl url = Resolved(name);
   if (!url.isLocalFile()) return QVariant();
   const QString path = url.toLocalFile();
@@ -177,10 +210,35 @@ QVariant TWebView::RequestPicture(const QUrl& name) {
   return pictures_->Request(name, path, size, DecodeSize(url, size));
 }
 
+void TWebView::KeepBroken(const QUrl& name) {
+  // Kept by the document, so that it is not asked for again on this page.
+  document()->addResource(QTextDocument::ImageResource, name, BrokenPicture());
+  shownPictures_.append(name);
+}
+
+void TWebView::ShowBroken(const QUrl& name) {
+  KeepBroken(name);
+  const QUrl url = Resolved(name);
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const QTextCharFormat format = fragment.charFormat();
+      if (format.isImageFormat() &&
+          Resolved(document()->baseUrl().resolved(QUrl(format.toImageFormat().name()))) == url)
+        document()->markContentsDirty(fragment.position(), fragment.length());
+    }
+  }
+  viewport()->update();
+}
+
 QVariant TWebView::loadResource(int type, const QUrl& name) {
   if (type == QTextDocument::ImageResource) {
     const QVariant standIn = RequestPicture(name);
     if (standIn.isValid()) return standIn;
+    // A local file that tells no picture size is laid out as broken now.
+    if (!Resolved(name).isLocalFile()) return QVariant();
+    KeepBroken(name);
+    return BrokenPicture();
   }
   const QUrl url = Resolved(name);
   if (!url.isLocalFile()) return QVariant();  // never the network

@@ -15,6 +15,7 @@
 #include <memory>
 
 class TPictureDecoder;
+class TWebDocument;
 
 class TWebView : public QTextBrowser {
  public:
@@ -36,8 +37,11 @@ class TWebView : public QTextBrowser {
   static QString LocalPath(const QString& url);
 
  protected:
-  // Serves local files only; any other address yields nothing.
+  // Serves local files only; any other address yields nothing. A picture's
+  // answer is a stand-in while it is being decoded, so the document does
+  // not keep it: the picture takes its place when decoded.
   QVariant loadResource(int type, const QUrl& name) override;
+  friend class TWebDocument;
 
  private:
   void FollowLink(const QUrl& link);
@@ -48,6 +52,11 @@ class TWebView : public QTextBrowser {
   // The stand-in of a picture to be decoded later; invalid when the file
   // tells no picture size.
   QVariant RequestPicture(const QUrl& url);
+  // Puts the broken-picture look into the page for url.
+  void KeepBroken(const QUrl& url);
+  // The same for a picture laid out at its stand-in's size: its places are
+  // laid out anew at the broken look's size.
+  void ShowBroken(const QUrl& url);
   // The size the picture is decoded at: smaller than its own only where
   // every place of the page shows it smaller. Invalid: its own size.
   QSize DecodeSize(const QUrl& url, const QSize& size);
@@ -56,7 +65,7 @@ class TWebView : public QTextBrowser {
   QString shownPath_;
   QUrl base_;  // the shown page's folder
   std::unique_ptr<TPictureDecoder> pictures_;
-  QList<QUrl> shownPictures_;               // decoded pictures put into the page
+  QList<QUrl> shownPictures_;               // pictures put into the page, decoded or broken
   bool placesRead_ = false;                 // placesShown_ holds the page's pictures
   QHash<QUrl, QList<QSizeF>> placesShown_;  // sizes a picture is shown at; -1: not given
 };

@@ -69,9 +69,15 @@ bool NumberSubItems(TMainForm& form, TTreeNode* item) {
   const std::string tail = ConfigOptions.numbering.tail.c_str();
   int number = ConfigOptions.numbering.start;
   TBeginUpdate_TreeNodes update(&form);
+  // The sub-items' paths share their parent's; it is made once.
+  const std::string parentPath = form.GetNodePath(item);
+  std::string path;
   for (int i = 0; i < item->childCount(); ++i) {
     TTreeNode* child = item->child(i);
-    TFolderEntry* folder = dvk.dvk_get_folder(form.Document(), form.GetNodePath(child).c_str(), false);
+    TNodeData* childData = form.GetNodeData(child);
+    if (!childData) continue;
+    path.assign(parentPath).append(childData->Name).append(1, '\\');
+    TFolderEntry* folder = dvk.dvk_get_folder(form.Document(), path.c_str(), false);
     if (!folder) continue;
     auto* entry = reinterpret_cast<_TEntryBase*>(folder);
     const char* hint = dvk.dvk_entry_gethint(entry);
@@ -80,7 +86,7 @@ bool NumberSubItems(TMainForm& form, TTreeNode* item) {
     const std::string numbered = NumberedTitle(title, header, tail, number);
     if (!dvk.dvk_entry_sethint(entry, numbered.c_str())) continue;
     ++number;
-    if (TNodeData* data = form.GetNodeData(child)) data->Hint = numbered;
+    childData->Hint = numbered;
     // An item showing its record's text follows it by itself, and the
     // outline repaints whole when the update ends; telling the tree of each
     // item would look up its row among all its siblings.

@@ -169,6 +169,38 @@ TEST_F(ItemDisplayTest, APictureShowsInItsAlbumPageOrBareOrTheEditorShows) {
   EXPECT_FALSE(form.IsWebBrowserShown());
 }
 
+TEST_F(ItemDisplayTest, EachSelectionPaintsItsHintWhileTheItemIsBeingShown) {
+  const std::string path = folder_ + "hint.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("0").Title("One").Attach("index.htm", "<p>one</p>");
+    doc.Item("1").Title("Two").Attach("index.htm", "<p>two</p>");
+    doc.Save();
+  }
+  TMainForm& form = Open(path);
+  form.resize(900, 600);
+  form.show();
+  QApplication::processEvents();
+  // The captions the hint line is painted with, as the user sees them.
+  struct TPaints : QObject {
+    QStringList shown;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint) shown << static_cast<TPanel*>(watched)->DisplayedCaption();
+      return false;
+    }
+  } paints;
+  form.Panel_HintLine->installEventFilter(&paints);
+  for (int item : {1, 0, 1}) {
+    paints.shown.clear();
+    form.SelectNode(form.MyTreeView1->topLevelItem(item));
+    ASSERT_TRUE(form.IsWebBrowserShown());
+    EXPECT_TRUE(paints.shown.contains("  Selecting web files...")) << item << ": " << paints.shown.join('|').toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(form.Panel_HintLine->DisplayedCaption(), "") << "the operation is over";
+  }
+  form.Panel_HintLine->removeEventFilter(&paints);
+}
+
 TEST_F(ItemDisplayTest, AWebPageArchiveShowsItsUnpackedPage) {
   ConfigOptions.BrowseInplace.DefWebFileMatches.Split("*.mht", ";");
   const std::string path = folder_ + "archive.ozt";

@@ -1,5 +1,6 @@
 // Messages, the hint line, exceptions that leave handlers, and library
 // errors.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
@@ -39,6 +40,59 @@ TEST_F(MainFormMessagesTest, HintLineDoublesAmpersandsAndDropsLeadingBlanks) {
   QStatusTipEvent tip("Saves the document");
   QCoreApplication::sendEvent(form->Btn_SaveDoc, &tip);
   EXPECT_EQ(form->Panel_HintLine->Caption(), "  Saves the document");
+}
+
+// The captions the hint line showed each time it was painted.
+class THintPaints : public QObject {
+ public:
+  explicit THintPaints(TPanel* line) : line_(line) { line->installEventFilter(this); }
+  QStringList shown;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == line_ && event->type() == QEvent::Paint) shown << line_->DisplayedCaption();
+    return false;
+  }
+
+ private:
+  TPanel* line_;
+};
+
+TEST_F(MainFormMessagesTest, ALongOperationsHintIsPaintedAtOnceWithoutRepaintingTheWindowForEachChange) {
+  form->show();
+  QApplication::processEvents();
+  THintPaints paints(form->Panel_HintLine);
+  // While the loop stays blocked, no second repaint at once.
+  const int interval = TPanel::SetImmediateRepaintInterval(3600 * 1000);
+  struct Step {
+    QString text;
+    bool repaint;
+    bool runLoop;     // the event loop runs after the step
+    QString painted;  // the caption painted last when the step is done
+    int paints;       // paints of the line so far
+  } steps[] = {
+      {"first", true, false, "  first", 1},     // at once
+      {"first", true, false, "  first", 1},     // unchanged: nothing to paint
+      {"second", true, false, "  first", 1},    // changed too soon: not yet
+      {"second", true, true, "  second", 2},    // the loop paints it
+      {"third", true, false, "  third", 3},     // the loop ran: at once again
+      {"", true, false, "  third", 3},          // emptied: left to the loop
+      {"fourth", false, false, "  third", 3},   // no repaint asked for
+  };
+  for (const Step& s : steps) {
+    SetHintLine(s.text, s.repaint, true);
+    if (s.runLoop) QApplication::processEvents();
+    ASSERT_FALSE(paints.shown.isEmpty()) << s.text.toStdString();
+    EXPECT_EQ(paints.shown.last(), s.painted) << s.text.toStdString();
+    EXPECT_EQ(paints.shown.size(), s.paints) << s.text.toStdString();
+  }
+  // Without an interval every change is painted at once.
+  TPanel::SetImmediateRepaintInterval(0);
+  for (const QString& text : QStringList{"fifth", "sixth"}) {
+    SetHintLine(text, true, true);
+    EXPECT_EQ(paints.shown.last(), "  " + text);
+  }
+  TPanel::SetImmediateRepaintInterval(interval);
 }
 
 TEST_F(MainFormMessagesTest, MessageResults) {

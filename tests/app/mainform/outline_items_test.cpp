@@ -138,6 +138,45 @@ TEST_F(OutlineItemsTest, DeepDocumentLoadsWithoutRecursion) {
   EXPECT_EQ(depth, kDepth);
 }
 
+TEST_F(OutlineItemsTest, WideLevelsLoadTheSubItemsOfWhicheverItemsHaveThem) {
+  // Levels wide enough to be answered by one count of their branch: all
+  // leaves; one sub-item under the last item; a sub-item only in the bin.
+  struct Case {
+    const char* what;
+    bool withSubItem, subItemRemoved, displayRemoved;
+    const char* lastItem;  // the last item and what is shown under it
+  } cases[] = {
+      {"leaves only", false, false, false, "i69\n"},
+      {"a sub-item under the last", true, false, false, "i69\n  deep\n"},
+      {"a removed sub-item, hidden", true, true, false, "i69\n"},
+      {"a removed sub-item, shown", true, true, true, "i69\n  deep\n"},
+  };
+  TMainForm& form = Start();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Folder> folders{{"w\\", "wide", ""}};
+    for (int i = 0; i < 70; ++i) folders.push_back({"w\\" + std::to_string(i) + "\\", "i" + std::to_string(i), ""});
+    if (c.withSubItem) folders.push_back({"w\\69\\d\\", "deep", ""});
+    const std::string path = MakeDocument("wide" + std::to_string(n++) + ".ozt", folders);
+    if (c.subItemRemoved) {
+      TStructStorageDocument* doc = Dvk().dvk_open(path.c_str(), false, nullptr);
+      ASSERT_EQ(Dvk().dvk_mark_removed(doc, "\\Ventrel\\data\\w\\69\\d\\"), 1);
+      ASSERT_TRUE(Dvk().dvk_save(doc));
+      Dvk().dvk_close(doc);
+    }
+    ConfigOptions.DataSafe.DisplayRemoved = c.displayRemoved;
+    ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+    TTreeNode* wide = form.GetFirstNode();
+    ASSERT_EQ(wide->childCount(), 70);
+    std::string last = wide->child(69)->text(0).toStdString() + "\n";
+    for (int i = 0; i < wide->child(69)->childCount(); ++i)
+      last += "  " + wide->child(69)->child(i)->text(0).toStdString() + "\n";
+    EXPECT_EQ(last, c.lastItem);
+    for (int i = 0; i < 69; ++i) EXPECT_EQ(wide->child(i)->childCount(), 0) << i;
+  }
+}
+
 TEST_F(OutlineItemsTest, RemovedItemsShownOrNot) {
   const std::string path = MakeDocument("bin.ozt", {{"0\\", "Kept", ""}, {"1\\", "Binned", ""}});
   {

@@ -136,6 +136,57 @@ TEST_F(WebViewTest, AViewClosedWhileDecodingLeavesNothingBehind) {
   SUCCEED();
 }
 
+TEST_F(WebViewTest, APictureThatCannotBeDecodedLooksLikeOneThatCannotBeRead) {
+  // Three pictures of one size: one whole, one cut after its header (its
+  // size is known, its picture is not), one that is no picture at all; and
+  // one written into the page itself.
+  const QString folder = QString::fromStdString(dir_.Path());
+  WritePicture(folder + "/whole.png", {120, 90}, Qt::red);
+  QFile whole(folder + "/whole.png");
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QByteArray bytes = whole.readAll();
+  WriteText(folder + "/cut.png", bytes.left(bytes.indexOf("IDAT") + 16));
+  WriteText(folder + "/none.png", "not a picture");
+  QByteArray inline_;
+  {
+    QImage dot(7, 5, QImage::Format_RGB32);
+    dot.fill(Qt::blue);
+    QBuffer buffer(&inline_);
+    buffer.open(QIODevice::WriteOnly);
+    dot.save(&buffer, "PNG");
+  }
+  WriteText(folder + "/index.htm", "<html><body><img src=\"whole.png\"><img src=\"cut.png\"><img src=\"none.png\">"
+                                   "<img src=\"data:image/png;base64," + inline_.toBase64() + "\"></body></html>");
+  ASSERT_TRUE(view_->Navigate(folder + "/index.htm"));
+  Shot();
+  EXPECT_EQ(view_->PendingPictures(), 2) << "the whole picture and the cut one";
+  WaitForPictures();
+  const QImage shot = Shot();
+  auto shown = [&](const QString& name) {
+    return view_->document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QPixmap>().toImage();
+  };
+  const QImage broken = shown("none.png");
+  ASSERT_FALSE(broken.isNull());
+  EXPECT_LT(broken.width(), 120);
+  EXPECT_EQ(shown("cut.png"), broken);
+  EXPECT_EQ(PixelsOf(shot, Qt::red), 120 * 90);
+  EXPECT_EQ(PixelsOf(shot, Qt::blue), 7 * 5);
+  // The cut picture's place shrank to the broken look: no blank is left.
+  EXPECT_LT(PixelsOf(shot, kStandIn), 120 * 90 / 10);
+}
+
+TEST_F(WebViewTest, ABlankStandInIsHeldByNobodyOnceItsPictureIsShown) {
+  ASSERT_TRUE(view_->Navigate(MakePage(dir_, "a", 3, Qt::red, {100, 75})));
+  Shot();
+  ASSERT_EQ(view_->PendingPictures(), 3);
+  QPixmap standIn = view_->document()->resource(QTextDocument::ImageResource, QUrl("p0.png")).value<QPixmap>();
+  ASSERT_EQ(standIn.size(), QSize(100, 75));
+  EXPECT_FALSE(standIn.isDetached()) << "shared while the pictures are being decoded";
+  WaitForPictures();
+  EXPECT_TRUE(standIn.isDetached()) << "nothing but this test holds the blank";
+  EXPECT_EQ(PixelsOf(Shot(), Qt::red), 3 * 100 * 75);
+}
+
 TEST_F(WebViewTest, PicturesShownSmallerAreDecodedAtTheSizeShown) {
   const QString folder = QString::fromStdString(dir_.Path());
   WritePicture(folder + "/big.png", {400, 300}, Qt::darkGreen);
