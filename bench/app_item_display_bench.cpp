@@ -159,25 +159,10 @@ void UserPause(benchmark::State& state) {
 }
 
 // Selecting the page item and then the album item, each shown and painted:
-// the pages with their text and the blank places of pictures still decoding.
-void BM_SelectWebItems(benchmark::State& state) {
-  TMainForm& form = Form();
-  TTreeNode* page = form.MyTreeView1->topLevelItem(0);
-  TTreeNode* album = form.MyTreeView1->topLevelItem(1);
-  for (auto _ : state) {
-    for (TTreeNode* item : {page, album}) {
-      UserPause(state);
-      form.SelectNode(item);
-      if (TWebView* view = form.WebBrowser()) view->viewport()->repaint();
-      QApplication::processEvents();
-    }
-  }
-  state.counters["shown"] = form.IsWebBrowserShown() ? 1 : 0;
-}
-BENCHMARK(BM_SelectWebItems)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The same, each page painted again once every picture of it is shown.
-void BM_SelectWebItemsAllPictures(benchmark::State& state) {
+// the pages with their text and the blank places of pictures still decoding;
+// with allPictures, each page painted again once every picture of it is
+// shown.
+void SelectWebItems(benchmark::State& state, bool allPictures) {
   TMainForm& form = Form();
   TTreeNode* page = form.MyTreeView1->topLevelItem(0);
   TTreeNode* album = form.MyTreeView1->topLevelItem(1);
@@ -188,12 +173,18 @@ void BM_SelectWebItemsAllPictures(benchmark::State& state) {
       TWebView* view = form.WebBrowser();
       if (view) view->viewport()->repaint();
       QApplication::processEvents();
+      if (!allPictures) continue;
       while (view && view->PendingPictures() > 0) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
       if (view) view->viewport()->repaint();
     }
   }
   state.counters["shown"] = form.IsWebBrowserShown() ? 1 : 0;
 }
+
+void BM_SelectWebItems(benchmark::State& state) { SelectWebItems(state, false); }
+BENCHMARK(BM_SelectWebItems)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SelectWebItemsAllPictures(benchmark::State& state) { SelectWebItems(state, true); }
 BENCHMARK(BM_SelectWebItemsAllPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -18,8 +18,7 @@ std::string_view ExtensionPart(std::string_view path) {
 
 std::string FoldedKey(std::string_view key) {
   std::string folded(key);
-  for (char& c : folded)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  for (char& c : folded) c = ascii::ToLower(c);
   return folded;
 }
 

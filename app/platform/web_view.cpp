@@ -174,16 +174,10 @@ QSize TWebView::DecodeSize(const QUrl& url, const QSize& size) {
     // Once per page, when its pictures are first asked for: the page is
     // complete by then.
     placesRead_ = true;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-      for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextCharFormat format = it.fragment().charFormat();
-        if (!format.isImageFormat()) continue;
-        const QTextImageFormat image = format.toImageFormat();
-        const QUrl place = Resolved(document()->baseUrl().resolved(QUrl(image.name())));
-        placesShown_[place].append(QSizeF(image.hasProperty(QTextFormat::ImageWidth) ? image.width() : -1,
-                                          image.hasProperty(QTextFormat::ImageHeight) ? image.height() : -1));
-      }
-    }
+    ForEachPicturePlace([this](const QTextFragment&, const QTextImageFormat& image, const QUrl& place) {
+      placesShown_[place].append(QSizeF(image.hasProperty(QTextFormat::ImageWidth) ? image.width() : -1,
+                                        image.hasProperty(QTextFormat::ImageHeight) ? image.height() : -1));
+    });
   }
   const auto places = placesShown_.constFind(url);
   if (places == placesShown_.constEnd() || places->isEmpty()) return {};
@@ -195,6 +189,19 @@ QSize TWebView::DecodeSize(const QUrl& url, const QSize& size) {
   scale *= viewport()->devicePixelRatioF();
   if (scale >= 1) return {};
   return QSize(std::max(1, qRound(size.width() * scale)), std::max(1, qRound(size.height() * scale)));
+}
+
+void TWebView::ForEachPicturePlace(
+    const std::function<void(const QTextFragment&, const QTextImageFormat&, const QUrl&)>& visit) const {
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const QTextCharFormat format = fragment.charFormat();
+      if (!format.isImageFormat()) continue;
+      const QTextImageFormat image = format.toImageFormat();
+      visit(fragment, image, Resolved(document()->baseUrl().resolved(QUrl(image.name()))));
+    }
+  }
 }
 
 QVariant TWebView::RequestPicture(const QUrl& name) {
@@ -219,15 +226,9 @@ void TWebView::KeepBroken(const QUrl& name) {
 void TWebView::ShowBroken(const QUrl& name) {
   KeepBroken(name);
   const QUrl url = Resolved(name);
-  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextFragment fragment = it.fragment();
-      const QTextCharFormat format = fragment.charFormat();
-      if (format.isImageFormat() &&
-          Resolved(document()->baseUrl().resolved(QUrl(format.toImageFormat().name()))) == url)
-        document()->markContentsDirty(fragment.position(), fragment.length());
-    }
-  }
+  ForEachPicturePlace([&](const QTextFragment& fragment, const QTextImageFormat&, const QUrl& place) {
+    if (place == url) document()->markContentsDirty(fragment.position(), fragment.length());
+  });
   viewport()->update();
 }
 

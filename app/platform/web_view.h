@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+class QTextFragment;
+class QTextImageFormat;
 class TPictureDecoder;
 class TWebDocument;
 
@@ -61,6 +63,10 @@ class TWebView : public QTextBrowser {
   // every place of the page shows it smaller. Invalid: its own size.
   QSize DecodeSize(const QUrl& url, const QSize& size);
   void ForgetPictures();
+  // Calls visit(fragment, format, url) for each picture place of the page,
+  // url being the picture's resolved address.
+  void ForEachPicturePlace(
+      const std::function<void(const QTextFragment&, const QTextImageFormat&, const QUrl&)>& visit) const;
 
   QString shownPath_;
   QUrl base_;  // the shown page's folder
