@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <memory>
@@ -237,22 +238,69 @@ void FitTimeColumns(TListView* list, int first) {
 
 }  // namespace
 
+namespace {
+
+// Rows can take other values in place while none has a text or role of its
+// own and none is being renamed.
+bool AttachmentRowsRefillable(TListView* list) {
+  if (list->HasOpenEditor()) return false;
+  for (int i = 0; i < list->RowCount(); ++i) {
+    const auto* row = dynamic_cast<const TAttachmentRow*>(list->topLevelItem(i));
+    if (!row || row->HasOwnValues()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
   // Painting stops while the rows change under a poll for Esc (which lets
   // the paint run); a load that never polls changes them before any paint.
   std::unique_ptr<TBeginUpdate_ListItems> bulk;
-  if (ListView1->RowCount() > 0) ListView1->clear();
+  // The rows the list has take this load's values in place: making and
+  // deleting rows costs more than filling them. Unless they are refillable
+  // the list starts empty.
+  int kept = ListView1->RowCount(), refilled = 0;
+  if (kept > 0 && !AttachmentRowsRefillable(ListView1)) {
+    ListView1->clear();
+    kept = 0;
+  }
+  if (kept > 0) {
+    // As after emptying the list: nothing selected and no current row,
+    // without a word to the window's handlers (an emptied list says none
+    // either), the top in view.
+    QItemSelectionModel* selection = ListView1->selectionModel();
+    if (selection->hasSelection() || selection->currentIndex().isValid()) {
+      const QSignalBlocker quiet(ListView1);
+      selection->clear();
+    }
+    ListView1->scrollToTop();
+    if (ListView1->ShownView() != ListView1) ListView1->ShownView()->scrollToTop();
+  }
+  // The kept rows that were not refilled go; the refilled ones show.
+  auto settleKept = [&] {
+    ListView1->RemoveRows(refilled, kept - refilled);
+    ListView1->RowsRefilled(0, refilled);
+    kept = refilled;
+  };
   // The rows come in the order of the folder; an earlier sort is gone.
   ListView1->header()->setSortIndicatorShown(false);
   SetAttachmentStateImages(false);
-  if (!Document()) return false;
+  if (!Document()) {
+    settleKept();
+    return false;
+  }
   TFolderEntry* folder = FDvk->dvk_get_folder(Document(), folderPath.c_str(), false);
   if (!folder) {
+    settleKept();
     ReportDvkError();
     return false;
   }
   TFindEntries names;
-  if (EnumAttachmentFiles(folderPath, &names, ConfigOptions.DataSafe.DisplayRemoved) < 1) return false;
+  if (EnumAttachmentFiles(folderPath, &names, ConfigOptions.DataSafe.DisplayRemoved) < 1) {
+    settleKept();
+    return false;
+  }
 
   // The hint, the wait cursor and the progress bar appear once the load has
   // taken a noticeable time: painting them costs more than a short list.
@@ -294,7 +342,9 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
     if ((i & 7) == 7 && sincePoll.hasExpired(kPollIntervalMs)) {
       if (!hint) {
         // From here on events run between rows: the rows so far show, and
-        // the list is painted only when the load is over.
+        // the list is painted only when the load is over. No kept row of
+        // the list before stays to be seen.
+        settleKept();
         insertPending();
         if (!bulk) bulk = std::make_unique<TBeginUpdate_ListItems>(ListView1);
         showHint();
@@ -312,9 +362,13 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
     }
     if (matchesOnly && !IsFoundFileMatch(folderPath, name)) continue;
     try {
-      pending.push_back(MakeAttachmentItem(file));
-      // Every row made here is an attachment row.
-      if (static_cast<const TAttachmentRow*>(pending.back().get())->IsShortcut()) ++shortcuts;
+      TAttachmentRowValues values = AttachmentRowValues(file);
+      if (values.state >= 0) ++shortcuts;
+      // Every kept row is an attachment row.
+      if (refilled < kept)
+        static_cast<TAttachmentRow*>(ListView1->topLevelItem(refilled++))->Refill(std::move(values));
+      else
+        pending.push_back(std::make_unique<TAttachmentRow>(std::move(values)));
     } catch (...) {
       // A row that cannot be filled does not end the list.
     }
@@ -322,6 +376,7 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
   }
   // A load that started meanwhile owns the list; the waiting rows go.
   if (generation != loadGeneration) return ListView1->RowCount() > 0;
+  settleKept();
   insertPending();
   // The rows know whether they are shortcuts: no entry is fetched again.
   if (ConfigOptions.shortcuts.enabled) SetAttachmentStateImages(shortcuts > 0);

@@ -75,6 +75,10 @@ QTreeWidgetItem* TMainForm::AddAttachmentItem(TFileEntry* entry) {
 }
 
 std::unique_ptr<QTreeWidgetItem> TMainForm::MakeAttachmentItem(TFileEntry* entry) {
+  return std::make_unique<TAttachmentRow>(AttachmentRowValues(entry));
+}
+
+TAttachmentRowValues TMainForm::AttachmentRowValues(TFileEntry* entry) {
   auto* base = reinterpret_cast<_TEntryBase*>(entry);
   TAttachmentRowValues row;
   const char* const namePtr = entry ? FDvk->dvk_entry_getname(base) : nullptr;
@@ -166,10 +170,10 @@ std::unique_ptr<QTreeWidgetItem> TMainForm::MakeAttachmentItem(TFileEntry* entry
     }
     row.method = PackMethodName(*FDvk, entry ? FDvk->dvk_file_getpackmethod(entry) : -2);
     row.level = entry ? FDvk->dvk_file_getpacklevel(entry) : -1;
-    if (typed) return std::make_unique<TAttachmentRow>(std::move(row));
+    if (typed) return row;
   }
   if (typeName.empty()) typeName = "Unknown";
   row.type = QString::fromStdString(typeName);
   if (image >= 0) row.icon = ImageList_Small.Icon(image);
-  return std::make_unique<TAttachmentRow>(std::move(row));
+  return row;
 }

@@ -42,6 +42,29 @@ int TListView::AddColumn(const QString& title, int width, Qt::Alignment alignmen
   return index;
 }
 
+void TListView::RowsRefilled(int, int count) {
+  if (count <= 0) return;
+  // Rows of one height keep their layout here: a repaint shows the new
+  // values. Telling the model's views that the rows changed would measure
+  // every cell again. The icon view's cells are as wide as their names.
+  viewport()->update();
+  if (iconView_) iconView_->doItemsLayout();
+}
+
+void TListView::RemoveRows(int first, int count) {
+  if (count > 0) model()->removeRows(first, count);
+}
+
+bool TListView::HasOpenEditor() const {
+  // An editor lives on its view's viewport until it closes.
+  for (const QWidget* port : {viewport(), iconView_ ? iconView_->viewport() : nullptr}) {
+    if (!port) continue;
+    for (const QObject* child : port->children())
+      if (child->isWidgetType() && !static_cast<const QWidget*>(child)->isHidden()) return true;
+  }
+  return false;
+}
+
 bool TListView::SetColumnTitle(int index, const QString& title) {
   if (index < 0 || index >= columnCount()) return false;
   headerItem()->setText(index, title);
