@@ -362,7 +362,9 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
     }
     if (matchesOnly && !IsFoundFileMatch(folderPath, name)) continue;
     try {
-      TAttachmentRowValues values = AttachmentRowValues(file);
+      // The enumeration gave the entry's name and comment.
+      TAttachmentRowValues values =
+          AttachmentRowValues(file, &name, i < names.fileHints.Count() ? &names.fileHints[i] : nullptr);
       if (values.state >= 0) ++shortcuts;
       // Every kept row is an attachment row.
       if (refilled < kept)

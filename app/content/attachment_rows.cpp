@@ -78,12 +78,13 @@ std::unique_ptr<QTreeWidgetItem> TMainForm::MakeAttachmentItem(TFileEntry* entry
   return std::make_unique<TAttachmentRow>(AttachmentRowValues(entry));
 }
 
-TAttachmentRowValues TMainForm::AttachmentRowValues(TFileEntry* entry) {
+TAttachmentRowValues TMainForm::AttachmentRowValues(TFileEntry* entry, const std::string* knownName,
+                                                   const std::string* knownHint) {
   auto* base = reinterpret_cast<_TEntryBase*>(entry);
   TAttachmentRowValues row;
-  const char* const namePtr = entry ? FDvk->dvk_entry_getname(base) : nullptr;
+  const char* const namePtr = !entry ? nullptr : knownName ? knownName->c_str() : FDvk->dvk_entry_getname(base);
   const std::string_view name = namePtr ? std::string_view(namePtr) : std::string_view();
-  const char* hint = entry ? FDvk->dvk_entry_gethint(base) : nullptr;
+  const char* hint = !entry ? nullptr : knownHint ? knownHint->c_str() : FDvk->dvk_entry_gethint(base);
   row.name = QByteArray(name.data(), qsizetype(name.size()));
   if (hint) row.hint = QByteArray(hint);
   const int64_t size = entry ? FDvk->dvk_file_getsize(entry, false) : 0;

@@ -758,8 +758,10 @@ class TMainForm : public QMainWindow {
   QTreeWidgetItem* AddAttachmentItem(TFileEntry* entry);
   // The same row, not yet in the list.
   std::unique_ptr<QTreeWidgetItem> MakeAttachmentItem(TFileEntry* entry);
-  // The values of the row MakeAttachmentItem makes, for a row refilled in place.
-  TAttachmentRowValues AttachmentRowValues(TFileEntry* entry);
+  // The values of the row MakeAttachmentItem makes, for a row refilled in
+  // place; the entry's name and comment when the caller has them already.
+  TAttachmentRowValues AttachmentRowValues(TFileEntry* entry, const std::string* knownName = nullptr,
+                                           const std::string* knownHint = nullptr);
   bool UpdateShortcutStateImages(const std::string& folderPath);
   void SetAttachmentStateImages(bool on);
   // The found list's selected row holds a hit record of the item whose
