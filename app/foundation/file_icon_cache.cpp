@@ -38,6 +38,7 @@ void TFileIconCache::Clear() {
   small_->Clear();
   entries_.Clear();
   firstByKey_.clear();
+  for (TRecentType& recent : recentTypes_) recent = TRecentType();
 }
 
 int TFileIconCache::FindIcon(std::string_view key) {
@@ -82,14 +83,27 @@ int TFileIconCache::GetTypeIcon(const std::string& fileName, std::string& typeNa
 
 const TDocumentIcon* TFileIconCache::TypeIconEntry(std::string_view fileName) {
   if (fileName.empty()) return nullptr;
-  int index = FindIcon(ExtensionPart(fileName));
+  const std::string_view extension = ExtensionPart(fileName);
+  const size_t slot =
+      (extension.size() + (extension.empty() ? 0 : 3 * static_cast<unsigned char>(extension.back()))) % 8;
+  TRecentType& recent = recentTypes_[slot];
+  if (recent.entry && recent.extension == extension) {
+    ++recent.entry->useCount;
+    return recent.entry;
+  }
+  int index = FindIcon(extension);
   // The type is looked up by the name alone, so no stand-in file is needed.
   if (index < 0) {
     const std::string name(FileNamePart(fileName));
     index =
         AddEntry(MyTools::GetTypeIconByName(name), MyTools::GetTypeNameByName(name), std::string(ExtensionPart(name)));
   }
-  return entries_.Item(index);
+  TDocumentIcon* entry = entries_.Item(index);
+  if (entry) {
+    recent.extension.assign(extension);
+    recent.entry = entry;
+  }
+  return entry;
 }
 
 int TFileIconCache::GetFileIcon(const std::string& path, std::string& typeName) {
