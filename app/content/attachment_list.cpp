@@ -240,15 +240,18 @@ void FitTimeColumns(TListView* list, int first) {
 
 namespace {
 
-// Rows can take other values in place while none has a text or role of its
-// own and none is being renamed.
-bool AttachmentRowsRefillable(TListView* list) {
-  if (list->HasOpenEditor()) return false;
+// The list's rows, in order, when they can take other values in place:
+// none has a text or role of its own and none is being renamed. Else none.
+std::vector<TAttachmentRow*> RefillableAttachmentRows(TListView* list) {
+  std::vector<TAttachmentRow*> rows;
+  if (list->HasOpenEditor()) return rows;
+  rows.reserve(size_t(list->RowCount()));
   for (int i = 0; i < list->RowCount(); ++i) {
-    const auto* row = dynamic_cast<const TAttachmentRow*>(list->topLevelItem(i));
-    if (!row || row->HasOwnValues()) return false;
+    auto* row = dynamic_cast<TAttachmentRow*>(list->topLevelItem(i));
+    if (!row || row->HasOwnValues()) return {};
+    rows.push_back(row);
   }
-  return true;
+  return rows;
 }
 
 }  // namespace
@@ -260,11 +263,9 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
   // The rows the list has take this load's values in place: making and
   // deleting rows costs more than filling them. Unless they are refillable
   // the list starts empty.
-  int kept = ListView1->RowCount(), refilled = 0;
-  if (kept > 0 && !AttachmentRowsRefillable(ListView1)) {
-    ListView1->clear();
-    kept = 0;
-  }
+  std::vector<TAttachmentRow*> keptRows = RefillableAttachmentRows(ListView1);
+  if (keptRows.empty() && ListView1->RowCount() > 0) ListView1->clear();
+  int kept = int(keptRows.size()), refilled = 0;
   if (kept > 0) {
     // As after emptying the list: nothing selected and no current row,
     // without a word to the window's handlers (an emptied list says none
@@ -366,9 +367,8 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
       TAttachmentRowValues values =
           AttachmentRowValues(file, &name, i < names.fileHints.Count() ? &names.fileHints[i] : nullptr);
       if (values.state >= 0) ++shortcuts;
-      // Every kept row is an attachment row.
       if (refilled < kept)
-        static_cast<TAttachmentRow*>(ListView1->topLevelItem(refilled++))->Refill(std::move(values));
+        keptRows[size_t(refilled++)]->Refill(std::move(values));
       else
         pending.push_back(std::make_unique<TAttachmentRow>(std::move(values)));
     } catch (...) {
