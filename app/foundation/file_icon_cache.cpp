@@ -1,5 +1,7 @@
 #include "foundation/file_icon_cache.h"
 
+#include <iterator>
+
 #include "common/ascii_case.h"
 #include "foundation/win_tools.h"
 
@@ -39,6 +41,7 @@ void TFileIconCache::Clear() {
   entries_.Clear();
   firstByKey_.clear();
   for (TRecentType& recent : recentTypes_) recent = TRecentType();
+  nextRecent_ = 0;
 }
 
 int TFileIconCache::FindIcon(std::string_view key) {
@@ -84,12 +87,12 @@ int TFileIconCache::GetTypeIcon(const std::string& fileName, std::string& typeNa
 const TDocumentIcon* TFileIconCache::TypeIconEntry(std::string_view fileName) {
   if (fileName.empty()) return nullptr;
   const std::string_view extension = ExtensionPart(fileName);
-  const size_t slot =
-      (extension.size() + (extension.empty() ? 0 : 3 * static_cast<unsigned char>(extension.back()))) % 8;
-  TRecentType& recent = recentTypes_[slot];
-  if (recent.entry && recent.extension == extension) {
-    ++recent.entry->useCount;
-    return recent.entry;
+  for (TRecentType& recent : recentTypes_) {
+    if (!recent.entry) break;
+    if (recent.extension == extension) {
+      ++recent.entry->useCount;
+      return recent.entry;
+    }
   }
   int index = FindIcon(extension);
   // The type is looked up by the name alone, so no stand-in file is needed.
@@ -100,6 +103,9 @@ const TDocumentIcon* TFileIconCache::TypeIconEntry(std::string_view fileName) {
   }
   TDocumentIcon* entry = entries_.Item(index);
   if (entry) {
+    // The oldest remembered extension gives way.
+    TRecentType& recent = recentTypes_[nextRecent_];
+    nextRecent_ = (nextRecent_ + 1) % std::size(recentTypes_);
     recent.extension.assign(extension);
     recent.entry = entry;
   }

@@ -70,7 +70,8 @@ class TFileIconCache {
     std::string extension;
     TDocumentIcon* entry = nullptr;
   };
-  TRecentType recentTypes_[8];
+  TRecentType recentTypes_[16];  // filled from the front
+  size_t nextRecent_ = 0;
   TImageList* large_;
   TImageList* small_;
 };

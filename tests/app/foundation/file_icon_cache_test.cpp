@@ -50,7 +50,8 @@ TEST(FileIconCacheTest, RepeatedTypeLookupsKeepToTheirExtension) {
   TImageList large, small;
   TFileIconCache cache(&large, &small);
   const char* const names[] = {"a.txt", "b.png", "c.TXT", "d", "e.tx", "f.xt", "g.png", "h.Txt", "i",
-                               "j.pdf", "k.jpg", "l.jpeg", "m.gif", "n.zip", "o.csv", "p.htm", "q.txt"};
+                               "j.pdf", "k.jpg", "l.jpeg", "m.gif", "n.zip", "o.csv", "p.htm", "q.txt",
+                               "r.bmp", "s.svg", "t.mp3", "u.doc", "v.TXT"};
   for (int round = 0; round < 3; ++round) {
     for (const char* name : names) {
       const std::string_view whole(name);
