@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QListView>
 #include <QKeyEvent>
@@ -42,12 +43,19 @@ int TListView::AddColumn(const QString& title, int width, Qt::Alignment alignmen
   return index;
 }
 
-void TListView::RowsRefilled(int, int count) {
+void TListView::RowsRefilled(int first, int count) {
   if (count <= 0) return;
   // Rows of one height keep their layout here: a repaint shows the new
   // values. Telling the model's views that the rows changed would measure
-  // every cell again. The icon view's cells are as wide as their names.
-  viewport()->update();
+  // every cell again, which only a screen reader, learning of the new texts
+  // from the model, is worth. The icon view's cells are as wide as their
+  // names.
+  if (QAccessible::isActive() && columnCount() > 0) {
+    QAbstractItemModel* rows = model();
+    Q_EMIT rows->dataChanged(rows->index(first, 0), rows->index(first + count - 1, columnCount() - 1));
+  } else {
+    viewport()->update();
+  }
   if (iconView_) iconView_->doItemsLayout();
 }
 
