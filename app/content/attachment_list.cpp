@@ -236,10 +236,6 @@ void FitTimeColumns(TListView* list, int first) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The list's rows, in order, when they can take other values in place:
 // none has a text or role of its own and none is being renamed. Else none.
 std::vector<TAttachmentRow*> RefillableAttachmentRows(TListView* list) {
