@@ -9,8 +9,10 @@
 // The keys, their types, defaults and order live in one table
 // (config_options.cpp); writer and reader walk it in the same order.
 
+#include <QString>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/dyna_data_array.h"
@@ -21,7 +23,6 @@
 #include "foundation/my_settings.h"
 #include "foundation/page_head_foot.h"
 
-class QString;
 class QWidget;
 
 // One document of the reopen list.
@@ -211,6 +212,16 @@ class TConfigOptions {
   } Language;
   // Loaded from the language file; lookups do not change it.
   mutable _TMySettingsWithHash langTexts;
+  // The texts looked up so far, kept because the window asks for the same
+  // ones at every selection; emptied whenever the language file is loaded.
+  struct TLangText {
+    bool found = false;  // a non-empty translation exists
+    std::string text;
+    QString qtext;
+  };
+  mutable std::unordered_map<std::string, TLangText> langLookups;
+  mutable std::unordered_map<std::string, std::string> langFormats;  // key, NUL, default
+  const TLangText& LookupLangText(const char* key) const;
   struct {
     bool enabled;
   } trayicon;

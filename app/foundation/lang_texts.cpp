@@ -72,30 +72,51 @@ bool TConfigOptions::IsPlainLanguageName(const char* abbr) {
 
 bool TConfigOptions::LoadLanguageFile(const char* path) {
   langTexts.Clear();
+  langLookups.clear();
+  langFormats.clear();
   if (!path || !MyTools::PathExists(path)) return false;
   if (langTexts.LoadFromFile(path)) return true;
   langTexts.Clear();
   return false;
 }
 
-std::string TConfigOptions::GetLangText(const char* key, const char* defaultText) const {
+const TConfigOptions::TLangText& TConfigOptions::LookupLangText(const char* key) const {
+  const std::string name = key ? key : "";
+  auto it = langLookups.find(name);
+  if (it != langLookups.end()) return it->second;
+  TLangText entry;
   TMyString text;
-  if (langTexts.ReadString("", key, text) && !text.IsEmpty()) return text.c_str();
+  if (langTexts.ReadString("", name.c_str(), text) && !text.IsEmpty()) {
+    entry.found = true;
+    entry.text = text.c_str();
+    entry.qtext = QString::fromUtf8(text.c_str());
+  }
+  return langLookups.emplace(name, std::move(entry)).first->second;
+}
+
+std::string TConfigOptions::GetLangText(const char* key, const char* defaultText) const {
+  const TLangText& text = LookupLangText(key);
+  if (text.found) return text.text;
   return defaultText ? defaultText : "";
 }
 
 QString TConfigOptions::GetLangQText(const char* key, const QString& defaultText) const {
-  TMyString text;
-  if (langTexts.ReadString("", key, text) && !text.IsEmpty()) return QString::fromUtf8(text.c_str());
-  return defaultText;
+  const TLangText& text = LookupLangText(key);
+  return text.found ? text.qtext : defaultText;
 }
 
 std::string TConfigOptions::GetLangFormat(const char* key, const char* defaultFormat) const {
+  std::string name = key ? key : "";
+  name += '\0';
+  if (defaultFormat) name += defaultFormat;
+  auto it = langFormats.find(name);
+  if (it != langFormats.end()) return it->second;
   const std::string text = GetLangText(key, defaultFormat);
   const auto want = FormatConversions(defaultFormat);
   const auto got = FormatConversions(text.c_str());
-  if (want && got && *want == *got) return text;
-  return defaultFormat ? defaultFormat : "";
+  std::string format = want && got && *want == *got ? text : std::string(defaultFormat ? defaultFormat : "");
+  langFormats.emplace(std::move(name), format);
+  return format;
 }
 
 std::vector<std::string> TConfigOptions::GetLangCaptions(const char* key,

@@ -49,6 +49,36 @@ TEST_F(LangTexts, LanguageFileChangesTheTexts) {
   EXPECT_EQ(options_.GetLangText("Prompt.FileNotExist", "File is missing!"), "File is missing!");
 }
 
+// Texts are kept once asked for; loading another language file must show
+// its texts through every getter, and a key the old file lacked must not
+// stay on its default.
+TEST_F(LangTexts, TextsAskedBeforeALanguageChangeAreNotKept) {
+  WriteFile("DEU.lcf", ".Title\t\t=Anhang\r\n.Count\t\t=%d Anh\u00e4nge");
+  WriteFile("FRA.lcf", ".Title\t\t=Pi\u00e8ce jointe\r\n.Count\t\t=%d pi\u00e8ces\r\n.Only\t\t=Seul");
+  struct Step {
+    const char* abbr;
+    const char *title, *count, *only;
+  };
+  const Step steps[] = {
+      {"DEU", "Anhang", "%d Anh\u00e4nge", "Alone"},
+      {"FRA", "Pi\u00e8ce jointe", "%d pi\u00e8ces", "Seul"},
+      {"ENU", "Attachment", "%d attachments", "Alone"},  // no file: the defaults
+      {"DEU", "Anhang", "%d Anh\u00e4nge", "Alone"},
+  };
+  for (const Step& step : steps) {
+    ReadConfigWithLanguage(step.abbr);
+    for (int ask = 0; ask < 2; ++ask) {  // the second answer comes from what was kept
+      EXPECT_EQ(options_.GetLangQText("Title", "Attachment"), QString::fromUtf8(step.title)) << step.abbr;
+      EXPECT_EQ(options_.GetLangText("Title", "Attachment"), step.title) << step.abbr;
+      EXPECT_EQ(options_.GetLangFormat("Count", "%d attachments"), step.count) << step.abbr;
+      EXPECT_EQ(options_.GetLangText("Only", "Alone"), step.only) << step.abbr;
+    }
+  }
+  // The same key asked with another default gives that default.
+  EXPECT_EQ(options_.GetLangFormat("Missing", "%d a"), "%d a");
+  EXPECT_EQ(options_.GetLangFormat("Missing", "%s b"), "%s b");
+}
+
 TEST_F(LangTexts, LanguageNameIsAPlainName) {
   WriteFile("DEU.lcf", ".Key\t\t=Deutsch");
   ReadConfigWithLanguage("DEU");
