@@ -99,6 +99,20 @@ void BM_LoadListLarge(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadListLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same list loaded after a list of 25 rows, as when the user comes from
+// a small item: nearly every row is made rather than refilled.
+void BM_LoadListLargeAfterSmall(benchmark::State& state) {
+  TMainForm& form = Form();
+  for (auto _ : state) {
+    state.PauseTiming();
+    form.LoadAttachmentList(ItemPath(1));
+    state.ResumeTiming();
+    form.LoadAttachmentList(ItemPath(0));
+  }
+  state.counters["rows"] = form.ListView1->RowCount();
+}
+BENCHMARK(BM_LoadListLargeAfterSmall)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_LibraryFloorSmallItems(benchmark::State& state) {
   TStructStorageDocument* doc = dvk_open(Document().c_str(), true, nullptr);
   for (auto _ : state)
@@ -106,6 +120,16 @@ void BM_LibraryFloorSmallItems(benchmark::State& state) {
   dvk_close(doc);
 }
 BENCHMARK(BM_LibraryFloorSmallItems)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The list's own part of the selections below: the 200 lists loaded one
+// after another, without the outline, the note and the status bar.
+void BM_LoadListSmallItems(benchmark::State& state) {
+  TMainForm& form = Form();
+  for (auto _ : state)
+    for (int item = 1; item <= kSmallItems; ++item) form.LoadAttachmentList(ItemPath(item));
+  state.counters["rows"] = form.ListView1->RowCount();
+}
+BENCHMARK(BM_LoadListSmallItems)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Selecting each of the 200 items in turn, as the outline's selection
 // change does it (note, attachment count, list), and then the work the

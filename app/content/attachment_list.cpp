@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <memory>
@@ -235,24 +236,68 @@ void FitTimeColumns(TListView* list, int first) {
   }
 }
 
+// The list's rows, in order, when they can take other values in place:
+// none has a text or role of its own and none is being renamed. Else none.
+std::vector<TAttachmentRow*> RefillableAttachmentRows(TListView* list) {
+  std::vector<TAttachmentRow*> rows;
+  if (list->HasOpenEditor()) return rows;
+  rows.reserve(size_t(list->RowCount()));
+  for (int i = 0; i < list->RowCount(); ++i) {
+    auto* row = dynamic_cast<TAttachmentRow*>(list->topLevelItem(i));
+    if (!row || row->HasOwnValues()) return {};
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 }  // namespace
 
 bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
   // Painting stops while the rows change under a poll for Esc (which lets
   // the paint run); a load that never polls changes them before any paint.
   std::unique_ptr<TBeginUpdate_ListItems> bulk;
-  if (ListView1->RowCount() > 0) ListView1->clear();
+  // The rows the list has take this load's values in place: making and
+  // deleting rows costs more than filling them. Unless they are refillable
+  // the list starts empty.
+  std::vector<TAttachmentRow*> keptRows = RefillableAttachmentRows(ListView1);
+  if (keptRows.empty() && ListView1->RowCount() > 0) ListView1->clear();
+  int kept = int(keptRows.size()), refilled = 0;
+  if (kept > 0) {
+    // As after emptying the list: nothing selected and no current row,
+    // without a word to the window's handlers (an emptied list says none
+    // either), the top in view.
+    QItemSelectionModel* selection = ListView1->selectionModel();
+    if (selection->hasSelection() || selection->currentIndex().isValid()) {
+      const QSignalBlocker quiet(ListView1);
+      selection->clear();
+    }
+    ListView1->scrollToTop();
+    if (ListView1->ShownView() != ListView1) ListView1->ShownView()->scrollToTop();
+  }
+  // The kept rows that were not refilled go; the refilled ones show.
+  auto settleKept = [&] {
+    ListView1->RemoveRows(refilled, kept - refilled);
+    ListView1->RowsRefilled(0, refilled);
+    kept = refilled;
+  };
   // The rows come in the order of the folder; an earlier sort is gone.
   ListView1->header()->setSortIndicatorShown(false);
   SetAttachmentStateImages(false);
-  if (!Document()) return false;
+  if (!Document()) {
+    settleKept();
+    return false;
+  }
   TFolderEntry* folder = FDvk->dvk_get_folder(Document(), folderPath.c_str(), false);
   if (!folder) {
+    settleKept();
     ReportDvkError();
     return false;
   }
   TFindEntries names;
-  if (EnumAttachmentFiles(folderPath, &names, ConfigOptions.DataSafe.DisplayRemoved) < 1) return false;
+  if (EnumAttachmentFiles(folderPath, &names, ConfigOptions.DataSafe.DisplayRemoved) < 1) {
+    settleKept();
+    return false;
+  }
 
   // The hint, the wait cursor and the progress bar appear once the load has
   // taken a noticeable time: painting them costs more than a short list.
@@ -294,7 +339,9 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
     if ((i & 7) == 7 && sincePoll.hasExpired(kPollIntervalMs)) {
       if (!hint) {
         // From here on events run between rows: the rows so far show, and
-        // the list is painted only when the load is over.
+        // the list is painted only when the load is over. No kept row of
+        // the list before stays to be seen.
+        settleKept();
         insertPending();
         if (!bulk) bulk = std::make_unique<TBeginUpdate_ListItems>(ListView1);
         showHint();
@@ -312,9 +359,14 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
     }
     if (matchesOnly && !IsFoundFileMatch(folderPath, name)) continue;
     try {
-      pending.push_back(MakeAttachmentItem(file));
-      // Every row made here is an attachment row.
-      if (static_cast<const TAttachmentRow*>(pending.back().get())->IsShortcut()) ++shortcuts;
+      // The enumeration gave the entry's name and comment.
+      TAttachmentRowValues values =
+          AttachmentRowValues(file, &name, i < names.fileHints.Count() ? &names.fileHints[i] : nullptr);
+      if (values.state >= 0) ++shortcuts;
+      if (refilled < kept)
+        keptRows[size_t(refilled++)]->Refill(std::move(values));
+      else
+        pending.push_back(std::make_unique<TAttachmentRow>(std::move(values)));
     } catch (...) {
       // A row that cannot be filled does not end the list.
     }
@@ -322,6 +374,7 @@ bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
   }
   // A load that started meanwhile owns the list; the waiting rows go.
   if (generation != loadGeneration) return ListView1->RowCount() > 0;
+  settleKept();
   insertPending();
   // The rows know whether they are shortcuts: no entry is fetched again.
   if (ConfigOptions.shortcuts.enabled) SetAttachmentStateImages(shortcuts > 0);

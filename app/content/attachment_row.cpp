@@ -14,6 +14,11 @@ bool TAttachmentRow::EntryTimes(TEntryTime& modified, TEntryTime& created) const
   return true;
 }
 
+void TAttachmentRow::setData(int column, int role, const QVariant& value) {
+  ownValues_ = true;
+  QTreeWidgetItem::setData(column, role, value);
+}
+
 QVariant TAttachmentRow::data(int column, int role) const {
   QVariant own = QTreeWidgetItem::data(column, role);
   if (own.isValid() || column < 0 || column >= kAttachmentColumnCount) return own;

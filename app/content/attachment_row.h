@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "content/attachment_texts.h"
 #include "storage/dvk_api.h"
@@ -40,6 +41,15 @@ class TAttachmentRow : public QTreeWidgetItem {
   explicit TAttachmentRow(TAttachmentRowValues values);
 
   QVariant data(int column, int role) const override;
+  // Every text or role set on the row goes through here.
+  void setData(int column, int role, const QVariant& value) override;
+
+  // Whether a text or role was set on the row after it was made: such a row
+  // is not refilled, since its own values would hide the new ones.
+  bool HasOwnValues() const { return ownValues_; }
+  // Takes another entry's values in place, without telling the list: the
+  // caller shows the refilled rows together.
+  void Refill(TAttachmentRowValues values) { values_ = std::move(values); }
 
   bool IsShortcut() const { return values_.state >= 0; }
   // The stored modify and create times of an ordinary file's entry; false
@@ -49,4 +59,5 @@ class TAttachmentRow : public QTreeWidgetItem {
  private:
   QString Text(int column) const;
   TAttachmentRowValues values_;
+  bool ownValues_ = false;
 };

@@ -75,11 +75,16 @@ QTreeWidgetItem* TMainForm::AddAttachmentItem(TFileEntry* entry) {
 }
 
 std::unique_ptr<QTreeWidgetItem> TMainForm::MakeAttachmentItem(TFileEntry* entry) {
+  return std::make_unique<TAttachmentRow>(AttachmentRowValues(entry));
+}
+
+TAttachmentRowValues TMainForm::AttachmentRowValues(TFileEntry* entry, const std::string* knownName,
+                                                   const std::string* knownHint) {
   auto* base = reinterpret_cast<_TEntryBase*>(entry);
   TAttachmentRowValues row;
-  const char* const namePtr = entry ? FDvk->dvk_entry_getname(base) : nullptr;
+  const char* const namePtr = !entry ? nullptr : knownName ? knownName->c_str() : FDvk->dvk_entry_getname(base);
   const std::string_view name = namePtr ? std::string_view(namePtr) : std::string_view();
-  const char* hint = entry ? FDvk->dvk_entry_gethint(base) : nullptr;
+  const char* hint = !entry ? nullptr : knownHint ? knownHint->c_str() : FDvk->dvk_entry_gethint(base);
   row.name = QByteArray(name.data(), qsizetype(name.size()));
   if (hint) row.hint = QByteArray(hint);
   const int64_t size = entry ? FDvk->dvk_file_getsize(entry, false) : 0;
@@ -166,10 +171,10 @@ std::unique_ptr<QTreeWidgetItem> TMainForm::MakeAttachmentItem(TFileEntry* entry
     }
     row.method = PackMethodName(*FDvk, entry ? FDvk->dvk_file_getpackmethod(entry) : -2);
     row.level = entry ? FDvk->dvk_file_getpacklevel(entry) : -1;
-    if (typed) return std::make_unique<TAttachmentRow>(std::move(row));
+    if (typed) return row;
   }
   if (typeName.empty()) typeName = "Unknown";
   row.type = QString::fromStdString(typeName);
   if (image >= 0) row.icon = ImageList_Small.Icon(image);
-  return std::make_unique<TAttachmentRow>(std::move(row));
+  return row;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QListView>
 #include <QKeyEvent>
@@ -40,6 +41,36 @@ int TListView::AddColumn(const QString& title, int width, Qt::Alignment alignmen
   if (index >= widths_.size()) widths_.resize(index + 1, -1);
   widths_[index] = columnWidth(index);
   return index;
+}
+
+void TListView::RowsRefilled(int first, int count) {
+  if (count <= 0) return;
+  // Rows of one height keep their layout here: a repaint shows the new
+  // values. Telling the model's views that the rows changed would measure
+  // every cell again, which only a screen reader, learning of the new texts
+  // from the model, is worth. The icon view's cells are as wide as their
+  // names.
+  if (QAccessible::isActive() && columnCount() > 0) {
+    QAbstractItemModel* rows = model();
+    Q_EMIT rows->dataChanged(rows->index(first, 0), rows->index(first + count - 1, columnCount() - 1));
+  } else {
+    viewport()->update();
+  }
+  if (iconView_) iconView_->doItemsLayout();
+}
+
+void TListView::RemoveRows(int first, int count) {
+  if (count > 0) model()->removeRows(first, count);
+}
+
+bool TListView::HasOpenEditor() const {
+  // An editor lives on its view's viewport until it closes.
+  for (const QWidget* port : {viewport(), iconView_ ? iconView_->viewport() : nullptr}) {
+    if (!port) continue;
+    for (const QObject* child : port->children())
+      if (child->isWidgetType() && !static_cast<const QWidget*>(child)->isHidden()) return true;
+  }
+  return false;
 }
 
 bool TListView::SetColumnTitle(int index, const QString& title) {

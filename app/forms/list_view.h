@@ -31,6 +31,13 @@ class TListView : public QTreeWidget {
   void SetMultiSelect(bool on);
   void SetRowSelect(bool on);
   int RowCount() const { return topLevelItemCount(); }
+  // Shows that rows first to first + count - 1 took other values behind
+  // the model (rows refilled in place); the rows keep their height.
+  void RowsRefilled(int first, int count);
+  // Deletes rows first to first + count - 1 in one removal.
+  void RemoveRows(int first, int count);
+  // Whether a row's name is being edited in place in either view.
+  bool HasOpenEditor() const;
   bool StateImages() const { return stateImages_; }
   void SetStateImages(bool on) { stateImages_ = on; }
   // A drag of the rows begins; when set, it starts the drag itself.

@@ -1,5 +1,7 @@
 #include "foundation/file_icon_cache.h"
 
+#include <iterator>
+
 #include "common/ascii_case.h"
 #include "foundation/win_tools.h"
 
@@ -38,6 +40,8 @@ void TFileIconCache::Clear() {
   small_->Clear();
   entries_.Clear();
   firstByKey_.clear();
+  for (TRecentType& recent : recentTypes_) recent = TRecentType();
+  nextRecent_ = 0;
 }
 
 int TFileIconCache::FindIcon(std::string_view key) {
@@ -82,14 +86,30 @@ int TFileIconCache::GetTypeIcon(const std::string& fileName, std::string& typeNa
 
 const TDocumentIcon* TFileIconCache::TypeIconEntry(std::string_view fileName) {
   if (fileName.empty()) return nullptr;
-  int index = FindIcon(ExtensionPart(fileName));
+  const std::string_view extension = ExtensionPart(fileName);
+  for (TRecentType& recent : recentTypes_) {
+    if (!recent.entry) break;
+    if (recent.extension == extension) {
+      ++recent.entry->useCount;
+      return recent.entry;
+    }
+  }
+  int index = FindIcon(extension);
   // The type is looked up by the name alone, so no stand-in file is needed.
   if (index < 0) {
     const std::string name(FileNamePart(fileName));
     index =
         AddEntry(MyTools::GetTypeIconByName(name), MyTools::GetTypeNameByName(name), std::string(ExtensionPart(name)));
   }
-  return entries_.Item(index);
+  TDocumentIcon* entry = entries_.Item(index);
+  if (entry) {
+    // The oldest remembered extension gives way.
+    TRecentType& recent = recentTypes_[nextRecent_];
+    nextRecent_ = (nextRecent_ + 1) % std::size(recentTypes_);
+    recent.extension.assign(extension);
+    recent.entry = entry;
+  }
+  return entry;
 }
 
 int TFileIconCache::GetFileIcon(const std::string& path, std::string& typeName) {

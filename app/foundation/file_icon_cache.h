@@ -64,6 +64,14 @@ class TFileIconCache {
   // The first entry under each key, by the key with its ASCII letters lower
   // case: every row of a list looks its type up.
   std::unordered_map<std::string, int> firstByKey_;
+  // The entries of the extensions last looked up, as they were spelled: the
+  // rows of a list repeat a handful of types.
+  struct TRecentType {
+    std::string extension;
+    TDocumentIcon* entry = nullptr;
+  };
+  TRecentType recentTypes_[16];  // filled from the front
+  size_t nextRecent_ = 0;
   TImageList* large_;
   TImageList* small_;
 };

@@ -76,6 +76,7 @@ class __TFindOptions;
 class TFileEntry;
 class TFrame_RestorePwd;
 class TFindEntries;
+struct TAttachmentRowValues;
 struct TKeyRow;
 struct TNodeData;
 struct TOleDropMenu;
@@ -549,7 +550,8 @@ class TMainForm : public QMainWindow {
   void MyTreeView1Editing(TTreeNode* item, bool& allow);
   void MyTreeView1Edited(TTreeNode* item, QString& text);
   bool CheckNodeAccess(TTreeNode* item);
-  void ClearItemViews();
+  // keepRows leaves the attachment rows for a load of the list to refill.
+  void ClearItemViews(bool keepRows = false);
   void ShowNodePath(const std::string& path);
   void UpdateEditorHint();
   // The editor takes typing only while a writable document has an item
@@ -756,6 +758,10 @@ class TMainForm : public QMainWindow {
   QTreeWidgetItem* AddAttachmentItem(TFileEntry* entry);
   // The same row, not yet in the list.
   std::unique_ptr<QTreeWidgetItem> MakeAttachmentItem(TFileEntry* entry);
+  // The values of the row MakeAttachmentItem makes, for a row refilled in
+  // place; the entry's name and comment when the caller has them already.
+  TAttachmentRowValues AttachmentRowValues(TFileEntry* entry, const std::string* knownName = nullptr,
+                                           const std::string* knownHint = nullptr);
   bool UpdateShortcutStateImages(const std::string& folderPath);
   void SetAttachmentStateImages(bool on);
   // The found list's selected row holds a hit record of the item whose

@@ -164,8 +164,11 @@ void TMainForm::MyTreeView1Change(TTreeNode* item) {
   FEditorFileName = kNotesFileName;
   FEditorExternalFile.clear();
   const std::string path = item ? GetNodePath(item) : std::string();
-  ClearItemViews();
+  // The attachment rows stay for the list's load to refill; a list that is
+  // not loaded here is emptied below.
+  ClearItemViews(true);
   if (item) ShowItemNotes(path);
+  bool listed = false;
   if (item && Document()) {
     if (ConfigOptions.ListView.AutoHide) {
       // The pane shows only for items with attachments; showing it loads
@@ -177,9 +180,15 @@ void TMainForm::MyTreeView1Change(TTreeNode* item) {
         LoadAttachmentList(path);
       else if (any != IsAttachmentPaneVisible())
         ShowAttachmentPane(any);
+      listed = any && IsAttachmentPaneVisible();
     } else if (IsAttachmentPaneVisible()) {
       LoadAttachmentList(path);
+      listed = true;
     }
+  }
+  if (!listed && ListView1->RowCount() > 0) {
+    ListView1->clear();
+    SetAttachmentStateImages(false);
   }
   if (Panel_PathBar->isVisible()) ShowNodePath(path);
   if (item && Document()) ConfigOptions.SetReopenFolder(DocFileName().c_str(), path.c_str());
@@ -198,10 +207,12 @@ void TMainForm::UpdateEditorReadOnly() {
   if (MyRichEdit1->isReadOnly() != readOnly) MyRichEdit1->setReadOnly(readOnly);
 }
 
-void TMainForm::ClearItemViews() {
+void TMainForm::ClearItemViews(bool keepRows) {
   LoadNotes("");
-  ListView1->clear();
-  SetAttachmentStateImages(false);
+  if (!keepRows) {
+    ListView1->clear();
+    SetAttachmentStateImages(false);
+  }
   ShowNodePath("");
 }
 

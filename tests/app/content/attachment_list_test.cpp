@@ -4,7 +4,9 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QImage>
 #include <QTreeWidgetItem>
+#include <memory>
 
 #include "content/attachment_rows.h"
 #include "content/attachment_texts.h"
@@ -216,6 +218,98 @@ TEST_F(AttachmentListTest, RowsKeepTheFolderOrderAndTheTimeColumnsFitEveryRow) {
   form.ListView1->setColumnWidth(kColModify, 900);
   Refresh(form);
   EXPECT_EQ(form.ListView1->header()->sectionSize(kColModify), 900);
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+// Selecting another item gives the list that item's rows whatever rows it
+// had: each shows what a row made afresh for its entry shows (texts, icon,
+// state image), no row or selection of the item before stays, and a row
+// renamed or being renamed does not carry its text over.
+TEST_F(AttachmentListTest, AnotherItemsRowsReplaceEveryRowBefore) {
+  const std::string target = folder_ + "target.txt";
+  WriteFile(target, "12345");
+  const std::string path = folder_ + "refill.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("0")
+        .Title("Three")
+        .Attach("a.txt", std::string(1000, 'a'), DVK_PACK_ZLIB, "first")
+        .Attach("pic.png", "png", DVK_PACK_STORED)
+        .Shortcut("link.url", target);
+    doc.Item("1")
+        .Title("Four")
+        .Attach("x.pdf", "abc", DVK_PACK_STORED, "second")
+        .Attach("y.csv", std::string(300, 'y'))
+        .Attach("z.htm", "<p>z</p>", DVK_PACK_STORED)
+        .Attach("w.zip", "zip");
+    doc.Item("2").Title("One").Attach("q.txt", "q", DVK_PACK_STORED, "third");
+    doc.Save();
+  }
+  TMainForm& form = OpenFirstItem(path);
+  TListView& list = *form.ListView1;
+  auto select = [&](int item) {
+    ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(item)));
+    QCoreApplication::processEvents();
+  };
+  auto image = [](const QTreeWidgetItem* row) {
+    const QIcon icon = row->icon(0);
+    return icon.isNull() ? QImage() : icon.pixmap(16, 16).toImage();
+  };
+  // Every row against the row the same entry makes afresh, in folder order.
+  auto expectRowsOf = [&](int item, const QStringList& names) {
+    SCOPED_TRACE("item " + std::to_string(item));
+    ASSERT_EQ(Names(form), names);
+    for (int i = 0; i < list.RowCount(); ++i) {
+      const QTreeWidgetItem* row = list.topLevelItem(i);
+      const std::string file = kDocRoot + std::to_string(item) + "\\" + names[i].toStdString();
+      const std::unique_ptr<QTreeWidgetItem> fresh =
+          form.MakeAttachmentItem(Dvk().dvk_get_file(form.Document(), file.c_str(), false));
+      for (int column = 0; column < kAttachmentColumnCount; ++column)
+        EXPECT_EQ(row->text(column), fresh->text(column)) << file << " column " << column;
+      EXPECT_EQ(row->data(0, kAttachmentStateRole), fresh->data(0, kAttachmentStateRole)) << file;
+      EXPECT_EQ(row->data(0, kAttachmentNameRole), fresh->data(0, kAttachmentNameRole)) << file;
+      EXPECT_EQ(image(row), image(fresh.get())) << file;
+      EXPECT_FALSE(row->isSelected()) << file;
+    }
+    EXPECT_EQ(list.currentItem(), nullptr);
+  };
+  const QStringList three{"a.txt", "pic.png", "link.url"}, four{"x.pdf", "y.csv", "z.htm", "w.zip"};
+  expectRowsOf(0, three);
+  EXPECT_TRUE(list.StateImages());
+  EXPECT_EQ(list.topLevelItem(2)->data(0, kAttachmentStateRole).toInt(), 0);
+
+  struct Step {
+    const char* what;
+    int item;
+    QStringList names;
+    bool stateImages;
+  } steps[] = {
+      {"more rows, no shortcut", 1, four, false},
+      {"fewer rows", 2, {"q.txt"}, false},
+      {"more rows with a shortcut", 0, three, true},
+      {"from a shortcut to a file in its place", 1, four, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    // A selected, current row of the item before keeps nothing of it.
+    list.setCurrentItem(list.topLevelItem(list.RowCount() - 1));
+    list.topLevelItem(0)->setSelected(true);
+    select(step.item);
+    expectRowsOf(step.item, step.names);
+    EXPECT_EQ(list.StateImages(), step.stateImages);
+  }
+
+  // A renamed row's own text, and a row open for renaming, give way too.
+  select(0);
+  list.topLevelItem(0)->setText(kColName, "renamed.txt");
+  select(1);
+  expectRowsOf(1, four);
+  select(0);
+  list.editItem(list.topLevelItem(1), kColName);
+  ASSERT_TRUE(list.HasOpenEditor());
+  select(2);
+  expectRowsOf(2, {"q.txt"});
+  EXPECT_FALSE(list.HasOpenEditor());
   EXPECT_TRUE(prompts_.failures.empty());
 }
 

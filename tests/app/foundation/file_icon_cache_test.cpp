@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cctype>
 #include <gtest/gtest.h>
+#include <iterator>
 
 #include "support/own_temp_folder.h"
 
@@ -39,6 +41,42 @@ TEST(FileIconCacheTest, OwnIconsAreKeptByFileName) {
   EXPECT_EQ(small.Count(), 1);
   EXPECT_EQ(cache.Entry(0)->key, "setup.exe");
   EXPECT_EQ(cache.Entry(0)->useCount, 1);
+}
+
+// Rows repeat their types in any order and spelling: each name gets the
+// entry of its own extension, every look-up counts, and nothing from before
+// an emptying is handed out after it.
+TEST(FileIconCacheTest, RepeatedTypeLookupsKeepToTheirExtension) {
+  TImageList large, small;
+  TFileIconCache cache(&large, &small);
+  const char* const names[] = {"a.txt", "b.png", "c.TXT", "d", "e.tx", "f.xt", "g.png", "h.Txt", "i",
+                               "j.pdf", "k.jpg", "l.jpeg", "m.gif", "n.zip", "o.csv", "p.htm", "q.txt",
+                               "r.bmp", "s.svg", "t.mp3", "u.doc", "v.TXT"};
+  for (int round = 0; round < 3; ++round) {
+    for (const char* name : names) {
+      const std::string_view whole(name);
+      const size_t dot = whole.rfind('.');
+      std::string folded(dot == std::string_view::npos ? std::string_view() : whole.substr(dot));
+      for (char& c : folded) c = char(std::tolower(static_cast<unsigned char>(c)));
+      const TDocumentIcon* entry = cache.TypeIconEntry(name);
+      ASSERT_NE(entry, nullptr) << name;
+      std::string key = entry->key;
+      for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+      EXPECT_EQ(key, folded) << name << " round " << round;
+    }
+  }
+  int hits = 0;
+  for (int i = 0; i < cache.Count(); ++i) hits += cache.Entry(i)->useCount;
+  // Every look-up but the one that made each entry is a hit.
+  EXPECT_EQ(hits, 3 * int(std::size(names)) - cache.Count());
+
+  cache.Clear();
+  EXPECT_EQ(cache.AddIcon("/x/readme.md", TFileIconCache::kByExtension), 0);
+  const TDocumentIcon* text = cache.TypeIconEntry("a.txt");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->key, ".txt");
+  EXPECT_EQ(text->useCount, 0);
+  EXPECT_EQ(cache.Count(), 2);
 }
 
 TEST(FileIconCacheTest, TypeIconsAreKeptByExtensionAndCreateNoFile) {
