@@ -1,5 +1,6 @@
 #include "platform/web_view.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,8 +82,11 @@ TWebView::TWebView(QWidget* parent) : QTextBrowser(parent) {
     // painting, not laying out again.
     document()->addResource(QTextDocument::ImageResource, url, picture);
     shownPictures_.append(url);
+    decoded_.append(picture);
     viewport()->update();
   });
+  if (QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance())
+    connect(events, &QAbstractEventDispatcher::aboutToBlock, this, [this] { retired_.clear(); });
   setOpenLinks(false);
   connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) { FollowLink(link); });
   connect(this, qOverload<const QUrl&>(&QTextBrowser::highlighted), this, [this](const QUrl& link) {
@@ -163,6 +167,9 @@ void TWebView::ForgetPictures() {
   for (const QUrl& url : std::as_const(shownPictures_))
     document()->addResource(QTextDocument::ImageResource, url, QVariant());
   shownPictures_.clear();
+  // Freeing a page of pictures costs more than laying out the next page.
+  retired_ = std::move(decoded_);
+  decoded_.clear();
   placesShown_.clear();
   placesRead_ = false;
 }

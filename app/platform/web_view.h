@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPixmap>
 #include <QSizeF>
 #include <QTextBrowser>
 #include <QUrl>
@@ -62,6 +63,9 @@ class TWebView : public QTextBrowser {
   // The size the picture is decoded at: smaller than its own only where
   // every place of the page shows it smaller. Invalid: its own size.
   QSize DecodeSize(const QUrl& url, const QSize& size);
+  // Drops the page's pictures from the document. Freeing them is left to the
+  // next time the window waits for events, after the new page is painted;
+  // they are freed at the next page at the latest.
   void ForgetPictures();
   // Calls visit(fragment, format, url) for each picture place of the page,
   // url being the picture's resolved address.
@@ -72,6 +76,8 @@ class TWebView : public QTextBrowser {
   QUrl base_;  // the shown page's folder
   std::unique_ptr<TPictureDecoder> pictures_;
   QList<QUrl> shownPictures_;               // pictures put into the page, decoded or broken
+  QList<QPixmap> decoded_;                  // the decoded ones among them
+  QList<QPixmap> retired_;                  // the last page's, freed when the window waits
   bool placesRead_ = false;                 // placesShown_ holds the page's pictures
   QHash<QUrl, QList<QSizeF>> placesShown_;  // sizes a picture is shown at; -1: not given
 };

@@ -17,6 +17,7 @@
 #include "content/web_pages.h"
 #include "controls/my_rich_edit.h"
 #include "forms/panel.h"
+#include "platform/escape_poller.h"
 #include "platform/scripted_launcher.h"
 #include "platform/web_view.h"
 #include "support/doc_builder.h"
@@ -190,7 +191,14 @@ TEST_F(ItemDisplayTest, EachSelectionPaintsItsHintWhileTheItemIsBeingShown) {
     }
   } paints;
   form.Panel_HintLine->installEventFilter(&paints);
-  for (int item : {1, 0, 1}) {
+  // Quick selections, and selections after a pause, whose first step
+  // polls for Esc and paints the hint with the rest of the window.
+  const struct {
+    int item;
+    bool pause;
+  } selections[] = {{1, false}, {0, false}, {1, false}, {0, true}, {1, true}, {0, false}};
+  for (const auto& [item, pause] : selections) {
+    if (pause) QTest::qWait(kPollIntervalMs + 20);
     paints.shown.clear();
     form.SelectNode(form.MyTreeView1->topLevelItem(item));
     ASSERT_TRUE(form.IsWebBrowserShown());

@@ -6,12 +6,15 @@
 #include <QBuffer>
 #include <QColor>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -126,6 +129,31 @@ TEST_F(WebViewTest, ANewPageDropsThePicturesTheOldOneWaitedFor) {
     WaitForPictures();
   }
   EXPECT_EQ(PixelsOf(Shot(), Qt::blue), 3 * 60 * 40);
+}
+
+TEST_F(WebViewTest, AShownPagesPicturesAreFreedOnceTheWindowWaitsAndNeverShowOnTheNext) {
+  // The next page has the old one's address and picture names.
+  const QString red = MakePage(dir_, "page", 3, Qt::red);
+  ASSERT_TRUE(view_->Navigate(red));
+  Shot();
+  WaitForPictures();
+  ASSERT_EQ(PixelsOf(Shot(), Qt::red), 3 * 60 * 40);
+  const QUrl first = QUrl::fromLocalFile(QFileInfo(red).absolutePath() + "/p0.png");
+  QPixmap shown = qvariant_cast<QPixmap>(view_->document()->resource(QTextDocument::ImageResource, first));
+  ASSERT_FALSE(shown.isNull());
+  ASSERT_FALSE(shown.isDetached()) << "the page holds its picture";
+
+  ASSERT_EQ(MakePage(dir_, "page", 3, Qt::blue), red);
+  ASSERT_TRUE(view_->Navigate(red));
+  EXPECT_EQ(PixelsOf(Shot(), Qt::red), 0) << "the new page is painted before the old pictures are freed";
+  QEventLoop idle;
+  QTimer::singleShot(20, &idle, &QEventLoop::quit);
+  idle.exec();
+  EXPECT_TRUE(shown.isDetached()) << "nothing but this test holds the old page's picture";
+  WaitForPictures();
+  const QImage shot = Shot();
+  EXPECT_EQ(PixelsOf(shot, Qt::red), 0);
+  EXPECT_EQ(PixelsOf(shot, Qt::blue), 3 * 60 * 40);
 }
 
 TEST_F(WebViewTest, AViewClosedWhileDecodingLeavesNothingBehind) {
