@@ -403,6 +403,11 @@ void TMainForm::SetAttachmentStateImages(bool on) {
   ListView1->ShownView()->viewport()->update();
 }
 
+void TMainForm::EmptyAttachmentList() {
+  ListView1->clear();
+  SetAttachmentStateImages(false);
+}
+
 bool TMainForm::IsFoundFileMatch(const std::string& nodePath, const std::string& name) const {
   return ::IsFoundFileMatch(nodePath, name);
 }

@@ -764,6 +764,8 @@ class TMainForm : public QMainWindow {
                                            const std::string* knownHint = nullptr);
   bool UpdateShortcutStateImages(const std::string& folderPath);
   void SetAttachmentStateImages(bool on);
+  // No rows, and no room kept for shortcut marks.
+  void EmptyAttachmentList();
   // The found list's selected row holds a hit record of the item whose
   // matched attachments include name.
   bool IsFoundFileMatch(const std::string& nodePath, const std::string& name) const;

@@ -168,7 +168,6 @@ void TMainForm::MyTreeView1Change(TTreeNode* item) {
   // not loaded here is emptied below.
   ClearItemViews(true);
   if (item) ShowItemNotes(path);
-  bool listed = false;
   if (item && Document()) {
     if (ConfigOptions.ListView.AutoHide) {
       // The pane shows only for items with attachments; showing it loads
@@ -180,16 +179,13 @@ void TMainForm::MyTreeView1Change(TTreeNode* item) {
         LoadAttachmentList(path);
       else if (any != IsAttachmentPaneVisible())
         ShowAttachmentPane(any);
-      listed = any && IsAttachmentPaneVisible();
     } else if (IsAttachmentPaneVisible()) {
       LoadAttachmentList(path);
-      listed = true;
     }
   }
-  if (!listed && ListView1->RowCount() > 0) {
-    ListView1->clear();
-    SetAttachmentStateImages(false);
-  }
+  // A visible pane was loaded above, or by showing it.
+  const bool listed = item && Document() && IsAttachmentPaneVisible();
+  if (!listed && ListView1->RowCount() > 0) EmptyAttachmentList();
   if (Panel_PathBar->isVisible()) ShowNodePath(path);
   if (item && Document()) ConfigOptions.SetReopenFolder(DocFileName().c_str(), path.c_str());
   RefreshItemLinksView(item);
@@ -209,10 +205,7 @@ void TMainForm::UpdateEditorReadOnly() {
 
 void TMainForm::ClearItemViews(bool keepRows) {
   LoadNotes("");
-  if (!keepRows) {
-    ListView1->clear();
-    SetAttachmentStateImages(false);
-  }
+  if (!keepRows) EmptyAttachmentList();
   ShowNodePath("");
 }
 

@@ -704,8 +704,7 @@ void TMainForm::ShowAttachmentPane(bool show) {
   } else {
     if (IsAttachmentPaneVisible()) ConfigOptions.ListView.height = PaneExtent(Splitter2, Panel_AttachmentArea);
     Panel_AttachmentArea->hide();
-    ListView1->clear();
-    SetAttachmentStateImages(false);
+    EmptyAttachmentList();
   }
   ConfigOptions.ListView.visible = show;
 }
