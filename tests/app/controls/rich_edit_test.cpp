@@ -6,6 +6,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -396,3 +397,60 @@ TEST(Mouse, SelectionBarSelectsTheLineAndOwnerSeesThePress) {
 }
 
 }  // namespace
+
+namespace {
+
+QByteArray WriterFile(const QString& name) {
+  QFile file(QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/writers/") + name);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether the character at pos is drawn underlined and in another colour
+// than the text around links: by its own format or by the editor's look.
+bool DrawnAsLink(TMyRichEdit& e, int pos) {
+  const QTextBlock b = e.document()->findBlock(pos);
+  QTextCursor c(e.document());
+  c.setPosition(pos + 1);
+  QTextCharFormat f = c.charFormat();
+  for (const QTextLayout::FormatRange& r : b.layout()->formats())
+    if (pos - b.position() >= r.start && pos - b.position() < r.start + r.length) f.merge(r.format);
+  const QColor ink = f.foreground().style() == Qt::NoBrush ? e.palette().color(QPalette::Text) : f.foreground().color();
+  return f.fontUnderline() && ink != Qt::black;
+}
+
+}  // namespace
+
+// A link read from another program's note opens its address, not its text,
+// and looks like a link; an address typed as text still opens as itself.
+TEST(Url, LinksFromOtherProgramsOpenTheirAddressesAndLookLikeLinks) {
+  for (const char* writer : {"libreoffice", "abiword", "pandoc"}) {
+    SCOPED_TRACE(writer);
+    EditorFixture f;
+    f->resize(700, 300);
+    f->SetRTFSelText(WriterFile(QStringLiteral("links.%1.rtf").arg(QLatin1String(writer))).toStdString());
+    std::vector<std::string> clicks;
+    f->OnURLClick = [&](TMyCustomRichEdit*, const std::string& url, TMouseButton) { clicks.push_back(url); };
+    const QString text = f->WideGetText();
+    const struct {
+      const char* shown;
+      const char* opens;
+    } links[] = {{"the example site", "https://example.org/"},
+                 {"italic words", "https://example.com/docs?page=2&lang=en"},
+                 {"https://plain.example.net", "https://plain.example.net"}};
+    for (const auto& link : links) {
+      SCOPED_TRACE(link.shown);
+      const int at = int(text.indexOf(QLatin1String(link.shown))) + 2;
+      ASSERT_GE(at, 2);
+      clicks.clear();
+      QTest::mouseClick(f->viewport(), Qt::LeftButton, {}, PointOfChar(*f, at));
+      ASSERT_EQ(clicks.size(), 1u);
+      EXPECT_EQ(clicks[0], link.opens);
+      EXPECT_TRUE(DrawnAsLink(*f, at));
+    }
+    // Text beside a link is no link.
+    clicks.clear();
+    QTest::mouseClick(f->viewport(), Qt::LeftButton, {}, PointOfChar(*f, int(text.indexOf("for details")) + 4));
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_FALSE(DrawnAsLink(*f, int(text.indexOf("for details")) + 4));
+  }
+}
