@@ -299,6 +299,8 @@ class TMyCustomRichEdit : public QTextEdit {
   bool TouchesProtected(int start, int end) const;
   // The link (detected or marked) under a viewport point; {-1, -1} if none.
   CHARRANGE LinkAt(const QPoint& viewportPos) const;
+  // The character drawn at the point, or -1 between and beside the text.
+  int CharAt(const QPoint& viewportPos) const;
   // What a click on the link opens: a link field's address, else the
   // address the text itself is.
   QString LinkAddress(const CHARRANGE& link) const;
@@ -312,6 +314,8 @@ class TMyCustomRichEdit : public QTextEdit {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
+  // A footnote's mark shows the footnote's text as its tooltip.
+  bool viewportEvent(QEvent* e) override;
   void dropEvent(QDropEvent* e) override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
   QMimeData* createMimeDataFromSelection() const override;

@@ -2,6 +2,7 @@
 // object commands. Objects of other programs cannot be activated here: they
 // are shown as their picture (or a framed name) and kept unchanged.
 
+#include <QAbstractTextDocumentLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -13,13 +14,18 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QHelpEvent>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QUuid>
 #include <QVBoxLayout>
 
 #include "controls/my_rich_edit.h"
 #include "controls/rich_text_properties.h"
+#include "controls/rtf/rtf_footnote_text.h"
 #include "controls/wide_strings_rtf.h"
 #include "platform/message_box.h"
 #include "platform/prompt_service.h"
@@ -177,4 +183,46 @@ bool TMyCustomRichEdit::ObjectPropertiesDialog() {
                 "opened, edited or converted on this system.";
   Prompts().MessageBox(text, type + " Properties", MB_OK | MB_ICONINFORMATION);
   return false;
+}
+
+int TMyCustomRichEdit::CharAt(const QPoint& viewportPos) const {
+  const QPointF docPos = QPointF(viewportPos) + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  const int hit = document()->documentLayout()->hitTest(docPos, Qt::FuzzyHit);
+  if (hit < 0) return -1;
+  const QTextBlock b = document()->findBlock(hit);
+  const QTextLayout* l = b.layout();
+  if (!l) return -1;
+  const QPointF lp = docPos - document()->documentLayout()->blockBoundingRect(b).topLeft();
+  for (int i = 0; i < l->lineCount(); ++i) {
+    const QTextLine line = l->lineAt(i);
+    const QRectF r = line.naturalTextRect();
+    if (lp.y() < line.y() || lp.y() >= line.y() + line.height() || lp.x() < r.left() || lp.x() >= r.right()) continue;
+    const int index = line.xToCursor(lp.x(), QTextLine::CursorOnCharacter);
+    return index >= 0 && index < b.length() - 1 ? b.position() + index : -1;
+  }
+  return -1;
+}
+
+bool TMyCustomRichEdit::viewportEvent(QEvent* e) {
+  if (e->type() != QEvent::ToolTip) return QTextEdit::viewportEvent(e);
+  const auto* help = static_cast<QHelpEvent*>(e);
+  const int at = CharAt(help->pos());
+  QString text;
+  if (at >= 0) {
+    QTextCursor c(document());
+    c.setPosition(at + 1);
+    const QTextCharFormat f = c.charFormat();
+    if (richtext::IsOpaqueObject(f) && f.intProperty(richtext::kObjectKind) == richtext::kObjectFootnote)
+      text = rtf::FootnoteText(f.property(richtext::kObjectRtf).toByteArray());
+  }
+  if (text.isEmpty()) {
+    QToolTip::hideText();
+    e->ignore();
+    return true;
+  }
+  // Shown as text, whatever it holds; a long footnote is cut.
+  constexpr qsizetype kShownChars = 2000;
+  if (text.size() > kShownChars) text = text.left(kShownChars) + QChar(0x2026);
+  QToolTip::showText(help->globalPos(), "<p style='white-space:pre-wrap'>" + text.toHtmlEscaped() + "</p>", viewport());
+  return true;
 }

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QToolTip>
 #include <functional>
 #include <vector>
 
@@ -452,5 +453,35 @@ TEST(Url, LinksFromOtherProgramsOpenTheirAddressesAndLookLikeLinks) {
     QTest::mouseClick(f->viewport(), Qt::LeftButton, {}, PointOfChar(*f, int(text.indexOf("for details")) + 4));
     EXPECT_TRUE(clicks.empty());
     EXPECT_FALSE(DrawnAsLink(*f, int(text.indexOf("for details")) + 4));
+  }
+}
+
+// A footnote of another program's note shows as a mark whose tooltip is the
+// footnote's text; the note keeps the footnote as it was.
+TEST(Objects, AFootnoteMarkShowsTheFootnoteTextAsItsTooltip) {
+  for (const char* writer : {"libreoffice", "abiword", "pandoc"}) {
+    SCOPED_TRACE(writer);
+    EditorFixture f;
+    f->SetRTFSelText(WriterFile(QStringLiteral("footnotes.%1.rtf").arg(QLatin1String(writer))).toStdString());
+    const QString text = f->WideGetText();
+    std::vector<int> marks;
+    for (qsizetype i = text.indexOf(QChar::ObjectReplacementCharacter); i >= 0;
+         i = text.indexOf(QChar::ObjectReplacementCharacter, i + 1))
+      marks.push_back(int(i));
+    ASSERT_EQ(marks.size(), 2u);
+    const char* expected[] = {"The first footnote text.", "The second footnote, with bold."};
+    for (size_t k = 0; k < 2; ++k) {
+      const QPoint at = PointOfChar(*f, marks[k]);
+      QHelpEvent help(QEvent::ToolTip, at, f->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(f->viewport(), &help);
+      EXPECT_TRUE(QToolTip::isVisible());
+      EXPECT_EQ(QToolTip::text(), QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(expected[k]));
+    }
+    // Plain text has no tooltip.
+    const QPoint plain = PointOfChar(*f, 3);
+    QHelpEvent help(QEvent::ToolTip, plain, f->viewport()->mapToGlobal(plain));
+    QApplication::sendEvent(f->viewport(), &help);
+    for (int waited = 0; QToolTip::isVisible() && waited < 2000; waited += 50) QTest::qWait(50);
+    EXPECT_FALSE(QToolTip::isVisible());
   }
 }
