@@ -220,9 +220,21 @@ bool TMyCustomRichEdit::viewportEvent(QEvent* e) {
     e->ignore();
     return true;
   }
-  // Shown as text, whatever it holds; a long footnote is cut.
-  constexpr qsizetype kShownChars = 2000;
+  // Shown as text, whatever it holds, in lines of a readable length (a
+  // tooltip left to wrap itself wraps short texts in narrow lines); a long
+  // footnote is cut.
+  constexpr qsizetype kShownChars = 2000, kLineChars = 72;
   if (text.size() > kShownChars) text = text.left(kShownChars) + QChar(0x2026);
-  QToolTip::showText(help->globalPos(), "<p style='white-space:pre-wrap'>" + text.toHtmlEscaped() + "</p>", viewport());
+  QStringList lines;
+  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+    QString line;
+    for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      if (!line.isEmpty() && line.size() + 1 + word.size() > kLineChars) lines << line, line.clear();
+      line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    lines << line;
+  }
+  QToolTip::showText(help->globalPos(), "<p style='white-space:pre'>" + lines.join('\n').toHtmlEscaped() + "</p>",
+                     viewport());
   return true;
 }

@@ -475,7 +475,7 @@ TEST(Objects, AFootnoteMarkShowsTheFootnoteTextAsItsTooltip) {
       QHelpEvent help(QEvent::ToolTip, at, f->viewport()->mapToGlobal(at));
       QApplication::sendEvent(f->viewport(), &help);
       EXPECT_TRUE(QToolTip::isVisible());
-      EXPECT_EQ(QToolTip::text(), QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(expected[k]));
+      EXPECT_EQ(QToolTip::text(), QStringLiteral("<p style='white-space:pre'>%1</p>").arg(expected[k]));
     }
     // Plain text has no tooltip.
     const QPoint plain = PointOfChar(*f, 3);
