@@ -1100,8 +1100,7 @@ void TMyCustomRichEdit::mouseReleaseEvent(QMouseEvent* e) {
   const TMouseButton button = ButtonOf(e->button());
   linkClickRange_ = {-1, -1};
   if (pressed.cpMin < 0 || button != linkClickButton_) return;
-  if (LinkAt(e->position().toPoint()) == pressed)
-    URLClick(ansi_cp::Narrow(LinkAddress(pressed)), button);
+  if (LinkAt(e->position().toPoint()) == pressed) URLClick(ansi_cp::Narrow(LinkAddress(pressed)), button);
 }
 
 void TMyCustomRichEdit::mouseMoveEvent(QMouseEvent* e) {

@@ -25,7 +25,9 @@ class FormatToolbarTest : public DocumentsTest {
     return form;
   }
   // The family of the selection's first character.
-  static QString SelectedFamily(TMainForm& form) { return QString::fromStdString(form.MyRichEdit1->SelAttributes().Name()); }
+  static QString SelectedFamily(TMainForm& form) {
+    return QString::fromStdString(form.MyRichEdit1->SelAttributes().Name());
+  }
 };
 
 // A name typed with blanks in it, applied with Enter; then a name picked from

@@ -153,6 +153,13 @@ TEST_F(NoteLinksTest, FileLinksAreInsertedWithAndWithoutFileInformation) {
   prompts_.AnswerFiles(files).AnswerMessageBox(IDNO);
   form.Menu_EditorInsFileLinksClick(nullptr);
   EXPECT_TRUE(form.MyRichEdit1->WideGetText().startsWith("file://" + dir + "a.txt\r"));
+  // Each line is a link to its file.
+  for (const char* name : {"a.txt", "b%20c.txt"}) {
+    const QString link = "file://" + dir + name;
+    QTextCursor c(form.MyRichEdit1->document());
+    c.setPosition(int(form.MyRichEdit1->WideGetText().indexOf(link)) + 1);
+    EXPECT_EQ(c.charFormat().anchorHref(), link);
+  }
   EXPECT_EQ(ConfigOptions.PathHistory.FileLink.c_str(), files[0].toStdString());
   prompts_.AnswerFolder(dir + "sub dir");
   form.Menu_EditorInsFolderLinkClick(nullptr);
