@@ -1012,15 +1012,14 @@ void TMyCustomRichEdit::inputMethodEvent(QInputMethodEvent* e) {
   QTextEdit::inputMethodEvent(e);
 }
 
-CHARRANGE TMyCustomRichEdit::LinkAt(const QPoint& viewportPos) const {
-  const CHARRANGE none{-1, -1};
+int TMyCustomRichEdit::CharAt(const QPoint& viewportPos) const {
   const QPointF docPos = QPointF(viewportPos) + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
   QAbstractTextDocumentLayout* layout = document()->documentLayout();
   const int hit = layout->hitTest(docPos, Qt::FuzzyHit);
-  if (hit < 0) return none;
+  if (hit < 0) return -1;
   const QTextBlock b = document()->findBlock(hit);
   QTextLayout* l = b.layout();
-  if (!l) return none;
+  if (!l) return -1;
   const QPointF lp = docPos - layout->blockBoundingRect(b).topLeft();
   int index = -1;
   for (int i = 0; i < l->lineCount(); ++i) {
@@ -1031,10 +1030,17 @@ CHARRANGE TMyCustomRichEdit::LinkAt(const QPoint& viewportPos) const {
       break;
     }
   }
-  if (index < 0 || index >= b.length() - 1) return none;
+  return index < 0 || index >= b.length() - 1 ? -1 : b.position() + index;
+}
+
+CHARRANGE TMyCustomRichEdit::LinkAt(const QPoint& viewportPos) const {
+  const CHARRANGE none{-1, -1};
+  const int pos = CharAt(viewportPos);
+  if (pos < 0) return none;
+  const QTextBlock b = document()->findBlock(pos);
+  const int index = pos - b.position();
   // Text the program or the note's writer made a link comes first: its
   // run of characters of the same link, though its text holds an address.
-  const int pos = b.position() + index;
   auto linkFormat = [&](int at) {
     QTextCursor k(document());
     k.setPosition(at + 1);

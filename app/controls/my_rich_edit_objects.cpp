@@ -2,7 +2,6 @@
 // object commands. Objects of other programs cannot be activated here: they
 // are shown as their picture (or a framed name) and kept unchanged.
 
-#include <QAbstractTextDocumentLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -16,8 +15,6 @@
 #include <QMenu>
 #include <QHelpEvent>
 #include <QMimeData>
-#include <QScrollBar>
-#include <QTextBlock>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QUuid>
@@ -185,24 +182,6 @@ bool TMyCustomRichEdit::ObjectPropertiesDialog() {
   return false;
 }
 
-int TMyCustomRichEdit::CharAt(const QPoint& viewportPos) const {
-  const QPointF docPos = QPointF(viewportPos) + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
-  const int hit = document()->documentLayout()->hitTest(docPos, Qt::FuzzyHit);
-  if (hit < 0) return -1;
-  const QTextBlock b = document()->findBlock(hit);
-  const QTextLayout* l = b.layout();
-  if (!l) return -1;
-  const QPointF lp = docPos - document()->documentLayout()->blockBoundingRect(b).topLeft();
-  for (int i = 0; i < l->lineCount(); ++i) {
-    const QTextLine line = l->lineAt(i);
-    const QRectF r = line.naturalTextRect();
-    if (lp.y() < line.y() || lp.y() >= line.y() + line.height() || lp.x() < r.left() || lp.x() >= r.right()) continue;
-    const int index = line.xToCursor(lp.x(), QTextLine::CursorOnCharacter);
-    return index >= 0 && index < b.length() - 1 ? b.position() + index : -1;
-  }
-  return -1;
-}
-
 bool TMyCustomRichEdit::viewportEvent(QEvent* e) {
   if (e->type() != QEvent::ToolTip) return QTextEdit::viewportEvent(e);
   const auto* help = static_cast<QHelpEvent*>(e);
@@ -229,7 +208,10 @@ bool TMyCustomRichEdit::viewportEvent(QEvent* e) {
   for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
     QString line;
     for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-      if (!line.isEmpty() && line.size() + 1 + word.size() > kLineChars) lines << line, line.clear();
+      if (!line.isEmpty() && line.size() + 1 + word.size() > kLineChars) {
+        lines << line;
+        line.clear();
+      }
       line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
     }
     lines << line;

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QTextDocument>
 
+#include <cctype>
+
 #include "controls/rtf/rtf_reader.h"
 
 namespace rtf {
