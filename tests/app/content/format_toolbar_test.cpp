@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "support/documents_fixture.h"
+#include "support/widget_shots.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ TEST_F(FormatToolbarTest, TheFontBoxNamesTheFamilyDrawnForTheDefaultFont) {
   EXPECT_EQ(form.CBox_FontName->currentText().toStdString(), drawn.toStdString());
   EXPECT_EQ(form.CBox_FontName->currentIndex(), form.CBox_FontName->findText(drawn));
   EXPECT_EQ(std::string(ConfigOptions.editor.DefFontName.c_str()), "Verdana");
+  EXPECT_TRUE(form.grab().save(ScreenshotPath("font_box_default_font.png")));
 }
 
 }  // namespace
