@@ -123,9 +123,12 @@ void TMainForm::Btn_FontColorClick(QObject*) {
   MyRichEdit1->SelAttributes().SetColor(TColor(Btn_FontColor->property("Tag").toInt()));
 }
 
+// A font picked or typed in a box is applied, and the keys go to the note
+// again, as the Enter of the box does.
 void TMainForm::CBox_FontNameChange(QObject*) {
   CheckReadOnly();
   MyRichEdit1->SelAttributes().SetName(CBox_FontName->currentText().toStdString());
+  if (MyRichEdit1->isVisible()) MyRichEdit1->setFocus();
 }
 
 // Every size of 1 point or more is applied, the smallest listed one too.
@@ -135,6 +138,7 @@ void TMainForm::CBox_FontSizeChange(QObject*) {
   int size = CBox_FontSize->currentText().trimmed().toInt(&ok);
   if (!ok) size = 9;
   if (size >= 1) MyRichEdit1->SelAttributes().SetSize(size);
+  if (MyRichEdit1->isVisible()) MyRichEdit1->setFocus();
 }
 
 void TMainForm::Btn_FontBoldClick(QObject*) {

@@ -68,6 +68,20 @@ QString FolderPart(const std::string& path) {
   return cut < 0 ? QString() : p.left(cut + 1);
 }
 
+// Puts the lines of file or folder links into the editor at its selection:
+// each "file://" line is a link to its own text, the file information
+// between them is plain text.
+void InsertLinkLines(TMyRichEdit* editor, const QString& text) {
+  std::vector<TMyRichEdit::TTextPiece> pieces;
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QString& line = lines[i];
+    if (!line.isEmpty()) pieces.push_back({line, line.startsWith(QLatin1String("file://")) ? line : QString()});
+    if (i + 1 < lines.size()) pieces.push_back({QStringLiteral("\n"), QString()});
+  }
+  editor->WideSetSelPieces(pieces);
+}
+
 }  // namespace
 
 QString FileLinkLines(const QStringList& files, bool withFileInfo) {
@@ -89,7 +103,8 @@ void TMainForm::MyRichEdit1URLClick(QObject*, const std::string& urlText) {
   FPopupUrl = urlText;
   if (ConfigOptions.editor.URLClickMenu) {
     PopMenu_URLPopup(PopMenu_URL);
-    if (QAction* chosen = Prompts().PopupMenu(*PopMenu_URL, QCursor::pos())) chosen->trigger();
+    // The menu runs the chosen command itself.
+    Prompts().PopupMenu(*PopMenu_URL, QCursor::pos());
   } else {
     Menu_OpenURLNewWinClick(nullptr);
   }
@@ -166,7 +181,7 @@ void TMainForm::Menu_EditorInsFileLinksClick(QObject*) {
       ConfigOptions.GetLangQText("Prompt.RetrieveFileInfo", "Do you want to retrieve file size and timestamp ?"),
       AppTitle(), MB_YESNOCANCEL | MB_ICONQUESTION);
   if (answer == IDCANCEL) return;
-  InsertEditorText(FileLinkLines(files, answer == IDYES));
+  InsertLinkLines(MyRichEdit1, FileLinkLines(files, answer == IDYES));
 }
 
 void TMainForm::Menu_EditorInsFolderLinkClick(QObject*) {
@@ -175,5 +190,5 @@ void TMainForm::Menu_EditorInsFolderLinkClick(QObject*) {
       BrowseForFolder(this, ConfigOptions.PathHistory.FolderLink.c_str(), "Please select a Windows Folder to link");
   if (folder.empty()) return;
   ConfigOptions.PathHistory.FolderLink = folder.c_str();
-  InsertEditorText(MakeFileLinkText(QString::fromStdString(folder)) + "\n");
+  InsertLinkLines(MyRichEdit1, MakeFileLinkText(QString::fromStdString(folder)) + "\n");
 }

@@ -237,6 +237,36 @@ void TMyCustomRichEdit::WideSetSelText(const QString& text) {
   ReplaceRange(c.selectionStart(), c.selectionEnd(), text, EM_REPLACESEL);
 }
 
+void TMyCustomRichEdit::WideSetSelPieces(const std::vector<TTextPiece>& pieces) {
+  const QTextCursor selection = textCursor();
+  const int start = selection.selectionStart(), end = selection.selectionEnd();
+  if (!AllowEdit(start, end, EM_REPLACESEL)) return;
+  int room = std::max(0, MaxTextLength() - (GetTextLen() - (end - start)));
+  QTextCursor c = textCursor();
+  c.beginEditBlock();
+  c.removeSelectedText();
+  // Text put beside a link does not join it.
+  QTextCharFormat plain = c.charFormat();
+  for (int property : {int(richtext::kLink), int(richtext::kFieldInstruction), int(richtext::kFieldId),
+                       int(QTextFormat::AnchorHref), int(QTextFormat::IsAnchor)})
+    plain.clearProperty(property);
+  for (const TTextPiece& piece : pieces) {
+    QString t = ToDocumentText(piece.text);
+    if (t.size() > room) t.truncate(room);
+    room -= int(t.size());
+    QTextCharFormat f = plain;
+    if (!piece.address.isEmpty()) {
+      f.setAnchor(true);
+      f.setAnchorHref(piece.address);
+      f.setProperty(richtext::kLink, true);
+    }
+    c.insertText(t, f);
+  }
+  c.setCharFormat(plain);
+  c.endEditBlock();
+  setTextCursor(c);
+}
+
 void TMyCustomRichEdit::AnsiSetSelText(const std::string& text) { WideSetSelText(ansi_cp::Widen(text, codePage_)); }
 
 void TMyCustomRichEdit::WideSetText(const QString& text) { LoadPlainText(text); }
@@ -982,15 +1012,14 @@ void TMyCustomRichEdit::inputMethodEvent(QInputMethodEvent* e) {
   QTextEdit::inputMethodEvent(e);
 }
 
-CHARRANGE TMyCustomRichEdit::LinkAt(const QPoint& viewportPos) const {
-  const CHARRANGE none{-1, -1};
+int TMyCustomRichEdit::CharAt(const QPoint& viewportPos) const {
   const QPointF docPos = QPointF(viewportPos) + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
   QAbstractTextDocumentLayout* layout = document()->documentLayout();
   const int hit = layout->hitTest(docPos, Qt::FuzzyHit);
-  if (hit < 0) return none;
+  if (hit < 0) return -1;
   const QTextBlock b = document()->findBlock(hit);
   QTextLayout* l = b.layout();
-  if (!l) return none;
+  if (!l) return -1;
   const QPointF lp = docPos - layout->blockBoundingRect(b).topLeft();
   int index = -1;
   for (int i = 0; i < l->lineCount(); ++i) {
@@ -1001,26 +1030,49 @@ CHARRANGE TMyCustomRichEdit::LinkAt(const QPoint& viewportPos) const {
       break;
     }
   }
-  if (index < 0 || index >= b.length() - 1) return none;
+  return index < 0 || index >= b.length() - 1 ? -1 : b.position() + index;
+}
+
+CHARRANGE TMyCustomRichEdit::LinkAt(const QPoint& viewportPos) const {
+  const CHARRANGE none{-1, -1};
+  const int pos = CharAt(viewportPos);
+  if (pos < 0) return none;
+  const QTextBlock b = document()->findBlock(pos);
+  const int index = pos - b.position();
+  // Text the program or the note's writer made a link comes first: its
+  // run of characters of the same link, though its text holds an address.
+  auto linkFormat = [&](int at) {
+    QTextCursor k(document());
+    k.setPosition(at + 1);
+    return k.charFormat();
+  };
+  const QTextCharFormat hitFormat = linkFormat(pos);
+  if (hitFormat.boolProperty(richtext::kLink)) {
+    auto sameLink = [&](int at) {
+      if (at < b.position() || at >= b.position() + b.length() - 1) return false;
+      const QTextCharFormat f = linkFormat(at);
+      return f.boolProperty(richtext::kLink) && f.anchorHref() == hitFormat.anchorHref() &&
+             f.intProperty(richtext::kFieldId) == hitFormat.intProperty(richtext::kFieldId);
+    };
+    int from = pos, to = pos + 1;
+    while (sameLink(from - 1)) --from;
+    while (sameLink(to)) ++to;
+    return {from, to};
+  }
   if (autoURLDetect_) {
     for (const TUrlHighlighter::Range& r : TUrlHighlighter::FindLinks(b.text()))
       if (index >= r.start && index < r.start + r.length)
         return {b.position() + r.start, b.position() + r.start + r.length};
   }
-  // Text the program marked as a link: the run of linked characters.
-  const int pos = b.position() + index;
+  return none;
+}
+
+QString TMyCustomRichEdit::LinkAddress(const CHARRANGE& link) const {
   QTextCursor c(document());
-  c.setPosition(pos + 1);
-  if (!c.charFormat().boolProperty(richtext::kLink)) return none;
-  int from = pos, to = pos + 1;
-  auto linked = [&](int at) {
-    QTextCursor k(document());
-    k.setPosition(at + 1);
-    return at >= b.position() && at < b.position() + b.length() - 1 && k.charFormat().boolProperty(richtext::kLink);
-  };
-  while (linked(from - 1)) --from;
-  while (linked(to)) ++to;
-  return {from, to};
+  c.setPosition(link.cpMin + 1);
+  const QTextCharFormat f = c.charFormat();
+  if (f.boolProperty(richtext::kLink) && !f.anchorHref().isEmpty()) return f.anchorHref();
+  return GetTextRange(link.cpMin, link.cpMax);
 }
 
 void TMyCustomRichEdit::mousePressEvent(QMouseEvent* e) {
@@ -1054,8 +1106,7 @@ void TMyCustomRichEdit::mouseReleaseEvent(QMouseEvent* e) {
   const TMouseButton button = ButtonOf(e->button());
   linkClickRange_ = {-1, -1};
   if (pressed.cpMin < 0 || button != linkClickButton_) return;
-  if (LinkAt(e->position().toPoint()) == pressed)
-    URLClick(ansi_cp::Narrow(GetTextRange(pressed.cpMin, pressed.cpMax)), button);
+  if (LinkAt(e->position().toPoint()) == pressed) URLClick(ansi_cp::Narrow(LinkAddress(pressed)), button);
 }
 
 void TMyCustomRichEdit::mouseMoveEvent(QMouseEvent* e) {

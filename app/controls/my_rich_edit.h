@@ -91,6 +91,14 @@ class TMyCustomRichEdit : public QTextEdit {
   std::string AnsiGetText() const;
   QString WideGetSelText() const;
   void WideSetSelText(const QString& text);
+  // Replaces the selection with the pieces' texts, as one undo step; a piece
+  // with an address is a link to it (written as a hyperlink field), one
+  // without is plain text in the format at the selection.
+  struct TTextPiece {
+    QString text;
+    QString address;
+  };
+  void WideSetSelPieces(const std::vector<TTextPiece>& pieces);
   std::string AnsiGetSelText() const;
   void AnsiSetSelText(const std::string& text);
   QString GetTextRange(int startPos, int endPos) const;
@@ -291,6 +299,11 @@ class TMyCustomRichEdit : public QTextEdit {
   bool TouchesProtected(int start, int end) const;
   // The link (detected or marked) under a viewport point; {-1, -1} if none.
   CHARRANGE LinkAt(const QPoint& viewportPos) const;
+  // The character drawn at the point, or -1 between and beside the text.
+  int CharAt(const QPoint& viewportPos) const;
+  // What a click on the link opens: a link field's address, else the
+  // address the text itself is.
+  QString LinkAddress(const CHARRANGE& link) const;
   // Converts CR LF, CR and LF to paragraph ends and 0x0B to a line break.
   static QString ToDocumentText(const QString& text);
 
@@ -301,6 +314,8 @@ class TMyCustomRichEdit : public QTextEdit {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
+  // A footnote's mark shows the footnote's text as its tooltip.
+  bool viewportEvent(QEvent* e) override;
   void dropEvent(QDropEvent* e) override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
   QMimeData* createMimeDataFromSelection() const override;

@@ -13,13 +13,16 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QHelpEvent>
 #include <QMimeData>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QUuid>
 #include <QVBoxLayout>
 
 #include "controls/my_rich_edit.h"
 #include "controls/rich_text_properties.h"
+#include "controls/rtf/rtf_footnote_text.h"
 #include "controls/wide_strings_rtf.h"
 #include "platform/message_box.h"
 #include "platform/prompt_service.h"
@@ -177,4 +180,43 @@ bool TMyCustomRichEdit::ObjectPropertiesDialog() {
                 "opened, edited or converted on this system.";
   Prompts().MessageBox(text, type + " Properties", MB_OK | MB_ICONINFORMATION);
   return false;
+}
+
+bool TMyCustomRichEdit::viewportEvent(QEvent* e) {
+  if (e->type() != QEvent::ToolTip) return QTextEdit::viewportEvent(e);
+  const auto* help = static_cast<QHelpEvent*>(e);
+  const int at = CharAt(help->pos());
+  QString text;
+  if (at >= 0) {
+    QTextCursor c(document());
+    c.setPosition(at + 1);
+    const QTextCharFormat f = c.charFormat();
+    if (richtext::IsOpaqueObject(f) && f.intProperty(richtext::kObjectKind) == richtext::kObjectFootnote)
+      text = rtf::FootnoteText(f.property(richtext::kObjectRtf).toByteArray());
+  }
+  if (text.isEmpty()) {
+    QToolTip::hideText();
+    e->ignore();
+    return true;
+  }
+  // Shown as text, whatever it holds, in lines of a readable length (a
+  // tooltip left to wrap itself wraps short texts in narrow lines); a long
+  // footnote is cut.
+  constexpr qsizetype kShownChars = 2000, kLineChars = 72;
+  if (text.size() > kShownChars) text = text.left(kShownChars) + QChar(0x2026);
+  QStringList lines;
+  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+    QString line;
+    for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      if (!line.isEmpty() && line.size() + 1 + word.size() > kLineChars) {
+        lines << line;
+        line.clear();
+      }
+      line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    lines << line;
+  }
+  QToolTip::showText(help->globalPos(), "<p style='white-space:pre'>" + lines.join('\n').toHtmlEscaped() + "</p>",
+                     viewport());
+  return true;
 }

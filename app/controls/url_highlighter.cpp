@@ -80,6 +80,19 @@ void TUrlHighlighter::highlightBlock(const QString& text) {
         setFormat(f.position() - block.position(), f.length(), automatic);
     }
   }
+  // A link read from a note shows as one: a writer that neither underlined
+  // it nor gave it a colour of its own (AbiWord) gets the link look, one
+  // that only underlined it (pandoc) gets the link colour.
+  const QTextBlock block = currentBlock();
+  for (auto it = block.begin(); !it.atEnd(); ++it) {
+    const QTextFragment f = it.fragment();
+    const QTextCharFormat own = f.charFormat();
+    if (!own.boolProperty(richtext::kLink)) continue;
+    if (!own.fontUnderline())
+      setFormat(f.position() - block.position(), f.length(), linkFormat_);
+    else if (own.boolProperty(richtext::kAutoColor) || own.foreground().style() == Qt::NoBrush)
+      setFormat(f.position() - block.position(), f.length(), linkFormat_.foreground().color());
+  }
   if (detectLinks_)
     for (const Range& r : FindLinks(text)) setFormat(r.start, r.length, linkFormat_);
 }

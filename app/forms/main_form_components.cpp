@@ -270,11 +270,14 @@ void TMainForm::BuildComponents() {
   CBox_FontName->setEditable(true);
   CBox_FontName->setMinimumContentsLength(12);
   CBox_FontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  // The lists hold what the system has; a typed name is applied, not added.
+  CBox_FontName->setInsertPolicy(QComboBox::NoInsert);
   CBox_FontSize = new QComboBox(Panel_EditorTools);
   CBox_FontSize->setObjectName("CBox_FontSize");
   CBox_FontSize->setEditable(true);
   CBox_FontSize->setMinimumContentsLength(3);
   CBox_FontSize->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  CBox_FontSize->setInsertPolicy(QComboBox::NoInsert);
   toolsLay->addWidget(CBox_FontName);
   toolsLay->addWidget(CBox_FontSize);
   toolsLay->addSpacing(4);

@@ -101,10 +101,10 @@ constexpr TKeyRow kAttachmentRows[] = {
     {Qt::Key_E, kCtrl, "Menu_AttachmentComment", kKeyGoesOn},
 };
 
+// The boxes take names with blanks: a blank stays in the box.
 constexpr TKeyRow kFontBoxRows[] = {
     {Qt::Key_Return, kAnyModifiers, TKeyAction::kFocusEditor.data(), kKeyGoesOn},
     {Qt::Key_Escape, kAnyModifiers, TKeyAction::kFocusEditor.data(), kKeyGoesOn},
-    {Qt::Key_Space, kAnyModifiers, TKeyAction::kFocusEditor.data(), kKeyGoesOn},
 };
 
 constexpr TKeyRow kWindowItselfRows[] = {

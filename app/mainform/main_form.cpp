@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -231,11 +232,15 @@ void TMainForm::BindEvents() {
         });
       });
     } else if (auto* box = qobject_cast<QComboBox*>(control)) {
-      connect(box, &QComboBox::textActivated, this, [this, box, handler, name] {
+      auto run = [this, box, handler, name] {
         Guarded([&] {
           if (!CommandRefusedByLock(name)) (this->*handler)(box);
         });
-      });
+      };
+      // A pick from the list, or Enter after typing (the box adds nothing
+      // to its list, so it reports no pick for a typed text).
+      connect(box, &QComboBox::textActivated, this, run);
+      if (box->lineEdit()) connect(box->lineEdit(), &QLineEdit::returnPressed, this, run);
     }
   }
   // The menu bar.

@@ -79,7 +79,9 @@ void TMainForm::CheckNotBusy() {
 
 void TMainForm::SetEditorDefaultFont() {
   TMyTextAttributes& def = MyRichEdit1->DefAttributes();
-  const std::string name = ConfigOptions.editor.DefFontName.c_str();
+  // A configured family that is not installed is shown, and named in the
+  // font box, as the family the system draws for it; the setting stays.
+  const std::string name = InstalledFamily(QString::fromUtf8(ConfigOptions.editor.DefFontName.c_str())).toStdString();
   const TColor color(ConfigOptions.editor.DefFontColor);
   TFontStyles styles = 0;
   if (ConfigOptions.editor.DefFontBold) styles |= fsBold;

@@ -1,5 +1,8 @@
 #include "platform/font.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+
 QFont ToQFont(const TFont& font) {
   QFont f(QString::fromStdString(font.name));
   if (font.size > 0) f.setPointSize(font.size);
@@ -17,4 +20,17 @@ TFont FromQFont(const QFont& font, const TFont& base) {
   out.style = (font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) | (font.underline() ? fsUnderline : 0) |
               (font.strikeOut() ? fsStrikeOut : 0);
   return out;
+}
+
+QString InstalledFamily(const QString& family) {
+  // Every note shown asks for the same family: the answer is kept for it.
+  static QString asked, answer;
+  if (!asked.isNull() && asked == family) return answer;
+  QString found;
+  for (const QString& installed : QFontDatabase::families())
+    if (installed.compare(family, Qt::CaseInsensitive) == 0) found = installed;
+  if (found.isEmpty()) found = QFontInfo(QFont(family)).family();
+  asked = family;
+  answer = found.isEmpty() ? family : found;
+  return answer;
 }

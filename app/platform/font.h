@@ -28,3 +28,8 @@ struct TFont {
 QFont ToQFont(const TFont& font);
 // Colour and charset are not part of a QFont: they come from `base`.
 TFont FromQFont(const QFont& font, const TFont& base = TFont());
+
+// The family the system draws for a family name: the name itself when that
+// family is installed, else the one the font configuration substitutes
+// ("Verdana" is "DejaVu Sans" on many systems). Letter case as installed.
+QString InstalledFamily(const QString& family);

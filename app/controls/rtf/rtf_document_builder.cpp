@@ -174,10 +174,12 @@ bool DocumentBuilder::PlaceOf(const ParaState& p, ListPlace& place) const {
       place.pn.font = model_->pns[size_t(p.pn)].font;
       place.pn.indent = model_->pns[size_t(p.pn)].indent;
     }
-    if (!place.levelIndent && !p.indented && p.ilvl > 0) {
-      // A level given by its number alone still stands in from its parent.
+    if (!place.levelIndent && !p.leftIndented) {
+      // A level given by its number alone, or with a first-line indent and
+      // no left one (AbiWord), stands in from its parent, with room for its
+      // number before the text.
       place.li = 360 * (p.ilvl + 1);
-      place.fi = -360;
+      place.fi = p.indented ? p.fi : -360;
       place.levelIndent = true;
     }
     return true;

@@ -1195,6 +1195,7 @@ void Reader::ParaWord(Kw kw, const Token& t) {
     case Kw::Li:
       p.li = Clamp(n, -kMaxTwips, kMaxTwips);
       p.indented = 1;
+      p.leftIndented = 1;
       return;
     case Kw::Ri: p.ri = Clamp(n, -kMaxTwips, kMaxTwips); return;
     case Kw::Fi:

@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "content/editor_texts.h"
+#include "controls/rtf/rtf_writer.h"
 #include "platform/scripted_launcher.h"
 #include "platform/web_view.h"
 #include "support/documents_fixture.h"
@@ -19,6 +20,13 @@ class NoteLinksTest : public DocumentsTest {
     EXPECT_TRUE(form.OpenDocument(path, readOnly, false, false));
     EXPECT_TRUE(form.SelectNode(form.GetFirstNode()));
     return form;
+  }
+  // Clicks the character at pos of the note, as a user does.
+  static void ClickChar(TMainForm& form, int pos) {
+    QTextCursor c(form.MyRichEdit1->document());
+    c.setPosition(pos);
+    const QRect r = form.MyRichEdit1->cursorRect(c);
+    QTest::mouseClick(form.MyRichEdit1->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 3, r.center().y()));
   }
   TScriptedLauncher launcher_;
   TScopedLauncher scopedLauncher_{launcher_};
@@ -145,6 +153,13 @@ TEST_F(NoteLinksTest, FileLinksAreInsertedWithAndWithoutFileInformation) {
   prompts_.AnswerFiles(files).AnswerMessageBox(IDNO);
   form.Menu_EditorInsFileLinksClick(nullptr);
   EXPECT_TRUE(form.MyRichEdit1->WideGetText().startsWith("file://" + dir + "a.txt\r"));
+  // Each line is a link to its file.
+  for (const char* name : {"a.txt", "b%20c.txt"}) {
+    const QString link = "file://" + dir + name;
+    QTextCursor c(form.MyRichEdit1->document());
+    c.setPosition(int(form.MyRichEdit1->WideGetText().indexOf(link)) + 1);
+    EXPECT_EQ(c.charFormat().anchorHref(), link);
+  }
   EXPECT_EQ(ConfigOptions.PathHistory.FileLink.c_str(), files[0].toStdString());
   prompts_.AnswerFolder(dir + "sub dir");
   form.Menu_EditorInsFolderLinkClick(nullptr);
@@ -158,6 +173,59 @@ TEST_F(NoteLinksTest, LinkInsertionsAreRefusedInAReadOnlyDocument) {
   form.Menu_EditorInsFolderLinkClick(nullptr);
   EXPECT_TRUE(prompts_.asked.empty());
   EXPECT_EQ(form.MyRichEdit1->WideGetText(), before);
+}
+
+// A link read from another program's note: a click and every command of
+// the link menu use its address, not the text it shows.
+TEST_F(NoteLinksTest, LinksOfNotesFromOtherProgramsOpenAndCopyTheirAddresses) {
+  TMainForm& form = Start();
+  for (const char* writer : {"libreoffice", "abiword", "pandoc"}) {
+    SCOPED_TRACE(writer);
+    QFile file(QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/writers/links.%1.rtf").arg(writer));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string path =
+        MakeDocument(std::string("links-") + writer + ".ozt", {{"0\\", "First", file.readAll().toStdString()}});
+    ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+    ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
+    const int at = int(form.MyRichEdit1->WideGetText().indexOf("example site"));
+    ASSERT_GE(at, 0);
+    prompts_.AnswerMenu("Copy URL to clipboard");
+    ClickChar(form, at);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://example.org/");
+    launcher_.requests.clear();
+    prompts_.AnswerMenu("Open URL in default web browser");
+    ClickChar(form, at);
+    ASSERT_EQ(launcher_.requests.size(), 1u);
+    EXPECT_EQ(launcher_.requests[0].target, "https://example.org/");
+    prompts_.AnswerMenu("Open URL in " + QString::fromUtf8(ConfigOptions.application.title.c_str()));
+    ClickChar(form, at);
+    ASSERT_EQ(launcher_.requests.size(), 2u);
+    EXPECT_EQ(launcher_.requests[1].target, "https://example.org/");
+    ASSERT_TRUE(form.CloseDocument());
+  }
+}
+
+// An inserted folder link is a link, though its path holds no dot, and it
+// is saved as a hyperlink field that other programs open.
+TEST_F(NoteLinksTest, AnInsertedFolderLinkIsALinkThatOpensTheFolder) {
+  TMainForm& form = OpenNote();
+  const QString dir = QString::fromStdString(folder_) + "sub dir";
+  ASSERT_TRUE(QDir().mkpath(dir));
+  form.MyRichEdit1->SetSelection(0, 0, false);
+  prompts_.AnswerFolder(dir);
+  form.Menu_EditorInsFolderLinkClick(nullptr);
+  const QString link = MakeFileLinkText(dir);
+  // Typing goes on after the link, not in it.
+  QTest::keyClicks(form.MyRichEdit1, "x");
+  prompts_.AnswerMenu("Open UNC in default program");
+  ClickChar(form, 10);
+  ASSERT_EQ(launcher_.requests.size(), 1u);
+  EXPECT_EQ(launcher_.requests[0].kind, TScriptedLauncher::Request::Document);
+  EXPECT_EQ(launcher_.requests[0].target, dir);
+  const QByteArray saved = rtf::WriteDocument(*form.MyRichEdit1->document());
+  EXPECT_NE(saved.indexOf("HYPERLINK \"" + link.toUtf8() + "\""), -1) << saved.toStdString();
+  EXPECT_EQ(saved.count("HYPERLINK"), 1) << saved.toStdString();
+  EXPECT_EQ(form.MyRichEdit1->WideGetText(), link + "\rxsee here");
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QHelpEvent>
 #include <QImage>
 #include <QPainter>
 #include <QTextDocument>
@@ -12,6 +15,7 @@
 #include "controls/find_replace_dialogs.h"
 #include "controls/my_rich_edit.h"
 #include "support/rich_edit_fixture.h"
+#include "support/widget_shots.h"
 
 namespace {
 
@@ -137,6 +141,44 @@ TEST(Render, FindAndReplaceDialogsToPng) {
   find->CloseDialog();
   replace->CloseDialog();
   EXPECT_FALSE(find->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// A note made of another program's files, as the editor shows it, for a
+// person to look at: links, footnote marks (with one footnote's tooltip
+// taken apart) and nested lists. The numbers of the lists are drawn inside
+// the editor, left of their text.
+TEST(Render, NotesFromOtherProgramsToPng) {
+  for (const char* writer : {"libreoffice", "abiword", "pandoc"}) {
+    SCOPED_TRACE(writer);
+    EditorFixture f;
+    f->resize(620, 760);
+    for (const char* name : {"links", "footnotes", "nested_numbers", "three_levels"}) {
+      QFile file(QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/writers/%1.%2.rtf").arg(name, writer));
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+      f->SetSelection(f->GetTextLen(), f->GetTextLen(), false);
+      f->SetRTFSelText(file.readAll().toStdString());
+    }
+    QApplication::processEvents();
+    const QString base = QStringLiteral("notes_from_%1").arg(writer);
+    ASSERT_TRUE(f->grab().save(ScreenshotPath(base + ".png")));
+
+    const int mark = int(f->WideGetText().indexOf(QChar::ObjectReplacementCharacter));
+    ASSERT_GE(mark, 0);
+    QTextCursor c(f->document());
+    c.setPosition(mark);
+    const QPoint at = f->cursorRect(c).center() + QPoint(3, 0);
+    QHelpEvent help(QEvent::ToolTip, at, f->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(f->viewport(), &help);
+    QWidget* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(tip->grab().save(ScreenshotPath(base + "_footnote_tip.png")));
+  }
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QToolTip>
 #include <functional>
 #include <vector>
 
@@ -396,3 +398,90 @@ TEST(Mouse, SelectionBarSelectsTheLineAndOwnerSeesThePress) {
 }
 
 }  // namespace
+
+namespace {
+
+QByteArray WriterFile(const QString& name) {
+  QFile file(QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/writers/") + name);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether the character at pos is drawn underlined and in another colour
+// than the text around links: by its own format or by the editor's look.
+bool DrawnAsLink(TMyRichEdit& e, int pos) {
+  const QTextBlock b = e.document()->findBlock(pos);
+  QTextCursor c(e.document());
+  c.setPosition(pos + 1);
+  QTextCharFormat f = c.charFormat();
+  for (const QTextLayout::FormatRange& r : b.layout()->formats())
+    if (pos - b.position() >= r.start && pos - b.position() < r.start + r.length) f.merge(r.format);
+  const QColor ink = f.foreground().style() == Qt::NoBrush ? e.palette().color(QPalette::Text) : f.foreground().color();
+  return f.fontUnderline() && ink != Qt::black;
+}
+
+}  // namespace
+
+// A link read from another program's note opens its address, not its text,
+// and looks like a link; an address typed as text still opens as itself.
+TEST(Url, LinksFromOtherProgramsOpenTheirAddressesAndLookLikeLinks) {
+  for (const char* writer : {"libreoffice", "abiword", "pandoc"}) {
+    SCOPED_TRACE(writer);
+    EditorFixture f;
+    f->resize(700, 300);
+    f->SetRTFSelText(WriterFile(QStringLiteral("links.%1.rtf").arg(QLatin1String(writer))).toStdString());
+    std::vector<std::string> clicks;
+    f->OnURLClick = [&](TMyCustomRichEdit*, const std::string& url, TMouseButton) { clicks.push_back(url); };
+    const QString text = f->WideGetText();
+    const struct {
+      const char* shown;
+      const char* opens;
+    } links[] = {{"the example site", "https://example.org/"},
+                 {"italic words", "https://example.com/docs?page=2&lang=en"},
+                 {"https://plain.example.net", "https://plain.example.net"}};
+    for (const auto& link : links) {
+      SCOPED_TRACE(link.shown);
+      const int at = int(text.indexOf(QLatin1String(link.shown))) + 2;
+      ASSERT_GE(at, 2);
+      clicks.clear();
+      QTest::mouseClick(f->viewport(), Qt::LeftButton, {}, PointOfChar(*f, at));
+      ASSERT_EQ(clicks.size(), 1u);
+      EXPECT_EQ(clicks[0], link.opens);
+      EXPECT_TRUE(DrawnAsLink(*f, at));
+    }
+    // Text beside a link is no link.
+    clicks.clear();
+    QTest::mouseClick(f->viewport(), Qt::LeftButton, {}, PointOfChar(*f, int(text.indexOf("for details")) + 4));
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_FALSE(DrawnAsLink(*f, int(text.indexOf("for details")) + 4));
+  }
+}
+
+// A footnote of another program's note shows as a mark whose tooltip is the
+// footnote's text; the note keeps the footnote as it was.
+TEST(Objects, AFootnoteMarkShowsTheFootnoteTextAsItsTooltip) {
+  for (const char* writer : {"libreoffice", "abiword", "pandoc"}) {
+    SCOPED_TRACE(writer);
+    EditorFixture f;
+    f->SetRTFSelText(WriterFile(QStringLiteral("footnotes.%1.rtf").arg(QLatin1String(writer))).toStdString());
+    const QString text = f->WideGetText();
+    std::vector<int> marks;
+    for (qsizetype i = text.indexOf(QChar::ObjectReplacementCharacter); i >= 0;
+         i = text.indexOf(QChar::ObjectReplacementCharacter, i + 1))
+      marks.push_back(int(i));
+    ASSERT_EQ(marks.size(), 2u);
+    const char* expected[] = {"The first footnote text.", "The second footnote, with bold."};
+    for (size_t k = 0; k < 2; ++k) {
+      const QPoint at = PointOfChar(*f, marks[k]);
+      QHelpEvent help(QEvent::ToolTip, at, f->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(f->viewport(), &help);
+      EXPECT_TRUE(QToolTip::isVisible());
+      EXPECT_EQ(QToolTip::text(), QStringLiteral("<p style='white-space:pre'>%1</p>").arg(expected[k]));
+    }
+    // Plain text has no tooltip.
+    const QPoint plain = PointOfChar(*f, 3);
+    QHelpEvent help(QEvent::ToolTip, plain, f->viewport()->mapToGlobal(plain));
+    QApplication::sendEvent(f->viewport(), &help);
+    for (int waited = 0; QToolTip::isVisible() && waited < 2000; waited += 50) QTest::qWait(50);
+    EXPECT_FALSE(QToolTip::isVisible());
+  }
+}

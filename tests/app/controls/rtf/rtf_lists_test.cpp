@@ -1,5 +1,7 @@
 // Nested, continued and restarted lists as other programs write them: the
 // numbers a reader sees survive reading and saving.
+#include <QFile>
+#include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
@@ -126,6 +128,55 @@ TEST(RtfLists, DamagedLevelTextsSaveToAFixedPoint) {
     ASSERT_TRUE(rtf::LoadDocument(&back, saved));
     EXPECT_EQ(rtf::WriteDocument(back).toStdString(), saved.toStdString());
   }
+}
+
+// Nested numbered lists as other programs write them, some with the level
+// alone and no indent (AbiWord): every number has room before its text, a
+// deeper level stands further in, and saving keeps the levels.
+TEST(RtfLists, NestedItemsOfOtherProgramsStandInAndShowTheirWholeNumbers) {
+  for (const char* name : {"nested_numbers", "three_levels"})
+    for (const char* writer : {"libreoffice", "abiword", "pandoc"}) {
+      const QString file = QStringLiteral("%1.%2.rtf").arg(QLatin1String(name), QLatin1String(writer));
+      SCOPED_TRACE(file.toStdString());
+      QFile in(QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/writers/") + file);
+      ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+      QTextDocument doc;
+      ASSERT_TRUE(rtf::LoadDocument(&doc, in.readAll()));
+      const QStringList labels = Labels(doc);
+      int item = 0;
+      std::vector<std::pair<int, double>> levels;  // level and left edge of each item
+      for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextList* list = b.textList();
+        if (!list) continue;
+        SCOPED_TRACE(b.text().toStdString());
+        // The number is drawn right before the text, a blank apart.
+        const QFontMetricsF metrics(b.charFormat().font());
+        const double number = metrics.horizontalAdvance(labels.value(item++)) + metrics.horizontalAdvance(' ');
+        const double left = b.blockFormat().leftMargin();
+        EXPECT_GE(left, number);
+        const int level = list->format().intProperty(kListLevel);
+        for (auto it = levels.rbegin(); it != levels.rend(); ++it)
+          if (it->first < level) {
+            EXPECT_GT(left, it->second);
+            break;
+          }
+        levels.emplace_back(level, left);
+      }
+      if (QLatin1String(writer) != QLatin1String("pandoc")) {  // pandoc writes the numbers as text
+        EXPECT_GE(item, 5);
+      }
+      // Saved and read again: the same levels and numbers.
+      QTextDocument back;
+      ASSERT_TRUE(rtf::LoadDocument(&back, rtf::WriteDocument(doc)));
+      auto levelsOf = [](const QTextDocument& d) {
+        std::vector<int> out;
+        for (QTextBlock b = d.begin(); b.isValid(); b = b.next())
+          if (b.textList()) out.push_back(b.textList()->format().intProperty(kListLevel));
+        return out;
+      };
+      EXPECT_EQ(levelsOf(back), levelsOf(doc));
+      EXPECT_EQ(Labels(back), labels);
+    }
 }
 
 }  // namespace

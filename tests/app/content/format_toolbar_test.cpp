@@ -1,0 +1,88 @@
+// The font boxes of the formatting toolbar as a user types and picks in
+// them, and the font they name for a note in the default font.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QTest>
+
+#include "support/documents_fixture.h"
+#include "support/widget_shots.h"
+
+namespace {
+
+class FormatToolbarTest : public DocumentsTest {
+ protected:
+  TMainForm& OpenNote() {
+    const std::string path = MakeDocument("fonts.ozt", {{"0\\", "First", "see here"}});
+    TMainForm& form = Start();
+    EXPECT_TRUE(form.OpenDocument(path, false, false, false));
+    EXPECT_TRUE(form.SelectNode(form.GetFirstNode()));
+    form.show();
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    return form;
+  }
+  // The family of the selection's first character.
+  static QString SelectedFamily(TMainForm& form) {
+    return QString::fromStdString(form.MyRichEdit1->SelAttributes().Name());
+  }
+};
+
+// A name typed with blanks in it, applied with Enter; then a name picked from
+// the list: each is applied and the next keys go to the note.
+TEST_F(FormatToolbarTest, TypingAndPickingAFontApplyItAndReturnToTheNote) {
+  TMainForm& form = OpenNote();
+  ASSERT_TRUE(QFontDatabase::families().contains("DejaVu Sans Mono"));
+  ASSERT_TRUE(QFontDatabase::families().contains("DejaVu Serif"));
+  const int count = form.CBox_FontName->count();
+  form.MyRichEdit1->SetSelection(0, 3, false);
+  form.CBox_FontName->setFocus();
+  form.CBox_FontName->lineEdit()->selectAll();
+  QTest::keyClicks(QApplication::focusWidget(), "DejaVu Sans Mono");
+  EXPECT_EQ(form.CBox_FontName->currentText().toStdString(), "DejaVu Sans Mono");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget(), form.MyRichEdit1);
+  EXPECT_EQ(SelectedFamily(form).toStdString(), "DejaVu Sans Mono");
+  EXPECT_EQ(form.MyRichEdit1->WideGetText().toStdString(), "see here");
+
+  form.MyRichEdit1->SetSelection(4, 8, false);
+  form.CBox_FontName->showPopup();
+  QAbstractItemView* list = form.CBox_FontName->view();
+  ASSERT_TRUE(list->isVisible());
+  const QModelIndex serif = list->model()->index(form.CBox_FontName->findText("DejaVu Serif"), 0);
+  list->scrollTo(serif);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(serif).center());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  EXPECT_EQ(SelectedFamily(form).toStdString(), "DejaVu Serif");
+  EXPECT_EQ(QApplication::focusWidget(), form.MyRichEdit1);
+  QTest::keyClicks(QApplication::focusWidget(), "x");
+  EXPECT_EQ(form.MyRichEdit1->WideGetText().toStdString(), "see x");
+  EXPECT_EQ(form.CBox_FontName->currentText().toStdString(), "DejaVu Serif");
+  // Neither the typed nor the picked name is added to the list.
+  EXPECT_EQ(form.CBox_FontName->count(), count);
+}
+
+}  // namespace
+
+namespace {
+
+// With the configured default font not installed, the editor and the font
+// box use the family the system draws for it; the setting is kept.
+TEST_F(FormatToolbarTest, TheFontBoxNamesTheFamilyDrawnForTheDefaultFont) {
+  ASSERT_EQ(std::string(ConfigOptions.editor.DefFontName.c_str()), "Verdana");
+  ASSERT_FALSE(QFontDatabase::families().contains("Verdana"));
+  const QString drawn = QFontInfo(QFont("Verdana")).family();
+  ASSERT_FALSE(drawn.isEmpty());
+  TMainForm& form = OpenNote();
+  form.MyRichEdit1->SetSelection(2, 2, false);
+  form.UpdateFormatToolbar();
+  EXPECT_EQ(form.CBox_FontName->currentText().toStdString(), drawn.toStdString());
+  EXPECT_EQ(form.CBox_FontName->currentIndex(), form.CBox_FontName->findText(drawn));
+  EXPECT_EQ(std::string(ConfigOptions.editor.DefFontName.c_str()), "Verdana");
+  EXPECT_TRUE(form.grab().save(ScreenshotPath("font_box_default_font.png")));
+}
+
+}  // namespace
