@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing Orlune needs on Debian 12, when missing.
 set -euo pipefail
-packages=(build-essential cmake g++ pkg-config zlib1g-dev libgtest-dev libgmock-dev
+packages=(build-essential cmake g++ pkg-config zlib1g-dev libxml2-dev libgtest-dev libgmock-dev
           libbenchmark-dev libsqlite3-dev qt6-base-dev qt6-base-dev-tools libgl-dev
           python3 clang libclang-rt-14-dev xvfb xauth poppler-utils)
 missing=()

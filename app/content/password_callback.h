@@ -16,3 +16,5 @@ void ForgetAskedPassword();
 // Whether a prompt of the callback is open: a library call is waiting for
 // a password, and nothing else may touch the document meanwhile.
 bool IsAskingPassword();
+// The next prompt says that the password typed last was wrong (once).
+void NoteWrongPasswordTyped();

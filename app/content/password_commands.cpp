@@ -38,7 +38,13 @@ bool& Asking() {
   static bool asking = false;
   return asking;
 }
+bool& LastTypedWasWrong() {
+  static bool wrong = false;
+  return wrong;
+}
 }  // namespace
+
+void NoteWrongPasswordTyped() { LastTypedWasWrong() = true; }
 
 const char* AskPasswordCallback(const char* name, const char* caption, int32_t kind) {
   TAskedPassword& asked = Asked();
@@ -52,7 +58,9 @@ const char* AskPasswordCallback(const char* name, const char* caption, int32_t k
                                    : (caption && *caption ? UiFromDocBytes(caption) : QStringLiteral("new item"));
   if (QWidget* window = QApplication::activeWindow()) window->raise();
   QString password;
-  const bool ok = InputPassword(nullptr, QString(), object, password);
+  const bool wrongBefore = LastTypedWasWrong();
+  LastTypedWasWrong() = false;
+  const bool ok = InputPassword(nullptr, QString(), object, password, wrongBefore);
   ForgetAskedPassword();
   if (!ok) return nullptr;
   asked.forms = ansi_cp::PasswordEncodings(password);

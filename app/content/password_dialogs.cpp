@@ -105,8 +105,14 @@ void TDlgBox_Get_Pwd::ApplyLanguageTexts() {
 
 QString TDlgBox_Get_Pwd::GetPassword() const { return Edit_Password->text(); }
 
-bool InputPassword(const char* caption, const QString& prompt, const QString& objectName, QString& password) {
+bool InputPassword(const char* caption, const QString& prompt, const QString& objectName, QString& password,
+                   bool lastTryWasWrong) {
   TDlgBox_Get_Pwd dialog(DialogOwner(), objectName, prompt, caption);
+  if (lastTryWasWrong) {
+    dialog.Label_EnterPwd->setWordWrap(true);
+    dialog.Label_EnterPwd->setText(ConfigOptions.GetLangQText(
+        "Prompt.PasswordWasWrong", "The password you typed was wrong. Please enter your password again :"));
+  }
   if (Prompts().ExecDialog(dialog, QStringLiteral("password")) != QDialog::Accepted) return false;
   password = dialog.GetPassword();
   return true;

@@ -35,8 +35,9 @@ class TDlgBox_Get_Pwd : public QDialog {
 };
 
 // Asks for one password; true on OK, with the typed text in password. The
-// caller wipes password after use.
-bool InputPassword(const char* caption, const QString& prompt, const QString& objectName, QString& password);
+// caller wipes password after use. After a wrong try, the prompt says so.
+bool InputPassword(const char* caption, const QString& prompt, const QString& objectName, QString& password,
+                   bool lastTryWasWrong = false);
 
 // Whether the typed old password is right.
 using TVerifyOldPasswordEvent = std::function<bool(const QString& oldPassword)>;

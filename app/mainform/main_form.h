@@ -443,6 +443,9 @@ class TMainForm : public QMainWindow {
   QString GetHintLine() const;
   std::string GetDvkErrorMsg() const;
   void ReportDvkError();
+  // A failed save (action 0) or backup (1, into `backup`) of the document,
+  // naming the files and the cause (TDocumentAction, open_failure.h).
+  void ReportDocumentError(int action, const std::string& backup = std::string());
   // Runs body; an exception is handed to AppException instead of leaving.
   // Every slot and event handler of the window goes through it.
   template <typename Body>
@@ -499,6 +502,9 @@ class TMainForm : public QMainWindow {
   bool OpenDocumentFile(const std::string& path, bool readOnly);
   // Shows why the library's open of path failed, naming the file.
   void ReportOpenError(const std::string& path, bool readOnly);
+  // The headline for a library error whose cause lies on the disk (a full
+  // disk, a failed write, damaged data), naming the document; empty else.
+  std::string DiskFailureHeadline(const std::string& id, const std::string& message, const std::string& parameters);
   bool CreateBackup(const std::string& path);
   bool CloseDocument();
   bool SetViewOnlyMode(bool on);

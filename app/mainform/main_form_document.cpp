@@ -241,6 +241,7 @@ bool TMainForm::OpenDocumentFile(const std::string& path, bool readOnly) {
     ForgetAskedPassword();
     if (opened || tries >= kPasswordTries) break;
     if (ClassifyOpenFailure(LibraryText(FDvk->_error_getid()), path, readOnly) != TOpenFailure::kWrongPassword) break;
+    NoteWrongPasswordTyped();
   }
   SetWindowTitle(opened ? path : std::string());
   if (!opened) {
@@ -272,7 +273,9 @@ bool TMainForm::CreateBackup(const std::string& path) {
   switch (session_.MakeBackup(path, &temp)) {
     case TDocumentSession::TBackupResult::Made: return true;
     case TDocumentSession::TBackupResult::NotMade: return false;
-    case TDocumentSession::TBackupResult::MirrorFailed: ReportDvkError(); return false;
+    case TDocumentSession::TBackupResult::MirrorFailed:
+      ReportDocumentError(int(TDocumentAction::kBackup), TDocumentSession::BackupPathOf(path));
+      return false;
     case TDocumentSession::TBackupResult::RenameFailed:
       ShowAppMessageBox("Fails to rename the backup file '" + temp + "'", MB_OK | MB_ICONINFORMATION);
       return false;
@@ -315,12 +318,12 @@ bool TMainForm::SaveDocument(bool purge) {
   }
   SaveFolderLinkTable();
   if (!session_.Save()) {
-    ReportDvkError();
+    ReportDocumentError(int(TDocumentAction::kSave));
     return false;
   }
   if (purge) RemovePurgedNodes();
   if (ConfigOptions.DataSafe.ForceFlush && !session_.Flush()) {
-    ReportDvkError();
+    ReportDocumentError(int(TDocumentAction::kSave));
     return false;
   }
   return true;

@@ -2,6 +2,7 @@
 // exception, idle), the status-bar hint line and the reporting of storage
 // library errors.
 #include <QAction>
+#include <QTreeWidgetItem>
 #include <typeinfo>
 
 #include "common/auto_temp_state.h"
@@ -11,6 +12,7 @@
 #include "foundation/dll_wrapper.h"
 #include "foundation/error_dialog.h"
 #include "mainform/main_form.h"
+#include "mainform/open_failure.h"
 #include "platform/color.h"
 #include "platform/exception.h"
 #include "platform/message_box.h"
@@ -150,5 +152,35 @@ void TMainForm::ReportDvkError() {
   const std::string where = Copy(FDvk->_error_getwhere());
   const std::string parameters = Copy(FDvk->_error_getparameters());
   const std::string comments = Copy(FDvk->_error_getcomments());
-  ShowErrorDialog(id, message, where, parameters, comments, &ConfigOptions.ErrMsgBox.details);
+  const std::string headline = DiskFailureHeadline(id, message, parameters);
+  if (!headline.empty())
+    ShowErrorDialog(headline, id, message, where, parameters, comments, &ConfigOptions.ErrMsgBox.details);
+  else
+    ShowErrorDialog(id, message, where, parameters, comments, &ConfigOptions.ErrMsgBox.details);
+}
+
+std::string TMainForm::DiskFailureHeadline(const std::string& id, const std::string& message,
+                                           const std::string& parameters) {
+  if (!Document() || DocFileName().empty()) return "";
+  if (id == "TFileEntry.ChkIntegrityErrors") {
+    // The library names the entry; the item is the one the command acts on.
+    const std::string key = "FileName = ";
+    const size_t at = parameters.find(key);
+    const std::string entry = at == std::string::npos ? "" : parameters.substr(at + key.size(), parameters.find('\n', at) - at - key.size());
+    QTreeWidgetItem* item = SelectedNode();
+    return DamagedEntryText(entry, item ? item->text(0).toStdString() : std::string(), DocFileName());
+  }
+  return DiskCauseText(ClassifyDiskCause(id, DocFileName()), message, DocFileName());
+}
+
+void TMainForm::ReportDocumentError(int action, const std::string& backup) {
+  TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+  const std::string message = Copy(FDvk->_error_getmsg());
+  if (message.empty()) return;
+  const std::string id = Copy(FDvk->_error_getid());
+  const auto kind = static_cast<TDocumentAction>(action);
+  const std::string written = kind == TDocumentAction::kBackup ? backup : DocFileName();
+  ShowErrorDialog(DocumentFailureText(kind, ClassifyDiskCause(id, written), message, DocFileName(), backup), id,
+                  message, Copy(FDvk->_error_getwhere()), Copy(FDvk->_error_getparameters()),
+                  Copy(FDvk->_error_getcomments()), &ConfigOptions.ErrMsgBox.details);
 }

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "content/notes_store.h"
 #include "foundation/config_options.h"
 
 namespace {
@@ -58,7 +60,7 @@ TOpenFailure ClassifyOpenFailure(const std::string& identifier, const std::strin
   if (Contains(identifier, "Damaged") || Contains(identifier, "BadFATRegion") || Contains(identifier, "DataErr") ||
       Contains(identifier, "StreamLogicErr") || Contains(identifier, "FatalErr") ||
       identifier == "TMyFileStream.ReadErr" || identifier == "TMyFileStream.SeekErr" ||
-      identifier == "TFolderEntry.NestingTooDeep")
+      identifier == "TMyStream.ReadErr" || identifier == "TFolderEntry.NestingTooDeep")
     return TOpenFailure::kDamaged;
   return TOpenFailure::kOther;
 }
@@ -80,6 +82,107 @@ std::string OpenFailureText(TOpenFailure failure, const std::string& path, bool 
     case TOpenFailure::kOther: break;
   }
   return "";
+}
+
+namespace {
+
+std::string Replace(std::string text, const std::string& value) {
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, value);
+  return text;
+}
+
+bool IsWriteFailure(const std::string& identifier) {
+  return identifier == "TMyStream.WriteErr" || identifier == "TMyStream.SetSizeErr" ||
+         identifier == "TMyStream.FlushErr" || identifier == "TStructStorage.FATOutOfStorageCapacity" ||
+         identifier == "TMyFileStream.WriteErr" || identifier == "TMyFileStream.FlushErr";
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+}  // namespace
+
+namespace {
+
+long long FileSystemFreeSpace(const std::string& path) {
+  struct statvfs fs {};
+  if (::statvfs(path.c_str(), &fs) != 0 && ::statvfs(FolderOf(path).c_str(), &fs) != 0) return -1;
+  return static_cast<long long>(fs.f_bavail) * static_cast<long long>(fs.f_frsize);
+}
+
+TFreeSpaceProbe& FreeSpaceProbe() {
+  static TFreeSpaceProbe probe = &FileSystemFreeSpace;
+  return probe;
+}
+
+}  // namespace
+
+void SetFreeSpaceProbe(TFreeSpaceProbe probe) { FreeSpaceProbe() = probe ? probe : &FileSystemFreeSpace; }
+
+bool DiskIsFull(const std::string& path) {
+  // A write fails for want of room while a few blocks may still be free:
+  // less than this counts as full.
+  constexpr long long kRoomAnyWriteNeeds = 1 << 20;
+  const long long free = FreeSpaceProbe()(path);
+  return free >= 0 && free < kRoomAnyWriteNeeds;
+}
+
+TDiskCause ClassifyDiskCause(const std::string& identifier, const std::string& diskPath) {
+  if (IsWriteFailure(identifier)) return DiskIsFull(diskPath) ? TDiskCause::kDiskFull : TDiskCause::kWriteFailed;
+  if (identifier == "TFileEntry.ChkIntegrityErrors" ||
+      ClassifyOpenFailure(identifier, diskPath, true) == TOpenFailure::kDamaged)
+    return TDiskCause::kDamaged;
+  return TDiskCause::kNone;
+}
+
+std::string DocumentFailureText(TDocumentAction action, TDiskCause cause, const std::string& libraryMessage,
+                                const std::string& document, const std::string& backup) {
+  std::string reason;
+  switch (cause) {
+    case TDiskCause::kDiskFull: reason = ConfigOptions.GetLangText("Prompt.CauseDiskFull", "the disk is full"); break;
+    case TDiskCause::kDamaged:
+      reason = ConfigOptions.GetLangText("Prompt.CauseDamaged", "the document is damaged");
+      break;
+    case TDiskCause::kWriteFailed:
+      reason = ConfigOptions.GetLangText("Prompt.CauseWriteFailed", "writing to the disk failed");
+      break;
+    case TDiskCause::kNone: reason = libraryMessage; break;
+  }
+  std::string text = action == TDocumentAction::kSave
+                         ? Format("Prompt.SaveFailed", "Fails to save ' %s ': ", document)
+                         : Replace(Format("Prompt.BackupFailed", "Fails to back up ' %s ' to ' %s ': ", document),
+                                   backup);
+  return text + reason + (cause == TDiskCause::kNone ? "" : ".");
+}
+
+std::string DiskCauseText(TDiskCause cause, const std::string& libraryMessage, const std::string& document) {
+  switch (cause) {
+    case TDiskCause::kDiskFull:
+      return Format("Prompt.DocumentDiskFull", "' %s ' cannot be written: the disk is full.", document);
+    case TDiskCause::kWriteFailed:
+      return Format("Prompt.DocumentWriteFailed", "' %s ' cannot be written: ", document) + libraryMessage;
+    case TDiskCause::kDamaged:
+      return Format("Prompt.DocumentDamaged", "' %s ' is damaged: ", document) + libraryMessage;
+    case TDiskCause::kNone: break;
+  }
+  return "";
+}
+
+std::string DamagedEntryText(const std::string& entryName, const std::string& itemTitle,
+                             const std::string& document) {
+  if (entryName == kNotesFileName) {
+    std::string text = ConfigOptions.GetLangFormat(
+        "Prompt.NoteDamaged", "The note of ' %s ' in ' %s ' is damaged: its stored text fails its checksum.");
+    for (const std::string* value : {&itemTitle, &document}) text = Replace(text, *value);
+    return text;
+  }
+  std::string text = ConfigOptions.GetLangFormat(
+      "Prompt.AttachmentDamaged", "The attachment ' %s ' of ' %s ' in ' %s ' is damaged: its stored data fails its checksum.");
+  for (const std::string* value : {&entryName, &itemTitle, &document}) text = Replace(text, *value);
+  return text;
 }
 
 std::string NotAFileText(const std::string& path) {

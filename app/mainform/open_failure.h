@@ -26,3 +26,41 @@ std::string OpenFailureText(TOpenFailure failure, const std::string& path, bool 
 
 // The message for a path that names no file: a folder, or nothing at all.
 std::string NotAFileText(const std::string& path);
+
+// ---- Failures of a document that is open ----
+
+// Why a library call on an open document failed, where the cause lies on
+// the disk rather than in the request.
+enum class TDiskCause {
+  kNone,         // a refusal or an error that the library's message explains
+  kDiskFull,     // a write failed and the file system has no room left
+  kWriteFailed,  // a write failed for another reason
+  kDamaged,      // the document's data does not read back as written
+};
+
+// `diskPath` is the file that was written (the document, or a backup).
+TDiskCause ClassifyDiskCause(const std::string& identifier, const std::string& diskPath);
+
+// Whether the file system holding `path` (or its folder, for a file not yet
+// made) has less room left than any write needs.
+bool DiskIsFull(const std::string& path);
+// How the room left is read (bytes free to users; negative when unknown).
+// Tests install their own; null goes back to the file system's answer.
+using TFreeSpaceProbe = long long (*)(const std::string& path);
+void SetFreeSpaceProbe(TFreeSpaceProbe probe);
+
+enum class TDocumentAction { kSave, kBackup };
+
+// The message for a failed save or backup of `document`, naming it, the
+// backup file where there is one, and the cause; the library's message where
+// nothing more is known.
+std::string DocumentFailureText(TDocumentAction action, TDiskCause cause, const std::string& libraryMessage,
+                                const std::string& document, const std::string& backup);
+
+// The message for any other failure whose cause lies on the disk: names the
+// document. Empty for kNone.
+std::string DiskCauseText(TDiskCause cause, const std::string& libraryMessage, const std::string& document);
+
+// The message for a note or attachment whose stored data fails its checksum.
+std::string DamagedEntryText(const std::string& entryName, const std::string& itemTitle,
+                             const std::string& document);

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QAction;
 class QDialog;
@@ -26,6 +27,11 @@ struct TFileDialogRequest {
   int filterIndex = 1;    // the filter shown first, counted from 1
   // Receives the filter the user left the dialog on (from 1) when not null.
   int* chosenFilterIndex = nullptr;
+  // Save dialogs: checks a chosen name before the dialog asks whether to
+  // replace an existing file. True when the caller refuses the name (it has
+  // said why): the dialog opens again, so nobody is asked to confirm
+  // replacing a file that will not be written.
+  std::function<bool(const QString&)> refuses = nullptr;
 };
 
 class TPromptService {

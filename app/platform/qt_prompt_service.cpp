@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,9 +113,24 @@ QString TQtPromptService::SaveFile(const TFileDialogRequest& r) {
   if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
   const QStringList filters = r.filter.split(QStringLiteral(";;"));
   if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dialog.selectNameFilter(filters[r.filterIndex - 1]);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-  if (r.chosenFilterIndex) *r.chosenFilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
-  return dialog.selectedFiles().first();
+  // With a check of the caller's, the dialog's own replace question would
+  // come before it: the question is asked here, after the check.
+  if (r.refuses) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  for (;;) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    const QString chosen = dialog.selectedFiles().first();
+    if (r.refuses) {
+      if (r.refuses(chosen)) continue;
+      if (QFileInfo::exists(chosen) &&
+          QMessageBox::warning(Owner(), dialog.windowTitle(),
+                               QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+                                   .arg(QFileInfo(chosen).fileName()),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        continue;
+    }
+    if (r.chosenFilterIndex) *r.chosenFilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return chosen;
+  }
 }
 
 QString TQtPromptService::ChooseFolder(const QString& title, const QString& initialFolder) {

@@ -125,6 +125,8 @@ QString TScriptedPrompts::SaveFile(const TFileDialogRequest& request) {
   asked.push_back({TPromptKind::SaveFile, request.title, request.fileName, 0, request.filterIndex});
   Answer a;
   if (!Take(TPromptKind::SaveFile, a) || !a.ok) return {};
+  // A refused name opens the dialog again: the next scripted answer, if any.
+  if (request.refuses && request.refuses(a.texts.value(0))) return SaveFile(request);
   if (request.chosenFilterIndex) *request.chosenFilterIndex = a.number ? a.number : request.filterIndex;
   return a.texts.value(0);
 }
@@ -152,9 +154,11 @@ int TScriptedPrompts::ExecDialog(QDialog& dialog, const QString& kind) {
     // typed into the dialog's edit.
     const auto* object = dialog.findChild<QLabel*>(QStringLiteral("Label_ObjectName"));
     auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("Edit_Password"));
+    const auto* enter = dialog.findChild<QLabel*>(QStringLiteral("Label_EnterPwd"));
     QString password;
-    if (!AskPassword(dialog.windowTitle(), object ? object->text() : QString(), password) || !edit)
-      return QDialog::Rejected;
+    const bool answered = AskPassword(dialog.windowTitle(), object ? object->text() : QString(), password);
+    if (enter) asked.back().detail = enter->text();
+    if (!answered || !edit) return QDialog::Rejected;
     edit->setText(password);
     password.fill(QChar(0));
     return QDialog::Accepted;

@@ -293,6 +293,7 @@ void ExportTreeBranchCommand(TMainForm& window) {
   TAutoTempState<bool> monitorOff(&window.ClipboardMonitorOn(), false);
   TFileDialogRequest request;
   request.title = "Export branch";
+  request.refuses = [&window](const QString& file) { return RefuseOpenDocumentTarget(window, PathFromUi(file)); };
   request.folder = UiFromPath(FolderOf(ConfigOptions.PathHistory.Branch.c_str()));
   request.fileName = QStringLiteral("branch_%1").arg(ExportCounter++);
   request.filter = DocumentDialogFilter();
@@ -316,6 +317,7 @@ void SaveMirrorCommand(TMainForm& window) {
   request.fileName = QString::fromUtf8(name.c_str());
   request.filter = DocumentDialogFilter();
   request.defaultSuffix = "ozt";
+  request.refuses = [&window](const QString& file) { return RefuseOpenDocumentTarget(window, PathFromUi(file)); };
   const QString chosen = Prompts().SaveFile(request);
   if (chosen.isEmpty()) return;
   TWaitCursor wait;

@@ -21,7 +21,9 @@
 #include "platform/escape_poller.h"
 #include "platform/exception.h"
 #include "platform/message_box.h"
+#include "platform/prompt_service.h"
 #include "platform/text_kinds.h"
+#include "tools/bookmarks_file.h"
 #include "tools/folder_import.h"
 #include "tools/long_operation.h"
 #include "tools/user_cancel.h"
@@ -66,8 +68,7 @@ class TFavoritesWalk {
       for (const std::string& line : lines) {
         const std::string address = BookmarkAddress(line);
         if (address.empty()) continue;
-        note += "[ " + std::to_string(++n) + " ]\r\n" + address + "\r\nTitle: " + title +
-                "\r\nDescription: \r\nComment: \r\n\r\n";
+        note += BookmarkBlock(++n, address, title, "");
       }
     }
     if (!note.empty() && !StoreTextNote(window_, storagePath, note)) return false;
@@ -99,7 +100,80 @@ class TFavoritesWalk {
   TAutoHintLine* hint_;
 };
 
+// A bookmarks file's folders below an existing storage folder: each folder
+// becomes an item titled with its name (entry names are the first free
+// numbers, since a browser's folder names need not be valid entry names),
+// and its bookmarks numbered blocks in that item's note.
+class TBookmarksFileWalk {
+ public:
+  TBookmarksFileWalk(TMainForm& window, TAutoHintLine* hint) : window_(window), dvk_(*window.Dvk()), hint_(hint) {}
+
+  bool Walk(const TBookmarkFolder& folder, const std::string& storagePath) {
+    std::string note;
+    int n = 0;
+    for (const TBookmark& bookmark : folder.bookmarks) {
+      CheckEscape();
+      note += BookmarkBlock(++n, bookmark.address, bookmark.title, bookmark.description);
+    }
+    if (!note.empty() && !StoreTextNote(window_, storagePath, note)) return false;
+
+    for (const TBookmarkFolder& sub : folder.folders) {
+      CheckEscape();
+      if (hint_ && ConfigOptions.progressDetails) hint_->SetHint(QString::fromStdString(sub.title));
+      const std::string path = window_.NewFolderPath(storagePath);
+      TFolderEntry* entry = path.empty() ? nullptr : dvk_.dvk_get_folder(window_.Document(), path.c_str(), true);
+      if (!entry) {
+        window_.ReportDvkError();
+        return false;
+      }
+      dvk_.dvk_entry_sethint(Entry(entry), sub.title.c_str());
+      if (!Walk(sub, path + "\\")) return false;
+    }
+    return true;
+  }
+
+ private:
+  void CheckEscape() {
+    if (PeekEscapeKey(&window_)) throw EUserCancel();
+  }
+
+  TMainForm& window_;
+  TDVK_DllWrapper& dvk_;
+  TAutoHintLine* hint_;
+};
+
+// What the user imports from: a bookmarks file or a folder of ".url" files.
+enum class TBookmarkSource { File, Folder, None };
+
+TBookmarkSource AskBookmarkSource() {
+  const int answer = ShowAppMessageBox(
+      ConfigOptions.GetLangText("Prompt.ImportBookmarksFile",
+                                "Import a bookmarks file that a web browser exported (HTML)?\n\n"
+                                "Yes: choose the file. No: choose a folder of Internet shortcut (.url) files."),
+      MB_YESNOCANCEL | MB_ICONQUESTION);
+  if (answer == IDYES) return TBookmarkSource::File;
+  if (answer == IDNO) return TBookmarkSource::Folder;
+  return TBookmarkSource::None;
+}
+
+std::string ChooseBookmarksFile(TMainForm& window) {
+  TFileDialogRequest request;
+  request.title = ConfigOptions.GetLangQText("Prompt.SelectBookmarksFile",
+                                             "Please select the bookmarks file to import from:");
+  request.folder = QDir::homePath();
+  request.filter = QtDialogFilter(ConfigOptions.GetLangQText(
+      "Prompt.BookmarksFileFilter", "Bookmarks (HTML)|*.html;*.htm|Any file|*"));
+  const QStringList files = Prompts().OpenFiles(request, false);
+  return files.isEmpty() ? std::string() : PathFromUi(files.first());
+}
+
 }  // namespace
+
+std::string BookmarkBlock(int n, const std::string& address, const std::string& title,
+                          const std::string& description) {
+  return "[ " + std::to_string(n) + " ]\r\n" + address + "\r\nTitle: " + title + "\r\nDescription: " +
+         description + "\r\nComment: \r\n\r\n";
+}
 
 std::string BookmarkAddress(const std::string& line) {
   if (line.size() <= 13) return std::string();
@@ -159,12 +233,36 @@ std::string FavoritesStartFolder() {
   return PathFromUi(QFileInfo(favorites).isDir() ? favorites : QDir::homePath());
 }
 
+bool ImportBookmarksFile(TMainForm& window, const TBookmarkFolder& root, const std::string& storagePath,
+                         TAutoHintLine* hint) {
+  return TBookmarksFileWalk(window, hint).Walk(root, storagePath);
+}
+
 void ImportBookmarksCommand(TMainForm& window) {
   window.CheckReadOnly();
   TAutoTempState<bool> monitorOff(&window.ClipboardMonitorOn(), false);
-  const std::string folder =
-      BrowseForFolder(&window, FavoritesStartFolder(), "Please select 'Favorites' folder to import from:");
-  if (folder.empty()) return;
+  const TBookmarkSource source = AskBookmarkSource();
+  if (source == TBookmarkSource::None) return;
+  std::string folder;
+  std::string file;
+  TBookmarkFolder fileRoot;
+  if (source == TBookmarkSource::Folder) {
+    folder = BrowseForFolder(&window, FavoritesStartFolder(), "Please select 'Favorites' folder to import from:");
+    if (folder.empty()) return;
+  } else {
+    file = ChooseBookmarksFile(window);
+    if (file.empty()) return;
+    // The whole file is read before the branch is made: a file that is no
+    // bookmarks file changes nothing.
+    std::string error;
+    TWaitCursor reading;
+    if (!ReadBookmarksFile(file, &fileRoot, &error)) {
+      QString text = ConfigOptions.GetLangQText("Prompt.BookmarksFileUnreadable",
+                                                "Fails to import the bookmarks file ' %1 ': %2.");
+      ShowAppMessageBox(text.arg(UiFromPath(file), QString::fromStdString(error)), MB_OK | MB_ICONSTOP);
+      return;
+    }
+  }
   TWaitCursor wait;
   TDVK_DllWrapper& dvk = *window.Dvk();
   QTreeWidgetItem* parent = window.SelectedNode();
@@ -180,7 +278,10 @@ void ImportBookmarksCommand(TMainForm& window) {
     dvk.dvk_entry_sethint(Entry(top), "My URL Bookmarks");
     try {
       TLongOperation operation(window);
-      ImportFavoritesFolder(window, folder, newPath + "\\", &hint);
+      if (source == TBookmarkSource::Folder)
+        ImportFavoritesFolder(window, folder, newPath + "\\", &hint);
+      else
+        ImportBookmarksFile(window, fileRoot, newPath + "\\", &hint);
     } catch (const EUserCancel&) {
       cancelled = std::current_exception();  // shown once the branch is in the outline
     } catch (const std::exception& e) {

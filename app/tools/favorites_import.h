@@ -17,6 +17,10 @@ std::string BookmarkAddress(const std::string& line);
 // The bookmark's title: the file name less one trailing ".url", any case.
 std::string BookmarkTitle(const std::string& fileName);
 
+// The six lines of bookmark number n in a folder's note, each ended by CR LF.
+std::string BookmarkBlock(int n, const std::string& address, const std::string& title,
+                          const std::string& description);
+
 // The lines of a text file split at CR LF, LF or CR. False when it cannot
 // be read.
 bool ReadTextLines(const std::string& path, std::vector<std::string>* lines);
@@ -27,9 +31,16 @@ bool ReadTextLines(const std::string& path, std::vector<std::string>* lines);
 bool ImportFavoritesFolder(TMainForm& window, const std::string& diskFolder, const std::string& storagePath,
                            TAutoHintLine* hint);
 
+struct TBookmarkFolder;
+// A bookmarks file read by ReadBookmarksFile into an existing storage
+// folder: its bookmarks into that folder's note, its folders as new items.
+bool ImportBookmarksFile(TMainForm& window, const TBookmarkFolder& root, const std::string& storagePath,
+                         TAutoHintLine* hint);
+
 // The folder the bookmark browser opens on: ~/Favorites when it exists,
 // else the home folder.
 std::string FavoritesStartFolder();
 
-// The command "IE bookmarks ...".
+// The command "IE bookmarks ...": asks whether to import a bookmarks file
+// that a browser exported or a folder of ".url" files.
 void ImportBookmarksCommand(TMainForm& window);

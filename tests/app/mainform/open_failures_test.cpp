@@ -2,8 +2,14 @@
 // can act on; the library's identifiers stay in the error dialog's details.
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTreeWidget>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "foundation/error_dialog.h"
+#include "mainform/open_failure.h"
+#include "support/doc_builder.h"
 #include "support/documents_fixture.h"
 
 namespace {
@@ -41,6 +47,18 @@ TEST_F(OpenFailuresTest, EachCauseIsNamedWithTheFile) {
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.resize(f.size() / 2));
   }
+  // A block index whose record count runs past the end of the file.
+  const std::string badTable = MakeDocument("table.ozt", {{"0\\", "Item", "note"}});
+  {
+    QFile f(QString::fromStdString(badTable));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    int32_t fat = 0;
+    memcpy(&fat, bytes.data() + 9, 4);
+    bytes[fat + 9] = char(0x7f);  // the high byte of the record count
+    f.seek(0);
+    f.write(bytes);
+  }
   // Another program (here: the library, opened for writing) holds the file.
   TStructStorageDocument* holder = Dvk().dvk_open(held.c_str(), false, nullptr);
   ASSERT_NE(holder, nullptr);
@@ -56,6 +74,7 @@ TEST_F(OpenFailuresTest, EachCauseIsNamedWithTheFile) {
       {held, true, "is open in another Orlune window or another program", "TMyFileStream.OpenFileErr"},
       {foreign, false, "is not an Orlune document", "TDvkDocHeader.WrongDocHeader"},
       {damaged, false, "is damaged", ""},
+      {badTable, true, "is damaged", "TMyStream.ReadErr"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + (c.readOnly ? " read-only" : ""));
@@ -104,11 +123,14 @@ TEST_F(OpenFailuresTest, AFolderOrAMissingPathOnTheCommandLineSaysSo) {
 TEST_F(OpenFailuresTest, AWrongDocumentPasswordIsAskedAgainThreeTimes) {
   const std::string path = MakeDocument("locked.ozt", {{"0\\", "Secret item", ""}}, "right");
   TMainForm& form = Start();
-  // Right on the third try.
+  // Right on the third try; the second and third prompts say that the try
+  // before was wrong.
   prompts_.AnswerPassword("wrong").AnswerPassword("still wrong").AnswerPassword("right");
   EXPECT_TRUE(form.OpenDocument(path, false, false, false));
   EXPECT_EQ(Outline(form.MyTreeView1), "Secret item\n");
-  EXPECT_EQ(prompts_.asked.size(), 3u);
+  ASSERT_EQ(prompts_.asked.size(), 3u);
+  EXPECT_EQ(prompts_.asked[0].detail, "Please enter your password :");
+  for (int i : {1, 2}) EXPECT_TRUE(prompts_.asked[i].detail.contains("was wrong")) << i;
   ASSERT_TRUE(form.CloseDocument());
 
   // Three wrong answers: the third is reported, naming the file.
@@ -126,6 +148,91 @@ TEST_F(OpenFailuresTest, AWrongDocumentPasswordIsAskedAgainThreeTimes) {
   prompts_.AnswerPassword("", false);
   EXPECT_FALSE(form.OpenDocument(path, false, false, false));
   EXPECT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
+}
+
+TEST_F(OpenFailuresTest, ANoteThatFailsItsChecksumNamesTheItemAndTheDocument) {
+  const std::string marker = "a note whose stored bytes are changed";
+  const std::string path = folder_ + "note.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("0").Title("First").Notes("first");
+    doc.Item("1").Title("Broken item").Notes(marker);
+    doc.Save();
+  }
+  {
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf(QByteArray::fromStdString(marker));
+    ASSERT_GE(at, 0);
+    bytes[at] = 'A';
+    f.seek(0);
+    f.write(bytes);
+  }
+  ConfigOptions.DataSafe.IntegrityCheck = true;
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  Shown shown;
+  ExpectErrorDialog(shown);
+  form.SelectNode(form.MyTreeView1->topLevelItem(1));
+  EXPECT_EQ(prompts_.Pending(), 0) << "no error dialog";
+  EXPECT_EQ(shown.message.toStdString(), "The note of ' Broken item ' in ' " + path +
+                                             " ' is damaged: its stored text fails its checksum.");
+  EXPECT_TRUE(shown.details.contains("MsgID = TFileEntry.ChkIntegrityErrors")) << shown.details.toStdString();
+}
+
+// Writes past this size fail (EFBIG), as on a disk without room.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~TFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+TEST_F(OpenFailuresTest, ASaveOnAFullDiskSaysSoAndNamesTheDocument) {
+  const std::string path = MakeDocument("full.ozt", {{"0\\", "Item", "note"}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  const std::string big = folder_ + "big.bin";
+  WriteFile("big.bin", QByteArray(400000, 'b'));
+  ASSERT_GE(Dvk().dvk_import_file(form.Document(), "\\Ventrel\\data\\0\\big.bin", big.c_str()), 0);
+
+  struct Case {
+    long long freeSpace;
+    std::string said;
+  } cases[] = {
+      {0, "Fails to save ' " + path + " ': the disk is full."},
+      {1LL << 40, "Fails to save ' " + path + " ': writing to the disk failed."},
+  };
+  for (const Case& c : cases) {
+    static long long freeSpace;
+    freeSpace = c.freeSpace;
+    SetFreeSpaceProbe([](const std::string&) { return freeSpace; });
+    Shown shown;
+    ExpectErrorDialog(shown);
+    {
+      TFileSizeLimit limit(QFileInfo(QString::fromStdString(path)).size());
+      EXPECT_FALSE(form.SaveDocument(false));
+    }
+    SetFreeSpaceProbe(nullptr);
+    EXPECT_EQ(prompts_.Pending(), 0) << "no error dialog";
+    EXPECT_EQ(shown.message.toStdString(), c.said);
+  }
+  // Nothing was lost: the save goes through once there is room.
+  EXPECT_TRUE(form.SaveDocument(false));
   EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
 }
 

@@ -1,6 +1,10 @@
 #include "platform/qt_prompt_service.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -64,4 +68,56 @@ TEST(QtPromptServiceTest, MessageBoxShowsTheButtonsOfItsFlagsAndReturnsTheAnswer
     EXPECT_EQ(shownIcon, c.icon) << c.flags;
     EXPECT_EQ(caption, "Caption");
   }
+}
+
+TEST(QtPromptServiceTest, ASaveDialogChecksTheNameBeforeAskingToReplaceIt) {
+  QTemporaryDir dir;
+  const QString existing = dir.filePath("open.ozt");
+  const QString other = dir.filePath("other.ozt");
+  for (const QString& name : {existing, other}) {
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  // The dialog is given `existing` twice (refused each time, before any
+  // question), then `other`, whose replace question is answered Yes.
+  QStringList checked;
+  QStringList questions;
+  int round = 0;
+  std::function<void()> act;
+  act = [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && (qobject_cast<QMessageBox*>(w) || qobject_cast<QFileDialog*>(w))) modal = w;
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      questions << box->text();
+      box->button(QMessageBox::Yes)->click();
+      return;
+    }
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (!dialog) {
+      QTimer::singleShot(10, act);
+      return;
+    }
+    if (++round > 5) return;  // the test has failed: leave the dialog open for the timeout
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(round <= 2 ? existing : other);
+    QTimer::singleShot(0, act);  // the replace question, if any
+    QTest::keyClick(name, Qt::Key_Return);
+  };
+  QTimer::singleShot(0, act);
+  TFileDialogRequest request;
+  request.title = "Save a copy";
+  request.folder = dir.path();
+  request.refuses = [&](const QString& name) {
+    checked << QFileInfo(name).fileName();
+    if (name != existing) return false;
+    QTimer::singleShot(0, act);  // the dialog opens again
+    return true;
+  };
+  TQtPromptService prompts;
+  EXPECT_EQ(prompts.SaveFile(request), other);
+  EXPECT_EQ(checked, QStringList({"open.ozt", "open.ozt", "other.ozt"}));
+  ASSERT_EQ(questions.size(), 1);
+  EXPECT_TRUE(questions[0].contains("other.ozt")) << questions[0].toStdString();
 }

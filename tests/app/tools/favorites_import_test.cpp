@@ -11,6 +11,7 @@
 #include "support/documents_fixture.h"
 #include "support/escape_poller_double.h"
 #include "support/scratch_dir.h"
+#include "tools/bookmarks_file.h"
 
 namespace fs = std::filesystem;
 
@@ -83,10 +84,10 @@ class FavoritesImportTest : public DocumentsTest {
 TEST_F(FavoritesImportTest, FoldersBecomeItemsAndBookmarksNumberedBlocks) {
   const std::string fav = MakeFavorites();
   TMainForm& form = OpenWithBase();
-  prompts_.AnswerFolder(QString::fromStdString(fav));
+  prompts_.AnswerMessageBox(IDNO).AnswerFolder(QString::fromStdString(fav));
   ASSERT_TRUE(form.TriggerCommand(form.Menu_ImportBookmarksIE));
-  EXPECT_TRUE(prompts_.asked.size() == 1 && prompts_.failures.empty());
-  EXPECT_EQ(prompts_.asked[0].text.toStdString(), FavoritesStartFolder());
+  EXPECT_TRUE(prompts_.asked.size() == 2 && prompts_.failures.empty());
+  EXPECT_EQ(prompts_.asked[1].text.toStdString(), FavoritesStartFolder());
 
   QTreeWidgetItem* base = form.MyTreeView1->topLevelItem(0);
   ASSERT_EQ(base->childCount(), 1);
@@ -144,14 +145,56 @@ TEST_F(FavoritesImportTest, EscShowsItsMessageWithTheBranchInTheOutline) {
   TMainForm& form = OpenWithBase();
   TEscapeAfterPolls esc(3);
   TScopedEscapePoller scoped(esc);
-  prompts_.AnswerFolder(QString::fromStdString(fav)).AnswerMessageBox(IDOK);
+  prompts_.AnswerMessageBox(IDNO).AnswerFolder(QString::fromStdString(fav)).AnswerMessageBox(IDOK);
   ASSERT_TRUE(form.TriggerCommand(form.Menu_ImportBookmarksIE));
-  ASSERT_EQ(prompts_.asked.size(), 2u);
-  EXPECT_NE(prompts_.asked[1].text.indexOf("Cancelled by user"), -1);
+  ASSERT_EQ(prompts_.asked.size(), 3u);
+  EXPECT_NE(prompts_.asked[2].text.indexOf("Cancelled by user"), -1);
   QTreeWidgetItem* base = form.MyTreeView1->topLevelItem(0);
   ASSERT_EQ(base->childCount(), 1);
   EXPECT_EQ(form.SelectedNode(), base->child(0));
   EXPECT_EQ(base->child(0)->text(0), "My URL Bookmarks");
+}
+
+TEST_F(FavoritesImportTest, ABrowsersBookmarksFileBecomesABranch) {
+  const std::string file = scratch_.Write("bookmarks.html",
+                                          "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+                                          "<DT><H3>Toolbar</H3>\n<DL><p>\n"
+                                          "<DT><A HREF=\"https://a.example/\">A &amp; B</A>\n<DD>About A\n"
+                                          "<DT><H3>0</H3>\n<DL><p>\n<DT><A HREF=\"https://z.example/\">Z</A>\n</DL><p>\n"
+                                          "</DL><p>\n<DT><A HREF=\"https://top.example/\">Top</A>\n</DL>\n");
+  TMainForm& form = OpenWithBase();
+  prompts_.AnswerMessageBox(IDYES).AnswerFiles({QString::fromStdString(file)});
+  ASSERT_TRUE(form.TriggerCommand(form.Menu_ImportBookmarksIE));
+  EXPECT_TRUE(prompts_.asked.size() == 2 && prompts_.failures.empty());
+  EXPECT_EQ(prompts_.asked[1].kind, TPromptKind::OpenFiles);
+
+  QTreeWidgetItem* top = form.MyTreeView1->topLevelItem(0)->child(0);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->text(0), "My URL Bookmarks");
+  EXPECT_EQ(form.SelectedNode(), top);
+  ASSERT_EQ(top->childCount(), 1);
+  EXPECT_EQ(top->child(0)->text(0), "Toolbar");
+
+  // Folder names from a browser need not be entry names: items get numbers.
+  const auto tree = BranchTree(form, top);
+  EXPECT_EQ(tree.at("_~_~_notes.rtf").content, Block(1, "https://top.example/", "Top"));
+  EXPECT_EQ(tree.at("0\\").hint, "Toolbar");
+  EXPECT_EQ(tree.at("0\\_~_~_notes.rtf").content,
+            BookmarkBlock(1, "https://a.example/", "A & B", "About A"));
+  EXPECT_EQ(tree.at("0\\0\\").hint, "0");
+  EXPECT_EQ(tree.at("0\\0\\_~_~_notes.rtf").content, Block(1, "https://z.example/", "Z"));
+}
+
+TEST_F(FavoritesImportTest, AFileThatIsNoBookmarksFileIsRefusedByNameAndChangesNothing) {
+  const std::string file = scratch_.Write("page.html", "<html><body><p>Just a page</p></body></html>");
+  TMainForm& form = OpenWithBase();
+  prompts_.AnswerMessageBox(IDYES).AnswerFiles({QString::fromStdString(file)}).AnswerMessageBox(IDOK);
+  ASSERT_TRUE(form.TriggerCommand(form.Menu_ImportBookmarksIE));
+  ASSERT_EQ(prompts_.asked.size(), 3u);
+  EXPECT_EQ(prompts_.asked[2].text.toStdString(),
+            "Fails to import the bookmarks file ' " + file + " ': it is not a bookmarks file.");
+  EXPECT_EQ(form.MyTreeView1->topLevelItem(0)->childCount(), 0);
+  EXPECT_TRUE(BranchTree(form, form.MyTreeView1->topLevelItem(0)).empty());
 }
 
 }  // namespace
