@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
@@ -35,6 +37,17 @@ std::set<std::string> DiskTree(const std::string& root) {
     out.insert(rel);
   }
   return out;
+}
+
+bool IsDirectory(const std::string& path) {
+  std::error_code error;
+  return fs::is_directory(path, error);
+}
+
+// Nine bytes and a slash a level.
+std::string Title(int level) {
+  std::string digits = std::to_string(level);
+  return "level" + std::string(4 - std::min<size_t>(4, digits.size()), '0') + digits;
 }
 
 class FolderExportTest : public DocumentsTest {
@@ -212,6 +225,48 @@ TEST_F(FolderExportTest, TheOpenDocumentIsNeverWrittenOverAndCancelAtAFileEndsSi
   prompts_.asked.clear();
   ExportTo(form, dest, {IDNO});
   EXPECT_EQ(prompts_.asked.size(), 2u);
+}
+
+// An outline deeper than a disk path can reach: the export writes every
+// level that fits, then says once which item's path is too long.
+TEST_F(FolderExportTest, APathTooLongForTheDiskIsNamedOnceAndWhatFitsStays) {
+  const std::string path = folder_ + "deep.ozt";
+  constexpr int kLevels = 600;  // ten bytes a level: past 4095 bytes well before the end
+  {
+    TDocBuilder doc(Dvk(), path);
+    std::string item = "0";
+    doc.Item(item).Title("Top");
+    for (int level = 1; level < kLevels; ++level) {
+      item += "\\0";
+      auto node = doc.Item(item);
+      node.Title(Title(level));
+      if (level % 50 == 0) node.Attach("at.txt", Title(level));
+    }
+    doc.Save();
+  }
+  TMainForm& form = OpenAndSelect(path);
+  const std::string dest = scratch_ / "dest";
+  fs::create_directories(dest);
+  ExportTo(form, dest, {IDOK});
+  EXPECT_TRUE(prompts_.failures.empty());
+
+  // The deepest folder written, and the first level that would not fit.
+  std::string deepest = dest + "/Top";
+  int levels = 0;
+  while (IsDirectory(deepest + "/" + Title(levels + 1))) deepest += "/" + Title(++levels);
+  EXPECT_GT(levels, 300);
+  EXPECT_LT(levels, kLevels - 1);
+  EXPECT_GE(deepest.size() + 1 + Title(levels + 1).size(), size_t(PATH_MAX - 1));
+  EXPECT_EQ(ReadFile(dest + "/Top/" + [] {
+              std::string p;
+              for (int l = 1; l <= 50; ++l) p += Title(l) + "/";
+              return p;
+            }() + "at.txt"),
+            Title(50));
+  ASSERT_EQ(prompts_.asked.size(), 2u);  // the folder, then the one message
+  const QString text = prompts_.asked[1].text;
+  EXPECT_TRUE(text.contains("too long")) << text.toStdString();
+  EXPECT_TRUE(text.contains("' " + QString::fromStdString(Title(levels + 1)) + " '")) << text.toStdString();
 }
 
 TEST(DiskNameFromTitle, HostileTitlesBecomeSafeNames) {
