@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "common/auto_temp_state.h"
+#include "common/disk_name_set.h"
 #include "common/my_tools.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
@@ -128,6 +129,7 @@ class TFolderExport {
     TFolderEntry* folder = dvk_.dvk_get_folder(window_.Document(), storagePath.c_str(), false);
     if (!folder) return false;
     TDiskNames names(diskFolder);
+    MyTools::TDiskNameSet fileNames;  // distinct among this folder's files
 
     TFindEntries files;
     files.attrMask = -1;
@@ -137,7 +139,7 @@ class TFolderExport {
     for (int i = 0; i < files.fileNames.Count(); ++i) {
       CheckEscape();
       const std::string entryName = files.fileNames[i];
-      const std::string name = DiskNameFromTitle(entryName);
+      const std::string name = fileNames.Take(entryName);
       const std::string source = MyTools::CombinePackagePath(storagePath, entryName);
       const std::string target = MyTools::CombinePath(diskFolder, name);
       if (target.size() >= PATH_MAX) {

@@ -10,9 +10,11 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
+#include "support/fixture_package.h"
 #include "support/scratch_dir.h"
 #include "tools/folder_import.h"
 
@@ -225,6 +227,33 @@ TEST_F(FolderExportTest, TheOpenDocumentIsNeverWrittenOverAndCancelAtAFileEndsSi
   prompts_.asked.clear();
   ExportTo(form, dest, {IDNO});
   EXPECT_EQ(prompts_.asked.size(), 2u);
+}
+
+// A document may hold names that no setter takes and that meet once made
+// disk names: each gets a file of its own, and a second export asks about
+// each one it would write over.
+TEST_F(FolderExportTest, AttachmentsWhoseDiskNamesMeetGetFilesOfTheirOwn) {
+  const std::string path = folder_ + "odd.ozt";
+  ASSERT_TRUE(MakeFixture("odd-names", path));
+  TMainForm& form = OpenAndSelect(path);
+  const std::string dest = scratch_ / "dest";
+  fs::create_directories(dest);
+  ExportTo(form, dest);
+  EXPECT_TRUE(prompts_.failures.empty());
+  EXPECT_EQ(prompts_.asked.size(), 1u) << "no question: nothing was written over";
+  const std::map<std::string, std::string> expected = {
+      {"_", "one dot"},     {"_1", "two dots"}, {std::string(255, 'n'), "long a"}, {std::string(254, 'n') + "1", "long b"},
+      {"plain.txt", "plain"},
+  };
+  std::map<std::string, std::string> written;
+  for (const auto& e : fs::directory_iterator(dest + "/Names"))
+    written[e.path().filename().string()] = ReadFile(e.path().string());
+  EXPECT_EQ(written, expected);
+
+  prompts_.asked.clear();
+  ExportTo(form, dest, {IDYES, IDNO, IDNO, IDNO, IDNO, IDNO});
+  EXPECT_TRUE(prompts_.failures.empty());
+  EXPECT_EQ(prompts_.asked.size(), 7u) << "the folder, the folder question and one per file";
 }
 
 // An outline deeper than a disk path can reach: the export writes every
