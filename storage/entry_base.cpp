@@ -125,8 +125,7 @@ void CheckLoadedEntryName(const char* name, const char* where) {
   // that check and stay loadable; nothing turns them into disk names.
   if (MyTools::HasEntryNameCharacters(name)) return;
   std::string shown;
-  for (const char* p = name; *p && shown.size() < 200; ++p)
-    shown += static_cast<unsigned char>(*p) < 32 ? '?' : *p;
+  for (const char* p = name; *p && shown.size() < 200; ++p) shown += static_cast<unsigned char>(*p) < 32 ? '?' : *p;
   ThrowDamagedPackage(where, ("an entry is named '" + shown + "', which no entry name can be").c_str());
 }
 

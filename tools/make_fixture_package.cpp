@@ -528,7 +528,7 @@ const std::map<std::string, Maker>& Fixtures() {
       {"too-deep", [] { return Deep(2500); }},  // past the 2,000-level limit
       {"folder-named-up-path", [] { return BasicWithFolderName("../../x"); }},
       {"file-named-absolute", [] { return BasicWithFileName("/abs"); }},
-      {"file-named-with-control", [] { return BasicWithFileName("a\x01" "b"); }},
+      {"file-named-with-control", [] { return BasicWithFileName(std::string("a\x01") + "b"); }},
       {"file-named-empty", [] { return BasicWithFileName(""); }},
   };
   return m;

@@ -169,9 +169,9 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
     if (!FOutsideWritesAllowed.count(target)) {
       TAutoTempState<bool> monitorOff(&ClipboardMonitorOn(), false);
       const QString question =
-          QString::fromStdString(ConfigOptions.GetLangFormat(
-                                     "Prompt.WriteOutsideFile",
-                                     "' %s ' is a file outside the document. Save your changes into it?"))
+          QString::fromStdString(
+              ConfigOptions.GetLangFormat("Prompt.WriteOutsideFile",
+                                          "' %s ' is a file outside the document. Save your changes into it?"))
               .replace("%s", UiFromPath(target));
       if (ShowAppMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
       FOutsideWritesAllowed.insert(target);

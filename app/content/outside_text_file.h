@@ -9,7 +9,7 @@
 struct TTextFileForm {
   enum Encoding { kUtf8, kUtf8Bom, kUtf16Le, kUtf16Be, kCodePage };
   Encoding encoding = kUtf8;
-  int codePage = 0;               // kCodePage: the page the text was read in
+  int codePage = 0;                        // kCodePage: the page the text was read in
   QString lineEnd = QStringLiteral("\n");  // the first line end of the file; LF when it has none
 };
 

@@ -7,8 +7,8 @@
 
 #include <QProgressBar>
 #include <QStringList>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>

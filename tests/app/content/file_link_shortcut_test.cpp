@@ -171,7 +171,7 @@ TEST_F(FileLinkShortcutTest, AnOutsideNoteAsksBeforeItsFirstWriteAndKeepsTheFile
       {"crlf.txt", "one\r\ntwo\r\n", "one\r\ntwo\r\n+"},
       {"cr.txt", "one\rtwo", "one\rtwo+"},
       {"utf8.txt", "caf\xc3\xa9\nx", "caf\xc3\xa9\nx+"},
-      {"bom.txt", "\xEF\xBB\xBF" "a\nb", "\xEF\xBB\xBF" "a\nb+"},
+      {"bom.txt", QByteArray("\xEF\xBB\xBF") + "a\nb", QByteArray("\xEF\xBB\xBF") + "a\nb+"},
       {"legacy.txt", "caf\xe9\nx", "caf\xe9\nx+"},  // windows-1252
       {"utf16.txt", QByteArray("\xFF\xFEo\0\n\0k\0", 8), QByteArray("\xFF\xFEo\0\n\0k\0+\0", 10)},
   };
@@ -214,8 +214,8 @@ TEST_F(FileLinkShortcutTest, AnOutsideNoteAsksBeforeItsFirstWriteAndKeepsTheFile
     prompts_.AnswerMessageBox(IDYES);
     ASSERT_TRUE(form.SelectNode(plain));
     ASSERT_EQ(prompts_.asked.size(), 1u) << cases[i].name;
-    EXPECT_EQ(prompts_.asked[0].text, "' " + QString::fromStdString(file) +
-                                          " ' is a file outside the document. Save your changes into it?");
+    EXPECT_EQ(prompts_.asked[0].text,
+              "' " + QString::fromStdString(file) + " ' is a file outside the document. Save your changes into it?");
     EXPECT_EQ(FileText(file), cases[i].after.toStdString()) << cases[i].name;
   }
 

@@ -242,7 +242,10 @@ TEST_F(FolderExportTest, AttachmentsWhoseDiskNamesMeetGetFilesOfTheirOwn) {
   EXPECT_TRUE(prompts_.failures.empty());
   EXPECT_EQ(prompts_.asked.size(), 1u) << "no question: nothing was written over";
   const std::map<std::string, std::string> expected = {
-      {"_", "one dot"},     {"_1", "two dots"}, {std::string(255, 'n'), "long a"}, {std::string(254, 'n') + "1", "long b"},
+      {"_", "one dot"},
+      {"_1", "two dots"},
+      {std::string(255, 'n'), "long a"},
+      {std::string(254, 'n') + "1", "long b"},
       {"plain.txt", "plain"},
   };
   std::map<std::string, std::string> written;
@@ -286,12 +289,9 @@ TEST_F(FolderExportTest, APathTooLongForTheDiskIsNamedOnceAndWhatFitsStays) {
   EXPECT_GT(levels, 300);
   EXPECT_LT(levels, kLevels - 1);
   EXPECT_GE(deepest.size() + 1 + Title(levels + 1).size(), size_t(PATH_MAX - 1));
-  EXPECT_EQ(ReadFile(dest + "/Top/" + [] {
-              std::string p;
-              for (int l = 1; l <= 50; ++l) p += Title(l) + "/";
-              return p;
-            }() + "at.txt"),
-            Title(50));
+  std::string fiftieth = dest + "/Top/";
+  for (int level = 1; level <= 50; ++level) fiftieth += Title(level) + "/";
+  EXPECT_EQ(ReadFile(fiftieth + "at.txt"), Title(50));
   ASSERT_EQ(prompts_.asked.size(), 2u);  // the folder, then the one message
   const QString text = prompts_.asked[1].text;
   EXPECT_TRUE(text.contains("too long")) << text.toStdString();

@@ -236,12 +236,12 @@ TEST_F(FolderImportTest, LinksComeInOnlyWhenTheirTargetsLieInsideTheChosenFolder
     const char* link;
     std::string target;
   } links[] = {
-      {"chosen/sub/up.txt", "../own.txt"},                      // inside, through ".."
-      {"chosen/same.txt", chosen + "/own.txt"},                 // inside, absolute
-      {"chosen/sub/secret.txt", "../../outside/secret.txt"},    // outside, relative
-      {"chosen/abs.txt", scratch_ / "outside/secret.txt"},      // outside, absolute
+      {"chosen/sub/up.txt", "../own.txt"},                    // inside, through ".."
+      {"chosen/same.txt", chosen + "/own.txt"},               // inside, absolute
+      {"chosen/sub/secret.txt", "../../outside/secret.txt"},  // outside, relative
+      {"chosen/abs.txt", scratch_ / "outside/secret.txt"},    // outside, absolute
       {"chosen/sub/around.txt", "../../chosen/../outside/secret.txt"},
-      {"chosen/outdir", scratch_ / "outside"},                  // a folder: never entered
+      {"chosen/outdir", scratch_ / "outside"},  // a folder: never entered
   };
   for (const auto& l : links) ASSERT_EQ(::symlink(l.target.c_str(), (scratch_ / l.link).c_str()), 0) << l.link;
 
@@ -254,8 +254,7 @@ TEST_F(FolderImportTest, LinksComeInOnlyWhenTheirTargetsLieInsideTheChosenFolder
     const Tree tree = BranchTree(form);
     std::set<std::string> names;
     for (const auto& [path, entry] : tree) names.insert(path);
-    EXPECT_EQ(names, (std::set<std::string>{"own.txt", "same.txt", "sub\\", "sub\\up.txt"}))
-        << answer;
+    EXPECT_EQ(names, (std::set<std::string>{"own.txt", "same.txt", "sub\\", "sub\\up.txt"})) << answer;
     if (answer == IDYES) {
       EXPECT_EQ(tree.at("same.txt").content, "own");
       EXPECT_EQ(tree.at("sub\\up.txt").content, "own");
