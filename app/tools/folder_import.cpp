@@ -240,7 +240,7 @@ bool Walk(TMainForm& window, int mode, const std::string& diskFolder, const std:
 void ReportSkippedLinks(int count, const std::string& folder) {
   if (count == 0) return;
   QString text = ConfigOptions.GetLangQText(
-      "Prompt.ImportSkippedLinks", "%s links were not imported: they point to files outside the folder ' %s '.");
+      "Prompt.ImportSkippedLinks", "%s link(s) point to files outside the folder ' %s ' and were not imported.");
   const qsizetype at = text.indexOf("%s");
   if (at >= 0) text.replace(at, 2, QString::number(count));
   const qsizetype next = text.indexOf("%s", at >= 0 ? at + 1 : 0);

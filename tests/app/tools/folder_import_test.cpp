@@ -261,7 +261,7 @@ TEST_F(FolderImportTest, LinksComeInOnlyWhenTheirTargetsLieInsideTheChosenFolder
     }
     ASSERT_EQ(prompts_.asked.size(), 3u) << answer;  // folder, question, closing message
     const QString closing = prompts_.asked[2].text;
-    EXPECT_TRUE(closing.startsWith("3 links")) << closing.toStdString();
+    EXPECT_TRUE(closing.startsWith("3 link(s) point to files outside the folder")) << closing.toStdString();
     EXPECT_TRUE(closing.contains(QString::fromStdString(chosen))) << closing.toStdString();
   }
   EXPECT_TRUE(prompts_.failures.empty());
