@@ -163,12 +163,16 @@ bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
 
 // ------------------------------------------------------------ file names
 
-bool IsValidFileName(const char* name) {
+bool HasEntryNameCharacters(const char* name) {
   if (!name || !*name) return false;
   for (const char* p = name; *p; ++p)
     if (IsControl(static_cast<unsigned char>(*p)) || std::strchr(kForbidden, *p)) return false;
+  return true;
+}
+
+bool IsValidFileName(const char* name) {
   // "." and ".." name the folder itself or its parent, never a file.
-  return !IsDotEntry(name);
+  return HasEntryNameCharacters(name) && !IsDotEntry(name);
 }
 
 bool IsValidDiskName(const char* name) { return IsValidFileName(name) && std::strlen(name) <= NAME_MAX; }

@@ -48,9 +48,12 @@ std::string CombinePath(std::string_view folder, std::string_view name);
 std::string StripTrailingSlashes(std::string_view text);
 bool IsDotEntry(std::string_view name);
 
-// The one check for names that become file names: not empty, no '/', '\',
-// ':', '*', '?', '"', '<', '>', '|' and no byte 1..31; and neither "." nor
-// "..". Bytes above 127 are fine.
+// The characters every entry name keeps to: not empty, no '/', '\', ':',
+// '*', '?', '"', '<', '>', '|' and no byte 1..31. A name that breaks them
+// was never written by a package writer: such a package is damaged.
+bool HasEntryNameCharacters(const char* name);
+// The one check for names that become file names: HasEntryNameCharacters,
+// and neither "." nor "..". Bytes above 127 are fine.
 bool IsValidFileName(const char* name);
 // IsValidFileName and at most NAME_MAX (255) bytes: a name that can be
 // put on disk inside a folder the user chose.

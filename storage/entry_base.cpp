@@ -1,6 +1,7 @@
 #include "storage/entry_base.h"
 
 #include <algorithm>
+#include <string>
 #include <mutex>
 #include <random>
 
@@ -116,6 +117,16 @@ void ThrowDamagedPackage(const char* where, const char* reason) {
   throw EMyLocaleException("MyStructStorage.DamagedPackage", "The package file is damaged and cannot be loaded!", where,
                            MyFormatText("Reason = %s", reason).c_str(),
                            "The file has probably been corrupted. Nothing was changed; please open a backup copy.");
+}
+
+void CheckLoadedEntryName(const char* name, const char* where) {
+  // Every writer checks a name before it stores it, so a package holding
+  // "../x" or "/etc/passwd" as a name was made by hand. "." and ".." pass
+  // that check and stay loadable; nothing turns them into disk names.
+  if (MyTools::HasEntryNameCharacters(name)) return;
+  std::string shown;
+  for (const char* p = name; *p && shown.size() < 200; ++p) shown += static_cast<unsigned char>(*p) < 32 ? '?' : *p;
+  ThrowDamagedPackage(where, ("an entry is named '" + shown + "', which no entry name can be").c_str());
 }
 
 int32_t ReadRecordCount(TMemoryReader& from, int minRecordSize, const char* where) {

@@ -158,6 +158,9 @@ void CheckStructRecordVersion(unsigned version);
 
 // Fails a load with "MyStructStorage.DamagedPackage" naming the reason.
 [[noreturn]] void ThrowDamagedPackage(const char* where, const char* reason);
+// A name read from a package: one that breaks the characters entry names
+// keep to fails as damage.
+void CheckLoadedEntryName(const char* name, const char* where);
 
 // Reads an int32 count of records of at least minRecordSize bytes each and
 // checks it against the bytes left in the stream.

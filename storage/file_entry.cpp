@@ -440,6 +440,7 @@ void TFileEntry::LoadFromStream(TMyStream& from, TEntryLoadContext& context) {
 void TFileEntry::_ReadFileRecord(TMemoryReader& from, TEntryLoadContext& context) {
   CheckStructRecordVersion(from.Byte());
   _ReadRecord(from);
+  CheckLoadedEntryName(GetName(), "TFileEntry::LoadFromStream()");
   streamId_ = from.Int32();
   originalSize_ = from.Int32();
   packMethod_ = from.Int32();

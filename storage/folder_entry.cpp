@@ -729,6 +729,7 @@ void TFolderEntry::_ReadTreeRecords(TMemoryReader& from, TEntryLoadContext& cont
     ThrowDamagedPackage(where, MyFormatText("folders nested deeper than %d", kMaxFolderDepth).c_str());
   CheckStructRecordVersion(from.Byte());
   _ReadRecord(from);
+  if (context.depth > 0) CheckLoadedEntryName(GetName(), where);  // the root's name is never used
   pwdHash_ = from.Int32();
   unlocked_ = false;
   // Children are read without owner, so reading their names does not touch

@@ -353,6 +353,59 @@ Package Deep(int depth) {
   return p;
 }
 
+// A stored file of the given plain content, in a block of its own.
+FileRec StoredFile(Package& p, const std::string& name, const std::string& content) {
+  const Bytes bytes = ToBytes(content);
+  const int32_t start = kDataStart + int32_t(p.data.size());
+  p.data.insert(p.data.end(), bytes.begin(), bytes.end());
+  const int32_t id = p.nextId++;
+  p.blocks.push_back({false, start, start + int32_t(bytes.size()), -1, id, -1, 0});
+  FileRec f;
+  f.name = name;
+  f.streamId = id;
+  f.originalSize = int32_t(bytes.size());
+  f.method = -1;
+  f.checksum = Adler(bytes, 0);
+  return f;
+}
+
+// The program's outline root "\Ventrel\data\" with one item "0" titled
+// "Names" whose attachments carry names that no setter takes but that
+// packages may hold: "." and "..", and two names longer than a disk name
+// that agree in their first 255 bytes.
+Package OutlineWithOddNames() {
+  Package p;
+  p.nextId = 100;
+  p.root.name = "_root";
+  FolderRec item;
+  item.name = "0";
+  item.hint = "Names";
+  const std::string longStem(270, 'n');
+  item.files = {StoredFile(p, ".", "one dot"), StoredFile(p, "..", "two dots"),
+                StoredFile(p, longStem + "-a.txt", "long a"), StoredFile(p, longStem + "-b.txt", "long b"),
+                StoredFile(p, "plain.txt", "plain")};
+  FolderRec data;
+  data.name = "data";
+  data.folders = {item};
+  FolderRec ventrel;
+  ventrel.name = "Ventrel";
+  ventrel.folders = {data};
+  p.root.folders = {ventrel};
+  return p;
+}
+
+// "basic" with the first folder or the first file of "Alpha" renamed.
+Package BasicWithFolderName(const std::string& name) {
+  Package p = Basic();
+  p.root.folders[0].name = name;
+  return p;
+}
+Package BasicWithFileName(const std::string& name) {
+  Package p = Basic();
+  p.root.folders[0].files[0].name = name;
+  return p;
+}
+
 using Maker = std::function<Package()>;
 
 const std::map<std::string, Maker>& Fixtures() {
@@ -366,6 +419,8 @@ const std::map<std::string, Maker>& Fixtures() {
          return p;
        }},
       {"deep-100", [] { return Deep(100); }},
+      {"odd-names", [] { return OutlineWithOddNames(); }},
+      {"folder-named-dot-dot", [] { return BasicWithFolderName(".."); }},  // loads: the name rule allows it
       // Each of these must be refused by the loader.
       {"wrong-magic",
        [] {
@@ -471,6 +526,10 @@ const std::map<std::string, Maker>& Fixtures() {
          return p;
        }},
       {"too-deep", [] { return Deep(2500); }},  // past the 2,000-level limit
+      {"folder-named-up-path", [] { return BasicWithFolderName("../../x"); }},
+      {"file-named-absolute", [] { return BasicWithFileName("/abs"); }},
+      {"file-named-with-control", [] { return BasicWithFileName(std::string("a\x01") + "b"); }},
+      {"file-named-empty", [] { return BasicWithFileName(""); }},
   };
   return m;
 }

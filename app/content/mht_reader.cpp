@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/my_tools.h"
+#include "platform/html_text.h"
 
 namespace {
 
@@ -279,7 +280,7 @@ QString RewriteReferences(const QString& text, const QUrl& base, const QHash<QSt
       const QString found = LocalFileOf(m.captured(group), base, local);
       if (found.isEmpty()) continue;
       const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(found));
-      replacements.push_back({m.capturedStart(group), m.capturedEnd(group), escape ? encoded.toHtmlEscaped() : encoded});
+      replacements.push_back({m.capturedStart(group), m.capturedEnd(group), escape ? HtmlEscaped(encoded) : encoded});
     }
   };
   if (html) collect(attribute, {4, 5, 6}, true);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/auto_temp_state.h"
 #include "common/my_tools.h"
 #include "content/password_callback.h"
 #include "controls/my_rich_edit.h"
@@ -23,7 +24,9 @@
 #include "foundation/dll_wrapper.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
+#include "platform/ansi_code_page.h"
 #include "platform/message_box.h"
+#include "platform/text_kinds.h"
 
 bool IsBlankNoteText(const QString& text) {
   if (text.isEmpty()) return true;
@@ -161,7 +164,22 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
                         MB_OK | MB_ICONERROR);
       return false;
     }
-    const QByteArray bytes = RenderEditor(MyRichEdit1, HasRtfExtension(target) && !plainNotes);
+    // A document from someone else can point a note at any file of the
+    // user's: the first write to each is the user's to allow.
+    if (!FOutsideWritesAllowed.count(target)) {
+      TAutoTempState<bool> monitorOff(&ClipboardMonitorOn(), false);
+      const QString question =
+          QString::fromStdString(
+              ConfigOptions.GetLangFormat("Prompt.WriteOutsideFile",
+                                          "' %s ' is a file outside the document. Save your changes into it?"))
+              .replace("%s", UiFromPath(target));
+      if (ShowAppMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+      FOutsideWritesAllowed.insert(target);
+    }
+    // Plain text goes back in the encoding and with the line ends the file had.
+    const QByteArray bytes = HasRtfExtension(target) && !plainNotes
+                                 ? RenderEditor(MyRichEdit1, true)
+                                 : EncodeInForm(MyRichEdit1->GetTextRange(0, -1), FNoteShortcutForm);
     if (!RewriteRegularFile(target, bytes)) {
       ShowAppMessageBox("Fails to write the file '" + target + "'", MB_OK | MB_ICONERROR);
       return false;
@@ -256,8 +274,16 @@ bool TMainForm::LoadNotes(const std::string& folderPath) {
       ReportDvkError();
   }
   if (!source.empty()) {
-    QFile in(QString::fromStdString(source));
-    if (in.open(QIODevice::ReadOnly)) {
+    QFile file(QString::fromStdString(source));
+    if (file.open(QIODevice::ReadOnly)) {
+      QByteArray bytes = file.readAll();
+      file.close();
+      if (!FNoteShortcutFile.empty()) {
+        const int codePage = MyRichEdit1->CodePage() ? MyRichEdit1->CodePage() : ansi_cp::LegacyCodePage();
+        FNoteShortcutForm = DetectTextFileForm(bytes, codePage);
+      }
+      QBuffer in(&bytes);
+      in.open(QIODevice::ReadOnly);
       const bool plain = MyRichEdit1->PlainText();
       MyRichEdit1->SetPlainText(false);
       const TRichStreamFormat saved = MyRichEdit1->StreamFormat();
@@ -275,5 +301,7 @@ bool TMainForm::LoadNotes(const std::string& folderPath) {
   MyRichEdit1->SetModified(false);
   status.reset();
   UpdateEditorHint();
+  // The status bar says at once that typing here writes into another file.
+  if (!FNoteShortcutFile.empty()) AppHint(MyRichEdit1->statusTip());
   return true;
 }

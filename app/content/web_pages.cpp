@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include "platform/html_text.h"
+
 const char* const kLoadFailureText = "<html><body>Can't find the following file or folder:%FILELINK%</body></html>";
 
 namespace {
@@ -12,7 +14,7 @@ QString Suffix(const QString& name) { return QFileInfo(name).suffix().toLower();
 
 QString LoadFailurePage(const QString& pageTemplate, const QString& path) {
   QString page = pageTemplate;
-  return page.replace("%FILELINK%", path.toHtmlEscaped().replace(' ', "&nbsp;"), Qt::CaseInsensitive);
+  return page.replace("%FILELINK%", HtmlEscaped(path).replace(' ', "&nbsp;"), Qt::CaseInsensitive);
 }
 
 QString AlbumPage(const QString& pageTemplate, const TAlbumPicture& picture) {
@@ -33,7 +35,7 @@ QString AlbumPage(const QString& pageTemplate, const TAlbumPicture& picture) {
                            : key == "FILENAME" ? fileName
                            : key == "TITLE"    ? title
                                                : hint;
-    page += value.toHtmlEscaped();
+    page += HtmlEscaped(value);
     from = match.capturedEnd();
   }
   return page + pageTemplate.mid(from);

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "mainform/sub_item_counter.h"
 #include "mainform/temp_file_sets.h"
 #include "content/notes_store.h"
+#include "content/outside_text_file.h"
 #include "tools/found_list_state.h"
 #include "tools/navigation_history.h"
 #include "tools/dropping_message.h"
@@ -414,6 +416,10 @@ class TMainForm : public QMainWindow {
   // The disk file a shortcut note was loaded from; the only file a store of
   // that note may write.
   std::string FNoteShortcutFile;
+  TTextFileForm FNoteShortcutForm;  // how that file was written, kept when it is written back
+  // Outside files the user let the open document's notes write into; asked
+  // at the first write to each.
+  std::set<std::string> FOutsideWritesAllowed;
 
  public:
   // ==== Start-up and shutdown (main_form_startup.cpp) ====

@@ -415,6 +415,7 @@ bool TMainForm::UnloadDocument() {
   MyRichEdit1->SetModified(false);
   MyRichEdit1->setReadOnly(true);
   FNoteShortcutFile.clear();
+  FOutsideWritesAllowed.clear();
   SetViewOnlyMode(false);
   if (!result) ReportDvkError();
   SetWindowTitle("");

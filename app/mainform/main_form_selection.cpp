@@ -228,9 +228,13 @@ void TMainForm::UpdateEditorHint() {
   // With no item selected the editor shows no note: nothing to tell.
   if (Document() && SelectedNode()) {
     if (!FNoteShortcutFile.empty()) {
-      // A note kept in a file outside the document says which file it is.
-      const std::string format = ConfigOptions.GetLangFormat("MainForm.MyRichEdit1.Hint3", "|Editor -- ' %s '");
-      hint = QString::fromStdString(format).replace("%s", QString::fromStdString(FNoteShortcutFile));
+      // A note kept in a file outside the document says plainly which file
+      // it is: what is typed goes into that file.
+      const std::string format = ConfigOptions.GetLangFormat(
+          "MainForm.MyRichEdit1.Hint4",
+          "This note is the file ' %s ' outside the document|Outside file ' %s ': your changes are saved into it, "
+          "outside the document");
+      hint = QString::fromStdString(format).replace("%s", UiFromPath(FNoteShortcutFile));
     } else if (FEditorFileName == kNotesFileName) {
       hint = !IsDocNotWritable()
                  ? ConfigOptions.GetLangQText("MainForm.MyRichEdit1.Hint2", "|The default notes you're editing")

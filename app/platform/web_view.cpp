@@ -10,6 +10,7 @@
 #include <QTextImageFormat>
 #include <algorithm>
 
+#include "platform/html_text.h"
 #include "platform/launcher.h"
 #include "platform/picture_decoder.h"
 
@@ -22,12 +23,12 @@ TWebViewFactory& Factory() {
 
 QString LinkTo(const QFileInfo& info) {
   return QStringLiteral("<a href=\"%1\">%2</a>")
-      .arg(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded).toHtmlEscaped(),
-           info.fileName().toHtmlEscaped());
+      .arg(HtmlEscaped(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded)),
+           HtmlEscaped(info.fileName()));
 }
 
 QString FolderPage(const QString& path) {
-  QString html = QStringLiteral("<html><body><h3>%1</h3><ul>").arg(path.toHtmlEscaped());
+  QString html = QStringLiteral("<html><body><h3>%1</h3><ul>").arg(HtmlEscaped(path));
   const QFileInfoList entries =
       QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::DirsFirst | QDir::Name);
   for (const QFileInfo& info : entries) html += "<li>" + LinkTo(info) + (info.isDir() ? "/" : "") + "</li>";
@@ -36,7 +37,7 @@ QString FolderPage(const QString& path) {
 
 QString PicturePage(const QString& path) {
   return QStringLiteral("<html><body><img src=\"%1\"></body></html>")
-      .arg(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toHtmlEscaped());
+      .arg(HtmlEscaped(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)));
 }
 
 bool IsPicture(const QString& path) {

@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <QProgressBar>
+#include <QStringList>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "common/auto_temp_state.h"
+#include "common/disk_name_set.h"
 #include "common/my_tools.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
@@ -126,6 +129,7 @@ class TFolderExport {
     TFolderEntry* folder = dvk_.dvk_get_folder(window_.Document(), storagePath.c_str(), false);
     if (!folder) return false;
     TDiskNames names(diskFolder);
+    MyTools::TDiskNameSet fileNames;  // distinct among this folder's files
 
     TFindEntries files;
     files.attrMask = -1;
@@ -135,9 +139,14 @@ class TFolderExport {
     for (int i = 0; i < files.fileNames.Count(); ++i) {
       CheckEscape();
       const std::string entryName = files.fileNames[i];
-      const std::string name = DiskNameFromTitle(entryName);
+      const std::string name = fileNames.Take(entryName);
       const std::string source = MyTools::CombinePackagePath(storagePath, entryName);
       const std::string target = MyTools::CombinePath(diskFolder, name);
+      if (target.size() >= PATH_MAX) {
+        NoteTooLong(ConfigOptions.GetLangFormat("Prompt.AttachmentPathTooLong", "attachment ' %s ' of the item ' %s '"),
+                    UiFromDocBytes(entryName), ItemTitle(folder));
+        continue;
+      }
       if (Lexists(target) && !IsRealDirectory(target)) {
         if (IsOpenDocument(target)) {
           ShowAppMessageBox(Filled(ConfigOptions.GetLangFormat("Prompt.TargetIsOpenDoc",
@@ -173,8 +182,15 @@ class TFolderExport {
       if (hint_ && ConfigOptions.PromptLine.ProgressBar) hint_->SetProgress(window_.ProgressBar1->value() + 1);
       const std::string target = MyTools::CombinePath(diskFolder, name);
       names.Add(name);
-      if (::mkdir(target.c_str(), 0777) != 0) {
-        ShowAppMessageBox("Fails to create folder '" + target + "'", MB_OK | MB_ICONSTOP);
+      // The folder and everything below it stay out; what was written stays.
+      const int error = target.size() >= PATH_MAX ? ENAMETOOLONG : ::mkdir(target.c_str(), 0777) == 0 ? 0 : errno;
+      if (error == ENAMETOOLONG) {
+        NoteTooLong(ConfigOptions.GetLangFormat("Prompt.ItemPathTooLong", "item ' %s ' and the items below it"),
+                    ItemTitle(sub), QString());
+        continue;
+      }
+      if (error != 0) {
+        ShowAppMessageBox("Fails to create folder '" + target + "': " + std::strerror(error), MB_OK | MB_ICONSTOP);
         continue;
       }
       if (!Export(subPath, target)) return false;
@@ -182,7 +198,37 @@ class TFolderExport {
     return true;
   }
 
+  // One message for everything whose disk path would pass the system's
+  // limit: a deep outline would otherwise ask once per item.
+  void ReportTooLong() {
+    if (tooLong_.isEmpty()) return;
+    constexpr int kShown = 10;
+    QStringList lines = tooLong_.mid(0, kShown);
+    if (tooLong_.size() > kShown)
+      lines << QString::fromStdString(ConfigOptions.GetLangFormat("Prompt.PathsTooLongMore", "... and %s more"))
+                   .replace("%s", QString::number(tooLong_.size() - kShown));
+    tooLong_.clear();
+    ShowAppMessageBox(ConfigOptions.GetLangQText("Prompt.PathsTooLong",
+                                                 "These were not exported because their paths on the disk would be "
+                                                 "too long (the system allows 4095 bytes); everything else was "
+                                                 "exported:") +
+                          "\n" + lines.join('\n'),
+                      MB_OK | MB_ICONWARNING);
+  }
+
  private:
+  QString ItemTitle(TFolderEntry* folder) const { return UiFromDocBytes(Copy(dvk_.dvk_entry_gethint(Entry(folder)))); }
+
+  // The names come from the document: they are put in, never used as a format.
+  void NoteTooLong(const std::string& format, const QString& first, const QString& second) {
+    QString line = QString::fromStdString(format);
+    const qsizetype at = line.indexOf("%s");
+    if (at >= 0) line.replace(at, 2, first);
+    const qsizetype next = line.indexOf("%s", at >= 0 ? at + first.size() : 0);
+    if (next >= 0) line.replace(next, 2, second);
+    tooLong_ << line;
+  }
+
   bool IsOpenDocument(const std::string& path) const {
     return !window_.DocFileName().empty() && MyTools::IsSameFile(path.c_str(), window_.DocFileName().c_str());
   }
@@ -196,6 +242,7 @@ class TFolderExport {
   TMainForm& window_;
   TDVK_DllWrapper& dvk_;
   TAutoHintLine* hint_;
+  QStringList tooLong_;
 };
 
 }  // namespace
@@ -208,7 +255,16 @@ std::string DiskNameFromTitle(const std::string& title) {
 
 bool ExportBranchToFolder(TMainForm& window, const std::string& storagePath, const std::string& diskFolder,
                           TAutoHintLine* hint) {
-  return TFolderExport(window, hint).Export(storagePath, diskFolder);
+  TFolderExport walk(window, hint);
+  bool exported = false;
+  try {
+    exported = walk.Export(storagePath, diskFolder);
+  } catch (...) {
+    walk.ReportTooLong();
+    throw;
+  }
+  walk.ReportTooLong();
+  return exported;
 }
 
 void ExportToWinFolderCommand(TMainForm& window) {

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -71,15 +72,26 @@ class TFolderWalk {
     if (!MyTools::ListDiskFolder(diskFolder, &listing, &error))
       throw EFileError("Fails to read the folder '" + diskFolder + "': " + error);
 
+    if (root_.empty()) root_ = ResolvedPath(diskFolder);
     QStringList noteLines;
     int n = 1;
     for (const std::string& name : MyTools::MatchingNames(listing.files, fileWildcard_)) {
       CheckEscape();
       const std::string full = MyTools::CombinePath(diskFolder, name);
       ShowHint(full);
+      // A link is taken as its target only when that lies inside the chosen
+      // folder: a folder from elsewhere must not carry other files in.
+      std::string source = full;
+      if (IsLink(full)) {
+        source = ResolvedPath(full);
+        if (!IsInside(source, root_)) {
+          ++skippedLinks_;
+          continue;
+        }
+      }
       const std::string dest = MyTools::CombinePackagePath(storagePath, MyTools::DiskNameToEntryName(name));
       if (mode_ == kImportFileBodies) {
-        if (!ImportBody(full, dest)) return false;
+        if (!ImportBody(source, dest)) return false;
       } else if (mode_ == kImportFileIndex) {
         AppendIndexLines(full, n++, &noteLines);
       } else {
@@ -106,7 +118,30 @@ class TFolderWalk {
     return true;
   }
 
+  // Links left out because their targets lie outside the chosen folder.
+  int SkippedLinks() const { return skippedLinks_; }
+
  private:
+  static bool IsLink(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  }
+
+  // The path with every link and "." or ".." resolved; empty when it cannot be.
+  static std::string ResolvedPath(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return std::string();
+    std::string out = resolved;
+    std::free(resolved);
+    return out;
+  }
+
+  static bool IsInside(const std::string& path, const std::string& folder) {
+    if (path.empty() || folder.empty()) return false;
+    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    return path.compare(0, prefix.size(), prefix) == 0;
+  }
+
   bool ImportBody(const std::string& file, const std::string& dest) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat info {};
@@ -183,11 +218,34 @@ class TFolderWalk {
   std::string fileWildcard_, folderWildcard_;
   TAutoHintLine* hint_;
   std::chrono::steady_clock::time_point lastHint_{};
+  std::string root_;  // the chosen folder, resolved
+  int skippedLinks_ = 0;
 };
 
 bool Walk(TMainForm& window, int mode, const std::string& diskFolder, const std::string& storagePath,
-          const std::string& fileWildcard, const std::string& folderWildcard, TAutoHintLine* hint) {
-  return TFolderWalk(window, mode, fileWildcard, folderWildcard, hint).Walk(diskFolder, storagePath);
+          const std::string& fileWildcard, const std::string& folderWildcard, TAutoHintLine* hint,
+          int* skippedLinks = nullptr) {
+  TFolderWalk walk(window, mode, fileWildcard, folderWildcard, hint);
+  try {
+    const bool done = walk.Walk(diskFolder, storagePath);
+    if (skippedLinks) *skippedLinks = walk.SkippedLinks();
+    return done;
+  } catch (...) {
+    if (skippedLinks) *skippedLinks = walk.SkippedLinks();
+    throw;
+  }
+}
+
+// The import's closing word, only when links were left out.
+void ReportSkippedLinks(int count, const std::string& folder) {
+  if (count == 0) return;
+  QString text = ConfigOptions.GetLangQText(
+      "Prompt.ImportSkippedLinks", "%s link(s) point to files outside the folder ' %s ' and were not imported.");
+  const qsizetype at = text.indexOf("%s");
+  if (at >= 0) text.replace(at, 2, QString::number(count));
+  const qsizetype next = text.indexOf("%s", at >= 0 ? at + 1 : 0);
+  if (next >= 0) text.replace(next, 2, UiFromPath(folder));
+  ShowAppMessageBox(text, MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace
@@ -250,21 +308,15 @@ void RunFolderImport(TMainForm& window, int mode, const std::string& folder, con
     window.ReportDvkError();
     return;
   }
+  int skippedLinks = 0;
   {
     TAutoHintLine hint("Importing ...", waitCursor, false);
     dvk.dvk_entry_sethint(Entry(top), title.c_str());
     const std::string storagePath = newPath + "\\";
+    const int walkMode = mode == kImportFileBodies || mode == kImportFileIndex ? mode : kImportFileShortcuts;
     try {
       TLongOperation operation(window);
-      switch (mode) {
-        case kImportFileBodies:
-          ImportFolderTree(window, folder, storagePath, fileWildcard, folderWildcard, &hint);
-          break;
-        case kImportFileIndex:
-          ImportFolderIndex(window, folder, storagePath, fileWildcard, folderWildcard, &hint);
-          break;
-        default: ImportFolderFiles(window, folder, storagePath, fileWildcard, folderWildcard, &hint); break;
-      }
+      Walk(window, walkMode, folder, storagePath, fileWildcard, folderWildcard, &hint, &skippedLinks);
     } catch (const EUserCancel&) {
     } catch (const std::exception& e) {
       ShowAppMessageBox(std::string(e.what()), MB_OK | MB_ICONSTOP);
@@ -272,6 +324,7 @@ void RunFolderImport(TMainForm& window, int mode, const std::string& folder, con
   }
   window.ReloadChildren(parent);
   SelectLastChild(window, parent);
+  ReportSkippedLinks(skippedLinks, folder);
 }
 
 void ImportFromWinFolderCommand(TMainForm& window) {

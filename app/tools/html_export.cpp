@@ -16,6 +16,7 @@
 #include "mainform/main_form_state.h"
 #include "platform/escape_poller.h"
 #include "platform/exception.h"
+#include "platform/html_text.h"
 #include "platform/message_box.h"
 #include "platform/prompt_service.h"
 #include "platform/text_kinds.h"
@@ -38,7 +39,7 @@ bool ReadTemplate(const char* name, std::string* text) {
   return true;
 }
 
-std::string Escaped(const QString& text) { return text.toHtmlEscaped().toStdString(); }
+std::string Escaped(const QString& text) { return HtmlEscaped(text).toStdString(); }
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');

@@ -30,6 +30,7 @@
 
 #include "common/ascii_case.h"
 #include "common/auto_temp_state.h"
+#include "common/disk_name_set.h"
 #include "common/my_tools.h"
 #include "content/attachment_rows.h"
 #include "controls/my_rich_edit.h"
@@ -280,15 +281,17 @@ bool TMainForm::StartAttachmentDrag() {
   {
     TAutoHintLine hint(ConfigOptions.GetLangQText("Prompt.PreparingDrag", "Preparing the dragged data ..."), true,
                        false);
+    MyTools::TDiskNameSet diskNames;
     for (QTreeWidgetItem* row : SelectedAttachmentRows()) {
       if (PeekEscapeKey(this)) return false;
       const std::string name = AttachmentRowName(row);
       const std::string entryPath = session->sourcePath + name;
       TFileEntry* entry = FDvk->dvk_get_file(Document(), entryPath.c_str(), false);
       if (!entry) continue;
-      // Two names that become the same disk name: the second is left out of
-      // both lists, so line i still belongs to file i.
-      const std::string file = CreateExclusiveFile(session->folder, DiskNameOf(name));
+      // Names that become the same disk name get numbered ones; a file that
+      // cannot be made is left out of both lists, so line i still belongs to
+      // file i.
+      const std::string file = CreateExclusiveFile(session->folder, diskNames.Take(name));
       if (file.empty()) continue;
       if (FDvk->dvk_export_file(Document(), entryPath.c_str(), file.c_str()) < 0) {
         ReportDvkError();

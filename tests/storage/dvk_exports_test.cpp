@@ -17,6 +17,7 @@
 
 #include "storage/dvk_api.h"
 #include "support/dvk_library.h"
+#include "tests/storage/package_test_support.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -374,6 +375,46 @@ TEST_F(DvkExports, EndToEndScenario) {
     }
   }
   Prompt::self = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Names that every setter refuses, read from a package made by hand: a name
+// that breaks the characters entry names keep to is damage; "." and "..",
+// which keep to them, load as they are.
+TEST_F(DvkExports, NamesNoWriterStoresAreDamageWhileDotNamesLoad) {
+  const Dvk& d = Lib();
+  const struct {
+    const char* fixture;
+    const char* shownName;  // as the error names it
+  } damaged[] = {
+      {"folder-named-up-path", "'../../x'"},
+      {"file-named-absolute", "'/abs'"},
+      {"file-named-with-control", "'a?b'"},
+      {"file-named-empty", "''"},
+  };
+  for (const auto& c : damaged) {
+    const std::string path = Path(c.fixture);
+    ASSERT_TRUE(MakeFixture(c.fixture, path)) << c.fixture;
+    for (bool readOnly : {true, false}) {
+      EXPECT_EQ(d.dvk_open(path.c_str(), readOnly, nullptr), nullptr) << c.fixture;
+      EXPECT_EQ(d.Id(), "MyStructStorage.DamagedPackage") << c.fixture;
+      EXPECT_NE(std::string(d._error_getparameters()).find(c.shownName), std::string::npos)
+          << c.fixture << ": " << d._error_getparameters();
+    }
+  }
+
+  const std::string dots = Path("dots");
+  ASSERT_TRUE(MakeFixture("folder-named-dot-dot", dots));
+  TStructStorageDocument* doc = d.dvk_open(dots.c_str(), false, nullptr);
+  ASSERT_NE(doc, nullptr) << d.Msg();
+  EXPECT_TRUE(d.dvk_path_exists(doc, "\\..\\hello.txt"));
+  // The setters still refuse the name they found.
+  EXPECT_EQ(d.dvk_rename(doc, "\\..\\hello.txt", ".."), 0);
+  EXPECT_EQ(d.Id(), "MyTools.BadFileNameErr");
+  d.dvk_close(doc);
 }
 
 }  // namespace

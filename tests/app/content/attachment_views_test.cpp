@@ -361,6 +361,7 @@ TEST_F(AttachmentViewsTest, ShortcutsShowTheirTargetOrSayItIsMissing) {
   EXPECT_EQ(form.MyRichEdit1->toPlainText(), "outside text");
   form.MyRichEdit1->WideSetText("edited outside");
   form.MyRichEdit1->SetModified(true);
+  prompts_.AnswerMessageBox(IDYES);  // the first write into an outside file asks
   form.CommitNotes();
   QFile target(QString::fromStdString(folder_ + "gone.txt"));
   ASSERT_TRUE(target.open(QIODevice::ReadOnly));

@@ -1,10 +1,13 @@
 // File-link shortcuts: the text format, the mark, redirecting, and a note
 // kept in an outside file through a shortcut.
 #include <QDateTime>
+#include <QTest>
+#include <QTextCursor>
 #include <tuple>
 
 #include "common/file_time.h"
 #include "support/documents_fixture.h"
+#include "support/widget_shots.h"
 
 namespace {
 
@@ -138,6 +141,7 @@ TEST_F(FileLinkShortcutTest, NoteInAnOutsideFileIsWrittenBackOnlyThere) {
 
   form.MyRichEdit1->WideSetText("changed outside");
   form.MyRichEdit1->SetModified(true);
+  prompts_.AnswerMessageBox(IDYES);  // the first write into the outside file
   ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(1)));
   EXPECT_EQ(FileText(outside), "changed outside");
   EXPECT_FALSE(form.MyRichEdit1->statusTip().contains(QString::fromStdString(outside))) << "the hint follows the item";
@@ -153,6 +157,87 @@ TEST_F(FileLinkShortcutTest, NoteInAnOutsideFileIsWrittenBackOnlyThere) {
   EXPECT_FALSE(form.CommitNotes());
   EXPECT_FALSE(QFile::exists(QString::fromStdString(outside)));
   EXPECT_TRUE(form.MyRichEdit1->Modified());
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+// Typing into a note kept in an outside file: the editor names the file,
+// the first write asks, and the file keeps its encoding and line ends.
+TEST_F(FileLinkShortcutTest, AnOutsideNoteAsksBeforeItsFirstWriteAndKeepsTheFilesForm) {
+  const struct {
+    const char* name;
+    QByteArray before, after;  // "+" typed at the end of the text
+  } cases[] = {
+      {"lf.txt", "one\ntwo", "one\ntwo+"},
+      {"crlf.txt", "one\r\ntwo\r\n", "one\r\ntwo\r\n+"},
+      {"cr.txt", "one\rtwo", "one\rtwo+"},
+      {"utf8.txt", "caf\xc3\xa9\nx", "caf\xc3\xa9\nx+"},
+      {"bom.txt", QByteArray("\xEF\xBB\xBF") + "a\nb", QByteArray("\xEF\xBB\xBF") + "a\nb+"},
+      {"legacy.txt", "caf\xe9\nx", "caf\xe9\nx+"},  // windows-1252
+      {"utf16.txt", QByteArray("\xFF\xFEo\0\n\0k\0", 8), QByteArray("\xFF\xFEo\0\n\0k\0+\0", 10)},
+  };
+  std::vector<Folder> items;
+  for (size_t i = 0; i < std::size(cases); ++i) items.push_back({std::to_string(i) + "\\", cases[i].name, ""});
+  items.push_back({"z\\", "Plain item", ""});
+  const std::string path = MakeDocument("forms.ozt", items);
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string file = folder_ + cases[i].name;
+    QFile f(QString::fromStdString(file));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(cases[i].before);
+    f.close();
+    PutShortcut(form, "\\Ventrel\\data\\" + std::to_string(i) + "\\_~_~_notes.rtf",
+                "[InternetShortcut]\r\nURL=file://" + file + "\r\n");
+  }
+  QTreeWidgetItem* plain = form.MyTreeView1->topLevelItem(int(std::size(cases)));
+  auto typeAtEnd = [&](const QString& text) {
+    QTextCursor end = form.MyRichEdit1->textCursor();
+    end.movePosition(QTextCursor::End);
+    form.MyRichEdit1->setTextCursor(end);
+    QTest::keyClicks(form.MyRichEdit1, text);
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string file = folder_ + cases[i].name;
+    ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(int(i))));
+    // The tip, the status text and the status bar all name the file.
+    EXPECT_TRUE(form.MyRichEdit1->toolTip().contains(QString::fromStdString(file))) << cases[i].name;
+    EXPECT_TRUE(form.MyRichEdit1->statusTip().contains("outside the document")) << cases[i].name;
+    EXPECT_TRUE(form.GetHintLine().contains(QString::fromStdString(file))) << cases[i].name;
+    if (i == 0) {
+      form.resize(900, 600);
+      form.show();
+      EXPECT_TRUE(form.grab().save(ScreenshotPath("outside_note.png")));
+    }
+    typeAtEnd("+");
+    prompts_.asked.clear();
+    prompts_.AnswerMessageBox(IDYES);
+    ASSERT_TRUE(form.SelectNode(plain));
+    ASSERT_EQ(prompts_.asked.size(), 1u) << cases[i].name;
+    EXPECT_EQ(prompts_.asked[0].text,
+              "' " + QString::fromStdString(file) + " ' is a file outside the document. Save your changes into it?");
+    EXPECT_EQ(FileText(file), cases[i].after.toStdString()) << cases[i].name;
+  }
+
+  // Asked once: a second edit of the same file is written without a word.
+  const std::string lf = folder_ + "lf.txt";
+  ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(0)));
+  typeAtEnd("!");
+  prompts_.asked.clear();
+  ASSERT_TRUE(form.SelectNode(plain));
+  EXPECT_TRUE(prompts_.asked.empty());
+  EXPECT_EQ(FileText(lf), "one\ntwo+!");
+
+  // In the next document session it asks again; No leaves the file alone.
+  prompts_.AnswerMessageBox(IDYES);  // the document keeps its shortcuts
+  ASSERT_TRUE(form.CloseDocument());
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(0)));
+  typeAtEnd("?");
+  prompts_.AnswerMessageBox(IDNO);
+  EXPECT_FALSE(form.CommitNotes());
+  EXPECT_EQ(FileText(lf), "one\ntwo+!");
+  EXPECT_TRUE(form.MyRichEdit1->Modified()) << "the text stays for the user to keep or drop";
   EXPECT_TRUE(prompts_.failures.empty());
 }
 

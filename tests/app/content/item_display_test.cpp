@@ -38,6 +38,10 @@ TEST(WebPagesTest, AlbumPlaceholdersAreEscapedAndFallBack) {
   EXPECT_EQ(AlbumPage(tpl, {"/v/p.png", "<b>x</b>", "nice & %PICTURETITLE%", "1/2/26"}),
             "&lt;b&gt;x&lt;/b&gt;|nice &amp; %PICTURETITLE%  [1/2/26]|p.png|/v/p.png");
   EXPECT_EQ(AlbumPage(tpl, {"/v/p.png", "", "", ""}), "p.png|[]|p.png|/v/p.png");
+  // Control characters from a document or a disk name never reach the page.
+  EXPECT_EQ(AlbumPage(tpl, {"/v/p\x01.png", "T\x1b[31m", "a\tb\x7f", ""}),
+            QString::fromUtf8("T\uFFFD[31m|a\tb\uFFFD  []|p\uFFFD.png|/v/p\uFFFD.png"));
+  EXPECT_EQ(LoadFailurePage("%FILELINK%", "/x\x07\r\n"), QString::fromUtf8("/x\uFFFD\r\n"));
   EXPECT_TRUE(IsAlbumPicture("A.JPG") && IsAlbumPicture("b.gif") && IsAlbumPicture("c.png"));
   EXPECT_FALSE(IsAlbumPicture("d.jpeg"));
 }

@@ -6,11 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
+#include "support/fixture_package.h"
 #include "support/scratch_dir.h"
 #include "tools/folder_import.h"
 
@@ -35,6 +39,17 @@ std::set<std::string> DiskTree(const std::string& root) {
     out.insert(rel);
   }
   return out;
+}
+
+bool IsDirectory(const std::string& path) {
+  std::error_code error;
+  return fs::is_directory(path, error);
+}
+
+// Nine bytes and a slash a level.
+std::string Title(int level) {
+  std::string digits = std::to_string(level);
+  return "level" + std::string(4 - std::min<size_t>(4, digits.size()), '0') + digits;
 }
 
 class FolderExportTest : public DocumentsTest {
@@ -212,6 +227,75 @@ TEST_F(FolderExportTest, TheOpenDocumentIsNeverWrittenOverAndCancelAtAFileEndsSi
   prompts_.asked.clear();
   ExportTo(form, dest, {IDNO});
   EXPECT_EQ(prompts_.asked.size(), 2u);
+}
+
+// A document may hold names that no setter takes and that meet once made
+// disk names: each gets a file of its own, and a second export asks about
+// each one it would write over.
+TEST_F(FolderExportTest, AttachmentsWhoseDiskNamesMeetGetFilesOfTheirOwn) {
+  const std::string path = folder_ + "odd.ozt";
+  ASSERT_TRUE(MakeFixture("odd-names", path));
+  TMainForm& form = OpenAndSelect(path);
+  const std::string dest = scratch_ / "dest";
+  fs::create_directories(dest);
+  ExportTo(form, dest);
+  EXPECT_TRUE(prompts_.failures.empty());
+  EXPECT_EQ(prompts_.asked.size(), 1u) << "no question: nothing was written over";
+  const std::map<std::string, std::string> expected = {
+      {"_", "one dot"},
+      {"_1", "two dots"},
+      {std::string(255, 'n'), "long a"},
+      {std::string(254, 'n') + "1", "long b"},
+      {"plain.txt", "plain"},
+  };
+  std::map<std::string, std::string> written;
+  for (const auto& e : fs::directory_iterator(dest + "/Names"))
+    written[e.path().filename().string()] = ReadFile(e.path().string());
+  EXPECT_EQ(written, expected);
+
+  prompts_.asked.clear();
+  ExportTo(form, dest, {IDYES, IDNO, IDNO, IDNO, IDNO, IDNO});
+  EXPECT_TRUE(prompts_.failures.empty());
+  EXPECT_EQ(prompts_.asked.size(), 7u) << "the folder, the folder question and one per file";
+}
+
+// An outline deeper than a disk path can reach: the export writes every
+// level that fits, then says once which item's path is too long.
+TEST_F(FolderExportTest, APathTooLongForTheDiskIsNamedOnceAndWhatFitsStays) {
+  const std::string path = folder_ + "deep.ozt";
+  constexpr int kLevels = 600;  // ten bytes a level: past 4095 bytes well before the end
+  {
+    TDocBuilder doc(Dvk(), path);
+    std::string item = "0";
+    doc.Item(item).Title("Top");
+    for (int level = 1; level < kLevels; ++level) {
+      item += "\\0";
+      auto node = doc.Item(item);
+      node.Title(Title(level));
+      if (level % 50 == 0) node.Attach("at.txt", Title(level));
+    }
+    doc.Save();
+  }
+  TMainForm& form = OpenAndSelect(path);
+  const std::string dest = scratch_ / "dest";
+  fs::create_directories(dest);
+  ExportTo(form, dest, {IDOK});
+  EXPECT_TRUE(prompts_.failures.empty());
+
+  // The deepest folder written, and the first level that would not fit.
+  std::string deepest = dest + "/Top";
+  int levels = 0;
+  while (IsDirectory(deepest + "/" + Title(levels + 1))) deepest += "/" + Title(++levels);
+  EXPECT_GT(levels, 300);
+  EXPECT_LT(levels, kLevels - 1);
+  EXPECT_GE(deepest.size() + 1 + Title(levels + 1).size(), size_t(PATH_MAX - 1));
+  std::string fiftieth = dest + "/Top/";
+  for (int level = 1; level <= 50; ++level) fiftieth += Title(level) + "/";
+  EXPECT_EQ(ReadFile(fiftieth + "at.txt"), Title(50));
+  ASSERT_EQ(prompts_.asked.size(), 2u);  // the folder, then the one message
+  const QString text = prompts_.asked[1].text;
+  EXPECT_TRUE(text.contains("too long")) << text.toStdString();
+  EXPECT_TRUE(text.contains("' " + QString::fromStdString(Title(levels + 1)) + " '")) << text.toStdString();
 }
 
 TEST(DiskNameFromTitle, HostileTitlesBecomeSafeNames) {

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "common/disk_listing.h"
 #include "platform/volume_info.h"
@@ -220,6 +221,50 @@ TEST_F(FolderImportTest, IndexNotesHoldTheLinesAndTrueSizesAndShortcutsResolve) 
   }
   EXPECT_TRUE(tree.count("deeper\\huge\\huge.bin"));
   EXPECT_TRUE(TempFolderListing().isEmpty()) << "the notes and shortcuts passed through the private folder are gone";
+}
+
+// Links in the chosen folder: one whose target lies inside comes in as
+// that target, one whose target lies outside stays out and is counted in
+// the closing message, a link to a folder is not followed.
+TEST_F(FolderImportTest, LinksComeInOnlyWhenTheirTargetsLieInsideTheChosenFolder) {
+  fs::create_directories(scratch_ / "outside");
+  fs::create_directories(scratch_ / "chosen/sub");
+  scratch_.Write("outside/secret.txt", "secret");
+  scratch_.Write("chosen/own.txt", "own");
+  const std::string chosen = scratch_ / "chosen";
+  const struct {
+    const char* link;
+    std::string target;
+  } links[] = {
+      {"chosen/sub/up.txt", "../own.txt"},                    // inside, through ".."
+      {"chosen/same.txt", chosen + "/own.txt"},               // inside, absolute
+      {"chosen/sub/secret.txt", "../../outside/secret.txt"},  // outside, relative
+      {"chosen/abs.txt", scratch_ / "outside/secret.txt"},    // outside, absolute
+      {"chosen/sub/around.txt", "../../chosen/../outside/secret.txt"},
+      {"chosen/outdir", scratch_ / "outside"},  // a folder: never entered
+  };
+  for (const auto& l : links) ASSERT_EQ(::symlink(l.target.c_str(), (scratch_ / l.link).c_str()), 0) << l.link;
+
+  TMainForm& form = OpenWithBase();
+  for (int answer : {IDYES, IDNO}) {  // file bodies, then shortcuts
+    form.SelectNode(form.MyTreeView1->topLevelItem(0));
+    prompts_.asked.clear();
+    prompts_.AnswerFolder(QString::fromStdString(chosen)).AnswerMessageBox(answer).AnswerMessageBox(IDOK);
+    form.Menu_ImportFromWinFolderClick(nullptr);
+    const Tree tree = BranchTree(form);
+    std::set<std::string> names;
+    for (const auto& [path, entry] : tree) names.insert(path);
+    EXPECT_EQ(names, (std::set<std::string>{"own.txt", "same.txt", "sub\\", "sub\\up.txt"})) << answer;
+    if (answer == IDYES) {
+      EXPECT_EQ(tree.at("same.txt").content, "own");
+      EXPECT_EQ(tree.at("sub\\up.txt").content, "own");
+    }
+    ASSERT_EQ(prompts_.asked.size(), 3u) << answer;  // folder, question, closing message
+    const QString closing = prompts_.asked[2].text;
+    EXPECT_TRUE(closing.startsWith("3 link(s) point to files outside the folder")) << closing.toStdString();
+    EXPECT_TRUE(closing.contains(QString::fromStdString(chosen))) << closing.toStdString();
+  }
+  EXPECT_TRUE(prompts_.failures.empty());
 }
 
 TEST_F(FolderImportTest, WildcardsChooseFilesAndSubtrees) {

@@ -107,6 +107,23 @@ TEST_F(HtmlExportTest, PageHoldsEveryTitleAndParagraphInOrderEscaped) {
   view.grab().save(ScreenshotPath("html_export_page.png"));
 }
 
+TEST_F(HtmlExportTest, ControlCharactersOfTitlesAndNotesNeverReachThePage) {
+  const std::string path = folder_ + "ctl.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("0").Title("Bell\x07 and \x1b[2J<").Notes(PlainNote("tab\\tab ok \\'01raw\\'1b"));
+    doc.Save();
+  }
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  const std::string page = Export(form);
+  ASSERT_FALSE(page.empty());
+  for (const char c : page)
+    EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\r' || c == '\n') << int(c);
+  EXPECT_NE(page.find("Bell\xEF\xBF\xBD and \xEF\xBF\xBD[2J&lt;"), std::string::npos);
+  EXPECT_NE(page.find("tab\tok"), std::string::npos);
+}
+
 TEST_F(HtmlExportTest, NamesCountUpAcrossCancelAndAMissingTemplateIsReported) {
   TMainForm& form = OpenBranch();
   prompts_.AnswerSaveFile("");  // cancelled

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QUrl>
+#include <map>
 
 #include "controls/my_rich_edit.h"
 #include "controls/my_tree_view.h"
@@ -21,6 +22,7 @@
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
 #include "support/drag_launcher_double.h"
+#include "support/fixture_package.h"
 #include "support/own_temp_folder.h"
 #include "tools/branch_transfer.h"
 
@@ -213,6 +215,30 @@ TEST_F(OleDragTest, AttachmentsDragFromEveryViewStyleWithAlignedAttributeLines) 
   EXPECT_EQ((*attrs)[0], (TAttachmentAttrs{0x20, 0, "first, with a comma\r\nand a line break"}));
   EXPECT_EQ((*attrs)[1].appAttributes & 1, 1u) << "the shortcut mark";
   EXPECT_EQ(DragNotice().kind, TDragKind::Attachments);
+}
+
+// Names that meet once made disk names ("." and "..", names cut to 255
+// bytes) are all dragged, each as a file of its own.
+TEST_F(OleDragTest, AttachmentsWhoseDiskNamesMeetAreDraggedAsFilesOfTheirOwn) {
+  const std::string path = folder_ + "odd.ozt";
+  ASSERT_TRUE(MakeFixture("odd-names", path));
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  ASSERT_TRUE(form.SelectNode(Find("Names")));
+  form.ShowAttachmentPane(true);
+  form.ListView1->selectAll();
+  ASSERT_TRUE(form.StartAttachmentDrag());
+  std::map<std::string, std::string> dragged;
+  for (const QString& file : DraggedFiles()) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+    dragged[QFileInfo(file).fileName().toStdString()] = f.readAll().toStdString();
+  }
+  EXPECT_EQ(dragged, (std::map<std::string, std::string>{{"_", "one dot"},
+                                                         {"_1", "two dots"},
+                                                         {std::string(255, 'n'), "long a"},
+                                                         {std::string(254, 'n') + "1", "long b"},
+                                                         {"plain.txt", "plain"}}));
 }
 
 TEST_F(OleDragTest, ALockedDocumentRefusesBothDrags) {
