@@ -51,8 +51,8 @@ grep -q "release version=\"$version\"" "$prefix/share/metainfo/org.orlune.Orlune
 update-mime-database "$prefix/share/mime" || fail "update-mime-database failed"
 cp "$program_dir/example.ozt" "$scratch/renamed"
 for doc in "$program_dir/example.ozt" "$scratch/renamed"; do
-  type=$(env -u XDG_CURRENT_DESKTOP -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID \
-         XDG_DATA_DIRS="$prefix/share:/usr/share" xdg-mime query filetype "$doc")
+  # X-Generic: the shared MIME database itself answers, whatever desktop runs.
+  type=$(XDG_CURRENT_DESKTOP=X-Generic XDG_DATA_DIRS="$prefix/share:/usr/share" xdg-mime query filetype "$doc")
   [ "$type" = application/x-orlune ] || fail "xdg-mime says $doc is '$type', not application/x-orlune"
 done
 
