@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds Orlune and starts it; arguments go to the program.
+# Builds what the program needs (the program, the storage library and their
+# data, not the tests) and starts Orlune; arguments go to the program, and a
+# relative path in them is taken from the folder run.sh was started in.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/build.sh
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/build.sh" orlune dvk orlune_data example_document
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ] &&
+   command -v xvfb-run >/dev/null; then
   echo "No display found: starting Orlune in a virtual X server (xvfb-run)."
-  exec xvfb-run -a build/orlune "$@"
+  exec xvfb-run -a "$root/build/orlune" "$@"
 fi
-exec build/orlune "$@"
+exec "$root/build/orlune" "$@"

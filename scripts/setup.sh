@@ -1,9 +1,50 @@
 #!/usr/bin/env bash
-# Installs what building and testing Orlune needs on Debian 12, when missing.
+# Installs what Orlune needs on Debian 12, when missing.
+#   setup.sh run    what building and running the program needs
+#   setup.sh test   that, and what the tests, benchmarks, sanitizers, fuzz
+#                   targets and the install checks need (the default)
 set -euo pipefail
-packages=(build-essential cmake g++ pkg-config zlib1g-dev libxml2-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libsqlite3-dev qt6-base-dev qt6-base-dev-tools libgl-dev
-          python3 clang libclang-rt-14-dev xvfb xauth poppler-utils)
+mode=${1:-test}
+
+# Building and running the program: one package a line.
+run_packages=(
+  build-essential
+  cmake
+  g++
+  pkg-config
+  zlib1g-dev
+  libxml2-dev
+  qt6-base-dev
+  qt6-base-dev-tools
+  libgl-dev
+)
+
+# The tests and the rest of CI: one package a line.
+test_packages=(
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  libsqlite3-dev
+  python3
+  clang
+  libclang-rt-14-dev
+  xvfb
+  xauth
+  poppler-utils
+  desktop-file-utils
+  appstream
+  shared-mime-info
+  xdg-utils
+  libfile-mimeinfo-perl
+  dpkg-dev
+  file
+)
+
+case $mode in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: setup.sh [run|test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds Orlune with its tests and runs every test.
+# Builds Orlune with its tests and benchmarks and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 cd build
-ctest --output-on-failure -j"$(nproc)"
+ctest --output-on-failure --no-tests=error -j"$(nproc)"

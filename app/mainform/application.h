@@ -4,6 +4,7 @@
 // let through is shown by the main window instead of ending the program.
 
 #include <QApplication>
+#include <memory>
 
 class TApplication : public QApplication {
   Q_OBJECT
@@ -11,6 +12,11 @@ class TApplication : public QApplication {
   TApplication(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Connects to the display and makes the application object. Without a
+// display it says "cannot open a display" in one line and ends the process
+// with status 1.
+std::unique_ptr<TApplication> OpenApplication(int& argc, char** argv);
 
 // Creates the main window and runs the program; the exit status. A start
 // that fails shows its message and returns a non-zero status.

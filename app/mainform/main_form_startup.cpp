@@ -2,6 +2,7 @@
 // document, and the release of the window's resources at the end.
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 
 #include "common/my_tools.h"
@@ -13,6 +14,7 @@
 #include "forms/glyphs.h"
 #include "foundation/config_options.h"
 #include "foundation/win_tools.h"
+#include "mainform/command_line.h"
 #include "mainform/main_form.h"
 #include "mainform/open_failure.h"
 #include "mainform/version_text.h"
@@ -113,16 +115,9 @@ void TMainForm::InitMainForm() {
 }
 
 bool TMainForm::OpenStartupDocument(QStringList params) {
-  bool readOnly = false;
-  for (qsizetype i = 0; i < params.size(); ++i) {
-    if (params[i] == "/ro") {  // exact, case-sensitive
-      readOnly = true;
-      params.removeAt(i);
-      break;
-    }
-  }
+  const TCommandLine line = ParseCommandLine(params);
   QString file;
-  for (const QString& p : params) {
+  for (const QString& p : line.files) {
     const std::string candidate = p.toStdString();
     if (MyTools::PathExists(candidate.c_str()) && !MyTools::IsDirectory(candidate.c_str())) {
       file = p;
@@ -131,12 +126,16 @@ bool TMainForm::OpenStartupDocument(QStringList params) {
   }
   if (file.isEmpty()) {
     // A start that was given a path says why nothing opened.
-    if (!params.isEmpty()) ShowAppMessageBox(NotAFileText(params.front().toStdString()), MB_OK | MB_ICONSTOP);
+    if (!line.files.isEmpty())
+      ShowAppMessageBox(NotAFileText(QFileInfo(line.files.front()).absoluteFilePath().toStdString()),
+                        MB_OK | MB_ICONSTOP);
     return false;
   }
-  const std::string path = file.toStdString();
+  // The title, the reopen list, printed footers and exports name the real
+  // file, not one relative to wherever the program was started.
+  const std::string path = QFileInfo(file).absoluteFilePath().toStdString();
   const TMyString folder = ConfigOptions.GetReopenFolder(path.c_str());
-  if (!OpenDocument(path, readOnly, true, true)) return false;
+  if (!OpenDocument(path, line.readOnly, true, true)) return false;
   if (ConfigOptions.reopen.LocateLast) SelectNodeByPath(folder.c_str());
   return true;
 }

@@ -101,5 +101,7 @@ static void LoadIconResource() { Q_INIT_RESOURCE(main_icon); }
 QIcon ProgramIcon() {
   static const bool loaded = (LoadIconResource(), true);
   (void)loaded;
-  return QIcon(QStringLiteral(":/orlune/mainicon.png"));
+  QIcon icon(QStringLiteral(":/orlune/mainicon.png"));
+  for (int size : {16, 24, 48, 64, 128, 256}) icon.addFile(QStringLiteral(":/orlune/mainicon-%1.png").arg(size));
+  return icon;
 }

@@ -1,5 +1,6 @@
 // Start-up: the library binding, the command line, the first launch and the
 // reopen path, and the configuration written at exit.
+#include <QDir>
 #include <QFileInfo>
 
 #include "support/main_form_fixture.h"
@@ -70,13 +71,32 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest,
                                            CommandLineCase{"switch alone", {"/ro"}, nullptr, false},
                                            CommandLineCase{"missing file skipped", {"missing", "B"}, "B.ozt", false},
                                            CommandLineCase{"only missing files", {"missing"}, nullptr, false, true},
-                                           CommandLineCase{"first of several", {"A", "B"}, "A.ozt", false}),
+                                           CommandLineCase{"first of several", {"A", "B"}, "A.ozt", false},
+                                           CommandLineCase{"long switch", {"--read-only", "A"}, "A.ozt", true},
+                                           CommandLineCase{"after -- a switch is a file", {"--", "/ro", "A"}, "A.ozt",
+                                                           false}),
                          [](const auto& info) {
                            std::string name = info.param.label;
                            for (char& ch : name)
                              if (!isalnum((unsigned char)ch)) ch = '_';
                            return name;
                          });
+
+// A document named relative to the folder the program was started in opens
+// by its full path, so the title and the reopen list name the real file.
+TEST_F(MainFormTest, RelativePathOnTheCommandLineOpensByItsFullPath) {
+  const std::string doc = MakeDocument("relative.ozt");
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("sub"));
+  const QString started = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir_.filePath("sub")));
+  auto form = Start({"../relative.ozt"});
+  QDir::setCurrent(started);
+  ASSERT_NE(form->Document(), nullptr);
+  EXPECT_EQ(form->DocFileName(), doc);
+  EXPECT_EQ(form->windowTitle().toStdString(), doc);
+  ASSERT_GE(ConfigOptions.GetReopenCount(), 1);
+  EXPECT_EQ(std::string(ConfigOptions.GetReopenEntry(0)->path.c_str()), doc);
+}
 
 TEST_F(MainFormTest, FirstLaunchAsksOnceThenLaterLaunchesReopenOnlyWithLoadLast) {
   const std::string doc = MakeDocument("notes.ozt");
