@@ -161,13 +161,12 @@ void LogLine(int fd, const std::string& line) {
   if (::write(fd, l.data(), l.size()) != ssize_t(l.size())) ::_exit(4);
 }
 
-class WindowCrashReopen : public DocumentsTest {
- protected:
-  std::string ReadLog(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  }
-};
+std::string ReadLog(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+class WindowCrashReopen : public DocumentsTest {};
 
 // ---- the child: the window at work until it is killed ----
 
@@ -273,7 +272,8 @@ class ChildSession {
     QApplication::processEvents();
     Item& item = *items_[node];
     const std::string shown = form_.MyRichEdit1->WideGetText().toStdString();
-    if (shown != item.note) Fail("the editor shows \"" + shown + "\" as the note of " + item.title + ", not \"" + item.note + "\"");
+    if (shown != item.note)
+      Fail("the editor shows \"" + shown + "\" as the note of " + item.title + ", not \"" + item.note + "\"");
     CheckAttachments(item);
     return item;
   }
@@ -519,8 +519,8 @@ TEST_F(WindowCrashReopen, EveryKillLeavesASavedDocument) {
     // Killed only once it has the document open and works on it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     Expected expected;
-    while ((expected = ParseLog(ReadLog(log))).ready <= k && expected.error.empty() &&
-           !child.waitForFinished(5) && std::chrono::steady_clock::now() < deadline) {
+    while ((expected = ParseLog(ReadLog(log))).ready <= k && expected.error.empty() && !child.waitForFinished(5) &&
+           std::chrono::steady_clock::now() < deadline) {
     }
     ASSERT_EQ(expected.error, "") << "the child failed on its own";
     ASSERT_GT(expected.ready, k) << "the child did not come up";
@@ -551,9 +551,10 @@ TEST_F(WindowCrashReopen, EveryKillLeavesASavedDocument) {
     toSaveUnderWay += saved && digest != expected.durable;
   }
   ::munmap(saving, sizeof(std::atomic<int>));
-  std::printf("window kills %d (in a save %d, elsewhere %d); reopened to a saved state %d (%d of them to the save "
-              "under way)\n",
-              kills, inSave, elsewhere, survived, toSaveUnderWay);
+  std::printf(
+      "window kills %d (in a save %d, elsewhere %d); reopened to a saved state %d (%d of them to the save "
+      "under way)\n",
+      kills, inSave, elsewhere, survived, toSaveUnderWay);
   EXPECT_EQ(survived, kills);
 }
 
