@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTreeWidget>
+#include <functional>
 
 #include "common/ascii_case.h"
 #include "common/auto_temp_state.h"
@@ -133,15 +134,17 @@ class TLinkListKeys : public QObject {
     if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
-    void (TMainForm::*handler)(QObject*) = nullptr;
+    // The commands are called by name, not through a member-function
+    // pointer: GCC 12's sanitizers misread a call through one here.
+    std::function<void()> command;
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier)
-      handler = &TMainForm::Menu_LinkGoClick;
+      command = [&] { form_.Menu_LinkGoClick(watched); };
     else if (key->key() == Qt::Key_Delete && mods == Qt::NoModifier && !form_.IsDocNotWritable())
-      handler = &TMainForm::Menu_LinkBreakClick;
+      command = [&] { form_.Menu_LinkBreakClick(watched); };
     else if (key->key() == Qt::Key_A && mods == Qt::ControlModifier)
-      handler = &TMainForm::Menu_LinkSelectAllClick;
-    if (!handler) return false;
-    form_.Guarded([&] { (form_.*handler)(watched); });
+      command = [&] { form_.Menu_LinkSelectAllClick(watched); };
+    if (!command) return false;
+    form_.Guarded(command);
     return true;
   }
 

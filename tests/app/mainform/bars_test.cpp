@@ -156,13 +156,22 @@ TEST_F(MainFormBarsTest, OutlineIconsComeInPairsFromTheListFile) {
   EXPECT_EQ(form->ImgLst_tv1.Count(), 5);
 }
 
-bool CloseThatFails(TStructStorageDocument*) { throw std::runtime_error("close failed"); }
+// Closes the document as the library does, then fails: the shutdown must go
+// on past the failure, and nothing stays open.
+decltype(TDVK_DllWrapper::dvk_close) realClose = nullptr;
+bool CloseThatFails(TStructStorageDocument* doc) {
+  realClose(doc);
+  throw std::runtime_error("close failed");
+}
 
 TEST_F(MainFormBarsTest, AFailingShutdownStepStillStoresTheConfiguration) {
   const std::string doc = MakeDocument("a.ozt");
   TMainFormStartup startup;
   startup.arguments = QStringList{QString::fromStdString(doc)};
-  startup.libraryBound = [](TDVK_DllWrapper& dvk) { dvk.dvk_close = &CloseThatFails; };
+  startup.libraryBound = [](TDVK_DllWrapper& dvk) {
+    realClose = dvk.dvk_close;
+    dvk.dvk_close = &CloseThatFails;
+  };
   auto form = std::make_unique<TMainForm>(nullptr, startup);
   ASSERT_NE(form->Document(), nullptr);
   prompts_.AnswerMessageBox(IDOK);
