@@ -146,6 +146,11 @@ TMyCustomRichEdit::TMyCustomRichEdit(QWidget* parent) : QTextEdit(parent) {
   highlighter_ = std::make_unique<TUrlHighlighter>(document());
   highlighter_->rehighlight();  // not later from the event loop, which would notify
   connect(document(), &QTextDocument::contentsChanged, this, [this] { ContentsChanged(); });
+  connect(document(), &QTextDocument::undoCommandAdded, this, [this] { KeepUndoLimit(); });
+  // Without a step left the history was undone to its start or cleared.
+  connect(document(), &QTextDocument::undoAvailable, this, [this](bool available) {
+    if (!available) undoFloor_ = 0;
+  });
   connect(document(), &QTextDocument::contentsChange, this,
           [this](int position, int, int) { _ForgetLinesFrom(position); });
   connect(this, &QTextEdit::selectionChanged, this, [this] { CheckSelectionChange(); });
@@ -599,14 +604,27 @@ QPoint TMyCustomRichEdit::GetCaretPos() const {
 void TMyCustomRichEdit::SetUndoLimit(int value) {
   if (value == undoLimit_) return;
   undoLimit_ = std::max(0, value);
-  // Qt keeps either no history or an unlimited one.
   document()->setUndoRedoEnabled(undoLimit_ > 0);
+  KeepUndoLimit();
 }
 
-void TMyCustomRichEdit::ClearUndo() { document()->clearUndoRedoStacks(); }
-void TMyCustomRichEdit::Undo() { undo(); }
+// Qt's history has no limit of its own: the steps below the floor stay in
+// it but are never undone.
+void TMyCustomRichEdit::KeepUndoLimit() {
+  undoFloor_ = std::max(undoFloor_, document()->availableUndoSteps() - undoLimit_);
+}
+
+void TMyCustomRichEdit::ClearUndo() {
+  document()->clearUndoRedoStacks();
+  undoFloor_ = 0;
+}
+void TMyCustomRichEdit::Undo() {
+  if (GetCanUndo()) undo();
+}
 void TMyCustomRichEdit::Redo() { redo(); }
-bool TMyCustomRichEdit::GetCanUndo() const { return document()->isUndoAvailable(); }
+bool TMyCustomRichEdit::GetCanUndo() const {
+  return document()->isUndoAvailable() && document()->availableUndoSteps() > undoFloor_;
+}
 bool TMyCustomRichEdit::GetCanRedo() const { return document()->isRedoAvailable(); }
 bool TMyCustomRichEdit::GetCanPaste() const { return canPaste(); }
 TUndoName TMyCustomRichEdit::GetUndoName() const { return unUnknown; }
@@ -929,6 +947,9 @@ void TMyCustomRichEdit::keyPressEvent(QKeyEvent* e) {
   bool inserts = false;
   if (e == QKeySequence::Cut) {
     if (c.hasSelection()) from = s, to = en, message = WM_CUT;
+  } else if (e == QKeySequence::Undo && !GetCanUndo()) {
+    e->accept();  // the steps left are below the undo limit
+    return;
   } else if (e == QKeySequence::Undo || e == QKeySequence::Redo || e == QKeySequence::Paste ||
              e == QKeySequence::Copy || e == QKeySequence::SelectAll) {
     // Paste is checked where the data arrives; the others change no text.

@@ -132,6 +132,7 @@ class TMyCustomRichEdit : public QTextEdit {
 
   // ---- undo and clipboard ----
   int UndoLimit() const { return undoLimit_; }
+  // At most this many steps can be undone; 0 keeps no history.
   void SetUndoLimit(int value);
   void ClearUndo();
   void Undo();
@@ -323,6 +324,8 @@ class TMyCustomRichEdit : public QTextEdit {
   // picture format) are kept for saving when given.
   void InsertPictureAtCaret(const QImage& image, const QByteArray& encoded, int pictureFormat);
   void ApplySelectionBar();
+  // Moves the undo floor up so that at most UndoLimit steps stay undoable.
+  void KeepUndoLimit();
   void Rehighlight();
   // The visual line holding a position: its block and its line in the block.
   bool FindVisualLine(int line, QTextBlock& block, int& lineInBlock) const;
@@ -362,6 +365,7 @@ class TMyCustomRichEdit : public QTextEdit {
   bool hideScrollBars_ = true, selectionBar_ = true, autoURLDetect_ = true, wordSelection_ = true, plainText_ = false;
   int screenPixelsPerInch_ = 96;
   int undoLimit_ = 100;
+  int undoFloor_ = 0;  // the undo steps at or below it are past the limit
   bool hideSelection_ = true;
   TRichLangOptions langOptions_{rlAutoFont};
   CHARRANGE linkClickRange_{-1, -1};
