@@ -134,13 +134,15 @@ class TLinkListKeys : public QObject {
     const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     void (TMainForm::*handler)(QObject*) = nullptr;
+    const char* command = nullptr;  // the menu item the key stands for
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier)
-      handler = &TMainForm::Menu_LinkGoClick;
+      handler = &TMainForm::Menu_LinkGoClick, command = "Menu_LinkGo";
     else if (key->key() == Qt::Key_Delete && mods == Qt::NoModifier && !form_.IsDocNotWritable())
-      handler = &TMainForm::Menu_LinkBreakClick;
+      handler = &TMainForm::Menu_LinkBreakClick, command = "Menu_LinkBreak";
     else if (key->key() == Qt::Key_A && mods == Qt::ControlModifier)
-      handler = &TMainForm::Menu_LinkSelectAllClick;
+      handler = &TMainForm::Menu_LinkSelectAllClick, command = "Menu_LinkSelectAll";
     if (!handler) return false;
+    if (form_.OnKeyCommand) form_.OnKeyCommand(QString::fromLatin1(command));
     form_.Guarded([&] { (form_.*handler)(watched); });
     return true;
   }
