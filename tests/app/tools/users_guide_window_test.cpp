@@ -52,7 +52,9 @@ TEST_F(UsersGuideWindowTest, F1WithoutTheGuideNamesTheMissingFile) {
 }
 
 TEST_F(UsersGuideWindowTest, F1ShowsTheInstalledGuideAndTheLanguagesOwnFirst) {
-  ASSERT_TRUE(QFile::copy(kInstalledGuide, QString::fromStdString(folder_ + "ventrel.html")));
+  // The guide and its picture, as the program folder holds them.
+  for (const char* file : {"ventrel.html", "ventrel-window.png"})
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORLUNE_PROGRAM_DIR "/") + file, QString::fromStdString(folder_ + file)));
   TMainForm& form = Start();
   PressF1(form);
   TWebView* view = UsersGuideView(&form);
@@ -71,6 +73,10 @@ TEST_F(UsersGuideWindowTest, F1ShowsTheInstalledGuideAndTheLanguagesOwnFirst) {
   EXPECT_EQ(view->ShownPath(), QString::fromStdString(folder_ + "ventrel.html"));
   EXPECT_TRUE(view->window()->grab().save(ScreenshotPath("users_guide_keys.png")));
   view->verticalScrollBar()->setValue(0);
+  // The picture of the window beside the guide shows: it is asked for when
+  // the page is first painted and decoded meanwhile.
+  view->window()->grab();
+  EXPECT_TRUE(QTest::qWaitFor([view] { return view->PendingPictures() == 0; }));
   QApplication::processEvents();
   EXPECT_TRUE(view->window()->grab().save(ScreenshotPath("users_guide.png")));
 
