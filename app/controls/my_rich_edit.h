@@ -324,8 +324,6 @@ class TMyCustomRichEdit : public QTextEdit {
   // picture format) are kept for saving when given.
   void InsertPictureAtCaret(const QImage& image, const QByteArray& encoded, int pictureFormat);
   void ApplySelectionBar();
-  // Moves the undo floor up so that at most UndoLimit steps stay undoable.
-  void KeepUndoLimit();
   void Rehighlight();
   // The visual line holding a position: its block and its line in the block.
   bool FindVisualLine(int line, QTextBlock& block, int& lineInBlock) const;
@@ -365,7 +363,7 @@ class TMyCustomRichEdit : public QTextEdit {
   bool hideScrollBars_ = true, selectionBar_ = true, autoURLDetect_ = true, wordSelection_ = true, plainText_ = false;
   int screenPixelsPerInch_ = 96;
   int undoLimit_ = 100;
-  int undoFloor_ = 0;  // the undo steps at or below it are past the limit
+  int undoSteps_ = 0;  // the steps Undo may take back: at most undoLimit_
   bool hideSelection_ = true;
   TRichLangOptions langOptions_{rlAutoFont};
   CHARRANGE linkClickRange_{-1, -1};

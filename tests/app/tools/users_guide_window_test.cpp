@@ -113,18 +113,18 @@ TEST(UsersGuide, DescribesEveryCommandOfTheMainMenusAndEveryDialog) {
   }
   for (const char* dialog :
        {"Find Text", "Find, Replace", "Font", "Paragraph Attributes", "Paste Special", "Remove special", "Text Viewer",
-        "Listening / Editing", "Enter Your Password", "Change password", "Window password frame",
-        "Compression Options", "Print, Preview, Printer setup", "Custom sort", "Directory Import Wizard",
-        "Replace shortcuts source path", "Options", "About", "Errors"})
+        "Listening / Editing", "Enter Your Password", "Change password", "Window password frame", "Compression Options",
+        "Print, Preview, Printer setup", "Custom sort", "Directory Import Wizard", "Replace shortcuts source path",
+        "Options", "About", "Errors"})
     EXPECT_TRUE(text.contains(dialog)) << dialog;
 }
 
 // A key row as the guide's key table writes it.
 std::pair<std::string, std::string> GuideRow(TKeyScope scope, const TKeyRow& row) {
   static const std::map<TKeyScope, std::string> kWhere = {
-      {TKeyScope::Window, "Anywhere"},         {TKeyScope::Outline, "Outline"},
-      {TKeyScope::Editor, "Note editor"},      {TKeyScope::Attachments, "Attachment list"},
-      {TKeyScope::FontBoxes, "Font boxes"},    {TKeyScope::WindowItself, "Window"}};
+      {TKeyScope::Window, "Anywhere"},      {TKeyScope::Outline, "Outline"},
+      {TKeyScope::Editor, "Note editor"},   {TKeyScope::Attachments, "Attachment list"},
+      {TKeyScope::FontBoxes, "Font boxes"}, {TKeyScope::WindowItself, "Window"}};
   std::string keys;
   if (row.modifiers != kAnyModifiers) {
     if (row.modifiers & kCtrl) keys += "Ctrl+";
