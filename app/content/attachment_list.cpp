@@ -465,25 +465,6 @@ void TMainForm::BindAttachmentEvents() {
           [this](int, int, int) { Guarded([&] { ListView1ColumnDragged(ListView1); }); });
   connect(header, &QHeaderView::sectionClicked, this,
           [this](int logical) { Guarded([&] { ListView1ColumnClick(logical); }); });
-  ListView1->OnKeyDown = [this](QKeyEvent* event) {
-    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
-    struct Key {
-      int key;
-      Qt::KeyboardModifiers mods;
-      QAction* command;
-    } keys[] = {{Qt::Key_Delete, Qt::NoModifier, Menu_DeleteAttachments},
-                {Qt::Key_F2, Qt::NoModifier, Menu_RenameAttachment},
-                {Qt::Key_F5, Qt::NoModifier, Menu_RefreshFiles},
-                {Qt::Key_E, Qt::ControlModifier, Menu_AttachmentComment},
-                {Qt::Key_I, Qt::ControlModifier, Menu_InvertFileSelection},
-                {Qt::Key_A, Qt::ControlModifier, Menu_SelectAllFiles}};
-    for (const Key& k : keys) {
-      if (event->key() != k.key || mods != k.mods || !k.command) continue;
-      Guarded([&] { TriggerCommand(k.command); });
-      return true;
-    }
-    return false;
-  };
 }
 
 void TMainForm::ListView1ContextPopup(const QPoint& pos, bool& handled) {

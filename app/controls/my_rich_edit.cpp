@@ -146,6 +146,14 @@ TMyCustomRichEdit::TMyCustomRichEdit(QWidget* parent) : QTextEdit(parent) {
   highlighter_ = std::make_unique<TUrlHighlighter>(document());
   highlighter_->rehighlight();  // not later from the event loop, which would notify
   connect(document(), &QTextDocument::contentsChanged, this, [this] { ContentsChanged(); });
+  // Each step the history takes in (typing that merges into the last step
+  // adds none) can be undone, up to the limit.
+  connect(document(), &QTextDocument::undoCommandAdded, this,
+          [this] { undoSteps_ = std::min(undoLimit_, undoSteps_ + 1); });
+  // Without a step left the history was undone to its start or cleared.
+  connect(document(), &QTextDocument::undoAvailable, this, [this](bool available) {
+    if (!available) undoSteps_ = 0;
+  });
   connect(document(), &QTextDocument::contentsChange, this,
           [this](int position, int, int) { _ForgetLinesFrom(position); });
   connect(this, &QTextEdit::selectionChanged, this, [this] { CheckSelectionChange(); });
@@ -629,14 +637,27 @@ QPoint TMyCustomRichEdit::GetCaretPos() const {
 void TMyCustomRichEdit::SetUndoLimit(int value) {
   if (value == undoLimit_) return;
   undoLimit_ = std::max(0, value);
-  // Qt keeps either no history or an unlimited one.
   document()->setUndoRedoEnabled(undoLimit_ > 0);
+  undoSteps_ = std::min(undoSteps_, undoLimit_);
 }
 
-void TMyCustomRichEdit::ClearUndo() { document()->clearUndoRedoStacks(); }
-void TMyCustomRichEdit::Undo() { undo(); }
-void TMyCustomRichEdit::Redo() { redo(); }
-bool TMyCustomRichEdit::GetCanUndo() const { return document()->isUndoAvailable(); }
+void TMyCustomRichEdit::ClearUndo() {
+  document()->clearUndoRedoStacks();
+  undoSteps_ = 0;
+}
+// Qt's history has no limit of its own: the steps past the limit stay in it
+// but are never undone.
+void TMyCustomRichEdit::Undo() {
+  if (!GetCanUndo()) return;
+  --undoSteps_;  // before: undoing the last step says that none is left
+  undo();
+}
+void TMyCustomRichEdit::Redo() {
+  if (!GetCanRedo()) return;
+  redo();
+  undoSteps_ = std::min(undoLimit_, undoSteps_ + 1);
+}
+bool TMyCustomRichEdit::GetCanUndo() const { return undoSteps_ > 0 && document()->isUndoAvailable(); }
 bool TMyCustomRichEdit::GetCanRedo() const { return document()->isRedoAvailable(); }
 bool TMyCustomRichEdit::GetCanPaste() const { return canPaste(); }
 TUndoName TMyCustomRichEdit::GetUndoName() const { return unUnknown; }
@@ -959,8 +980,15 @@ void TMyCustomRichEdit::keyPressEvent(QKeyEvent* e) {
   bool inserts = false;
   if (e == QKeySequence::Cut) {
     if (c.hasSelection()) from = s, to = en, message = WM_CUT;
-  } else if (e == QKeySequence::Undo || e == QKeySequence::Redo || e == QKeySequence::Paste ||
-             e == QKeySequence::Copy || e == QKeySequence::SelectAll) {
+  } else if (e == QKeySequence::Undo || e == QKeySequence::Redo) {
+    // The control's own keys keep the undo limit too.
+    if (e == QKeySequence::Undo)
+      Undo();
+    else
+      Redo();
+    e->accept();
+    return;
+  } else if (e == QKeySequence::Paste || e == QKeySequence::Copy || e == QKeySequence::SelectAll) {
     // Paste is checked where the data arrives; the others change no text.
   } else if (e->key() == Qt::Key_Backspace || e == QKeySequence::DeleteStartOfWord) {
     if (c.hasSelection()) {

@@ -140,6 +140,7 @@ class TMyCustomRichEdit : public QTextEdit {
 
   // ---- undo and clipboard ----
   int UndoLimit() const { return undoLimit_; }
+  // At most this many steps can be undone; 0 keeps no history.
   void SetUndoLimit(int value);
   void ClearUndo();
   void Undo();
@@ -377,6 +378,7 @@ class TMyCustomRichEdit : public QTextEdit {
   bool hideScrollBars_ = true, selectionBar_ = true, autoURLDetect_ = true, wordSelection_ = true, plainText_ = false;
   int screenPixelsPerInch_ = 96;
   int undoLimit_ = 100;
+  int undoSteps_ = 0;  // the steps Undo may take back: at most undoLimit_
   bool hideSelection_ = true;
   TRichLangOptions langOptions_{rlAutoFont};
   CHARRANGE linkClickRange_{-1, -1};

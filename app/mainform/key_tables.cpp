@@ -67,8 +67,19 @@ constexpr TKeyRow kOutlineRows[] = {
 
 // The editor keeps its own handling of a key after the row, except where it
 // would change the text in another way (Ctrl+U deletes the line, AltGr
-// combinations and Ctrl+Enter type) or open a second menu.
+// combinations and Ctrl+Enter type) or open a second menu. The keys that the
+// Text menu and the editor's buttons show run those commands, so a key does
+// what its menu item does (the undo limit, the clipboard monitor held off).
 constexpr TKeyRow kEditorRows[] = {
+    {Qt::Key_Z, kCtrl, "Menu_EditorUndo", kKeyHandled},
+    {Qt::Key_Y, kCtrl, "Menu_EditorRedo", kKeyHandled},
+    {Qt::Key_Z, kCtrlShift, "Menu_EditorRedo", kKeyHandled},
+    {Qt::Key_X, kCtrl, "Menu_EditorCut", kKeyHandled},
+    {Qt::Key_V, kCtrl, "Menu_EditorPaste", kKeyHandled},
+    {Qt::Key_A, kCtrl, "Menu_EditorSelectAll", kKeyHandled},
+    {Qt::Key_1, kCtrl, "Btn_LineSpace1", kKeyHandled},
+    {Qt::Key_5, kCtrl, "Btn_LineSpace15", kKeyHandled},
+    {Qt::Key_2, kCtrl, "Btn_LineSpace2", kKeyHandled},
     {Qt::Key_B, kCtrl, "Btn_FontBold", kKeyGoesOn | kRefreshFormat},
     {Qt::Key_U, kCtrl, "Btn_FontUnderline", kKeyHandled | kRefreshFormat},
     {Qt::Key_L, kCtrl, "Btn_AlignLeft", kKeyGoesOn},

@@ -25,6 +25,7 @@
 #include "forms/panel.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
+#include "foundation/error_dialog.h"
 #include "foundation/file_icon_cache.h"
 #include "platform/app_title.h"
 #include "platform/exception.h"
@@ -85,6 +86,7 @@ TMainForm::TMainForm(QWidget* owner, TMainFormStartup startup) : QMainWindow(own
     });
   } catch (...) {
     SetHandlerExceptionReporter(nullptr);
+    SetErrorDialogSupportAction(nullptr);
     destroyed_ = true;
     MainForm = nullptr;
     throw;
@@ -94,6 +96,7 @@ TMainForm::TMainForm(QWidget* owner, TMainFormStartup startup) : QMainWindow(own
 TMainForm::~TMainForm() {
   if (!destroyed_) FormDestroy(this);
   SetHandlerExceptionReporter(nullptr);
+  SetErrorDialogSupportAction(nullptr);
   QObject::disconnect(idleConnection_);
   // The child widgets outlive this destructor (Qt deletes them afterwards)
   // and raise signals while they go; none of them may reach the window's
@@ -196,6 +199,8 @@ void TMainForm::InstallApplicationHooks() {
     QMetaObject::invokeMethod(
         this, [this, text] { Guarded([&] { throw Exception(text.toStdString()); }); }, Qt::QueuedConnection);
   });
+  // The error dialog's support button writes to support, as the help menu does.
+  SetErrorDialogSupportAction([this] { Guarded([&] { Menu_EmailToSupportClick(this); }); });
 }
 
 void TMainForm::BindEvents() {

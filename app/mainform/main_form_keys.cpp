@@ -62,7 +62,9 @@ bool TMainForm::RouteKeyPress(QObject* receiver, QKeyEvent* event) {
     scope = TKeyScope::Editor;
   } else if (IsWithin(ListView1, widget)) {
     scope = TKeyScope::Attachments;
-    editing = widget != ListView1;
+    // The icon views are the list too; what else has the focus inside it is
+    // the in-place name editor.
+    editing = widget != ListView1 && widget != ListView1->ShownView();
   } else if (IsWithin(CBox_FontName, widget) || IsWithin(CBox_FontSize, widget)) {
     scope = TKeyScope::FontBoxes;
   } else if (!windowItself) {

@@ -149,6 +149,11 @@ void TWebView::ShowPage(const QUrl& base, const QString& text, bool markdown) {
 }
 
 void TWebView::FollowLink(const QUrl& link) {
+  // A link to a place of the shown page only scrolls there.
+  if (link.isRelative() && link.path().isEmpty() && link.hasFragment()) {
+    scrollToAnchor(link.fragment());
+    return;
+  }
   if (link.scheme() == QLatin1String("file") || link.isRelative()) {
     QUrl resolved = link;
     if (link.isRelative() && !shownPath_.isEmpty()) {

@@ -75,15 +75,17 @@ class TFoundListKeys : public QObject {
     const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
     void (TMainForm::*handler)(QObject*) = nullptr;
+    const char* command = nullptr;  // the menu item the key stands for
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier)
-      handler = &TMainForm::Menu_FoundListGoClick;
+      handler = &TMainForm::Menu_FoundListGoClick, command = "Menu_FoundListGo";
     else if (key->key() == Qt::Key_Up && mods == (Qt::ControlModifier | Qt::AltModifier))
-      handler = &TMainForm::Menu_SeekPrevFoundClick;
+      handler = &TMainForm::Menu_SeekPrevFoundClick, command = "Menu_FoundListPrev";
     else if (key->key() == Qt::Key_Down && mods == (Qt::ControlModifier | Qt::AltModifier))
-      handler = &TMainForm::Menu_SeekNextFoundClick;
+      handler = &TMainForm::Menu_SeekNextFoundClick, command = "Menu_FoundListNext";
     else if (key->key() == Qt::Key_Delete && mods == Qt::NoModifier)
-      handler = &TMainForm::Menu_FoundListClearClick;
+      handler = &TMainForm::Menu_FoundListClearClick, command = "Menu_FoundListClear";
     if (!handler) return false;
+    if (form_.OnKeyCommand) form_.OnKeyCommand(QString::fromLatin1(command));
     form_.Guarded([&] { (form_.*handler)(watched); });
     return true;
   }

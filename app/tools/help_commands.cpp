@@ -8,8 +8,10 @@
 #include "foundation/config_options.h"
 #include "mainform/main_form.h"
 #include "platform/launcher.h"
+#include "platform/message_box.h"
 #include "platform/prompt_service.h"
 #include "tools/about_box.h"
+#include "tools/users_guide_window.h"
 
 namespace {
 
@@ -68,7 +70,17 @@ void TMainForm::Menu_AboutClick(QObject* sender) {
 }
 
 void TMainForm::Menu_BrowseUsersGuideClick(QObject* sender) {
-  Launcher().OpenDocument(QString::fromStdString(UsersGuidePath(ConfigOptions)));
+  const QString path = QString::fromStdString(UsersGuidePath(ConfigOptions));
+  // A guide that is not there is said so, naming where it was looked for.
+  if (!QFileInfo(path).isFile() || !ShowUsersGuideWindow(this, path)) {
+    TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+    ShowAppMessageBox(ConfigOptions
+                          .GetLangQText("Prompt.UsersGuideMissing",
+                                        "The user's guide ' %s ' cannot be shown: the file is missing or unreadable. "
+                                        "It is installed with the program.")
+                          .replace("%s", path),
+                      MB_OK | MB_ICONERROR);
+  }
 }
 
 void TMainForm::Menu_EmailToSupportClick(QObject* sender) {

@@ -16,7 +16,7 @@ inline constexpr char kSupportEmail[] = "support@orlune.org";
 inline constexpr char kRecommendRecipient[] = "friend@example.com";
 inline constexpr char kProductDescription[] = "a desktop outliner for notes and files";
 inline constexpr char kLegalNotice[] = "Copyright (C) the Orlune project. All rights reserved.";
-// The user's guide, an HTML file opened in the user's browser.
+// The user's guide, an HTML page shown in the program's own web view.
 inline constexpr char kUsersGuideFile[] = "ventrel.html";
 
 // The guide in the folder of the language (a plain language name only)

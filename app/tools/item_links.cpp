@@ -137,13 +137,15 @@ class TLinkListKeys : public QObject {
     // The commands are called by name, not through a member-function
     // pointer: GCC 12's sanitizers misread a call through one here.
     std::function<void()> command;
+    const char* name = nullptr;  // the menu item the key stands for
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier)
-      command = [&] { form_.Menu_LinkGoClick(watched); };
+      command = [&] { form_.Menu_LinkGoClick(watched); }, name = "Menu_LinkGo";
     else if (key->key() == Qt::Key_Delete && mods == Qt::NoModifier && !form_.IsDocNotWritable())
-      command = [&] { form_.Menu_LinkBreakClick(watched); };
+      command = [&] { form_.Menu_LinkBreakClick(watched); }, name = "Menu_LinkBreak";
     else if (key->key() == Qt::Key_A && mods == Qt::ControlModifier)
-      command = [&] { form_.Menu_LinkSelectAllClick(watched); };
+      command = [&] { form_.Menu_LinkSelectAllClick(watched); }, name = "Menu_LinkSelectAll";
     if (!command) return false;
+    if (form_.OnKeyCommand) form_.OnKeyCommand(QString::fromLatin1(name));
     form_.Guarded(command);
     return true;
   }

@@ -205,6 +205,33 @@ TEST_F(EditorCommandsTest, InsertionsAreOneUndoStepEachAndTheTimeStampFollowsThe
   }
 }
 
+TEST_F(EditorCommandsTest, TheUndoLimitSettingIsHowManyChangesUndoTakesBack) {
+  for (const int limit : {1, 2}) {
+    SCOPED_TRACE(limit);
+    // The setting as the configuration file holds it.
+    QFile settings(QString::fromStdString(folder_ + "ventrel.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write(QByteArray("editor.UndoLimit\t\t=") + QByteArray::number(limit) + "\r\n");
+    settings.close();
+    TMainForm& form = OpenNote();
+    ASSERT_EQ(Edit().UndoLimit(), limit);
+    const QString before = Edit().WideGetText();
+    std::vector<QString> states{before};
+    for (int i = 0; i < 3; ++i) {
+      Select(0, 0);
+      form.Menu_EditorInsTabClick(nullptr);
+      states.push_back(Edit().WideGetText());
+    }
+    // Undo as often as the menu offers it, and once more.
+    int undone = 0;
+    while (form.TriggerCommand(form.Menu_EditorUndo) && undone < 5) ++undone;
+    form.Menu_EditorUndoClick(nullptr);
+    EXPECT_EQ(undone, limit);
+    EXPECT_EQ(Edit().WideGetText(), states[size_t(3 - limit)]);
+    form_.reset();
+  }
+}
+
 TEST_F(EditorCommandsTest, InsertionsAreRefusedInAReadOnlyDocument) {
   const std::string path = MakeDocument("notes.ozt", {{"0\\", "First", kNote}});
   TMainForm& form = Start();

@@ -270,6 +270,48 @@ TEST(Undo, TypingUndoesAndRedoesAndLoadsClearTheHistory) {
   EXPECT_FALSE(f->GetCanUndo());
 }
 
+TEST(Undo, TheLimitIsTheNumberOfStepsThatCanBeUndone) {
+  // Five edits, each its own step (typed at the start, so none merges with
+  // the one before); then undo by the menu's way and by Ctrl+Z.
+  struct Case {
+    int limit;
+    int undone;
+  } cases[] = {{1, 1}, {2, 2}, {3, 3}, {5, 5}, {100, 5}};
+  for (const Case& c : cases) {
+    for (const bool byKey : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.limit) + (byKey ? " by Ctrl+Z" : " by Undo"));
+      EditorFixture f;
+      f->SetUndoLimit(c.limit);
+      f->WideSetText("base");
+      for (const char* typed : {"a", "b", "c", "d", "e"}) {
+        f->SetSelection(0, 0, false);
+        f->WideSetSelText(typed);
+      }
+      ASSERT_EQ(f->WideGetText(), "edcbabase");
+      int undone = 0;
+      while (f->GetCanUndo() && undone < 10) {
+        if (byKey)
+          QTest::keyClick(f.edit.get(), Qt::Key_Z, Qt::ControlModifier);
+        else
+          f->Undo();
+        ++undone;
+      }
+      EXPECT_EQ(undone, c.undone);
+      // Past the limit nothing more is undone, by either way.
+      f->Undo();
+      QTest::keyClick(f.edit.get(), Qt::Key_Z, Qt::ControlModifier);
+      EXPECT_EQ(f->WideGetText(), QString("edcbabase").mid(c.undone));
+      // What was undone can be redone, and a new edit keeps the limit.
+      f->Redo();
+      f->SetSelection(0, 0, false);
+      f->WideSetSelText("z");
+      int again = 0;
+      while (f->GetCanUndo() && again < 10) f->Undo(), ++again;
+      EXPECT_EQ(again, std::min(c.limit, 2));  // the redone step and the new one
+    }
+  }
+}
+
 TEST(Options, PlainTextDropsFormatsForGood) {
   EditorFixture f;
   f->WideSetText("bold text");

@@ -4,11 +4,18 @@
 // document) decide what runs and whether the focused control sees the key.
 #include <QClipboard>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTextBlock>
 #include <QToolButton>
+#include <optional>
+#include <set>
 
 #include "forms/list_view.h"
+#include "forms/main_form_buttons.h"
+#include "forms/main_form_menus.h"
 #include "forms/panel.h"
 #include "mainform/key_tables.h"
 #include "platform/scripted_launcher.h"
@@ -27,7 +34,7 @@ class KeyWitness : public QObject {
   bool saw = false;
 };
 
-enum class Focus { Outline, TitleEditor, Editor, Attachments, FontName, FoundList, Window };
+enum class Focus { Outline, TitleEditor, Editor, Attachments, FontName, FoundList, Links, Window };
 enum class State { Document, NoDocument, Locked, LinkMode, LockFrame };
 
 const char* FocusName(Focus f) {
@@ -38,6 +45,7 @@ const char* FocusName(Focus f) {
     case Focus::Attachments: return "attachments";
     case Focus::FontName: return "font name";
     case Focus::FoundList: return "found list";
+    case Focus::Links: return "item-link list";
     case Focus::Window: return "window";
   }
   return "";
@@ -92,6 +100,7 @@ class KeysTest : public DocumentsTest {
     }
     if (form.Document()) {
       form.Session().SetBusy(false);
+      if (form.IsWebBrowserShown()) form.ShowWebBrowser(false);
       ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
       if (!form.IsOutlinePaneVisible()) form.ShowOutlinePane(true);
       if (!form.IsAttachmentPaneVisible()) form.ShowAttachmentPane(true);
@@ -121,7 +130,14 @@ class KeysTest : public DocumentsTest {
       case Focus::Editor: form.MyRichEdit1->setFocus(); break;
       case Focus::Attachments: form.ListView1->setFocus(); break;
       case Focus::FontName: form.CBox_FontName->setFocus(); break;
-      case Focus::FoundList: form.ListView2->setFocus(); break;
+      case Focus::FoundList:
+        if (!form.IsFoundListVisible()) form.Panel_FoundList->show();
+        form.ListView2->setFocus();
+        break;
+      case Focus::Links:
+        if (!form.IsLinkPaneVisible()) form.ShowItemLinkPane(true);
+        form.ListView3->setFocus();
+        break;
       case Focus::Window:
         if (QWidget* f = form.focusWidget()) f->clearFocus();
         break;
@@ -352,6 +368,126 @@ TEST_F(KeysTest, TheMainDeleteButtonFollowsTheActiveControl) {
   Prepare(State::Locked, Focus::Outline);
   form.Btn_MainDeleteClick(form.Btn_MainDelete);
   EXPECT_EQ(deleteNode.count(), 1);
+}
+
+// The key a menu item or a button's hint shows ("Ctrl+Alt+Up", "Del"); none
+// when the text is no key.
+std::optional<std::pair<int, unsigned>> ShownKey(const QString& label) {
+  const QKeySequence sequence = QKeySequence::fromString(label, QKeySequence::PortableText);
+  if (sequence.count() != 1 || sequence.toString(QKeySequence::PortableText) != label) return std::nullopt;
+  const QKeyCombination combination = sequence[0];
+  return std::pair{NormalizedKey(combination.key(), combination.keyboardModifiers(), 0),
+                   KeyModifiersOf(combination.keyboardModifiers())};
+}
+
+// Where a menu's or a button's command applies.
+Focus FocusOfControl(const std::string& menu, const std::string& name) {
+  if (menu == "PopMenu_Editor") return Focus::Editor;
+  if (menu == "PopMenu_Attachments") return Focus::Attachments;
+  if (menu == "PopMenu_FoundList" || name.find("Found") != std::string::npos) return Focus::FoundList;
+  if (menu == "PopMenu_FolderLinks") return Focus::Links;
+  for (const char* editorButton : {"Btn_Font", "Btn_Align", "Btn_LineSpace", "Btn_Editor"})
+    if (name.starts_with(editorButton)) return Focus::Editor;
+  return Focus::Outline;
+}
+
+TEST_F(KeysTest, EveryKeyAMenuOrAButtonShowsRunsItsCommand) {
+  struct Shown {
+    std::string control, menu, handler;
+    QString label;
+  };
+  std::vector<Shown> shown;
+  for (const TMenuItemRow& row : MainFormMenuRows())
+    if (row.shortcut) shown.push_back({row.name, row.menu, row.handler ? row.handler : "", row.shortcut});
+  // A hint shows its key in brackets: "Bold (Ctrl+B)|Bold text".
+  for (const TButtonRow& row : MainFormButtonRows()) {
+    const QWidget* button = Form().findChild<QWidget*>(row.name);
+    ASSERT_NE(button, nullptr) << row.name;
+    const QRegularExpression bracketed(R"(\(([^()]+)\))");
+    for (const QString& hint : {button->toolTip(), button->statusTip()})
+      for (const QRegularExpressionMatch& m : bracketed.globalMatch(hint))
+        if (ShownKey(m.captured(1))) shown.push_back({row.name, "", row.handler, m.captured(1)});
+  }
+  ASSERT_GT(shown.size(), 60u);
+  for (const Shown& item : shown) {
+    SCOPED_TRACE(item.control + " shows " + item.label.toStdString());
+    const auto key = ShownKey(item.label);
+    ASSERT_TRUE(key) << "not a key";
+    const Focus focus = FocusOfControl(item.menu, item.control);
+    Prepare(State::Document, focus);
+    if (item.control == "Menu_EditorClear") {
+      // The editor's own Delete removes the selection, as the item does.
+      Form().MyRichEdit1->selectAll();
+      EXPECT_TRUE(Press(key->first, key->second));
+      EXPECT_TRUE(Form().MyRichEdit1->toPlainText().isEmpty());
+      continue;
+    }
+    // The control itself, or the menu item that runs its handler with the same key.
+    std::set<std::string> wanted{item.control};
+    for (const TMenuItemRow& row : MainFormMenuRows())
+      if (row.shortcut && item.label == row.shortcut && row.handler && item.handler == row.handler)
+        wanted.insert(row.name);
+    // The main Delete button deletes in the focused control; Enter opens
+    // the attachments with their programs.
+    if (item.control == "Btn_MainDelete") wanted.insert("Menu_DeleteNode");
+    if (item.control == "Menu_OpenAttachmentsWith") wanted.insert(std::string(TKeyAction::kOpenAttachments));
+    Press(key->first, key->second);
+    bool ran = false;
+    for (const QString& command : commands_) ran = ran || wanted.contains(command.toStdString());
+    EXPECT_TRUE(ran) << FocusName(focus) << " ran: " << commands_.join(", ").toStdString() << " focus "
+                     << (Form().focusWidget() ? Form().focusWidget()->objectName().toStdString() : "none");
+  }
+}
+
+TEST_F(KeysTest, RedoLineSpacingAndInvertingHaveTheirEffects) {
+  // Two attachments on the first item.
+  TStructStorageDocument* doc = Dvk().dvk_open(path_.c_str(), false, nullptr);
+  ASSERT_NE(doc, nullptr);
+  const std::string disk = folder_ + "file.txt";
+  {
+    QFile f(QString::fromStdString(disk));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("text");
+  }
+  for (const char* name : {"a.txt", "b.txt"})
+    ASSERT_GE(Dvk().dvk_import_file(doc, (std::string("\\Ventrel\\data\\0\\") + name).c_str(), disk.c_str()), 0);
+  ASSERT_TRUE(Dvk().dvk_save(doc));
+  ASSERT_TRUE(Dvk().dvk_close(doc));
+  TMainForm& form = Form();
+
+  // Ctrl+Z undoes what was typed, Ctrl+Y and Ctrl+Shift+Z redo it.
+  for (const unsigned redo : {unsigned(kCtrl), kCtrl | kShift}) {
+    Prepare(State::Document, Focus::Editor);
+    form.MyRichEdit1->ClearUndo();
+    const QString before = form.MyRichEdit1->toPlainText();
+    form.MyRichEdit1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(form.MyRichEdit1, "xy");
+    Press(Qt::Key_Z, kCtrl);
+    EXPECT_EQ(form.MyRichEdit1->toPlainText(), before);
+    Press(redo == kCtrl ? Qt::Key_Y : Qt::Key_Z, redo);
+    EXPECT_EQ(form.MyRichEdit1->toPlainText(), before + "xy") << redo;
+  }
+  // Ctrl+1, Ctrl+5 and Ctrl+2 set the line spacing.
+  for (auto [key, height] : {std::pair{int(Qt::Key_2), 200.0}, {int(Qt::Key_5), 150.0}, {int(Qt::Key_1), 100.0}}) {
+    Prepare(State::Document, Focus::Editor);
+    Press(key, kCtrl);
+    const QTextBlockFormat block = form.MyRichEdit1->textCursor().blockFormat();
+    EXPECT_EQ(block.lineHeight(), height) << key;
+  }
+  // Ctrl+I in the attachment list inverts its selection, in every view.
+  for (const int style : {3, 0}) {
+    Prepare(State::Document, Focus::Attachments);
+    form.ListView1->SetViewStyle(style);
+    form.ListView1->ShownView()->setFocus();
+    ASSERT_EQ(form.ListView1->RowCount(), 2);
+    form.ListView1->clearSelection();
+    form.ListView1->topLevelItem(0)->setSelected(true);
+    Press(Qt::Key_I, kCtrl);
+    EXPECT_FALSE(form.ListView1->topLevelItem(0)->isSelected()) << style;
+    EXPECT_TRUE(form.ListView1->topLevelItem(1)->isSelected()) << style;
+  }
+  form.ListView1->SetViewStyle(3);
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
 }
 
 }  // namespace

@@ -2,13 +2,16 @@
 // can act on; the library's identifiers stay in the error dialog's details.
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTreeWidget>
+#include <QUrlQuery>
 #include <sys/resource.h>
 
 #include <csignal>
 
 #include "foundation/error_dialog.h"
 #include "mainform/open_failure.h"
+#include "platform/scripted_launcher.h"
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
 
@@ -93,6 +96,29 @@ TEST_F(OpenFailuresTest, EachCauseIsNamedWithTheFile) {
   QFile f(QString::fromStdString(foreign));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), "This is a letter, not a document.\n");
+}
+
+TEST_F(OpenFailuresTest, TheErrorDialogsSupportButtonWritesToSupport) {
+  const std::string foreign = WriteFile("foreign.ozt", "This is a letter, not a document.\n");
+  TScriptedLauncher launcher;
+  TScopedLauncher scoped(launcher);
+  ConfigOptions.application.title = "Notes";
+  TMainForm& form = Start();
+  bool enabled = false;
+  prompts_.AnswerDialog(QDialog::Rejected, [&enabled](QDialog& dialog) {
+    auto* error = dynamic_cast<TDlgBox_ErrMsgForm*>(&dialog);
+    ASSERT_NE(error, nullptr);
+    enabled = error->Btn_TechSupport->isEnabled();
+    error->Btn_TechSupport->click();
+  });
+  EXPECT_FALSE(form.OpenDocument(foreign, false, false, false));
+  EXPECT_EQ(prompts_.Pending(), 0) << "no error dialog";
+  EXPECT_TRUE(enabled);
+  ASSERT_EQ(launcher.requests.size(), 1u);
+  const QUrl mail(launcher.requests[0].target);
+  EXPECT_EQ(mail.scheme(), "mailto");
+  EXPECT_EQ(QUrlQuery(mail).queryItemValue("subject", QUrl::FullyDecoded), "For Notes Tech Support");
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
 }
 
 TEST_F(OpenFailuresTest, AFolderOrAMissingPathOnTheCommandLineSaysSo) {
