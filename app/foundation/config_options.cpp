@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <variant>
 
-#include "common/ascii_case.h"
 #include "common/my_tools.h"
 #include "common/text_helpers.h"
 
@@ -608,7 +608,7 @@ bool TConfigOptions::LoadConfigFile(const char* path) {
 bool TConfigOptions::AddReopenFile(const char* path, const char* folder, bool readonly, bool atTop) {
   if (IsEmptyStr(path)) return false;
   for (int i = reopenList.Count() - 1; i >= 0; --i)
-    if (ascii::EqualNoCase(reopenList.Item(i)->path.c_str(), path)) reopenList.DeleteAt(i);
+    if (std::strcmp(reopenList.Item(i)->path.c_str(), path) == 0) reopenList.DeleteAt(i);
   // Stops at an empty list, so a maximum of 0 or less keeps the new entry.
   while (reopenList.Count() > 0 && reopenList.Count() >= reopen.CountMax) reopenList.DeleteAt(reopenList.Count() - 1);
   auto entry = std::make_unique<TReopenEntry>(TReopenEntry{path, folder ? folder : "", readonly});
@@ -625,7 +625,7 @@ bool TConfigOptions::SetReopenFolder(const char* path, const char* folder) {
   if (IsEmptyStr(path) || IsEmptyStr(folder)) return false;
   for (int i = 0; i < reopenList.Count(); ++i) {
     TReopenEntry* e = reopenList.Item(i);
-    if (ascii::EqualNoCase(e->path.c_str(), path)) {
+    if (std::strcmp(e->path.c_str(), path) == 0) {
       e->folder = folder;
       return true;
     }
@@ -637,7 +637,7 @@ TMyString TConfigOptions::GetReopenFolder(const char* path) const {
   if (IsEmptyStr(path)) return TMyString();
   for (int i = 0; i < reopenList.Count(); ++i) {
     const TReopenEntry* e = reopenList.Item(i);
-    if (ascii::EqualNoCase(e->path.c_str(), path)) return e->folder;
+    if (std::strcmp(e->path.c_str(), path) == 0) return e->folder;
   }
   return TMyString();
 }
