@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake g++ pkg-config zlib1g-dev libgtest-dev libgmock-dev
           libbenchmark-dev libsqlite3-dev qt6-base-dev qt6-base-dev-tools libgl-dev
-          python3 clang libclang-rt-14-dev xvfb xauth poppler-utils)
+          python3 clang libclang-rt-14-dev xvfb xauth poppler-utils qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

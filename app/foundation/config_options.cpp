@@ -14,6 +14,8 @@
 
 #include "common/my_tools.h"
 #include "common/text_helpers.h"
+#include "foundation/lang_texts.h"
+#include "platform/qt_translations.h"
 
 namespace {
 
@@ -572,10 +574,15 @@ bool TConfigOptions::ReadOptions(TMySettings& doc) {
   TReadState state;
   for (const TOptionRow& row : kRows) std::visit([&](const auto& v) { Read(*this, doc, row, v, state); }, row.value);
 
-  // A language abbreviation names a file in the program folder: only a plain
-  // name is used; anything else leaves the texts as they are.
-  if (!Language.abbr3.IsEmpty() && IsPlainLanguageName(Language.abbr3.c_str()))
-    LoadLanguageFile(MyTools::CombinePath(programFolder, std::string(Language.abbr3.c_str()) + ".lcf").c_str());
+  // A language abbreviation names a file in the language folders: only a
+  // plain name is used; anything else leaves the texts as they are. Qt's own
+  // texts follow the file that was loaded, and stay English without one.
+  if (!Language.abbr3.IsEmpty() && IsPlainLanguageName(Language.abbr3.c_str())) {
+    const std::string abbr = Language.abbr3.c_str();
+    const std::string path = FindLanguageFile(programFolder, abbr);
+    const bool loaded = LoadLanguageFile(path.empty() ? nullptr : path.c_str());
+    UseQtTranslations(loaded ? QString::fromStdString(LocaleOfLanguageAbbr(abbr)) : QString());
+  }
 
   if (Yoq4DvkStart.RootFolder.IsEmpty()) Yoq4DvkStart.RootFolder = kRootFolder;
   if (Yoq4DvkStart.RootFolder.c_str()[Yoq4DvkStart.RootFolder.Length() - 1] != '\\') Yoq4DvkStart.RootFolder += "\\";
