@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/config_options.h"
+#include "platform/caption_width.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ TRemoveSpaceReturnOptions& RememberedRemoveSpaceReturnOptions() {
 TDlgBox_RemoveSpaceReturn::TDlgBox_RemoveSpaceReturn(QWidget* owner) : QDialog(owner) {
   setObjectName("DlgBox_RemoveSpaceReturn");
   setWindowTitle(Lang("DlgBox_RemoveSpaceReturn.Caption", " Remove special"));
+  KeepCaptionWhole(this);
   auto* layout = new QVBoxLayout(this);
   auto group = [&](const char* name, const char* caption) {
     auto* box = new QGroupBox(Lang(QStringLiteral("DlgBox_RemoveSpaceReturn.%1.Caption").arg(name), caption), this);

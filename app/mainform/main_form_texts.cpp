@@ -42,7 +42,7 @@ const TDefaultText kDefaultTexts[] = {
     {"Btn_About", nullptr, "About|Display program version, copyright, authors ..."},
     {"Btn_CloseDoc", "Close", "Close Document (Ctrl+Q)|Close the document"},
     {"Btn_MainDelete", "Delete", "Delete (Del)|Delete currently selected and focused objects"},
-    {"Btn_ShowWebBrowser", "Browse", "Show Web Browser (F10)|Web browser (IE4+ required) to view html/image attachments"},
+    {"Btn_ShowWebBrowser", "Browse", "Show Web Browser (F10)|Web view to show HTML and image attachments"},
     {"Btn_ShowRTFEditor", "Edit", "Show Editor (F9)|RTF editor to edit notes or textual attachments"},
     {"Btn_Print", "Print", "Print Document (Ctrl+P)|Display dialog box to customize print job"},
     {"Panel_EditorStat", nullptr, "Row:Col|Current row & column in editor"},

@@ -31,5 +31,5 @@ bool ImportFavoritesFolder(TMainForm& window, const std::string& diskFolder, con
 // else the home folder.
 std::string FavoritesStartFolder();
 
-// The command "IE bookmarks ...".
+// The command "Browser bookmarks ...".
 void ImportBookmarksCommand(TMainForm& window);
