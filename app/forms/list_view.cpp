@@ -157,6 +157,7 @@ void TListView::SetViewStyle(int style) {
             [this](const QModelIndex& index) { Q_EMIT doubleClicked(index); });
     iconView_->installEventFilter(this);
     iconView_->viewport()->installEventFilter(this);
+    ShareAccessibleTexts();
   }
   const bool large = viewStyle_ == 0;
   iconView_->setViewMode(large ? QListView::IconMode : QListView::ListMode);
@@ -174,6 +175,12 @@ void TListView::SetViewStyle(int style) {
   iconView_->show();
   iconView_->raise();
   if (focused) iconView_->setFocus();
+}
+
+void TListView::ShareAccessibleTexts() {
+  if (!iconView_) return;
+  iconView_->setAccessibleName(accessibleName());
+  iconView_->setAccessibleDescription(accessibleDescription());
 }
 
 QAbstractItemView* TListView::ShownView() {

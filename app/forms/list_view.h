@@ -67,6 +67,9 @@ class TListView : public QTreeWidget {
   int ViewStyle() const { return viewStyle_; }
   // The view that shows the rows now: this one, or the icon view.
   QAbstractItemView* ShownView();
+  // Gives the icon view the list's accessible name and description: to a
+  // screen reader it is the same list.
+  void ShareAccessibleTexts();
 
   // Runs first for every key pressed in the list or its icon view; true
   // when it handled the key.

@@ -11,6 +11,7 @@
 #include "forms/list_view.h"
 #include "forms/panel.h"
 #include "foundation/config_options.h"
+#include "mainform/accessible_texts.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
 #include "platform/message_box.h"
@@ -179,6 +180,7 @@ void SetControlHint(QObject* control, const QString& hint) {
   } else if (auto* widget = qobject_cast<QWidget*>(control)) {
     widget->setToolTip(shortHint);
     widget->setStatusTip(longHint);
+    SetAccessibleHint(widget, shortHint, longHint);
   }
 }
 
@@ -279,6 +281,7 @@ void TMainForm::ApplyLanguageTexts() {
   MarkUnbuiltControls(this);
   // The status panels fit their texts in the new language.
   if (Panel_StatusBar) Panel_StatusBarResize(Panel_StatusBar);
+  ApplyAccessibleTexts(*this);
 }
 
 bool TMainForm::ReadConfigFile(const std::string& path) {
