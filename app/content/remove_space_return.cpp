@@ -85,7 +85,7 @@ TDlgBox_RemoveSpaceReturn::TDlgBox_RemoveSpaceReturn(QWidget* owner) : QDialog(o
   QGroupBox* spaces = group("GroupBox_Spaces", " Spaces && Tabs ");
   CheckBox_AllSpaces = check(spaces, "CheckBox_AllSpaces", "All Spaces");
   CheckBox_LeadingSpaces = check(spaces, "CheckBox_LeadingSpaces", "Leading Spaces");
-  CheckBox_TailingSpaces = check(spaces, "CheckBox_TailingSpaces", "Tailing Spaces");
+  CheckBox_TailingSpaces = check(spaces, "CheckBox_TailingSpaces", "Trailing Spaces");
   CheckBox_ExtraSpaces = check(spaces, "CheckBox_ExtraSpaces", "Extra Spaces");
   QGroupBox* returns = group("GroupBox_Returns", " Returns ");
   CheckBox_AllReturns = check(returns, "CheckBox_AllReturns", "All Returns");

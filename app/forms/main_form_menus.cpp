@@ -180,7 +180,7 @@ constexpr TMenuItemRow kRows[] = {
     {"PopMenu_Help", nullptr, "Menu_CheckForNewVer", "Check for new version ...", nullptr, "Menu_CheckForNewVerClick", true},
     {"PopMenu_Help", nullptr, "N19", "-", nullptr, nullptr, false},
     {"PopMenu_Help", nullptr, "Menu_About", "About ...", nullptr, "Menu_AboutClick", false},
-    {"PopMenu_URL", nullptr, "Menu_OpenURLInplace", "Open URL inplace", nullptr, "Menu_OpenURLInplaceClick", false},
+    {"PopMenu_URL", nullptr, "Menu_OpenURLInplace", "Open URL in place", nullptr, "Menu_OpenURLInplaceClick", false},
     {"PopMenu_URL", nullptr, "Menu_OpenURLNewWin", "Open URL in new window", nullptr, "Menu_OpenURLNewWinClick", false},
     {"PopMenu_URL", nullptr, "Menu_CopyURL", "Copy URL to Clipboard", nullptr, "Menu_CopyURLClick", false},
     {"PopMenu_URL", nullptr, "N24", "-", nullptr, nullptr, false},

@@ -114,14 +114,14 @@ void TMainForm::Menu_LockFileClick(QObject* sender) {
     if (!AskYes("Prompt.MustSaveBeforeLock",
                 "This will add password to lock the document as READONLY. Before locking, all the modifications "
                 "must be saved. Do you want to save and continue ?\n\nPlease note that document password is required "
-                "to lock a passowrd-protected document!",
+                "to lock a password-protected document!",
                 false))
       return;
     // A lock over a state that could not be saved would keep it unsaved.
     if (!SaveIfWritable()) return;
   } else if (!AskYes("Prompt.OldPwdRequiredBeforeLock",
                      "This will add password to lock the document as READONLY. Please note that document password is "
-                     "required to lock a passowrd-protected document! Do you want to continue?",
+                     "required to lock a password-protected document! Do you want to continue?",
                      false)) {
     return;
   }

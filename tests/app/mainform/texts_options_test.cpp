@@ -92,7 +92,7 @@ QStringList ShownTexts(const QObject& root) {
 // Explorer, Windows folders, Explorer, UNC paths or OLE, and no misspelling.
 TEST_F(TextsOptionsTest, EnglishTextsNameNoWindowsParts) {
   const QRegularExpression windows(
-      R"(\b(Internet Explorer|IE\d*\+?|Windows|Explorer|OLE|UNC|Microsoft|integratd|intertnal)\b|you'll loss)");
+      R"(\b(Internet Explorer|IE\d*\+?|Windows|Explorer|OLE|UNC|Microsoft|integratd|intertnal|repoen|infomation|passowrd|inplace)\b|you'll loss)");
   StartWindow();
   TMainForm& form = *this->form;
   QStringList texts = ShownTexts(form);
