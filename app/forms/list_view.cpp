@@ -130,6 +130,7 @@ void TListView::SetViewStyle(int style) {
   setHorizontalScrollBarPolicy(bars);
   setVerticalScrollBarPolicy(bars);
   if (viewStyle_ == 3) {
+    setFocusProxy(nullptr);
     if (iconView_) {
       const bool focused = iconView_->hasFocus();
       iconView_->hide();
@@ -158,6 +159,9 @@ void TListView::SetViewStyle(int style) {
     iconView_->installEventFilter(this);
     iconView_->viewport()->installEventFilter(this);
     ShareAccessibleTexts();
+    // Made later than the window's other controls, it would come last in
+    // the Tab order; it takes the list's place instead.
+    QWidget::setTabOrder(this, iconView_);
   }
   const bool large = viewStyle_ == 0;
   iconView_->setViewMode(large ? QListView::IconMode : QListView::ListMode);
@@ -174,6 +178,8 @@ void TListView::SetViewStyle(int style) {
   const bool focused = hasFocus();
   iconView_->show();
   iconView_->raise();
+  // Tab and a click on the list reach the view that shows its rows.
+  setFocusProxy(iconView_);
   if (focused) iconView_->setFocus();
 }
 

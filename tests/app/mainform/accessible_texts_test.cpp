@@ -136,6 +136,13 @@ TEST_F(AccessibleTextsTest, TabFollowsThePanesAsTheyRead) {
     QApplication::processEvents();
     EXPECT_EQ(objectName(QApplication::focusWidget()), objectName(order[i - 1]));
   }
+  // In the large icons the attachments are one stop too: the icon view.
+  form.ListView1->SetViewStyle(0);
+  form.MyRichEdit1->setFocus();
+  QTest::keyClick(form.MyRichEdit1, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), form.ListView1->ShownView());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(objectName(QApplication::focusWidget()), "ListView3");
 }
 
 }  // namespace
