@@ -10,9 +10,9 @@
 #include "controls/my_rich_edit.h"
 #include "controls/my_tree_view.h"
 #include "forms/list_view.h"
-#include "forms/panel.h"
 #include "foundation/config_options.h"
 #include "mainform/main_form.h"
+#include "mainform/main_form_state.h"
 
 namespace {
 
@@ -47,22 +47,28 @@ QString Lang(const std::string& key, const char* english) {
 
 }  // namespace
 
-void SetAccessibleHint(QWidget* control, const QString& shortHint, const QString& longHint) {
+void SetAccessibleHint(QWidget* control, const QString& hint) {
   if (!control) return;
   static const QRegularExpression keyLabel(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+  const qsizetype bar = hint.indexOf('|');
+  const QString shortHint = bar < 0 ? hint : hint.left(bar);
+  const QString longHint = bar < 0 ? hint : hint.mid(bar + 1);
   QString name = shortHint;
   name.remove(keyLabel);
   name = name.trimmed();
   const auto* button = qobject_cast<QAbstractButton*>(control);
-  // A status panel reads out what it shows; a button with a caption is
-  // called by it.
-  const bool showsItsText = qobject_cast<TPanel*>(control) || (button && !button->text().isEmpty());
+  // A button with a caption is called by it.
+  const bool showsItsText = button && !button->text().isEmpty();
   if (!showsItsText && !name.isEmpty()) control->setAccessibleName(name);
   const QString description = longHint.trimmed().isEmpty() ? name : longHint.trimmed();
   if (!description.isEmpty()) control->setAccessibleDescription(description);
 }
 
 void ApplyAccessibleTexts(TMainForm& form) {
+  for (QWidget* control : form.findChildren<QWidget*>()) {
+    if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QComboBox*>(control)) continue;
+    if (const QString hint = ControlHint(control); !hint.isEmpty()) SetAccessibleHint(control, hint);
+  }
   for (const TAccessibleText& t : kAccessibleTexts) {
     auto* control = form.findChild<QWidget*>(QString::fromLatin1(t.component));
     if (!control) continue;

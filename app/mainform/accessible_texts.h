@@ -9,14 +9,17 @@ class QString;
 class TMainForm;
 
 // Names the panes, lists, bars and the editor (keys "MainForm.<component>
-// .Caption" and ".Hint"), and the edit fields inside editable boxes after
-// their boxes. Buttons and boxes take theirs from their hints.
+// .Caption" and ".Hint"); the buttons and boxes by their hints as the
+// language gave them; the edit fields inside editable boxes after their
+// boxes. Hints that change later (while dragging, a command not built)
+// leave these names alone.
 void ApplyAccessibleTexts(TMainForm& form);
 
-// The accessible name and description that go with a control's hint: the
-// short hint without its key label ("Bold (Ctrl+B)" names "Bold"), and the
-// long hint. A control that shows a text of its own keeps it as its name.
-void SetAccessibleHint(QWidget* control, const QString& shortHint, const QString& longHint);
+// The accessible name and description that go with a control's hint
+// ("short|long"): the short hint without its key label ("Bold (Ctrl+B)"
+// names "Bold"), and the long hint. A control that shows a text of its own
+// keeps it as its name.
+void SetAccessibleHint(QWidget* control, const QString& hint);
 
 // Tab order of the panes: path bar, outline, editor, attachments, links,
 // found list, then the font boxes.

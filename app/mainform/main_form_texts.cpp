@@ -180,7 +180,6 @@ void SetControlHint(QObject* control, const QString& hint) {
   } else if (auto* widget = qobject_cast<QWidget*>(control)) {
     widget->setToolTip(shortHint);
     widget->setStatusTip(longHint);
-    SetAccessibleHint(widget, shortHint, longHint);
   }
 }
 
@@ -277,11 +276,13 @@ void TMainForm::ApplyLanguageTexts() {
   }
   // 7.
   UpdateAttachmentTitle();
+  // A screen reader names the controls by these texts, the commands not
+  // built too: what they are stays their name.
+  ApplyAccessibleTexts(*this);
   // Over any text the language gave them: a command not built says so.
   MarkUnbuiltControls(this);
   // The status panels fit their texts in the new language.
   if (Panel_StatusBar) Panel_StatusBarResize(Panel_StatusBar);
-  ApplyAccessibleTexts(*this);
 }
 
 bool TMainForm::ReadConfigFile(const std::string& path) {

@@ -68,6 +68,11 @@ TEST_F(AccessibleTextsTest, NoControlOfTheWindowIsUnnamed) {
   EXPECT_EQ(name(form.Btn_FontBold), "Bold") << "the key label is no part of the name";
   EXPECT_EQ(name(form.Btn_NewDoc), "New") << "a button with a caption is called by it";
   EXPECT_EQ(name(form.CBox_FontName->lineEdit()), "Font name");
+  // Hints that change on the way (at the end of a drag) leave the names.
+  form.MyTreeView1EndDrag();
+  EXPECT_EQ(name(form.MyTreeView1), "Outline");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(form.MyTreeView1)->text(QAccessible::Description),
+            "The items of the document");
 }
 
 // A language file names the controls too.
