@@ -119,9 +119,9 @@ std::string LocaleOfLanguageAbbr(const std::string& abbr) {
     if (upper == l.abbr) return l.locale;
   // A file named after a locale ("de", "pt_BR", "de-AT").
   const QLocale locale(QString::fromStdString(abbr));
-  const bool named = abbr.size() >= 2 && locale.language() != QLocale::C &&
-                     QString::fromStdString(abbr).startsWith(QLocale::languageToCode(locale.language()),
-                                                             Qt::CaseInsensitive);
+  const bool named =
+      abbr.size() >= 2 && locale.language() != QLocale::C &&
+      QString::fromStdString(abbr).startsWith(QLocale::languageToCode(locale.language()), Qt::CaseInsensitive);
   if (!named || locale.language() == QLocale::English) return std::string();
   return locale.name().toStdString();
 }

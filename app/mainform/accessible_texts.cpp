@@ -88,7 +88,7 @@ void ApplyAccessibleTexts(TMainForm& form) {
 }
 
 void SetPaneTabOrder(TMainForm& form) {
-  QWidget* const order[] = {form.Edit_NodePath, form.MyTreeView1,   form.MyRichEdit1,  form.ListView1,
-                            form.ListView3,     form.ListView2,     form.CBox_FontName, form.CBox_FontSize};
+  QWidget* const order[] = {form.Edit_NodePath, form.MyTreeView1, form.MyRichEdit1,   form.ListView1,
+                            form.ListView3,     form.ListView2,   form.CBox_FontName, form.CBox_FontSize};
   for (size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
 }

@@ -44,7 +44,7 @@ namespace {
 
 // The name and the note of each line of the document's properties.
 constexpr const char* kPropertyRows[6][2] = {
-    {"BlockCount", "Data Blocks"}, {"TotalSize", "Stored Data"},  {"FragmentSize", "Free Space"},
+    {"BlockCount", "Data Blocks"}, {"TotalSize", "Stored Data"},   {"FragmentSize", "Free Space"},
     {"StreamSize", "File Size"},   {"OutlineItems", "Tree Nodes"}, {"ItemLinks", "Node Links"},
 };
 
@@ -64,8 +64,9 @@ QString DocPropertiesGrid(int32_t blockCount, int32_t totalSize, int32_t fragmen
   const int64_t values[6] = {blockCount, totalSize, fragmentSize, streamSize, outlineItems, itemLinks};
   QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"1\">");
   for (int i = 0; i < 6; ++i)
-    html += QStringLiteral("<tr><td>%1</td><td>&nbsp;=&nbsp;</td><td align=\"right\">%2</td><td>&nbsp;&nbsp;</td>"
-                           "<td>(%3)</td></tr>")
+    html += QStringLiteral(
+                "<tr><td>%1</td><td>&nbsp;=&nbsp;</td><td align=\"right\">%2</td><td>&nbsp;&nbsp;</td>"
+                "<td>(%3)</td></tr>")
                 .arg(QLatin1String(kPropertyRows[i][0]))
                 .arg(values[i])
                 .arg(QLatin1String(kPropertyRows[i][1]));

@@ -240,7 +240,7 @@ TEST(LanguageAbbr, LocaleOfTheLanguageFile) {
   const struct {
     const char* abbr;
     const char* locale;
-  } cases[] = {{"DEU", "de_DE"}, {"deu", "de_DE"}, {"PTB", "pt_BR"}, {"CHT", "zh_TW"}, {"PLK", "pl_PL"},
+  } cases[] = {{"DEU", "de_DE"}, {"deu", "de_DE"}, {"PTB", "pt_BR"}, {"CHT", "zh_TW"},   {"PLK", "pl_PL"},
                {"ENU", ""},      {"ENG", ""},      {"de", "de_DE"},  {"pt_BR", "pt_BR"}, {"fr-CA", "fr_CA"},
                {"en", ""},       {"Custom", ""},   {"", ""},         {"x", ""}};
   for (const auto& c : cases) EXPECT_EQ(LocaleOfLanguageAbbr(c.abbr), c.locale) << c.abbr;

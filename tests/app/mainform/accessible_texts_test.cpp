@@ -22,18 +22,19 @@ class AccessibleTextsTest : public DocumentsTest {
   // accessibility layer reports it.
   static std::vector<TControl> Controls(QWidget& window) {
     static const QSet<QAccessible::Role> kControls = {
-        QAccessible::PushButton, QAccessible::ButtonMenu, QAccessible::ButtonDropDown, QAccessible::CheckBox,
-        QAccessible::RadioButton, QAccessible::ComboBox, QAccessible::EditableText, QAccessible::List,
-        QAccessible::Tree, QAccessible::Table, QAccessible::SpinBox, QAccessible::Slider, QAccessible::PageTab,
-        QAccessible::ProgressBar, QAccessible::StatusBar, QAccessible::ToolBar, QAccessible::MenuBar};
+        QAccessible::PushButton,  QAccessible::ButtonMenu,  QAccessible::ButtonDropDown, QAccessible::CheckBox,
+        QAccessible::RadioButton, QAccessible::ComboBox,    QAccessible::EditableText,   QAccessible::List,
+        QAccessible::Tree,        QAccessible::Table,       QAccessible::SpinBox,        QAccessible::Slider,
+        QAccessible::PageTab,     QAccessible::ProgressBar, QAccessible::StatusBar,      QAccessible::ToolBar,
+        QAccessible::MenuBar};
     std::vector<TControl> out;
     for (QWidget* w : window.findChildren<QWidget*>()) {
       if (!w->isVisible()) continue;
       QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
       if (!a || !kControls.contains(a->role())) continue;
-      out.push_back({w->objectName().isEmpty() ? QString(w->metaObject()->className()) + " in " +
-                                                     w->parentWidget()->objectName()
-                                               : w->objectName(),
+      out.push_back({w->objectName().isEmpty()
+                         ? QString(w->metaObject()->className()) + " in " + w->parentWidget()->objectName()
+                         : w->objectName(),
                      QString::number(int(a->role())), a->text(QAccessible::Name), a->text(QAccessible::Description)});
     }
     return out;
@@ -83,10 +84,13 @@ TEST_F(AccessibleTextsTest, TranslationsReachTheAccessibleTexts) {
   ini.close();
   QFile lcf(QString::fromStdString(folder_ + "DEU.lcf"));
   ASSERT_TRUE(lcf.open(QIODevice::WriteOnly));
-  lcf.write(".MainForm.MyTreeView1.Caption\t\t=Gliederung\n"
-            ".MainForm.MyTreeView1.Hint\t\t=Die Punkte des Dokuments\n"
-            ".AreaTool.Btn_FontBold.Hint\t\t=Fett (Strg+B)|Fetter Text\n"
-            ".AreaTool.CBox_FontSize.Hint\t\t=Schriftgr\xc3\xb6\xc3\x9f" "e|Gr\xc3\xb6\xc3\x9f" "e des Textes\n");
+  lcf.write(
+      ".MainForm.MyTreeView1.Caption\t\t=Gliederung\n"
+      ".MainForm.MyTreeView1.Hint\t\t=Die Punkte des Dokuments\n"
+      ".AreaTool.Btn_FontBold.Hint\t\t=Fett (Strg+B)|Fetter Text\n"
+      ".AreaTool.CBox_FontSize.Hint\t\t=Schriftgr\xc3\xb6\xc3\x9f"
+      "e|Gr\xc3\xb6\xc3\x9f"
+      "e des Textes\n");
   lcf.close();
   TMainForm& form = Start();
   const struct {
@@ -96,8 +100,16 @@ TEST_F(AccessibleTextsTest, TranslationsReachTheAccessibleTexts) {
   } rows[] = {
       {form.MyTreeView1, "Gliederung", "Die Punkte des Dokuments"},
       {form.Btn_FontBold, "Fett", "Fetter Text"},
-      {form.CBox_FontSize, "Schriftgr\xc3\xb6\xc3\x9f" "e", "Gr\xc3\xb6\xc3\x9f" "e des Textes"},
-      {form.CBox_FontSize->lineEdit(), "Schriftgr\xc3\xb6\xc3\x9f" "e", "Gr\xc3\xb6\xc3\x9f" "e des Textes"},
+      {form.CBox_FontSize,
+       "Schriftgr\xc3\xb6\xc3\x9f"
+       "e",
+       "Gr\xc3\xb6\xc3\x9f"
+       "e des Textes"},
+      {form.CBox_FontSize->lineEdit(),
+       "Schriftgr\xc3\xb6\xc3\x9f"
+       "e",
+       "Gr\xc3\xb6\xc3\x9f"
+       "e des Textes"},
   };
   for (const auto& r : rows) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(r.control);
@@ -128,8 +140,7 @@ TEST_F(AccessibleTextsTest, TabFollowsThePanesAsTheyRead) {
   ASSERT_TRUE(form.ListView1->isVisible());
   form.Edit_NodePath->setFocus();
   QApplication::processEvents();
-  QWidget* const order[] = {form.Edit_NodePath, form.MyTreeView1, form.MyRichEdit1, form.ListView1,
-                            form.ListView3};
+  QWidget* const order[] = {form.Edit_NodePath, form.MyTreeView1, form.MyRichEdit1, form.ListView1, form.ListView3};
   auto objectName = [](QWidget* w) { return w ? w->objectName().toStdString() : std::string("nothing"); };
   for (size_t i = 1; i < std::size(order); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
