@@ -215,7 +215,7 @@ void CheckFileNameOK(const char* name) {
         "Bad folder name or file name.\nFolder name or file name does NOT allow Control characters and "
         "'\\  /  :  *  ?  \"  <  >  |'",
         "MyTools::CheckFileNameOK()", params.c_str(),
-        "The filename rule is same as Windows95/98/NT/2000 Filename Conventions");
+        "The rule is the same on every system, so that documents stay shareable");
   }
 }
 

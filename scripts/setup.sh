@@ -17,6 +17,7 @@ run_packages=(
   qt6-base-dev
   qt6-base-dev-tools
   libgl-dev
+  qt6-translations-l10n
 )
 
 # The tests and the rest of CI: one package a line.

@@ -22,7 +22,7 @@
 void TMainForm::Menu_ExportAttachmentsClick(QObject* sender) {
   if (!Document() || IsDocLocked() || !GetSelectedNode()) return;
   const QString start = QString::fromUtf8(ConfigOptions.PathHistory.ExportAttachment.c_str()).replace('\\', '/');
-  const QString folder = Prompts().ChooseFolder("Please select Windows folder to save.", start);
+  const QString folder = Prompts().ChooseFolder("Please select a folder to save to.", start);
   if (folder.isEmpty()) return;
   ConfigOptions.PathHistory.ExportAttachment = PathFromUi(folder).c_str();
   ExportAttachmentFiles(PathFromUi(folder), true);
@@ -66,8 +66,8 @@ int TMainForm::ExportAttachmentFiles(const std::string& folder, bool interactive
         TAutoTempState<bool> monitorOff(&ClipboardMonitorOn(), false);
         const std::string title = ConfigOptions.application.title.c_str();
         ShowAppMessageBox(ConfigOptions.GetLangText("Prompt.IgnoreShortcuts",
-                                                    (title + " ignores all shortcuts when exporting! Please straight "
-                                                             "copy/move original files in Windows Explorer.")
+                                                    (title + " ignores all shortcuts when exporting! Please copy or "
+                                                             "move the original files in your file manager.")
                                                         .c_str()),
                           MB_OK | MB_ICONINFORMATION);
       }

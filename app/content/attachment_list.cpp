@@ -44,9 +44,9 @@ std::string_view NamePart(std::string_view name) {
 
 // Paints a row's state image in front of its name and runs the in-place
 // renaming through the window, which writes the new name first.
-class TAttachmentItemDelegate : public QStyledItemDelegate {
+class TAttachmentItemDelegate : public TListItemDelegate {
  public:
-  TAttachmentItemDelegate(TMainForm* form, TListView* list) : QStyledItemDelegate(list), form_(form), list_(list) {}
+  TAttachmentItemDelegate(TMainForm* form, TListView* list) : TListItemDelegate(list), form_(form), list_(list) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const int state = index.column() == kColName ? index.data(kAttachmentStateRole).toInt() : -1;

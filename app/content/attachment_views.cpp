@@ -103,7 +103,7 @@ void TMainForm::Menu_OpenWithEditorClick(QObject*) {
   }
   if (!IsEditorTextFile(PathFromUi(fileToCheck))) {
     const QString question = FormatText("Prompt.OpenInEditor",
-                                        "The integratd RTF editor can only be used to edit text files, while editing "
+                                        "The integrated RTF editor can only be used to edit text files, while editing "
                                         "a binary file in a text editor may destroy the binary. Are you sure the file "
                                         "'%s' is textual?",
                                         fileToCheck);

@@ -161,9 +161,13 @@ bool TMainForm::RedirectShortcut(const std::string& path, const std::string& fro
   for (std::string& line : lines) {
     if (!StartsWith(line, kUrlPrefix)) continue;
     const std::string target = line.substr(std::strlen(kUrlPrefix));
+    // Compared as the target's file system compares: a Linux path with its
+    // letter case, a path written on Windows ("C:\\...", "\\\\server\\...")
+    // without it.
+    const Qt::CaseSensitivity pathCase = target.rfind('/', 0) == 0 ? Qt::CaseSensitive : Qt::CaseInsensitive;
     if (fromPrefix.empty() || fromPrefix.size() > target.size() ||
         QString::fromStdString(target.substr(0, fromPrefix.size()))
-                .compare(QString::fromStdString(fromPrefix), Qt::CaseInsensitive) != 0)
+                .compare(QString::fromStdString(fromPrefix), pathCase) != 0)
       continue;
     line = kUrlPrefix + toPrefix + target.substr(fromPrefix.size());
     std::string text;

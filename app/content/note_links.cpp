@@ -118,8 +118,8 @@ void TMainForm::PopMenu_URLPopup(QObject*) {
     QString inplace, inplaceHint, newWin, newWinHint, copy, copyHint;
   };
   const Texts texts[] = {
-      {"Open UNC in " + title, "Try opening UNC in " + title, "Open UNC in default program",
-       "Send UNC name to default program", "Copy UNC name to clipboard", "Copy UNC name to clipboard"},
+      {"Open path in " + title, "Try opening the path in " + title, "Open path in default program",
+       "Send the path to the default program", "Copy path to clipboard", "Copy the path to the clipboard"},
       {"Open URL in " + title, "Navigate URL with embedded web browser", "Open URL in default web browser",
        "Navigate URL with default web browser", "Copy URL to clipboard", "Copy URL address to clipboard"},
       {QString(), QString(), "Write to ...", "Send E-mail ...", "Copy address to clipboard",
@@ -187,7 +187,7 @@ void TMainForm::Menu_EditorInsFileLinksClick(QObject*) {
 void TMainForm::Menu_EditorInsFolderLinkClick(QObject*) {
   if (IsDocNotWritable() || MyRichEdit1->ReadOnly()) return;
   const std::string folder =
-      BrowseForFolder(this, ConfigOptions.PathHistory.FolderLink.c_str(), "Please select a Windows Folder to link");
+      BrowseForFolder(this, ConfigOptions.PathHistory.FolderLink.c_str(), "Please select a folder to link");
   if (folder.empty()) return;
   ConfigOptions.PathHistory.FolderLink = folder.c_str();
   InsertLinkLines(MyRichEdit1, MakeFileLinkText(QString::fromStdString(folder)) + "\n");

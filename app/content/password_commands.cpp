@@ -54,7 +54,7 @@ const char* AskPasswordCallback(const char* name, const char* caption, int32_t k
   }
   if (Asking()) return nullptr;
   TAutoTempState<bool> asking(&Asking(), true);
-  const QString object = kind == 1 ? QString::fromUtf8(name ? name : "intertnal errors")
+  const QString object = kind == 1 ? QString::fromUtf8(name ? name : "internal errors")
                                    : (caption && *caption ? UiFromDocBytes(caption) : QStringLiteral("new item"));
   if (QWidget* window = QApplication::activeWindow()) window->raise();
   QString password;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/config_options.h"
+#include "platform/caption_width.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ TRemoveSpaceReturnOptions& RememberedRemoveSpaceReturnOptions() {
 TDlgBox_RemoveSpaceReturn::TDlgBox_RemoveSpaceReturn(QWidget* owner) : QDialog(owner) {
   setObjectName("DlgBox_RemoveSpaceReturn");
   setWindowTitle(Lang("DlgBox_RemoveSpaceReturn.Caption", " Remove special"));
+  KeepCaptionWhole(this);
   auto* layout = new QVBoxLayout(this);
   auto group = [&](const char* name, const char* caption) {
     auto* box = new QGroupBox(Lang(QStringLiteral("DlgBox_RemoveSpaceReturn.%1.Caption").arg(name), caption), this);
@@ -83,7 +85,7 @@ TDlgBox_RemoveSpaceReturn::TDlgBox_RemoveSpaceReturn(QWidget* owner) : QDialog(o
   QGroupBox* spaces = group("GroupBox_Spaces", " Spaces && Tabs ");
   CheckBox_AllSpaces = check(spaces, "CheckBox_AllSpaces", "All Spaces");
   CheckBox_LeadingSpaces = check(spaces, "CheckBox_LeadingSpaces", "Leading Spaces");
-  CheckBox_TailingSpaces = check(spaces, "CheckBox_TailingSpaces", "Tailing Spaces");
+  CheckBox_TailingSpaces = check(spaces, "CheckBox_TailingSpaces", "Trailing Spaces");
   CheckBox_ExtraSpaces = check(spaces, "CheckBox_ExtraSpaces", "Extra Spaces");
   QGroupBox* returns = group("GroupBox_Returns", " Returns ");
   CheckBox_AllReturns = check(returns, "CheckBox_AllReturns", "All Returns");

@@ -36,8 +36,8 @@ bool TMainForm::CreateWebBrowser() {
       webViewFailureShown = true;
       TAutoTempState<bool> monitorOff(&ClipboardMonitorOn(), false);
       ShowAppMessageBox(ConfigOptions.GetLangQText("Prompt.NoWebBrowser",
-                                                   "Fails to load web browser. Please note that Microsoft IE4 or "
-                                                   "above is required but not detected."),
+                                                   "Fails to load the web view: HTML and image "
+                                                   "attachments cannot be shown in the program."),
                         MB_OK | MB_ICONINFORMATION);
     }
     return false;

@@ -66,7 +66,7 @@ void TDlgBox_WaitApp::ApplyLanguageTexts() {
     Label1->setText(
         Lang("DlgBox_WaitApp.Label1.Caption", title + " is busy in listening to the opening attachments..."));
     Label2->setText(Lang("DlgBox_WaitApp.Label2.Caption",
-                         "To stop listening, please press Cancel button. But you'll loss the modifications that you "
+                         "To stop listening, please press Cancel button. But you'll lose the modifications that you "
                          "made to the opening attachments."));
     Label3->setText(Lang("DlgBox_WaitApp.Label3.Caption",
                          "To avoid problems, or to save the modifications, it's recommended to close the opening "

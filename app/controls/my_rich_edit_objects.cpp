@@ -128,8 +128,12 @@ bool TMyCustomRichEdit::PasteSpecialDialog() {
   QDialog dialog(this);
   dialog.setWindowTitle("Paste Special");
   auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(new QLabel("&As:"));
+  auto* label = new QLabel("&As:");
+  layout->addWidget(label);
   auto* list = new QListWidget;
+  // The label is the list's key (Alt+A); without its buddy it would show
+  // the ampersand.
+  label->setBuddy(list);
   list->addItems(entries);
   list->setCurrentRow(0);
   layout->addWidget(list);

@@ -3,14 +3,42 @@
 #include <algorithm>
 
 #include <QAccessible>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QListView>
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include "platform/handler_guard.h"
 
+void TListItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  const auto* icons = qobject_cast<const QListView*>(option->widget);
+  if (!icons || icons->viewMode() != QListView::IconMode || option->text.isEmpty()) return;
+  // The style wraps names at blanks only; a word wider than the cell gets a
+  // zero-width space after each character, so that it breaks too. Only what
+  // is painted changes: the row's name stays as it is.
+  static const QChar kBreak(0x200B);
+  const int room = icons->gridSize().isValid() ? icons->gridSize().width() - 8 : option->rect.width();
+  const QStringList words = option->text.split(QLatin1Char(' '));
+  QStringList shown;
+  for (const QString& word : words) {
+    if (option->fontMetrics.horizontalAdvance(word) <= room) {
+      shown << word;
+      continue;
+    }
+    QString broken;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+      broken += word.at(i);
+      if (!word.at(i).isHighSurrogate() && i + 1 < word.size()) broken += kBreak;
+    }
+    shown << broken;
+  }
+  option->text = shown.join(QLatin1Char(' '));
+}
+
 TListView::TListView(QWidget* parent, const QString& name) : QTreeWidget(parent) {
   if (!name.isEmpty()) setObjectName(name);
+  setItemDelegate(new TListItemDelegate(this));
   setColumnCount(0);
   setRootIsDecorated(false);
   setUniformRowHeights(true);
@@ -102,6 +130,7 @@ void TListView::SetViewStyle(int style) {
   setHorizontalScrollBarPolicy(bars);
   setVerticalScrollBarPolicy(bars);
   if (viewStyle_ == 3) {
+    setFocusProxy(nullptr);
     if (iconView_) {
       const bool focused = iconView_->hasFocus();
       iconView_->hide();
@@ -119,7 +148,6 @@ void TListView::SetViewStyle(int style) {
     iconView_->setItemDelegate(itemDelegate());
     iconView_->setContextMenuPolicy(contextMenuPolicy());
     iconView_->setResizeMode(QListView::Adjust);
-    iconView_->setUniformItemSizes(true);
     iconView_->setMovement(QListView::Static);
     iconView_->setWrapping(true);
     // The icon view's requests go where the list's own do.
@@ -130,12 +158,18 @@ void TListView::SetViewStyle(int style) {
             [this](const QModelIndex& index) { Q_EMIT doubleClicked(index); });
     iconView_->installEventFilter(this);
     iconView_->viewport()->installEventFilter(this);
+    ShareAccessibleTexts();
+    // Made later than the window's other controls, it would come last in
+    // the Tab order; it takes the list's place instead.
+    QWidget::setTabOrder(this, iconView_);
   }
   const bool large = viewStyle_ == 0;
   iconView_->setViewMode(large ? QListView::IconMode : QListView::ListMode);
   iconView_->setFlow(viewStyle_ == 2 ? QListView::TopToBottom : QListView::LeftToRight);
   iconView_->setIconSize(large ? QSize(32, 32) : QSize(16, 16));
-  iconView_->setGridSize(large ? QSize(96, 64) : QSize());
+  // Large icons: up to three lines of the name below the icon. Each cell
+  // is as large as its own name needs, never the first row's size.
+  iconView_->setGridSize(large ? QSize(96, 32 + 3 * QFontMetrics(font()).lineSpacing() + 12) : QSize());
   iconView_->setSpacing(large ? 0 : 2);
   iconView_->setWordWrap(large);
   iconView_->setFont(font());
@@ -144,7 +178,15 @@ void TListView::SetViewStyle(int style) {
   const bool focused = hasFocus();
   iconView_->show();
   iconView_->raise();
+  // Tab and a click on the list reach the view that shows its rows.
+  setFocusProxy(iconView_);
   if (focused) iconView_->setFocus();
+}
+
+void TListView::ShareAccessibleTexts() {
+  if (!iconView_) return;
+  iconView_->setAccessibleName(accessibleName());
+  iconView_->setAccessibleDescription(accessibleDescription());
 }
 
 QAbstractItemView* TListView::ShownView() {

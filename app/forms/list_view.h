@@ -3,11 +3,22 @@
 // links) in report style: one row per item, columns with titles, widths and
 // alignments, several rows selectable.
 
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <functional>
 
 class QListView;
 class QMouseEvent;
+
+// How the lists paint their rows: in the large icons a name wraps wherever
+// it must, a long name without blanks too, instead of being cut short.
+class TListItemDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
 
 class TListView : public QTreeWidget {
   Q_OBJECT
@@ -56,6 +67,9 @@ class TListView : public QTreeWidget {
   int ViewStyle() const { return viewStyle_; }
   // The view that shows the rows now: this one, or the icon view.
   QAbstractItemView* ShownView();
+  // Gives the icon view the list's accessible name and description: to a
+  // screen reader it is the same list.
+  void ShareAccessibleTexts();
 
   // Runs first for every key pressed in the list or its icon view; true
   // when it handled the key.

@@ -6,14 +6,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <variant>
 
-#include "common/ascii_case.h"
 #include "common/my_tools.h"
 #include "common/text_helpers.h"
+#include "foundation/lang_texts.h"
+#include "platform/qt_translations.h"
 
 namespace {
 
@@ -572,10 +574,15 @@ bool TConfigOptions::ReadOptions(TMySettings& doc) {
   TReadState state;
   for (const TOptionRow& row : kRows) std::visit([&](const auto& v) { Read(*this, doc, row, v, state); }, row.value);
 
-  // A language abbreviation names a file in the program folder: only a plain
-  // name is used; anything else leaves the texts as they are.
-  if (!Language.abbr3.IsEmpty() && IsPlainLanguageName(Language.abbr3.c_str()))
-    LoadLanguageFile(MyTools::CombinePath(programFolder, std::string(Language.abbr3.c_str()) + ".lcf").c_str());
+  // A language abbreviation names a file in the language folders: only a
+  // plain name is used; anything else leaves the texts as they are. Qt's own
+  // texts follow the file that was loaded, and stay English without one.
+  if (!Language.abbr3.IsEmpty() && IsPlainLanguageName(Language.abbr3.c_str())) {
+    const std::string abbr = Language.abbr3.c_str();
+    const std::string path = FindLanguageFile(programFolder, abbr);
+    const bool loaded = LoadLanguageFile(path.empty() ? nullptr : path.c_str());
+    UseQtTranslations(loaded ? QString::fromStdString(LocaleOfLanguageAbbr(abbr)) : QString());
+  }
 
   if (Yoq4DvkStart.RootFolder.IsEmpty()) Yoq4DvkStart.RootFolder = kRootFolder;
   if (Yoq4DvkStart.RootFolder.c_str()[Yoq4DvkStart.RootFolder.Length() - 1] != '\\') Yoq4DvkStart.RootFolder += "\\";
@@ -608,7 +615,7 @@ bool TConfigOptions::LoadConfigFile(const char* path) {
 bool TConfigOptions::AddReopenFile(const char* path, const char* folder, bool readonly, bool atTop) {
   if (IsEmptyStr(path)) return false;
   for (int i = reopenList.Count() - 1; i >= 0; --i)
-    if (ascii::EqualNoCase(reopenList.Item(i)->path.c_str(), path)) reopenList.DeleteAt(i);
+    if (std::strcmp(reopenList.Item(i)->path.c_str(), path) == 0) reopenList.DeleteAt(i);
   // Stops at an empty list, so a maximum of 0 or less keeps the new entry.
   while (reopenList.Count() > 0 && reopenList.Count() >= reopen.CountMax) reopenList.DeleteAt(reopenList.Count() - 1);
   auto entry = std::make_unique<TReopenEntry>(TReopenEntry{path, folder ? folder : "", readonly});
@@ -625,7 +632,7 @@ bool TConfigOptions::SetReopenFolder(const char* path, const char* folder) {
   if (IsEmptyStr(path) || IsEmptyStr(folder)) return false;
   for (int i = 0; i < reopenList.Count(); ++i) {
     TReopenEntry* e = reopenList.Item(i);
-    if (ascii::EqualNoCase(e->path.c_str(), path)) {
+    if (std::strcmp(e->path.c_str(), path) == 0) {
       e->folder = folder;
       return true;
     }
@@ -637,7 +644,7 @@ TMyString TConfigOptions::GetReopenFolder(const char* path) const {
   if (IsEmptyStr(path)) return TMyString();
   for (int i = 0; i < reopenList.Count(); ++i) {
     const TReopenEntry* e = reopenList.Item(i);
-    if (ascii::EqualNoCase(e->path.c_str(), path)) return e->folder;
+    if (std::strcmp(e->path.c_str(), path) == 0) return e->folder;
   }
   return TMyString();
 }

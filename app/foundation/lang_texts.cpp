@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/my_tools.h"
@@ -60,6 +62,68 @@ std::string LanguageAbbrOfLocale(const std::string& localeName) {
   for (const auto& a : kAbbrs)
     if (language == a.locale) return a.abbr;
   return "ENU";
+}
+
+std::vector<std::string> LanguageFolders(const std::string& programFolder) {
+  auto slashed = [](std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+  };
+  std::vector<std::string> folders;
+  // The base directory rules: relative entries are ignored.
+  if (const char* home = std::getenv("XDG_DATA_HOME"); home && home[0] == '/')
+    folders.push_back(slashed(home) + "orlune/");
+  else if (const char* user = std::getenv("HOME"); user && user[0] == '/')
+    folders.push_back(slashed(user) + ".local/share/orlune/");
+  folders.push_back(slashed(programFolder.empty() ? std::string(".") : programFolder));
+  const char* dirs = std::getenv("XDG_DATA_DIRS");
+  const std::string system = dirs && *dirs ? dirs : "/usr/local/share/:/usr/share/";
+  for (size_t start = 0; start <= system.size();) {
+    const size_t colon = std::min(system.find(':', start), system.size());
+    const std::string dir = system.substr(start, colon - start);
+    if (!dir.empty() && dir[0] == '/') folders.push_back(slashed(dir) + "orlune/");
+    start = colon + 1;
+  }
+  return folders;
+}
+
+std::string FindLanguageFile(const std::string& programFolder, const std::string& abbr) {
+  if (!TConfigOptions::IsPlainLanguageName(abbr.c_str()) || abbr.empty()) return std::string();
+  for (const std::string& folder : LanguageFolders(programFolder)) {
+    const std::string path = folder + abbr + ".lcf";
+    if (MyTools::PathExists(path.c_str()) && !MyTools::IsDirectory(path.c_str())) return path;
+  }
+  return std::string();
+}
+
+std::string LocaleOfLanguageAbbr(const std::string& abbr) {
+  // LOCALE_SABBREVLANGNAME: two letters of the language (mostly its ISO
+  // code) and one of the country or the variant.
+  static const struct {
+    const char* abbr;
+    const char* locale;
+  } kLocales[] = {
+      {"ENU", ""},      {"ENG", ""},      {"ENA", ""},      {"ENC", ""},      {"DEU", "de_DE"}, {"DEA", "de_AT"},
+      {"DES", "de_CH"}, {"FRA", "fr_FR"}, {"FRB", "fr_BE"}, {"FRC", "fr_CA"}, {"FRS", "fr_CH"}, {"ESN", "es_ES"},
+      {"ESP", "es_ES"}, {"ESM", "es_MX"}, {"ITA", "it_IT"}, {"NLD", "nl_NL"}, {"NLB", "nl_BE"}, {"PTB", "pt_BR"},
+      {"PTG", "pt_PT"}, {"RUS", "ru_RU"}, {"PLK", "pl_PL"}, {"SVE", "sv_SE"}, {"JPN", "ja_JP"}, {"KOR", "ko_KR"},
+      {"CHS", "zh_CN"}, {"CHT", "zh_TW"}, {"CSY", "cs_CZ"}, {"DAN", "da_DK"}, {"FIN", "fi_FI"}, {"NOR", "nb_NO"},
+      {"NON", "nn_NO"}, {"HUN", "hu_HU"}, {"TRK", "tr_TR"}, {"ELL", "el_GR"}, {"HEB", "he_IL"}, {"ARA", "ar_SA"},
+      {"UKR", "uk_UA"}, {"SKY", "sk_SK"}, {"SLV", "sl_SI"}, {"BGR", "bg_BG"}, {"HRV", "hr_HR"}, {"LTH", "lt_LT"},
+      {"LVI", "lv_LV"}, {"ETI", "et_EE"}, {"ROM", "ro_RO"}, {"CAT", "ca_ES"}, {"GLC", "gl_ES"}, {"THA", "th_TH"},
+      {"VIT", "vi_VN"}, {"IND", "id_ID"}, {"FAR", "fa_IR"}, {"KAZ", "kk_KZ"}, {"BEL", "be_BY"},
+  };
+  std::string upper = abbr;
+  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+  for (const auto& l : kLocales)
+    if (upper == l.abbr) return l.locale;
+  // A file named after a locale ("de", "pt_BR", "de-AT").
+  const QLocale locale(QString::fromStdString(abbr));
+  const bool named =
+      abbr.size() >= 2 && locale.language() != QLocale::C &&
+      QString::fromStdString(abbr).startsWith(QLocale::languageToCode(locale.language()), Qt::CaseInsensitive);
+  if (!named || locale.language() == QLocale::English) return std::string();
+  return locale.name().toStdString();
 }
 
 std::string TConfigOptions::DefaultLanguageAbbr() {

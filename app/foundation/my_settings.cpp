@@ -74,6 +74,26 @@ std::string FolderOf(const std::string& path) {
 
 // ---- Free functions -------------------------------------------------------
 
+void SplitSettingsText(const char* text, TMyStrList& lines) {
+  // Lines end in CR LF, as the program writes them, or in LF alone, as every
+  // Linux editor writes them; a CR anywhere else stays in its line. A line
+  // end after the last line adds no empty line. The text ends at its first
+  // zero byte, as a C string does.
+  lines.Clear();
+  std::string_view rest = text ? text : "";
+  while (!rest.empty()) {
+    const auto lf = rest.find('\n');
+    std::string_view line = rest.substr(0, lf);
+    if (lf == std::string_view::npos) {
+      rest = {};
+    } else {
+      rest.remove_prefix(lf + 1);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    }
+    lines.AddText(std::string(line).c_str());
+  }
+}
+
 bool MakeSettingsKey(const char* section, const char* key, TMyString& out) {
   std::string full = section ? section : "";
   full += '.';
@@ -90,14 +110,16 @@ bool MakeSettingsKey(const char* section, const char* key, TMyString& out) {
 void BuildSettingsLine(const char* fullKey, const char* value, TMyString& out) {
   const std::string key = CleanKey(fullKey);
   if (key.empty()) throw std::invalid_argument("BuildSettingsLine: empty settings key");
-  // Loading cuts lines only at CR LF, so a value must hold no such pair:
-  // drop every CR that stands right before an LF (a run of them too).
+  // Loading cuts lines at every LF, so a value must hold none: a line break
+  // inside it (an LF with the CRs before it) becomes one blank.
   std::string text = value ? value : "";
   std::string safe;
   safe.reserve(text.size());
   for (char c : text) {
-    if (c == '\n')
+    if (c == '\n') {
       while (!safe.empty() && safe.back() == '\r') safe.pop_back();
+      c = ' ';
+    }
     safe.push_back(c);
   }
   std::string line = key;
@@ -203,7 +225,10 @@ bool TMySettings::SaveToStream(TMyStream& stream) {
 bool TMySettings::LoadFromStream(TMyStream& stream) {
   Clear();
   try {
-    ReadStrListFromStream(lines, &stream, kLineBreak);
+    const int n = stream.GetRemaining();
+    std::string text(n > 0 ? n : 0, '\0');
+    if (n > 0) stream.read(text.data(), n);
+    SplitSettingsText(text.c_str(), lines);
     return true;
   } catch (...) {
     Clear();

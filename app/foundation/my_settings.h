@@ -4,7 +4,8 @@
 //
 //   MainForm.left<TAB><TAB>=-1
 //
-// Lines are joined by CR LF, none after the last; bytes are stored as they
+// Lines are joined by CR LF, none after the last, and read with CR LF or LF
+// line ends (what Linux editors write); bytes are stored as they
 // are (no byte-order mark, no escaping). Lines that are no entry (comments,
 // blank lines, entries of other versions) stay where they are and are
 // written back unchanged. Nothing is parsed at load: every lookup splits
@@ -97,10 +98,13 @@ class _TMySettingsWithHash : public TMySettings {
 // section + "." + key with every character of code 1..32 removed; false (and
 // an empty out) when section and key are both empty.
 bool MakeSettingsKey(const char* section, const char* key, TMyString& out);
-// The entry line for a full key (cleaned once more) and a value. Any CR
-// directly before an LF is dropped from the value, so no value can cut its
-// line in two. An empty key throws std::invalid_argument.
+// The entry line for a full key (cleaned once more) and a value. A line
+// break in the value (an LF with any CRs before it) becomes one blank, so no
+// value can cut its line in two. An empty key throws std::invalid_argument.
 void BuildSettingsLine(const char* fullKey, const char* value, TMyString& out);
+// The lines of a settings text: cut at every LF, a CR right before it
+// dropped; a line end after the last line adds no empty line.
+void SplitSettingsText(const char* text, TMyStrList& lines);
 // The reader's rules: leading characters of code 1..32 skipped; empty, ";",
 // "#" or "=" first, or no "=" at all: no entry. The name is the text before
 // the first "=" without trailing blanks and control characters; the value

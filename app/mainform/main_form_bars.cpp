@@ -113,7 +113,7 @@ class TMenuBarKeys : public QObject {
 
 void TMainForm::PopupMenuBarButton(int index) {
   const _TBtnMenu entry = FBtnMenus.Item(index);
-  if (!entry.button || !entry.menu) throw Exception("Mainmenu based on IE4/CoolBar errors.");
+  if (!entry.button || !entry.menu) throw Exception("The menu bar cannot be built.");
   QPoint pos = entry.button->mapToGlobal(QPoint(0, entry.button->height()));
   pos.setX(std::max(0, pos.x()));
   pos.setY(std::max(0, pos.y()));
@@ -302,15 +302,21 @@ void TMainForm::Panel_StatusBarResize(QObject* sender) {
       {Panel_ItemLinkStat, StatusPanelWidth(Panel_ItemLinkStat, 50, {"No Link", "999  "}, Image_ItemLinkFlag)},
       {Panel_TreeNodeStat, StatusPanelWidth(Panel_TreeNodeStat, 60, {"No Sub", "9999 / 99999"}, nullptr)},
       {Panel_TreeNodeTime, StatusPanelWidth(Panel_TreeNodeTime, 120, {longDate}, nullptr)}};
-  int right = Panel_StatusBar->width() - 1;
-  for (const Fixed& f : fixed) {
-    f.panel->setGeometry(right - f.width, kTop, f.width, kHeight);
-    right -= f.width + 3;
-  }
   Btn_GoUp->move(2, kTop);
   Btn_GoDown->move(Btn_GoUp->x() + Btn_GoUp->width(), kTop);
   const int left = Btn_GoDown->x() + Btn_GoDown->width() + 2;
-  const int width = std::max(0, Panel_TreeNodeTime->x() - 3 - left);
+  // A window too narrow for every panel drops them from the left (the date
+  // first), so that none is drawn over the arrows; the state panel stays.
+  int right = Panel_StatusBar->width() - 1;
+  bool room = true;
+  for (const Fixed& f : fixed) {
+    room = room && (f.panel == Panel_ModifyFlag || right - f.width >= left);
+    f.panel->setVisible(room);
+    if (!room) continue;
+    f.panel->setGeometry(right - f.width, kTop, f.width, kHeight);
+    right -= f.width + 3;
+  }
+  const int width = std::max(0, right - left);
   Panel_HintLine->setGeometry(left, kTop, width, kHeight);
   Panel_HintLine->SetBevelOuter(TPanel::bvLowered);
   Panel_Progress->setGeometry(left, kTop, width, kHeight);

@@ -197,8 +197,8 @@ std::string_view CommandGroupName(TCommandGroup group);
   X(Menu_SaveMirrorClick, Built, File, "Save a copy")                                    \
   X(Menu_ImportTreeBranchClick, Built, Outline, "Import from an Orlune document")        \
   X(Menu_ImportDiskDirClick, Built, Outline, "Import a disk directory")                  \
-  X(Menu_ImportBookmarksIEClick, Built, Outline, "Import IE bookmarks")                  \
-  X(Menu_ImportFromWinFolderClick, Built, Outline, "Import a Windows folder")            \
+  X(Menu_ImportBookmarksIEClick, Built, Outline, "Import browser bookmarks")             \
+  X(Menu_ImportFromWinFolderClick, Built, Outline, "Import a folder with files")         \
   X(Menu_ImportCDROMIndexesClick, Built, Outline, "Import offline CD-ROM indexes")       \
   X(Menu_ExportTreeBranchClick, Built, Outline, "Export a branch to an Orlune document") \
   X(Menu_ExportToWinFolderClick, Built, Outline, "Export a branch to a disk directory")  \

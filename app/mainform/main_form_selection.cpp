@@ -16,6 +16,7 @@
 #include "forms/panel.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
+#include "mainform/accessible_texts.h"
 #include "mainform/main_form.h"
 #include "mainform/node_data.h"
 #include "mainform/ole_drag_start.h"
@@ -117,8 +118,9 @@ void TMainForm::BindOutlineEvents() {
   delete old;
   MyTreeView1->setItemDelegate(new TOutlineItemDelegate(MyTreeView1, this));
   MyTreeView1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
-  // Tab goes from the outline on to the note of the selected item.
-  QWidget::setTabOrder(MyTreeView1, MyRichEdit1);
+  // Tab goes from the outline on to the note of the selected item, and on
+  // through the panes as they read.
+  SetPaneTabOrder(*this);
   MyTreeView1->_OnLButtonDown = [this](QObject*, TShiftState, int x, int y, bool& allow) {
     MyTreeView1MouseDown(Qt::LeftButton, x, y);
     MyTreeView1_OnLButtonDown(x, y, allow);

@@ -420,7 +420,7 @@ void TMainForm::PopMenu_ReopenPopup(QObject* sender) { CheckReopenList(PopMenu_R
 
 void TMainForm::CheckReopenList(QMenu* parent) {
   if (!parent) return;
-  TAutoHintLine hint("Checking repoen ...", true, false);
+  TAutoHintLine hint("Checking reopen list ...", true, false);
   parent->clear();
   for (int i = 0; i < ConfigOptions.GetReopenCount(); ++i) {
     const TReopenEntry* entry = ConfigOptions.GetReopenEntry(i);

@@ -11,6 +11,7 @@
 #include "forms/list_view.h"
 #include "forms/panel.h"
 #include "foundation/config_options.h"
+#include "mainform/accessible_texts.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
 #include "platform/message_box.h"
@@ -42,7 +43,7 @@ const TDefaultText kDefaultTexts[] = {
     {"Btn_About", nullptr, "About|Display program version, copyright, authors ..."},
     {"Btn_CloseDoc", "Close", "Close Document (Ctrl+Q)|Close the document"},
     {"Btn_MainDelete", "Delete", "Delete (Del)|Delete currently selected and focused objects"},
-    {"Btn_ShowWebBrowser", "Browse", "Show Web Browser (F10)|Web browser (IE4+ required) to view html/image attachments"},
+    {"Btn_ShowWebBrowser", "Browse", "Show Web Browser (F10)|Web view to show HTML and image attachments"},
     {"Btn_ShowRTFEditor", "Edit", "Show Editor (F9)|RTF editor to edit notes or textual attachments"},
     {"Btn_Print", "Print", "Print Document (Ctrl+P)|Display dialog box to customize print job"},
     {"Panel_EditorStat", nullptr, "Row:Col|Current row & column in editor"},
@@ -275,6 +276,9 @@ void TMainForm::ApplyLanguageTexts() {
   }
   // 7.
   UpdateAttachmentTitle();
+  // A screen reader names the controls by these texts, the commands not
+  // built too: what they are stays their name.
+  ApplyAccessibleTexts(*this);
   // Over any text the language gave them: a command not built says so.
   MarkUnbuiltControls(this);
   // The status panels fit their texts in the new language.

@@ -41,6 +41,6 @@ bool ImportBookmarksFile(TMainForm& window, const TBookmarkFolder& root, const s
 // else the home folder.
 std::string FavoritesStartFolder();
 
-// The command "IE bookmarks ...": asks whether to import a bookmarks file
-// that a browser exported or a folder of ".url" files.
+// The command "Browser bookmarks ...": asks whether to import a bookmarks
+// file that a browser exported or a folder of ".url" files.
 void ImportBookmarksCommand(TMainForm& window);

@@ -336,7 +336,7 @@ void ImportFromWinFolderCommand(TMainForm& window) {
   ConfigOptions.PathHistory.MapDir = folder.c_str();
   const int answer = ShowAppMessageBox(
       ConfigOptions.GetLangText("Prompt.IncludeFileBodies",
-                                "This will import folder structures and file infomation. Do you want to include "
+                                "This will import folder structures and file information. Do you want to include "
                                 "file bodies ?"),
       MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
   if (answer == IDCANCEL) return;
@@ -351,7 +351,7 @@ void ImportCdromIndexesCommand(TMainForm& window) {
   window.CheckReadOnly();
   TAutoTempState<bool> monitorOff(&window.ClipboardMonitorOn(), false);
   const std::string folder =
-      BrowseForFolder(&window, MyTools::GetCDRomDrive(1), "Please select CDROM driver to import from:");
+      BrowseForFolder(&window, MyTools::GetCDRomDrive(1), "Please select the CD-ROM drive to import from:");
   if (folder.empty()) return;
   TWaitCursor wait;
   RunFolderImport(window, kImportFileIndex, folder, GetVolumeCaption(folder),

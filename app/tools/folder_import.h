@@ -46,6 +46,6 @@ bool HasNoLastComponent(const std::string& path);
 void RunFolderImport(TMainForm& window, int mode, const std::string& folder, const std::string& title,
                      const std::string& fileWildcard, const std::string& folderWildcard, bool waitCursor);
 
-// The commands "Windows Folder ..." and "Offline CDROM indexes ...".
+// The commands "Folder with files ..." and "Offline CDROM indexes ...".
 void ImportFromWinFolderCommand(TMainForm& window);
 void ImportCdromIndexesCommand(TMainForm& window);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -39,14 +40,37 @@ bool AskYes(const char* key, const char* text, bool defaultNo) {
 
 }  // namespace
 
+namespace {
+
+// The name and the note of each line of the document's properties.
+constexpr const char* kPropertyRows[6][2] = {
+    {"BlockCount", "Data Blocks"}, {"TotalSize", "Stored Data"},   {"FragmentSize", "Free Space"},
+    {"StreamSize", "File Size"},   {"OutlineItems", "Tree Nodes"}, {"ItemLinks", "Node Links"},
+};
+
+}  // namespace
+
 QString DocPropertiesText(int32_t blockCount, int32_t totalSize, int32_t fragmentSize, int32_t streamSize,
                           int outlineItems, int itemLinks) {
-  return QString::asprintf("BlockCount\t= % 10d  ---- (Data Blocks)\n", blockCount) +
-         QString::asprintf("TotalSize\t= % 10d  ---- (Stored Data)\n", totalSize) +
-         QString::asprintf("FragmentSize\t= % 10d  ---- (Free Space)\n", fragmentSize) +
-         QString::asprintf("StreamSize\t= % 10d  ---- (File Size)\n", streamSize) +
-         QString::asprintf("OutlineItems\t= % 10d  ---- (Tree Nodes)\n", outlineItems) +
-         QString::asprintf("ItemLinks\t= % 10d  ---- (Node Links)", itemLinks);
+  const int64_t values[6] = {blockCount, totalSize, fragmentSize, streamSize, outlineItems, itemLinks};
+  QStringList lines;
+  for (int i = 0; i < 6; ++i)
+    lines << QString::asprintf("%s\t= % 10d  ---- (%s)", kPropertyRows[i][0], int(values[i]), kPropertyRows[i][1]);
+  return lines.join('\n');
+}
+
+QString DocPropertiesGrid(int32_t blockCount, int32_t totalSize, int32_t fragmentSize, int32_t streamSize,
+                          int outlineItems, int itemLinks) {
+  const int64_t values[6] = {blockCount, totalSize, fragmentSize, streamSize, outlineItems, itemLinks};
+  QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"1\">");
+  for (int i = 0; i < 6; ++i)
+    html += QStringLiteral(
+                "<tr><td>%1</td><td>&nbsp;=&nbsp;</td><td align=\"right\">%2</td><td>&nbsp;&nbsp;</td>"
+                "<td>(%3)</td></tr>")
+                .arg(QLatin1String(kPropertyRows[i][0]))
+                .arg(values[i])
+                .arg(QLatin1String(kPropertyRows[i][1]));
+  return html + QStringLiteral("</table>");
 }
 
 QString OptimizeProgressText(int32_t blockCount, int32_t moved, int32_t index) {
@@ -91,14 +115,14 @@ void TMainForm::Menu_LockFileClick(QObject* sender) {
     if (!AskYes("Prompt.MustSaveBeforeLock",
                 "This will add password to lock the document as READONLY. Before locking, all the modifications "
                 "must be saved. Do you want to save and continue ?\n\nPlease note that document password is required "
-                "to lock a passowrd-protected document!",
+                "to lock a password-protected document!",
                 false))
       return;
     // A lock over a state that could not be saved would keep it unsaved.
     if (!SaveIfWritable()) return;
   } else if (!AskYes("Prompt.OldPwdRequiredBeforeLock",
                      "This will add password to lock the document as READONLY. Please note that document password is "
-                     "required to lock a passowrd-protected document! Do you want to continue?",
+                     "required to lock a password-protected document! Do you want to continue?",
                      false)) {
     return;
   }
@@ -151,7 +175,7 @@ void TMainForm::Menu_DocPropertyClick(QObject* sender) {
     }
   }
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
-  ShowAppMessageBox(DocPropertiesText(values[0], values[1], values[2], values[3], GetNodeCount(), FFolderLinks.Count()),
+  ShowAppMessageBox(DocPropertiesGrid(values[0], values[1], values[2], values[3], GetNodeCount(), FFolderLinks.Count()),
                     MB_OK | MB_ICONINFORMATION);
 }
 

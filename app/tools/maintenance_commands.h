@@ -8,6 +8,10 @@
 // characters.
 QString DocPropertiesText(int32_t blockCount, int32_t totalSize, int32_t fragmentSize, int32_t streamSize,
                           int outlineItems, int itemLinks);
+// The same lines as a table of names, values and notes, so that the columns
+// line up in a proportional font.
+QString DocPropertiesGrid(int32_t blockCount, int32_t totalSize, int32_t fragmentSize, int32_t streamSize,
+                          int outlineItems, int itemLinks);
 
 // "Optimizing block[ <count> / <moved> / <index> ] ..."
 QString OptimizeProgressText(int32_t blockCount, int32_t moved, int32_t index);

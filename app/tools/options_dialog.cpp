@@ -123,7 +123,7 @@ void TDlgBox_Options::BuildForm() {
   CheckBox_EditorURLDetect = AddCheck(TabSheet_Text, "CheckBox_EditorURLDetect", "URL detection");
   CheckBox_URLMenu = AddCheck(TabSheet_Text, "CheckBox_URLMenu", "Action menu on clicking URL");
   CheckBox_EditorAllowObjects = AddCheck(TabSheet_Text, "CheckBox_EditorAllowObjects", "Allow objects");
-  CheckBox_EditorObjInplace = AddCheck(TabSheet_Text, "CheckBox_EditorObjInplace", "Allow OLE editing inplace");
+  CheckBox_EditorObjInplace = AddCheck(TabSheet_Text, "CheckBox_EditorObjInplace", "Allow editing objects in place");
   CheckBox_EditorPlainText =
       AddCheck(TabSheet_Text, "CheckBox_EditorPlainText", "Plain text (no formats and no objects)");
   CheckBox_EditorWantReturns = AddCheck(TabSheet_Text, "CheckBox_EditorWantReturns", "Want Returns");

@@ -120,6 +120,18 @@ TEST_F(FileLinkShortcutTest, Redirect) {
     EXPECT_EQ(FileText(disk).find("c:\\old"), std::string::npos) << FileText(disk);
     form.Dvk()->dvk_mark_removed(form.Document(), entry.c_str());
   }
+  // A Linux target keeps its letter case: /home/Old is not /home/old.
+  const struct {
+    const char* target;
+    bool moved;
+  } linuxCases[] = {{"/home/old/a.doc", true}, {"/home/Old/a.doc", false}};
+  for (const auto& c : linuxCases) {
+    PutShortcut(form, entry, std::string("URL=file://") + c.target + "\r\n");
+    EXPECT_TRUE(form.RedirectShortcut(entry, "/home/old", "/srv/new"));
+    TFileEntry* now = form.Dvk()->dvk_get_file(form.Document(), entry.c_str(), false);
+    EXPECT_EQ(form.GetShortcutTarget(now), c.moved ? std::string("/srv/new/a.doc") : std::string(c.target));
+    form.Dvk()->dvk_mark_removed(form.Document(), entry.c_str());
+  }
   PutShortcut(form, entry, "URL=file://c:\\old\\x\r\n", false);
   EXPECT_FALSE(form.RedirectShortcut(entry, "c:\\old", "E:\\new")) << "not a shortcut";
 }

@@ -44,7 +44,7 @@ TEST_F(NoteLinksTest, TheLinkMenuFollowsTheKindAndItsCommandsOpenAndCopy) {
     const char* copied;
   };
   const Case cases[] = {
-      {"FILE:///home/me/My%20Notes/a%2x.txt", true, "Open UNC in default program", "Copy UNC name to clipboard",
+      {"FILE:///home/me/My%20Notes/a%2x.txt", true, "Open path in default program", "Copy path to clipboard",
        TScriptedLauncher::Request::Document, "/home/me/My Notes/a%2x.txt", "FILE:///home/me/My Notes/a%2x.txt"},
       {"MAILTO:me@example.org", false, "Write to ...", "Copy address to clipboard", TScriptedLauncher::Request::Url,
        "mailto:me@example.org", "me@example.org"},

@@ -6,6 +6,8 @@
 
 #include "content/remove_space_return.h"
 #include "support/documents_fixture.h"
+#include "support/title_bar.h"
+#include "support/widget_shots.h"
 
 namespace {
 
@@ -13,6 +15,18 @@ TRemoveSpaceReturnOptions Only(bool TRemoveSpaceReturnOptions::*option) {
   TRemoveSpaceReturnOptions o{false, false, false, false, false, false};
   o.*option = true;
   return o;
+}
+
+// The dialog is wide enough for its caption in a title bar, in English and
+// in a longer translation.
+TEST(RemoveSpaceReturnTest, CaptionShowsWhole) {
+  TDlgBox_RemoveSpaceReturn dialog(nullptr);
+  dialog.adjustSize();
+  EXPECT_TRUE(WithTitleBar(dialog).save(ScreenshotPath("remove_special_dialog.png")));
+  EXPECT_TRUE(CaptionShowsWhole(dialog)) << dialog.width() << " px for '" << dialog.windowTitle().toStdString() << "'";
+  dialog.setWindowTitle("Sonderzeichen und Leerraum entfernen");
+  dialog.adjustSize();
+  EXPECT_TRUE(CaptionShowsWhole(dialog)) << dialog.width();
 }
 
 TEST(RemoveSpaceReturnTest, EachOptionAndTheirOrder) {

@@ -6,7 +6,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QFile>
+#include <QDialog>
 #include <QImage>
+#include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -15,6 +18,7 @@
 #include "platform/message_box.h"
 #include "platform/scripted_prompts.h"
 #include "support/rich_edit_fixture.h"
+#include "support/widget_shots.h"
 
 namespace {
 
@@ -52,6 +56,30 @@ TEST(PasteSpecial, OffersOnlyWhatTheDataHolds) {
   EXPECT_TRUE(f->PasteSpecial(&rich, TMyCustomRichEdit::kPasteText));
   EXPECT_EQ(f->WideGetText(), "[x]");
   EXPECT_FALSE(f->PasteSpecial(&text, TMyCustomRichEdit::kPasteRtf));
+}
+
+// The list's label names its key: "As:" with A underlined, not "&As:".
+TEST(PasteSpecial, DialogLabelIsTheListsKey) {
+  EditorFixture f;
+  QGuiApplication::clipboard()->setText("plain");
+  TScriptedPrompts prompts;
+  TScopedPromptService scope(prompts);
+  QString labelText;
+  QWidget* buddy = nullptr;
+  QWidget* list = nullptr;
+  prompts.AnswerDialog(QDialog::Rejected, [&](QDialog& dialog) {
+    dialog.adjustSize();
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+      labelText = label->text();
+      buddy = label->buddy();
+    }
+    list = dialog.findChild<QListWidget*>();
+    dialog.grab().save(ScreenshotPath("paste_special_dialog.png"));
+  });
+  EXPECT_FALSE(f->PasteSpecialDialog());
+  EXPECT_EQ(labelText, "&As:");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(buddy, list) << "without a buddy the label shows its ampersand";
 }
 
 TEST(Pictures, InsertedFromAFileAndWrittenBackUnchanged) {

@@ -153,11 +153,12 @@ TEST_F(Config, ReopenListReading) {
                  "reopen.file[2]\t\t=C", "reopen.folder[2]\t\t=\\x\\", "reopen.readonly[2]\t\t=true"}));
   EXPECT_EQ(ReopenPaths(), (V{"A", "C"}));
   EXPECT_TRUE(options_.GetReopenEntry(1)->readonly);
-  EXPECT_STREQ(options_.GetReopenFolder("c").c_str(), "\\x\\");
+  EXPECT_STREQ(options_.GetReopenFolder("C").c_str(), "\\x\\");
+  EXPECT_STREQ(options_.GetReopenFolder("c").c_str(), "");  // letter case matters, as on disk
 
   ASSERT_TRUE(LoadLines({"reopen.FileCount\t\t=4", "reopen.CountMax\t\t=16", "reopen.file[0]\t\t=/a",
                          "reopen.file[1]\t\t=/B", "reopen.file[2]\t\t=", "reopen.file[3]\t\t=/b"}));
-  EXPECT_EQ(ReopenPaths(), (V{"/a", "/b"}));  // the same path in other case: the last one stays, appended
+  EXPECT_EQ(ReopenPaths(), (V{"/a", "/B", "/b"}));  // other letter case: another file
 
   ASSERT_TRUE(LoadLines(
       {"reopen.FileCount\t\t=2", "reopen.CountMax\t\t=-3", "reopen.file[0]\t\t=/a", "reopen.file[1]\t\t=/b"}));
@@ -188,15 +189,20 @@ TEST_F(Config, AddReopenFile) {
   options_.reopen.CountMax = 3;
   for (const char* p : {"/a", "/b", "/c", "/d"}) EXPECT_TRUE(options_.AddReopenFile(p, "\\f\\", false, true));
   EXPECT_EQ(ReopenPaths(), (V{"/d", "/c", "/b"}));
-  EXPECT_TRUE(options_.AddReopenFile("/B", "\\new\\", true, true));
-  EXPECT_EQ(ReopenPaths(), (V{"/B", "/d", "/c"}));
+  EXPECT_TRUE(options_.AddReopenFile("/b", "\\new\\", true, true));
+  EXPECT_EQ(ReopenPaths(), (V{"/b", "/d", "/c"}));
   EXPECT_TRUE(options_.GetReopenEntry(0)->readonly);
+  // Notes.ozt and notes.ozt are two files: both stay in the list.
+  EXPECT_TRUE(options_.AddReopenFile("/D", "\\new\\", false, true));
+  EXPECT_EQ(ReopenPaths(), (V{"/D", "/b", "/d"}));
   EXPECT_FALSE(options_.AddReopenFile("", "x", false, true));
   EXPECT_FALSE(options_.AddReopenFile(nullptr, "x", false, true));
-  EXPECT_TRUE(options_.SetReopenFolder("/C", "\\sel\\"));
+  EXPECT_FALSE(options_.SetReopenFolder("/B", "\\sel\\"));
+  EXPECT_TRUE(options_.SetReopenFolder("/d", "\\sel\\"));
   EXPECT_FALSE(options_.SetReopenFolder("/zzz", "\\sel\\"));
-  EXPECT_FALSE(options_.SetReopenFolder("/c", ""));
-  EXPECT_STREQ(options_.GetReopenFolder("/c").c_str(), "\\sel\\");
+  EXPECT_FALSE(options_.SetReopenFolder("/d", ""));
+  EXPECT_STREQ(options_.GetReopenFolder("/d").c_str(), "\\sel\\");
+  EXPECT_STREQ(options_.GetReopenFolder("/D").c_str(), "\\new\\");
   EXPECT_STREQ(options_.GetReopenFolder("/zzz").c_str(), "");
   EXPECT_STREQ(options_.GetReopenFolder(nullptr).c_str(), "");
 }

@@ -2,12 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/config_options.h"
+#include "platform/message_box.h"
+#include "platform/prompt_service.h"
+#include "platform/qt_prompt_service.h"
+#include "platform/qt_translations.h"
+#include "support/widget_shots.h"
+#include "support/fake_desktop.h"
 
 namespace {
 
@@ -143,6 +157,93 @@ TEST_F(LangTexts, FormFont) {
     EXPECT_EQ(form.font().pointSize(), c.points) << c.file;
   }
   EXPECT_TRUE(options_.ApplyFormFont(nullptr));
+}
+
+// Language files live beside the program, in the user's data folder and in
+// the system data folders; the user's own file wins over the program's,
+// the program's over the system's.
+TEST_F(LangTexts, LanguageFilesAreFoundInTheDataFolders) {
+  TFakeDesktop desktop;
+  const struct {
+    std::vector<std::pair<std::string, std::string>> files;  // folder, text of Key
+    const char* shown;
+  } cases[] = {
+      {{{"home", "Heim"}}, "Heim"},
+      {{{"sys", "System"}}, "System"},
+      {{{"program", "Programm"}, {"sys", "System"}}, "Programm"},
+      {{{"home", "Heim"}, {"program", "Programm"}, {"sys", "System"}}, "Heim"},
+      {{}, "English"},
+  };
+  for (const auto& c : cases) {
+    for (const char* folder : {"home/orlune", "sys/orlune"}) QDir(desktop.Path(folder)).removeRecursively();
+    QFile::remove(QString::fromStdString(Path("DEU.lcf")));
+    for (const auto& [folder, text] : c.files) {
+      const std::string line = ".Key\t\t=" + text;
+      if (folder == "program") {
+        WriteFile("DEU.lcf", line);
+      } else {
+        QDir().mkpath(desktop.Path(QString::fromStdString(folder + "/orlune")));
+        ASSERT_TRUE(desktop.Write(QString::fromStdString(folder + "/orlune/DEU.lcf"), QByteArray::fromStdString(line)));
+      }
+    }
+    ReadConfigWithLanguage("DEU");
+    EXPECT_EQ(options_.GetLangText("Key", "English"), c.shown) << c.shown;
+  }
+  // A file a Linux editor wrote, LF line ends and all, loads whole.
+  WriteFile("DEU.lcf", ".One\t\t=Eins\n.Two\t\t=Zwei\n.Three\t\t=Drei\n");
+  ReadConfigWithLanguage("DEU");
+  EXPECT_EQ(options_.GetLangText("One", ""), "Eins");
+  EXPECT_EQ(options_.GetLangText("Three", ""), "Drei");
+}
+
+// Qt's own texts follow the language file that was loaded, and go back to
+// English when the configured language has no file.
+TEST_F(LangTexts, QtTextsFollowTheLanguageFile) {
+  WriteFile("DEU.lcf",
+            ".Prompt.SaveModificationOrNot\t\t=Das Dokument wurde ge\u00e4ndert. Wollen Sie die \u00c4nderungen vor "
+            "dem Schlie\u00dfen speichern?");
+  WriteFile("pt_BR.lcf", ".Key\t\t=Portugu\u00eas");
+  const struct {
+    const char* abbr;
+    const char* qtLocale;
+    const char* yes;
+  } steps[] = {{"DEU", "de_DE", "&Ja"}, {"FRA", "", "&Yes"}, {"pt_BR", "pt_BR", "&Sim"}, {"ENU", "", "&Yes"}};
+  for (const auto& step : steps) {
+    ReadConfigWithLanguage(step.abbr);
+    EXPECT_EQ(QtTranslationsLocale(), QString(step.qtLocale)) << step.abbr;
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString::fromUtf8(step.yes)) << step.abbr;
+  }
+  // The close question as the program asks it, in German throughout.
+  ReadConfigWithLanguage("DEU");
+  QString yes, no;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    yes = box->button(QMessageBox::Yes)->text();
+    no = box->button(QMessageBox::No)->text();
+    box->grab().save(ScreenshotPath("language_file_de_question.png"));
+    box->button(QMessageBox::Cancel)->click();
+  });
+  TQtPromptService prompts;
+  TScopedPromptService scoped(prompts);
+  EXPECT_EQ(ShowAppMessageBox(options_.GetLangQText("Prompt.SaveModificationOrNot",
+                                                    "The document was modified. Do you want to save the "
+                                                    "modifications before close?"),
+                              MB_YESNOCANCEL | MB_ICONQUESTION),
+            IDCANCEL);
+  EXPECT_EQ(yes, "&Ja");
+  EXPECT_EQ(no, "&Nein");
+  UseQtTranslations(QString());
+}
+
+TEST(LanguageAbbr, LocaleOfTheLanguageFile) {
+  const struct {
+    const char* abbr;
+    const char* locale;
+  } cases[] = {{"DEU", "de_DE"}, {"deu", "de_DE"}, {"PTB", "pt_BR"}, {"CHT", "zh_TW"},   {"PLK", "pl_PL"},
+               {"ENU", ""},      {"ENG", ""},      {"de", "de_DE"},  {"pt_BR", "pt_BR"}, {"fr-CA", "fr_CA"},
+               {"en", ""},       {"Custom", ""},   {"", ""},         {"x", ""}};
+  for (const auto& c : cases) EXPECT_EQ(LocaleOfLanguageAbbr(c.abbr), c.locale) << c.abbr;
 }
 
 TEST(LanguageAbbr, OfLocale) {

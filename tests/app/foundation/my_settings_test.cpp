@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/my_file_stream.h"
 #include "common/my_memory_stream.h"
@@ -62,10 +63,33 @@ TEST(MySettings, ForeignLinesSurviveAndWritesReplaceInPlace) {
             "New.n\t\t=7");
 }
 
-TEST(MySettings, LinesAreCutOnlyAtCrLf) {
+TEST(MySettings, LinesEndInCrLfOrLf) {
+  // What a Linux editor writes loads whole; a lone CR stays in its line;
+  // whatever was read, the program writes CR LF back.
+  const struct {
+    const char* text;
+    std::vector<std::string> lines;
+    const char* saved;
+  } cases[] = {
+      {"a.b\t\t=1\nc.d\t\t=2\n", {"a.b\t\t=1", "c.d\t\t=2"}, "a.b\t\t=1\r\nc.d\t\t=2"},
+      {"a\r\nb\nc", {"a", "b", "c"}, "a\r\nb\r\nc"},
+      {"a\n\nb", {"a", "", "b"}, "a\r\n\r\nb"},
+      {"a\rb\r\r\nc\r", {"a\rb\r", "c\r"}, "a\rb\r\r\nc\r"},
+      {"\n", {""}, ""},
+  };
+  for (const auto& c : cases) {
+    TMySettings doc;
+    LoadText(doc, c.text);
+    std::vector<std::string> got;
+    for (int i = 0; i < doc.lines.Count(); ++i) got.emplace_back(doc.lines.Text(i));
+    EXPECT_EQ(got, c.lines) << c.text;
+    EXPECT_EQ(SaveText(doc), c.saved) << c.text;
+  }
   TMySettings doc;
-  LoadText(doc, "a.b\t\t=1\nc.d\t\t=2");
-  EXPECT_EQ(doc.lines.Count(), 1);  // an LF-only file is one line
+  LoadText(doc, "; made on Linux\nA.x\t\t=1\nA.y\t\t= two \n");
+  TMyString v;
+  ASSERT_TRUE(doc.ReadString("A", "y", v));
+  EXPECT_STREQ(v.c_str(), " two ");
   LoadText(doc, "x\r\n\r\n\r\ny\r\n");
   EXPECT_EQ(doc.lines.Count(), 4);
   EXPECT_EQ(SaveText(doc), "x\r\n\r\n\r\ny");
@@ -138,7 +162,7 @@ TEST(MySettings, ValueWithLineBreakCannotInjectALine) {
   TMyString v;
   EXPECT_FALSE(back.ReadString("Injected", "key", v));
   ASSERT_TRUE(back.ReadString("Find", "lone", v));
-  EXPECT_STREQ(v.c_str(), "a\rb\nc");  // lone CR and LF do no harm and stay
+  EXPECT_STREQ(v.c_str(), "a\rb c");  // a lone CR stays; an LF would end the line
 }
 
 TEST(MySettings, HashedLookupFoldsCaseAndStaysInStep) {

@@ -127,7 +127,7 @@ TEST_F(MainFormMessagesTest, AnExceptionInAHandlerIsShownAndGoesNoFurther) {
   ASSERT_TRUE(PostMessage(form.get(), WM_POPUP_MENUBAR, 7, 0));
   QCoreApplication::processEvents();
   ASSERT_EQ(prompts_.asked.size(), 1u);
-  EXPECT_EQ(prompts_.asked[0].text, "Mainmenu based on IE4/CoolBar errors.");
+  EXPECT_EQ(prompts_.asked[0].text, "The menu bar cannot be built.");
   EXPECT_EQ(prompts_.asked[0].flags & MB_ICONMASK, MB_ICONERROR);
   EXPECT_EQ(form->OpenMenuIndex(), -1);
 }

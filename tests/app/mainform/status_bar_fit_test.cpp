@@ -60,6 +60,36 @@ TEST_F(StatusBarFitTest, PanelsFitTheirTextsInTheWindowsFont) {
   }
 }
 
+// In a narrow window the panels that find no room go, from the left; none
+// is drawn over the arrows, and those shown still fit their texts.
+TEST_F(StatusBarFitTest, NarrowWindowKeepsThePanelsOffTheArrows) {
+  const std::string path = MakeDocument("narrow.ozt", {{"0\\", "Item", "note"}});
+  TMainForm& form = Start();
+  form.showNormal();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
+  for (int width : {500, 400, 900}) {
+    form.resize(width, 500);
+    QApplication::processEvents();
+    form.UpdateUIState();
+    form.UpdateNodeTime(form.GetFirstNode());
+    QApplication::processEvents();
+    if (width == 500) {
+      EXPECT_TRUE(form.Panel_StatusBar->grab().save(ScreenshotPath("statusbar-500.png")));
+    }
+    const int arrows = form.Btn_GoDown->geometry().right();
+    for (TPanel* panel : {form.Panel_TreeNodeTime, form.Panel_TreeNodeStat, form.Panel_ItemLinkStat,
+                          form.Panel_EditorStat, form.Panel_AttachmentStat, form.Panel_ModifyFlag}) {
+      if (!panel->isVisible()) continue;
+      EXPECT_GT(panel->x(), arrows) << width << " " << panel->objectName().toStdString();
+    }
+    EXPECT_TRUE(form.Panel_ModifyFlag->isVisible()) << width;
+    if (form.Panel_TreeNodeTime->isVisible()) ExpectFits(form.Panel_TreeNodeTime, nullptr);
+    EXPECT_GE(form.Panel_HintLine->x(), arrows) << width;
+  }
+  EXPECT_TRUE(form.Panel_TreeNodeTime->isVisible()) << "wide again, the date is back";
+}
+
 TEST_F(StatusBarFitTest, ACutOffFormattingBarOffersItsHiddenButtons) {
   TMainForm& form = Start();
   form.showNormal();

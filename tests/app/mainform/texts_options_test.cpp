@@ -3,7 +3,10 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QAbstractButton>
+#include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
@@ -12,7 +15,9 @@
 #include <cmath>
 #include <limits>
 
+#include "content/wait_app_dialog.h"
 #include "mainform/window_bounds.h"
+#include "tools/options_dialog.h"
 #include "support/main_form_fixture.h"
 #include "forms/list_view.h"
 #include "forms/panel.h"
@@ -69,6 +74,75 @@ TEST_F(TextsOptionsTest, LanguageFileChangesTheWindowsTexts) {
   EXPECT_EQ(form->ListView1->ColumnTitle(2), "Packed");
   EXPECT_EQ(form->ListView1->ColumnTitle(3), "Typ");
   EXPECT_EQ(form->Panel_AttachmentTitle->Caption(), "  Anlagen");
+}
+
+// Every text a widget of the tree shows or hints at.
+QStringList ShownTexts(const QObject& root) {
+  QStringList texts;
+  for (const QAction* a : root.findChildren<QAction*>()) texts << a->text() << a->toolTip() << a->statusTip();
+  for (const QMenu* m : root.findChildren<QMenu*>()) texts << m->title();
+  for (const QWidget* w : root.findChildren<QWidget*>()) texts << w->toolTip() << w->statusTip();
+  for (const QAbstractButton* b : root.findChildren<QAbstractButton*>()) texts << b->text();
+  for (const QLabel* l : root.findChildren<QLabel*>()) texts << l->text();
+  for (const TPanel* p : root.findChildren<TPanel*>()) texts << p->Caption();
+  return texts;
+}
+
+// The English texts say what this program does on Linux: no Internet
+// Explorer, Windows folders, Explorer, UNC paths or OLE, and no misspelling.
+TEST_F(TextsOptionsTest, EnglishTextsNameNoWindowsParts) {
+  const QRegularExpression windows(
+      R"(\b(Internet Explorer|IE\d*\+?|Windows|Explorer|OLE|UNC|Microsoft|integratd|intertnal|repoen|infomation|passowrd|inplace)\b|you'll loss)");
+  StartWindow();
+  TMainForm& form = *this->form;
+  QStringList texts = ShownTexts(form);
+  for (const char* url : {"file:///home/me/a.txt", "http://example.org/"}) {
+    prompts_.AnswerMenu("");
+    form.MyRichEdit1URLClick(nullptr, url);
+    texts << ShownTexts(form);
+  }
+  TDlgBox_Options options(&form, &ConfigOptions);
+  texts << ShownTexts(options);
+  bool stop = false;
+  TDlgBox_WaitApp wait(&form, &stop);
+  texts << ShownTexts(wait);
+  ASSERT_GT(texts.size(), 300);
+  for (const QString& text : texts) EXPECT_FALSE(windows.match(text).hasMatch()) << text.toStdString();
+}
+
+// The texts changed for Linux keep their keys: a language file still
+// translates them.
+TEST_F(TextsOptionsTest, TextsForLinuxKeepTheirKeys) {
+  const struct {
+    const char* key;
+    const char* control;
+    const char* english;
+    bool hint;
+  } rows[] = {
+      {"ToolsMenu.Menu_ShowWebBrowser.Caption", "Menu_ShowWebBrowser", "Show Web Browser", false},
+      {"OutlineMenu.Menu_ImportBookmarksIE.Caption", "Menu_ImportBookmarksIE", "Browser bookmarks ...", false},
+      {"OutlineMenu.Menu_ImportFromWinFolder.Caption", "Menu_ImportFromWinFolder", "Folder with files ...", false},
+      {"TextMenu.Menu_EditorInsObject.Caption", "Menu_EditorInsObject", "Picture ...", false},
+      {"MainTool.Btn_ShowWebBrowser.Hint", "Btn_ShowWebBrowser",
+       "Show Web Browser (F10)|Web view to show HTML and image attachments", true},
+  };
+  auto shown = [](TMainForm& form, const char* name, bool hint) {
+    if (QToolButton* b = form.findChild<QToolButton*>(name)) return hint ? ControlHint(b) : b->text();
+    QAction* a = form.findChild<QAction*>(name);
+    if (!a) return QString("no control");
+    const QString text = a->menu() ? a->menu()->title() : a->text();
+    return hint ? ControlHint(a) : text.left(text.indexOf('\t'));
+  };
+  StartWindow();
+  for (const auto& r : rows) EXPECT_EQ(shown(*form, r.control, r.hint), r.english) << r.key;
+  form.reset();
+  QByteArray lines;
+  for (const auto& r : rows) lines += QByteArray(".") + r.key + "\t\t=Deutsch " + r.control + "\r\n";
+  Write("ventrel.ini", "Language.abbr3\t\t=XYZ\r\n");
+  Write("XYZ.lcf", lines);
+  FreshProcess();
+  StartWindow();
+  for (const auto& r : rows) EXPECT_EQ(shown(*form, r.control, r.hint), QString("Deutsch ") + r.control) << r.key;
 }
 
 TEST_F(TextsOptionsTest, SurplusColumnTitlesDoNotStopTheStart) {

@@ -5,13 +5,18 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include "content/pack_options_dialog.h"
 #include "content/password_dialogs.h"
 #include "mainform/document_session.h"
 #include "support/doc_builder.h"
 #include "platform/escape_poller.h"
+#include "platform/qt_prompt_service.h"
+#include "support/widget_shots.h"
 #include "support/documents_fixture.h"
 #include "support/package_dump.h"
 #include "tools/maintenance_commands.h"
@@ -257,9 +262,32 @@ TEST_F(MaintenanceTest, PropertiesTextIsExact) {
   TDVK_DllWrapper& d = *form.Dvk();
   TStructStorageDocument* doc = form.Document();
   EXPECT_EQ(prompts_.asked[0].text,
-            DocPropertiesText(d.dvk_get_blockcount(doc), d.dvk_get_totalsize(doc), d.dvk_get_fragmentsize(doc),
+            DocPropertiesGrid(d.dvk_get_blockcount(doc), d.dvk_get_totalsize(doc), d.dvk_get_fragmentsize(doc),
                               d.dvk_get_streamsize(doc), form.GetNodeCount(), 0));
   EXPECT_EQ(prompts_.asked[0].flags & 0xF0, MB_ICONINFORMATION);
+}
+
+// Tabs in a proportional font leave the columns ragged: the box shows the
+// six lines as a table of names, values and notes.
+TEST_F(MaintenanceTest, PropertiesLineUpInAGrid) {
+  const QString grid = DocPropertiesGrid(3, 1234, 0, 56789, 2, 1);
+  EXPECT_TRUE(Qt::mightBeRichText(grid));
+  EXPECT_EQ(grid.count("<tr>"), 6);
+  for (const char* cell : {"<td>BlockCount</td>", "<td align=\"right\">56789</td>", "<td>(Node Links)</td>"})
+    EXPECT_TRUE(grid.contains(cell)) << cell;
+  // As the program's message box shows it.
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) shown = label->text();
+    box->grab().save(ScreenshotPath("document_properties.png"));
+    box->accept();
+  });
+  TQtPromptService real;
+  TScopedPromptService scoped(real);
+  ShowAppMessageBox(grid, MB_OK | MB_ICONINFORMATION);
+  EXPECT_EQ(shown, grid);
 }
 
 TEST_F(MaintenanceTest, EmptyRecycleBinPurgesAndSaves) {
