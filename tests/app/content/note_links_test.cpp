@@ -217,7 +217,7 @@ TEST_F(NoteLinksTest, AnInsertedFolderLinkIsALinkThatOpensTheFolder) {
   const QString link = MakeFileLinkText(dir);
   // Typing goes on after the link, not in it.
   QTest::keyClicks(form.MyRichEdit1, "x");
-  prompts_.AnswerMenu("Open UNC in default program");
+  prompts_.AnswerMenu("Open path in default program");
   ClickChar(form, 10);
   ASSERT_EQ(launcher_.requests.size(), 1u);
   EXPECT_EQ(launcher_.requests[0].kind, TScriptedLauncher::Request::Document);
