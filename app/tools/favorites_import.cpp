@@ -41,9 +41,36 @@ size_t FindNoCase(const std::string& text, const std::string& what) {
   return std::string::npos;
 }
 
-class TFavoritesWalk {
+// What both bookmark walks share: the window, Esc, and making the item of
+// one bookmark folder.
+class TBookmarkWalkBase {
+ protected:
+  TBookmarkWalkBase(TMainForm& window, TAutoHintLine* hint) : window_(window), dvk_(*window.Dvk()), hint_(hint) {}
+
+  void CheckEscape() {
+    if (PeekEscapeKey(&window_)) throw EUserCancel();
+  }
+
+  // The folder entry at path, titled; false after the library's error was
+  // shown.
+  bool MakeItem(const std::string& path, const std::string& title) {
+    TFolderEntry* folder = path.empty() ? nullptr : dvk_.dvk_get_folder(window_.Document(), path.c_str(), true);
+    if (!folder) {
+      window_.ReportDvkError();
+      return false;
+    }
+    dvk_.dvk_entry_sethint(Entry(folder), title.c_str());
+    return true;
+  }
+
+  TMainForm& window_;
+  TDVK_DllWrapper& dvk_;
+  TAutoHintLine* hint_;
+};
+
+class TFavoritesWalk : TBookmarkWalkBase {
  public:
-  TFavoritesWalk(TMainForm& window, TAutoHintLine* hint) : window_(window), dvk_(*window.Dvk()), hint_(hint) {}
+  TFavoritesWalk(TMainForm& window, TAutoHintLine* hint) : TBookmarkWalkBase(window, hint) {}
 
   bool Walk(const std::string& diskFolder, const std::string& storagePath) {
     MyTools::TDiskListing listing;
@@ -79,34 +106,19 @@ class TFavoritesWalk {
       if (hint_ && ConfigOptions.progressDetails) hint_->SetHint(UiFromPath(full));
       std::string path = MyTools::CombinePackagePath(storagePath, MyTools::DiskNameToEntryName(name));
       if (dvk_.dvk_path_exists(window_.Document(), path.c_str())) path = window_.NewFolderPath(storagePath);
-      TFolderEntry* folder = dvk_.dvk_get_folder(window_.Document(), path.c_str(), true);
-      if (!folder) {
-        window_.ReportDvkError();
-        return false;
-      }
-      dvk_.dvk_entry_sethint(Entry(folder), name.c_str());
-      if (!Walk(full, path + "\\")) return false;
+      if (!MakeItem(path, name) || !Walk(full, path + "\\")) return false;
     }
     return true;
   }
-
- private:
-  void CheckEscape() {
-    if (PeekEscapeKey(&window_)) throw EUserCancel();
-  }
-
-  TMainForm& window_;
-  TDVK_DllWrapper& dvk_;
-  TAutoHintLine* hint_;
 };
 
 // A bookmarks file's folders below an existing storage folder: each folder
 // becomes an item titled with its name (entry names are the first free
 // numbers, since a browser's folder names need not be valid entry names),
 // and its bookmarks numbered blocks in that item's note.
-class TBookmarksFileWalk {
+class TBookmarksFileWalk : TBookmarkWalkBase {
  public:
-  TBookmarksFileWalk(TMainForm& window, TAutoHintLine* hint) : window_(window), dvk_(*window.Dvk()), hint_(hint) {}
+  TBookmarksFileWalk(TMainForm& window, TAutoHintLine* hint) : TBookmarkWalkBase(window, hint) {}
 
   bool Walk(const TBookmarkFolder& folder, const std::string& storagePath) {
     std::string note;
@@ -121,25 +133,10 @@ class TBookmarksFileWalk {
       CheckEscape();
       if (hint_ && ConfigOptions.progressDetails) hint_->SetHint(QString::fromStdString(sub.title));
       const std::string path = window_.NewFolderPath(storagePath);
-      TFolderEntry* entry = path.empty() ? nullptr : dvk_.dvk_get_folder(window_.Document(), path.c_str(), true);
-      if (!entry) {
-        window_.ReportDvkError();
-        return false;
-      }
-      dvk_.dvk_entry_sethint(Entry(entry), sub.title.c_str());
-      if (!Walk(sub, path + "\\")) return false;
+      if (!MakeItem(path, sub.title) || !Walk(sub, path + "\\")) return false;
     }
     return true;
   }
-
- private:
-  void CheckEscape() {
-    if (PeekEscapeKey(&window_)) throw EUserCancel();
-  }
-
-  TMainForm& window_;
-  TDVK_DllWrapper& dvk_;
-  TAutoHintLine* hint_;
 };
 
 // What the user imports from: a bookmarks file or a folder of ".url" files.

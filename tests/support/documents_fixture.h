@@ -27,6 +27,17 @@
 #include "platform/scripted_prompts.h"
 #include "support/drop_events.h"
 
+// The outline as text: one line per item, two blanks of indent per level.
+inline std::string OutlineLines(QTreeWidget* tree) {
+  std::string out;
+  std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+    out += std::string(size_t(depth) * 2, ' ') + item->text(0).toStdString() + "\n";
+    for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
+  };
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i), 0);
+  return out;
+}
+
 class DocumentsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -114,16 +125,7 @@ class DocumentsTest : public ::testing::Test {
     return content;
   }
 
-  // The outline as text: one line per item, two blanks of indent per level.
-  static std::string Outline(QTreeWidget* tree) {
-    std::string out;
-    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
-      out += std::string(size_t(depth) * 2, ' ') + item->text(0).toStdString() + "\n";
-      for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
-    };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i), 0);
-    return out;
-  }
+  static std::string Outline(QTreeWidget* tree) { return OutlineLines(tree); }
 
   // Types a title into the open in-place editor and confirms it.
   void TypeTitle(const QString& title) {

@@ -29,6 +29,7 @@
 #include "forms/list_view.h"
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
+#include "support/note_text.h"
 
 namespace {
 
@@ -65,16 +66,6 @@ std::string Digest(const Item& root) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%016zx", std::hash<std::string>{}(Serialize(root)));
   return buf;
-}
-
-std::string NoteText(const std::string& bytes) {
-  if (bytes.rfind("{\\rtf", 0) != 0) return bytes;
-  TMyRichEdit decoder;
-  QByteArray data = QByteArray::fromStdString(bytes);
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  decoder.Lines().LoadFromStream(buffer);
-  return decoder.WideGetText().toStdString();
 }
 
 struct Listing {
@@ -122,7 +113,7 @@ void Describe(TDVK_DllWrapper& dvk, TStructStorageDocument* doc, const std::stri
     std::remove(scratch.c_str());
     if (e.attr & DVK_ATTR_REMOVED) continue;
     if (e.name == kNotesName)
-      item.note = NoteText(content);
+      item.note = NoteTextOf(content);
     else
       item.files[e.name] = content;
   }
@@ -244,18 +235,8 @@ class ChildSession {
       }
     };
     walk(*root_, 0);
-    const std::string shown = OutlineText(form_.MyTreeView1);
+    const std::string shown = OutlineLines(form_.MyTreeView1);
     if (shown != expected) Fail(when + ": the outline shows\n" + shown + "instead of\n" + expected);
-  }
-
-  static std::string OutlineText(QTreeWidget* tree) {
-    std::string out;
-    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
-      out += std::string(size_t(depth) * 2, ' ') + item->text(0).toStdString() + "\n";
-      for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
-    };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i), 0);
-    return out;
   }
 
   // Selects a random item and returns its model.

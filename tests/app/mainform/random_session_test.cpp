@@ -11,6 +11,7 @@
 
 #include "support/documents_fixture.h"
 #include "support/drop_events.h"
+#include "support/note_text.h"
 
 namespace {
 
@@ -48,16 +49,6 @@ class RandomSessionTest : public DocumentsTest, public ::testing::WithParamInter
   }
 
   // ---- what the file holds, read with the library alone ----
-  std::string Decode(const std::string& bytes) {
-    if (bytes.rfind("{\\rtf", 0) != 0) return bytes;
-    TMyRichEdit decoder;
-    QByteArray data = QByteArray::fromStdString(bytes);
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    decoder.Lines().LoadFromStream(buffer);
-    return decoder.WideGetText().toStdString();
-  }
-
   struct Found {
     std::string name, hint;
     int attr;
@@ -81,7 +72,7 @@ class RandomSessionTest : public DocumentsTest, public ::testing::WithParamInter
       const std::string disk = folder_ + "note.out";
       if (Dvk().dvk_export_file(doc, (sub + "_~_~_notes.rtf").c_str(), disk.c_str()) >= 0) {
         QFile f(QString::fromStdString(disk));
-        if (f.open(QIODevice::ReadOnly)) note = Decode(f.readAll().toStdString());
+        if (f.open(QIODevice::ReadOnly)) note = NoteTextOf(f.readAll().toStdString());
         QFile::remove(QString::fromStdString(disk));
       }
       EXPECT_EQ(note, m.note) << at;
