@@ -44,9 +44,10 @@ std::string_view NamePart(std::string_view name) {
 
 // Paints a row's state image in front of its name and runs the in-place
 // renaming through the window, which writes the new name first.
-class TAttachmentItemDelegate : public QStyledItemDelegate {
+class TAttachmentItemDelegate : public TViewLookDelegate {
  public:
-  TAttachmentItemDelegate(TMainForm* form, TListView* list) : QStyledItemDelegate(list), form_(form), list_(list) {}
+  TAttachmentItemDelegate(TMainForm* form, TListView* list)
+      : TViewLookDelegate(list, list->Looks()), form_(form), list_(list) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const int state = index.column() == kColName ? index.data(kAttachmentStateRole).toInt() : -1;

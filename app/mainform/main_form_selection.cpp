@@ -77,9 +77,9 @@ class TOutlineSelectionGate : public QItemSelectionModel {
 
 // The in-place editor of item titles: the window may refuse to open it, and
 // decides what text the item keeps after an edit.
-class TOutlineItemDelegate : public QStyledItemDelegate {
+class TOutlineItemDelegate : public TViewLookDelegate {
  public:
-  TOutlineItemDelegate(QObject* parent, TMainForm* form) : QStyledItemDelegate(parent), form_(form) {}
+  TOutlineItemDelegate(TMyTreeView* parent, TMainForm* form) : TViewLookDelegate(parent, parent->Looks()), form_(form) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     bool allow = false;
