@@ -44,7 +44,7 @@ void TMainForm::WMApplyBarLayout(TMessage& message) {
       CoolBar_MainTools->SetBandBreak(bar.index, bar.Break);
     }
     CoolBar_MainTools->SetControlVisible(control, bar.visible);
-    // A band's left position is the window system's to choose here.
+    CoolBar_MainTools->SetBandLeft(CoolBar_MainTools->BandOf(control), bar.left);
   };
   place(ConfigOptions.MainMenuBar, ToolBar_MainMenu);
   if (n > 0) CoolBar_MainTools->SetBandWidth(0, ToolBtn_Help->x() + ToolBtn_Help->width() + 20);
@@ -53,17 +53,11 @@ void TMainForm::WMApplyBarLayout(TMessage& message) {
   QPalette p = Edit_NodePath->palette();
   p.setColor(QPalette::Base, ToQColor(ConfigOptions.DvkPathBar.bkColor));
   Edit_NodePath->setPalette(p);
-  CoolBar_MainTools->Relayout();
   const bool any =
       ConfigOptions.MainMenuBar.visible || ConfigOptions.MainToolBar.visible || ConfigOptions.DvkPathBar.visible;
+  // Shown bands only are placed on their lines and positions.
   CoolBar_MainTools->SetVisible(any);
-  // A band whose control is hidden takes no room.
-  if (any) {
-    for (int i = 0; i < n; ++i) {
-      QWidget* control = CoolBar_MainTools->BandControl(i);
-      CoolBar_MainTools->Band(i)->setVisible(control && CoolBar_MainTools->IsControlVisible(control));
-    }
-  }
+  CoolBar_MainTools->Relayout();
 }
 
 void TMainForm::OnMenuButtonClick(QObject* sender) {

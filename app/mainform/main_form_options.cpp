@@ -88,6 +88,8 @@ void TMainForm::GatherLayoutOptions() {
   if (IsLinkPaneVisible()) ConfigOptions.FolderLink.height = PaneExtent(Splitter4, Panel_LinkArea);
   // The three bars: a bar whose control is in no band keeps its values.
   if (CoolBar_MainTools) {
+    // The order, lines and positions the user dragged the bars to.
+    CoolBar_MainTools->SyncFromWindow();
     auto gather = [&](TConfigOptions::TBar& bar, QWidget* control) {
       if (!control) return;
       bar.visible = CoolBar_MainTools->IsControlVisible(control);
@@ -95,7 +97,7 @@ void TMainForm::GatherLayoutOptions() {
       if (band < 0) return;
       bar.index = band;
       bar.Break = CoolBar_MainTools->BandBreak(band);
-      if (QToolBar* b = CoolBar_MainTools->Band(band)) bar.left = b->x();
+      bar.left = CoolBar_MainTools->BandLeft(band);
     };
     gather(ConfigOptions.MainMenuBar, ToolBar_MainMenu);
     gather(ConfigOptions.MainToolBar, Dock97_MainToolbar);
