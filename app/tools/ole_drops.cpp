@@ -94,11 +94,18 @@ void TMainForm::BindOleDropTargets() {
                                 Qt::DropAction& action) {
       const bool accept = !IsWindowLocked() && data.hasUrls();
       SetDropHighlight(accept ? MyTreeView1->itemAt(at) : nullptr);
+      // The outline scrolls at its edges and opens the item the drag rests
+      // on, whoever started the drag.
+      if (!Timer_Dragging->isActive()) EnableDragTimer(true);
       action = OleDropAction(keys);
       return accept;
     };
-    outline.onLeave = [this] { SetDropHighlight(nullptr); };
+    outline.onLeave = [this] {
+      EnableDragTimer(false);
+      SetDropHighlight(nullptr);
+    };
     outline.onDropAt = [this](const QMimeData& data, const QPoint& at, Qt::KeyboardModifiers keys) {
+      EnableDragTimer(false);
       bool taken = false;
       Guarded([&] { taken = DropFileTarget3Take(data, at, keys); });
       if (!taken) SetDropHighlight(nullptr);
