@@ -1,4 +1,5 @@
 // Opening, the close question, the backup on open and the first launch.
+#include <QMenu>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <sys/stat.h>
@@ -155,6 +156,28 @@ TEST_F(DocumentLifecycleTest, OpenDialogReadOnlyBox) {
     EXPECT_EQ(ConfigOptions.GetReopenEntry(0)->readonly, readOnly);
   }
   EXPECT_TRUE(prompts_.failures.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentLifecycleTest, TheReopenMenuShowsTheDocumentsOpenedThisSession) {
+  const std::string first = MakeDocument("first.ozt", {{"0\\", "One", ""}});
+  const std::string second = MakeDocument("second.ozt", {{"0\\", "Two", ""}});
+  TMainForm& form = Start();
+  for (const std::string& path : {first, second}) {
+    prompts_.AnswerDialog(QDialog::Accepted,
+                          [&](QDialog& d) { static_cast<QFileDialog&>(d).selectFile(QString::fromStdString(path)); });
+    form.Menu_OpenDocClick(nullptr);
+    ASSERT_EQ(form.DocFileName(), path);
+  }
+  // The File menu opens as the menu bar opens it.
+  Q_EMIT form.PopMenu_File->aboutToShow();
+  QStringList shown;
+  for (QAction* item : form.PopMenu_Reopen->actions()) shown << item->text();
+  EXPECT_EQ(shown, (QStringList{"&0. " + QString::fromStdString(second), "&1. " + QString::fromStdString(first)}));
+  EXPECT_TRUE(form.Menu_Reopen->isEnabled());
 }
 
 }  // namespace
