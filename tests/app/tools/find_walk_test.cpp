@@ -272,6 +272,30 @@ TEST_F(FoundListTest, SeekingStepsThroughEveryMatchAndWraps) {
   EXPECT_EQ(Selected() + " " + EditorSelection(), "Two 2-6");
 }
 
+TEST_F(FoundListTest, EachItemHasOneRowPerFindTextHoweverOftenItIsFound) {
+  TMainForm& form = OpenNotes();
+  ASSERT_TRUE(form.SelectNode(Item("0")));
+  Request("word", F::kRewind | F::kFoundList, F::kInOutline | F::kInEditor);
+  // The selected item's notes first, the items after it, then from the top
+  // up to and with the selected item again; and the same step once more.
+  for (int pass = 0; pass < 2; ++pass) {
+    form.MyRichEdit1->SetSelection(0, 0, false);
+    prompts_.AnswerMessageBox(IDYES);
+    form.Menu_FindNextClick(nullptr);
+    std::string rows;
+    for (int i = 0; i < form.ListView2->RowCount(); ++i)
+      rows += form.ListView2->topLevelItem(i)->text(0).toStdString() + " " +
+              form.ListView2->topLevelItem(i)->text(1).toStdString() + ";";
+    EXPECT_EQ(rows, "1 One;2 Two;3 word three;") << "pass " << pass;
+  }
+  // Seeking visits each notes match once.
+  const char* expected[] = {"One 0-4", "One 9-13", "Two 2-6", "word three", "One 0-4"};
+  for (const char* step : expected) {
+    form.Menu_SeekNextFoundClick(nullptr);
+    EXPECT_EQ(Selected() + (Selected() == "word three" ? "" : " " + EditorSelection()), step);
+  }
+}
+
 TEST_F(FoundListTest, DeletedItemIsOutOfDateAndItsParentSelected) {
   TMainForm& form = OpenNotes();
   Request("word", F::kFoundList, F::kInEditor);
