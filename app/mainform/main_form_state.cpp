@@ -443,7 +443,7 @@ void TMainForm::CheckReopenList(QMenu* parent) {
     const QString name = QString::fromUtf8(entry->path.c_str()).trimmed();
     if (name.isEmpty()) continue;
     hint.SetHint("Checking: " + name);
-    QAction* item = parent->addAction(QString("&%1. ").arg(i, 0, 16).toUpper() + name);
+    QAction* item = parent->addAction(QString("&%1. ").arg(i, 0, 16).toUpper() + QString(name).replace('&', "&&"));
     item->setObjectName(QString("ReopenItem%1").arg(i));
     item->setEnabled(QFileInfo::exists(name) && !FWindowLocked);
     item->setData(i);

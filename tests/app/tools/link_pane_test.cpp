@@ -129,6 +129,21 @@ TEST_F(HistoryTest, MenusListTheMostRecentFifteenWithShortTitles) {
   EXPECT_EQ(again.PopMenu_Back->actions()[0]->text(), "&1. " + QString(48, 'L'));
 }
 
+TEST_F(HistoryTest, AnAmpersandInATitleShowsAsTyped) {
+  TMainForm& form = OpenBuilt([](TDocBuilder& doc) {
+    doc.Item("0").Title("Salt & pepper");
+    doc.Item("1").Title("&Other");
+  });
+  ASSERT_TRUE(form.SelectNode(Item("0")));
+  ASSERT_TRUE(form.SelectNode(Item("1")));
+  Q_EMIT form.PopMenu_Back->aboutToShow();
+  EXPECT_EQ(Menu(form.PopMenu_Back), "&1. Salt && pepper;");
+  form.Btn_NavigateBackClick(nullptr);
+  ASSERT_EQ(form.SelectedNode(), Item("0"));
+  Q_EMIT form.PopMenu_Forward->aboutToShow();
+  EXPECT_EQ(Menu(form.PopMenu_Forward), "&1. &&Other;");
+}
+
 TEST_F(HistoryTest, BackAndForwardRearrangeOnlyWhenTheSelectionMoved) {
   TMainForm& form = OpenMany(4);
   for (const char* i : {"0", "1", "2", "3"}) ASSERT_TRUE(form.SelectNode(Item(i)));
