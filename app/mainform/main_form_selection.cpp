@@ -268,10 +268,11 @@ void TMainForm::MyTreeView1_OnLButtonDown(int x, int y, bool& allow) {
   TTreeNode* item = MyTreeView1->itemAt(x, y);
   if (item) {
     if (FLinkMode) {
-      // The click names the other end of the link.
+      // The click names the other end of the link; a link made swallows
+      // the click, so the selection stays on the link's source.
       TTreeNode* source = LinkModeItem();
       EndLinkMode();
-      MakeItemLink(source, item);
+      allow = !MakeItemLink(source, item);
       return;
     }
     allow = CheckNodeAccess(item);

@@ -88,6 +88,7 @@ TEST_F(LinkPaneTest, LinkModeLinksTheMarkedItemWithTheOneClicked) {
   EXPECT_EQ(Asked(), "Do you really want to make the two items linked:\n\n'Left' <-> 'Right'");
   const __TFolderLink made(kDocRoot + "2\\", kDocRoot + "1\\");
   EXPECT_GE(form.FolderLinks().IndexOf(&made), 0);
+  EXPECT_EQ(form.SelectedNode(), Item("1")) << "the click that made the link selects nothing";
   // The same pair again is refused with a message; an item with itself is no link.
   prompts_.asked.clear();
   prompts_.AnswerMessageBox(IDYES).AnswerMessageBox(IDOK);
