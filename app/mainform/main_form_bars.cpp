@@ -2,6 +2,7 @@
 // of a real menu bar), the placing of the three bars from the options, the
 // user-defined toolbar glyphs, the window title, and the layout of the
 // title panels and the status bar with its progress display.
+#include <algorithm>
 #include <QApplication>
 #include <QCursor>
 #include <QDate>
@@ -255,11 +256,14 @@ void TMainForm::Panel_AttachmentTitleResize(QObject* sender) {
 void TMainForm::Panel_LinkTitleResize(QObject* sender) { PlaceTitleButtons(Panel_LinkTitle, {{Btn_HideLink, 0}}); }
 
 void TMainForm::Panel_FoundListToolResize(QObject* sender) {
-  int y = 2;
-  for (QToolButton* b : {Btn_SeekPrevFound, Btn_SeekNextFound, Btn_CloseFoundList}) {
-    b->move(2, y);
-    y += b->height() + 2;
-  }
+  // The close button at the top; the two seek buttons at the bottom edge,
+  // previous above next, never over the close button.
+  Btn_CloseFoundList->move(2, 2);
+  const int below = Btn_CloseFoundList->y() + Btn_CloseFoundList->height() + 2;
+  const int nextY = Panel_FoundListTool->height() - 2 - Btn_SeekNextFound->height();
+  const int prevY = std::max(below, nextY - 2 - Btn_SeekPrevFound->height());
+  Btn_SeekPrevFound->move(2, prevY);
+  Btn_SeekNextFound->move(2, std::max(prevY + Btn_SeekPrevFound->height() + 2, nextY));
 }
 
 namespace {

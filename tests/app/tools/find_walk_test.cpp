@@ -1,9 +1,12 @@
 // Find, find next and find previous over the outline, answered by scripted
 // prompts, and the found list the found-list mode fills.
+#include <QApplication>
+#include <QSplitter>
 #include <QToolButton>
 #include <functional>
 
 #include "forms/list_view.h"
+#include "forms/panel.h"
 #include "search_fixture.h"
 #include "support/escape_poller_double.h"
 #include "tools/find_commands.h"
@@ -306,6 +309,23 @@ TEST_F(FoundListTest, DeletedItemIsOutOfDateAndItsParentSelected) {
   form.Menu_FoundListGoClick(nullptr);
   EXPECT_EQ(form.ListView2->topLevelItem(1)->text(6), "Out-of-date!");
   EXPECT_EQ(Selected(), "One");
+}
+
+TEST_F(FoundListTest, TheToolStripHoldsCloseAtTheTopAndTheSeekButtonsAtTheBottom) {
+  TMainForm& form = OpenNotes();
+  form.resize(800, 600);
+  form.show();
+  ShowFoundListPanel(true);
+  QApplication::processEvents();
+  for (const int height : {140, 300}) {
+    form.Splitter3->setSizes({form.Splitter3->height() - height, height});
+    QApplication::processEvents();
+    const QWidget* strip = form.Panel_FoundListTool;
+    EXPECT_EQ(form.Btn_CloseFoundList->y(), 2) << height;
+    EXPECT_LT(form.Btn_CloseFoundList->geometry().bottom(), form.Btn_SeekPrevFound->y());
+    EXPECT_LT(form.Btn_SeekPrevFound->geometry().bottom(), form.Btn_SeekNextFound->y());
+    EXPECT_EQ(form.Btn_SeekNextFound->geometry().bottom(), strip->height() - 3) << "at the bottom edge";
+  }
 }
 
 TEST_F(FoundListTest, ClearAllAnsweredNoKeepsRowsAndPosition) {
