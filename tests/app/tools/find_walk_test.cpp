@@ -1,6 +1,7 @@
 // Find, find next and find previous over the outline, answered by scripted
 // prompts, and the found list the found-list mode fills.
 #include <QApplication>
+#include <QFile>
 #include <QSplitter>
 #include <QToolButton>
 #include <functional>
@@ -166,6 +167,22 @@ TEST_F(FindWalkTest, FoundListModeAsksTheFixedQuestionAndCollectsEveryHit) {
   ASSERT_EQ(form.ListView2->RowCount(), 6);
   EXPECT_EQ(form.ListView2->topLevelItem(5)->text(0), "6");
   EXPECT_EQ(form.ListView2->topLevelItem(5)->text(5), "Gamma");
+}
+
+TEST_F(FindWalkTest, TheFindDialogTakesTheLanguageFilesFormFont) {
+  auto write = [&](const std::string& name, const QByteArray& lines) {
+    QFile f(QString::fromStdString(folder_ + name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(lines);
+  };
+  write("ventrel.ini", "Language.abbr3\t\t=XYZ\r\n");
+  write("XYZ.lcf", ".FormFontName\t\t=Courier\r\n.FormFontSize\t\t=14\r\n");
+  TMainForm& form = OpenOutline();
+  QFont shown;
+  prompts_.AnswerDialog(QDialog::Rejected, [&](QDialog& d) { shown = d.font(); });
+  form.Menu_FindClick(nullptr);
+  EXPECT_EQ(shown.family(), "Courier");
+  EXPECT_EQ(shown.pointSize(), 14);
 }
 
 TEST_F(FindWalkTest, EscAsksAfterTheCurrentItemAndNoGoesOn) {
