@@ -25,6 +25,7 @@ struct TPromptRecord {
   int flags = 0;    // message-box flags
   int filterIndex = 0;  // file dialogs: the filter they were opened on
   QString acceptLabel = QString();  // open dialogs: the accept button's own label
+  QString fileName = QString();     // open dialogs: the file name proposed
 };
 
 class TScriptedPrompts : public TPromptService {
