@@ -26,7 +26,7 @@ struct TFileDialogRequest {
   int filterIndex = 1;    // the filter shown first, counted from 1
   // Receives the filter the user left the dialog on (from 1) when not null.
   int* chosenFilterIndex = nullptr;
-  QString acceptLabel;  // the open dialog's accept button; empty: "Open"
+  QString acceptLabel = QString();  // the open dialog's accept button; empty: "Open"
 };
 
 class TPromptService {
