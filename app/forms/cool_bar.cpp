@@ -1,8 +1,12 @@
 #include "forms/cool_bar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionToolBar>
 #include <QToolBar>
 #include <algorithm>
 #include <utility>
@@ -114,7 +118,6 @@ bool TCoolBar::BandShown(const TBand& b) const {
   return visible_ && b.control && b.controlAction->isVisible();
 }
 
-
 void TCoolBar::SetVisible(bool visible) {
   visible_ = visible;
   for (const TBand& b : bands_) b.bar->setVisible(BandShown(b));
@@ -138,19 +141,37 @@ void TCoolBar::ApplyLefts() {
   for (size_t i = 0; i < bands_.size(); ++i) bands_[i].bar->setMinimumWidth(widths_[i]);
   if (!visible_ || !window_->layout()) return;
   window_->layout()->activate();
-  // Each band that is not the first of its line starts where it was put:
-  // the shown band before it on the line reaches up to there.
-  const TBand* before = nullptr;
+  // Each band that is not the first of its line goes back to where the
+  // user put it, moved by its handle as the user moves it, so that the
+  // user can move it again either way.
+  bool first = true;
   for (size_t i = 0; i < bands_.size(); ++i) {
     const TBand& b = bands_[i];
     if (b.bar->isHidden()) continue;
-    if (i > 0 && b.lineBreak) before = nullptr;
-    if (before && b.left > before->bar->x() + before->bar->width()) {
-      before->bar->setMinimumWidth(std::max(before->bar->minimumWidth(), b.left - before->bar->x()));
-      window_->layout()->activate();
-    }
-    before = &b;
+    if (b.lineBreak) first = true;
+    if (!first && b.left > b.bar->x()) MoveByHandle(b.bar, b.left - b.bar->x());
+    first = false;
   }
+}
+
+void TCoolBar::MoveByHandle(QToolBar* bar, int dx) {
+  QStyleOptionToolBar option;
+  option.initFrom(bar);
+  option.features = QStyleOptionToolBar::Movable;
+  option.state |= QStyle::State_Horizontal;
+  const QPoint grip = bar->style()->subElementRect(QStyle::SE_ToolBarHandle, &option, bar).center();
+  auto send = [bar](QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), QPointF(bar->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(bar, &event);
+  };
+  // The first step passes the drag distance; the bar then follows the
+  // pointer along its line.
+  const int start = std::min(dx, QApplication::startDragDistance() + 1);
+  send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, grip + QPoint(start, 0), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseMove, grip + QPoint(dx, 0), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, grip + QPoint(dx, 0), Qt::LeftButton, Qt::NoButton);
+  window_->layout()->activate();
 }
 
 void TCoolBar::SetControlVisible(QWidget* control, bool visible) {

@@ -37,8 +37,7 @@ class TCoolBar : public QObject {
   void SetVisible(bool visible);
   // Puts the bands into the window's top area in band order, with a line
   // break before each band that asks for one, and moves each band that is
-  // not the first of its line to its stored left position (the band before
-  // it grows up to there, as a band of a cool bar reaches to the next).
+  // not the first of its line to its stored left position.
   void Relayout();
   // Where a band starts on its line, in window pixels; -1 (or a position
   // left of where the bands before it end) packs it behind them.
@@ -59,6 +58,7 @@ class TCoolBar : public QObject {
     int left = -1;
   };
   void ApplyLefts();
+  void MoveByHandle(QToolBar* bar, int dx);
   bool BandShown(const TBand& b) const;
   QMainWindow* window_;
   std::vector<TBand> bands_;

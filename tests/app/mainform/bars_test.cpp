@@ -246,6 +246,9 @@ TEST_F(MainFormBarsTest, BarsComeBackWhereTheUserDraggedThem) {
       "bars_along");
   EXPECT_EQ(band(*form, form->Dock97_MainToolbar)->x(), left);
   EXPECT_EQ(band(*form, form->Dock97_MainToolbar)->y(), band(*form, form->ToolBar_MainMenu)->y());
+  // And the user can move it back.
+  DragBand(band(*form, form->Dock97_MainToolbar), QPoint(-100, 0));
+  EXPECT_LT(band(*form, form->Dock97_MainToolbar)->x(), left - 50);
   form.reset();
 
   // To a line of its own (where a drop below the bars puts it), and the
