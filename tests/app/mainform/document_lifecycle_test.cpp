@@ -1,9 +1,11 @@
 // Opening, the close question, the backup on open and the first launch.
 #include <QMenu>
+#include <QTimer>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <sys/stat.h>
 
+#include "platform/qt_prompt_service.h"
 #include "support/documents_fixture.h"
 
 namespace {
@@ -172,10 +174,16 @@ TEST_F(DocumentLifecycleTest, TheReopenMenuShowsTheDocumentsOpenedThisSession) {
     form.Menu_OpenDocClick(nullptr);
     ASSERT_EQ(form.DocFileName(), path);
   }
-  // The File menu opens as the menu bar opens it.
-  Q_EMIT form.PopMenu_File->aboutToShow();
+  // The File menu opens from the menu bar, as on the desktop.
+  TQtPromptService desktop;
+  TScopedPromptService onDesktop(desktop);
   QStringList shown;
-  for (QAction* item : form.PopMenu_Reopen->actions()) shown << item->text();
+  QTimer::singleShot(100, [&] {
+    for (QAction* item : form.PopMenu_Reopen->actions()) shown << item->text();
+    form.PopMenu_File->close();
+  });
+  form.show();
+  form.PopupMenuBarButton(0);
   EXPECT_EQ(shown, (QStringList{"&0. " + QString::fromStdString(second), "&1. " + QString::fromStdString(first)}));
   EXPECT_TRUE(form.Menu_Reopen->isEnabled());
 }
