@@ -46,7 +46,8 @@ std::string_view NamePart(std::string_view name) {
 // renaming through the window, which writes the new name first.
 class TAttachmentItemDelegate : public TListItemDelegate {
  public:
-  TAttachmentItemDelegate(TMainForm* form, TListView* list) : TListItemDelegate(list), form_(form), list_(list) {}
+  TAttachmentItemDelegate(TMainForm* form, TListView* list)
+      : TListItemDelegate(list, list->Looks()), form_(form), list_(list) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const int state = index.column() == kColName ? index.data(kAttachmentStateRole).toInt() : -1;

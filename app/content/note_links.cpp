@@ -174,6 +174,11 @@ void TMainForm::Menu_EditorInsFileLinksClick(QObject*) {
   request.title = "Insert file links";
   request.folder = FolderPart(ConfigOptions.PathHistory.FileLink.c_str());
   request.filter = QtDialogFilter(QString::fromStdString(GetGeneralFileFilter()));
+  // The filter the dialog was last left on, for the rest of the run.
+  static int filterIndex = 1;
+  request.filterIndex = filterIndex;
+  request.chosenFilterIndex = &filterIndex;
+  request.acceptLabel = QStringLiteral("Link");
   const QStringList files = Prompts().OpenFiles(request, true);
   if (files.isEmpty()) return;
   ConfigOptions.PathHistory.FileLink = files.first().toStdString().c_str();

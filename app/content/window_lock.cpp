@@ -25,6 +25,7 @@ void TMainForm::AppMinimize(QObject* sender) {
   if (LockApplies(*this)) {
     Panel_TrueWorkArea->hide();
     FWindowLocked = true;
+    ShowWindowLockOnCommands();
   }
   if (ConfigOptions.trayicon.enabled) ShowAppIcon(this, false);
 }
@@ -33,6 +34,7 @@ void TMainForm::AppRestore(QObject* sender) {
   if (ConfigOptions.trayicon.enabled) ShowAppIcon(this, true);
   if (!FWindowLocked && !LockApplies(*this)) return;
   FWindowLocked = true;
+  ShowWindowLockOnCommands();
   if (!Panel_TrueWorkArea->isHidden()) Panel_TrueWorkArea->hide();
   if (FRestorePwdFrame) {
     FRestorePwdFrame->ClearPassword();
@@ -54,6 +56,7 @@ void TMainForm::UnlockWindow() {
   }
   SetWorkAreaColor(Panel_WorkArea, QPalette::Window);
   FWindowLocked = false;
+  ShowWindowLockOnCommands();
   Panel_TrueWorkArea->show();
 }
 

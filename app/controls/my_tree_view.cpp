@@ -1,6 +1,8 @@
 #include "controls/my_tree_view.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 
 #include "platform/handler_guard.h"
 
@@ -17,6 +19,58 @@ TMyTreeView::TMyTreeView(QWidget* parent) : QTreeWidget(parent) {
   // Qt tells of an expansion only after the fact; a refused one is undone at
   // once, inside the same event, so no sub-item is ever painted.
   connect(this, &QTreeWidget::itemExpanded, this, &TMyTreeView::ItemExpanded);
+  looks_.rowSelect = false;
+  setStyle(new TViewLookStyle(this, looks_));
+  setItemDelegate(new TViewLookDelegate(this, looks_));
+}
+
+void TMyTreeView::SetShowLines(bool on) {
+  looks_.lines = on;
+  viewport()->update();
+}
+
+void TMyTreeView::SetHotTrack(bool on) {
+  looks_.hotTrack = on;
+  SetHoverTracking(this, on);
+  viewport()->update();
+}
+
+void TMyTreeView::SetRowSelect(bool on) {
+  looks_.rowSelect = on;
+  setAllColumnsShowFocus(on);
+  viewport()->update();
+}
+
+void TMyTreeView::currentChanged(const QModelIndex& currentIndex, const QModelIndex& previousIndex) {
+  QTreeWidget::currentChanged(currentIndex, previousIndex);
+  QTreeWidgetItem* current = itemFromIndex(currentIndex);
+  QTreeWidgetItem* previous = itemFromIndex(previousIndex);
+  if (!autoExpand_ || !current) return;
+  // The item selected before closes unless the new one lies inside it.
+  bool inside = false;
+  for (QTreeWidgetItem* up = current->parent(); up && !inside; up = up->parent()) inside = up == previous;
+  if (previous && previous != current && !inside) previous->setExpanded(false);
+  current->setExpanded(true);
+}
+
+bool TMyTreeView::ShowTitleTip(QHelpEvent* event) {
+  QTreeWidgetItem* item = toolTips_ ? itemAt(event->pos()) : nullptr;
+  if (!item) {
+    QToolTip::hideText();
+    return true;
+  }
+  // Only a title the view cuts off needs the tip.
+  const QRect cell = visualItemRect(item);
+  const QModelIndex index = indexFromItem(item);
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const int need = itemDelegateForIndex(index)->sizeHint(option, index).width();
+  if (cell.left() + need <= viewport()->width()) {
+    QToolTip::hideText();
+    return true;
+  }
+  QToolTip::showText(event->globalPos(), item->text(0), viewport(), cell);
+  return true;
 }
 
 void TMyTreeView::ItemExpanded(QTreeWidgetItem* item) {
@@ -53,6 +107,7 @@ void TMyTreeView::scrollContentsBy(int dx, int dy) {
 
 bool TMyTreeView::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::Paint) scrolledSincePaint_ = false;
+  if (event->type() == QEvent::ToolTip) return ShowTitleTip(static_cast<QHelpEvent*>(event));
   return QTreeWidget::viewportEvent(event);
 }
 

@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 #include <functional>
 
+#include "controls/view_looks.h"
 #include "platform/shift_state.h"
 
 // (sender, keys and buttons held, x, y in the tree's client area,
@@ -40,6 +41,25 @@ class TMyTreeView : public QTreeWidget {
   void DeferLayout() { scheduleDelayedItemsLayout(); }
   void LayOutNow() { executeDelayedItemsLayout(); }
 
+  // The looks and habits the options choose.
+  // Dotted lines join each item to its parent and siblings.
+  void SetShowLines(bool on);
+  bool ShowLines() const { return looks_.lines; }
+  // The item under the mouse is marked.
+  void SetHotTrack(bool on);
+  bool HotTrack() const { return looks_.hotTrack; }
+  // A title cut off at the view's edge shows whole in a tool tip.
+  void SetToolTips(bool on) { toolTips_ = on; }
+  bool ToolTips() const { return toolTips_; }
+  // Selecting an item opens it and closes the item selected before.
+  void SetAutoExpand(bool on) { autoExpand_ = on; }
+  bool AutoExpand() const { return autoExpand_; }
+  // The highlight spans the row, not the title alone.
+  void SetRowSelect(bool on);
+  bool RowSelect() const { return looks_.rowSelect; }
+  // What a delegate of the view gives the rows' looks from.
+  const TViewLooks& Looks() const { return looks_; }
+
  protected:
   // Rows are never dropped through the view's model: an item exists only
   // with the entry behind it, and the owner makes entries itself.
@@ -59,9 +79,15 @@ class TMyTreeView : public QTreeWidget {
   // picture once: the later ones only mark the viewport for that paint.
   void scrollContentsBy(int dx, int dy) override;
   bool viewportEvent(QEvent* event) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
  private:
   void ItemExpanded(QTreeWidgetItem* item);
+  // Whether the tool tip event was taken (shown or refused).
+  bool ShowTitleTip(QHelpEvent* event);
+  TViewLooks looks_;
+  bool toolTips_ = true;
+  bool autoExpand_ = false;
   Qt::MouseButtons vetoed_;
   bool collapsing_ = false;
   bool scrolledSincePaint_ = false;

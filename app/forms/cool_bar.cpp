@@ -1,8 +1,14 @@
 #include "forms/cool_bar.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLayout>
 #include <QMainWindow>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionToolBar>
 #include <QToolBar>
+#include <algorithm>
 #include <utility>
 
 TCoolBar::TCoolBar(QMainWindow* window, int bandCount, const QString& name) : QObject(window), window_(window) {
@@ -17,6 +23,7 @@ TCoolBar::TCoolBar(QMainWindow* window, int bandCount, const QString& name) : QO
     b.bar->toggleViewAction()->setVisible(false);
     bands_.push_back(b);
   }
+  widths_.assign(size_t(bandCount), 0);
   Relayout();
 }
 
@@ -71,12 +78,49 @@ void TCoolBar::SetBandBreak(int index, bool on) {
 }
 
 void TCoolBar::SetBandWidth(int index, int width) {
-  if (QToolBar* bar = Band(index)) bar->setMinimumWidth(width > 0 ? width : 0);
+  if (QToolBar* bar = Band(index)) {
+    widths_[size_t(index)] = std::max(width, 0);
+    bar->setMinimumWidth(widths_[size_t(index)]);
+  }
+}
+
+void TCoolBar::SetBandLeft(int index, int left) {
+  if (index >= 0 && index < BandCount()) bands_[size_t(index)].left = left;
+}
+
+int TCoolBar::BandLeft(int index) const {
+  const QToolBar* bar = Band(index);
+  return bar ? bar->x() : -1;
+}
+
+void TCoolBar::SyncFromWindow() {
+  // The shown bands as the window has them: line by line from the top,
+  // left to right on each line.
+  std::vector<size_t> shown;
+  for (size_t i = 0; i < bands_.size(); ++i)
+    if (!bands_[i].bar->isHidden()) shown.push_back(i);
+  std::vector<TBand> placed;
+  for (size_t i : shown) placed.push_back(bands_[i]);
+  std::stable_sort(placed.begin(), placed.end(), [](const TBand& a, const TBand& b) {
+    const QPoint pa = a.bar->pos(), pb = b.bar->pos();
+    return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+  });
+  for (size_t k = 0; k < shown.size(); ++k) {
+    TBand b = placed[k];
+    b.lineBreak = k > 0 && b.bar->y() != placed[k - 1].bar->y();
+    b.left = b.bar->x();
+    bands_[shown[k]] = b;
+  }
+}
+
+bool TCoolBar::BandShown(const TBand& b) const {
+  // A band whose control is hidden takes no room.
+  return visible_ && b.control && b.controlAction->isVisible();
 }
 
 void TCoolBar::SetVisible(bool visible) {
   visible_ = visible;
-  for (const TBand& b : bands_) b.bar->setVisible(visible);
+  for (const TBand& b : bands_) b.bar->setVisible(BandShown(b));
 }
 
 void TCoolBar::Relayout() {
@@ -88,8 +132,46 @@ void TCoolBar::Relayout() {
     const TBand& b = bands_[i];
     if (i > 0 && b.lineBreak) window_->addToolBarBreak(Qt::TopToolBarArea);
     window_->addToolBar(Qt::TopToolBarArea, b.bar);
-    b.bar->setVisible(visible_);
+    b.bar->setVisible(BandShown(b));
   }
+  ApplyLefts();
+}
+
+void TCoolBar::ApplyLefts() {
+  for (size_t i = 0; i < bands_.size(); ++i) bands_[i].bar->setMinimumWidth(widths_[i]);
+  if (!visible_ || !window_->layout()) return;
+  window_->layout()->activate();
+  // Each band that is not the first of its line goes back to where the
+  // user put it, moved by its handle as the user moves it, so that the
+  // user can move it again either way.
+  bool first = true;
+  for (size_t i = 0; i < bands_.size(); ++i) {
+    const TBand& b = bands_[i];
+    if (b.bar->isHidden()) continue;
+    if (b.lineBreak) first = true;
+    if (!first && b.left > b.bar->x()) MoveByHandle(b.bar, b.left - b.bar->x());
+    first = false;
+  }
+}
+
+void TCoolBar::MoveByHandle(QToolBar* bar, int dx) {
+  QStyleOptionToolBar option;
+  option.initFrom(bar);
+  option.features = QStyleOptionToolBar::Movable;
+  option.state |= QStyle::State_Horizontal;
+  const QPoint grip = bar->style()->subElementRect(QStyle::SE_ToolBarHandle, &option, bar).center();
+  auto send = [bar](QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), QPointF(bar->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(bar, &event);
+  };
+  // The first step passes the drag distance; the bar then follows the
+  // pointer along its line.
+  const int start = std::min(dx, QApplication::startDragDistance() + 1);
+  send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, grip + QPoint(start, 0), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseMove, grip + QPoint(dx, 0), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, grip + QPoint(dx, 0), Qt::LeftButton, Qt::NoButton);
+  window_->layout()->activate();
 }
 
 void TCoolBar::SetControlVisible(QWidget* control, bool visible) {

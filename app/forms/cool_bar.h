@@ -36,8 +36,18 @@ class TCoolBar : public QObject {
   bool IsVisible() const { return visible_; }
   void SetVisible(bool visible);
   // Puts the bands into the window's top area in band order, with a line
-  // break before each band that asks for one.
+  // break before each band that asks for one, and moves each band that is
+  // not the first of its line to its stored left position.
   void Relayout();
+  // Where a band starts on its line, in window pixels; -1 (or a position
+  // left of where the bands before it end) packs it behind them.
+  void SetBandLeft(int index, int left);
+  int BandLeft(int index) const;
+  // Takes over the order, lines and positions the user gave the bands by
+  // dragging them in the window: afterwards band i is the i-th shown band
+  // from the top left, it breaks the line when it starts a new one, and
+  // its left is where it stands. Hidden bands keep their places.
+  void SyncFromWindow();
 
  private:
   struct TBand {
@@ -45,8 +55,13 @@ class TCoolBar : public QObject {
     QWidget* control = nullptr;
     QAction* controlAction = nullptr;
     bool lineBreak = false;
+    int left = -1;
   };
+  void ApplyLefts();
+  void MoveByHandle(QToolBar* bar, int dx);
+  bool BandShown(const TBand& b) const;
   QMainWindow* window_;
   std::vector<TBand> bands_;
   bool visible_ = true;
+  std::vector<int> widths_;  // by band, the width asked for by SetBandWidth
 };

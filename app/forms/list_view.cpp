@@ -7,11 +7,12 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include "platform/handler_guard.h"
 
 void TListItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
-  QStyledItemDelegate::initStyleOption(option, index);
+  TViewLookDelegate::initStyleOption(option, index);
   const auto* icons = qobject_cast<const QListView*>(option->widget);
   if (!icons || icons->viewMode() != QListView::IconMode || option->text.isEmpty()) return;
   // The style wraps names at blanks only; a word wider than the cell gets a
@@ -38,7 +39,6 @@ void TListItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QMod
 
 TListView::TListView(QWidget* parent, const QString& name) : QTreeWidget(parent) {
   if (!name.isEmpty()) setObjectName(name);
-  setItemDelegate(new TListItemDelegate(this));
   setColumnCount(0);
   setRootIsDecorated(false);
   setUniformRowHeights(true);
@@ -46,6 +46,8 @@ TListView::TListView(QWidget* parent, const QString& name) : QTreeWidget(parent)
   header()->setStretchLastSection(false);
   header()->setSectionsMovable(true);
   viewport()->installEventFilter(this);
+  setStyle(new TViewLookStyle(this, looks_));
+  setItemDelegate(new TListItemDelegate(this, looks_));
   connect(header(), &QHeaderView::sectionResized, this, [this](int index, int, int size) {
     if (index < 0) return;
     if (index >= widths_.size()) widths_.resize(index + 1, -1);
@@ -120,7 +122,39 @@ void TListView::SetRowSelect(bool on) {
   // says whether the highlight spans the row.
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setAllColumnsShowFocus(on);
-  setProperty("RowSelect", on);
+  looks_.rowSelect = on;
+  viewport()->update();
+}
+
+void TListView::SetHotTrack(bool on) {
+  looks_.hotTrack = on;
+  SetHoverTracking(this, on);
+  if (iconView_) SetHoverTracking(iconView_, on);
+  viewport()->update();
+}
+
+void TListView::SetGridLines(bool on) {
+  gridLines_ = on;
+  viewport()->update();
+}
+
+void TListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QTreeWidget::drawRow(painter, option, index);
+  if (!gridLines_) return;
+  // A line under the row and one at the right edge of every column, in
+  // the order the columns are shown.
+  painter->save();
+  painter->setPen(option.palette.color(QPalette::Midlight).darker(115));
+  const QRect row = option.rect;
+  painter->drawLine(row.left(), row.bottom(), row.right(), row.bottom());
+  const QHeaderView* head = header();
+  for (int visual = 0; visual < head->count(); ++visual) {
+    const int logical = head->logicalIndex(visual);
+    if (head->isSectionHidden(logical)) continue;
+    const int x = head->sectionViewportPosition(logical) + head->sectionSize(logical) - 1;
+    painter->drawLine(x, row.top(), x, row.bottom());
+  }
+  painter->restore();
 }
 
 void TListView::SetViewStyle(int style) {
@@ -146,6 +180,8 @@ void TListView::SetViewStyle(int style) {
     iconView_->setSelectionMode(selectionMode());
     iconView_->setEditTriggers(editTriggers());
     iconView_->setItemDelegate(itemDelegate());
+    iconView_->setStyle(QTreeWidget::style());
+    SetHoverTracking(iconView_, looks_.hotTrack);
     iconView_->setContextMenuPolicy(contextMenuPolicy());
     iconView_->setResizeMode(QListView::Adjust);
     iconView_->setMovement(QListView::Static);

@@ -7,14 +7,16 @@
 #include <QTreeWidget>
 #include <functional>
 
+#include "controls/view_looks.h"
+
 class QListView;
 class QMouseEvent;
 
 // How the lists paint their rows: in the large icons a name wraps wherever
 // it must, a long name without blanks too, instead of being cut short.
-class TListItemDelegate : public QStyledItemDelegate {
+class TListItemDelegate : public TViewLookDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  using TViewLookDelegate::TViewLookDelegate;
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
@@ -40,7 +42,17 @@ class TListView : public QTreeWidget {
   QString ColumnTitle(int index) const;
   void SetShowColumnHeaders(bool show) { setHeaderHidden(!show); }
   void SetMultiSelect(bool on);
+  // Off: a row's highlight covers the label of its first column alone.
   void SetRowSelect(bool on);
+  bool RowSelect() const { return looks_.rowSelect; }
+  // The row under the mouse is marked.
+  void SetHotTrack(bool on);
+  bool HotTrack() const { return looks_.hotTrack; }
+  // Lines between the rows and the columns of the report style.
+  void SetGridLines(bool on);
+  bool GridLines() const { return gridLines_; }
+  // What the list's delegate gives its rows' looks from.
+  const TViewLooks& Looks() const { return looks_; }
   int RowCount() const { return topLevelItemCount(); }
   // Shows that rows first to first + count - 1 took other values behind
   // the model (rows refilled in place); the rows keep their height.
@@ -88,8 +100,11 @@ class TListView : public QTreeWidget {
   // something the owner made.
   bool dropMimeData(QTreeWidgetItem*, int, const QMimeData*, Qt::DropAction) override { return false; }
   void startDrag(Qt::DropActions supportedActions) override;
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  private:
+  TViewLooks looks_;
+  bool gridLines_ = false;
   int viewStyle_ = 3;
   bool stateImages_ = false;
   QList<int> widths_;  // by column, as the header reported them

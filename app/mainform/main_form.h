@@ -697,6 +697,8 @@ class TMainForm : public QMainWindow {
   // command is not one that runs while locked (Exit, About, Save, the
   // tray's show or hide). It then says so in the hint line.
   bool CommandRefusedByLock(std::string_view handler);
+  // Disables what a locked window does not run, and enables it again.
+  void ShowWindowLockOnCommands();
   void WMDrawClipboard(TMessage& message);
   void WMChangeCBChain(TMessage& message);
   // (main_form_clipboard.cpp)

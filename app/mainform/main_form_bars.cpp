@@ -2,6 +2,7 @@
 // of a real menu bar), the placing of the three bars from the options, the
 // user-defined toolbar glyphs, the window title, and the layout of the
 // title panels and the status bar with its progress display.
+#include <algorithm>
 #include <QApplication>
 #include <QCursor>
 #include <QDate>
@@ -44,7 +45,7 @@ void TMainForm::WMApplyBarLayout(TMessage& message) {
       CoolBar_MainTools->SetBandBreak(bar.index, bar.Break);
     }
     CoolBar_MainTools->SetControlVisible(control, bar.visible);
-    // A band's left position is the window system's to choose here.
+    CoolBar_MainTools->SetBandLeft(CoolBar_MainTools->BandOf(control), bar.left);
   };
   place(ConfigOptions.MainMenuBar, ToolBar_MainMenu);
   if (n > 0) CoolBar_MainTools->SetBandWidth(0, ToolBtn_Help->x() + ToolBtn_Help->width() + 20);
@@ -53,17 +54,11 @@ void TMainForm::WMApplyBarLayout(TMessage& message) {
   QPalette p = Edit_NodePath->palette();
   p.setColor(QPalette::Base, ToQColor(ConfigOptions.DvkPathBar.bkColor));
   Edit_NodePath->setPalette(p);
-  CoolBar_MainTools->Relayout();
   const bool any =
       ConfigOptions.MainMenuBar.visible || ConfigOptions.MainToolBar.visible || ConfigOptions.DvkPathBar.visible;
+  // Shown bands only are placed on their lines and positions.
   CoolBar_MainTools->SetVisible(any);
-  // A band whose control is hidden takes no room.
-  if (any) {
-    for (int i = 0; i < n; ++i) {
-      QWidget* control = CoolBar_MainTools->BandControl(i);
-      CoolBar_MainTools->Band(i)->setVisible(control && CoolBar_MainTools->IsControlVisible(control));
-    }
-  }
+  CoolBar_MainTools->Relayout();
 }
 
 void TMainForm::OnMenuButtonClick(QObject* sender) {
@@ -261,11 +256,14 @@ void TMainForm::Panel_AttachmentTitleResize(QObject* sender) {
 void TMainForm::Panel_LinkTitleResize(QObject* sender) { PlaceTitleButtons(Panel_LinkTitle, {{Btn_HideLink, 0}}); }
 
 void TMainForm::Panel_FoundListToolResize(QObject* sender) {
-  int y = 2;
-  for (QToolButton* b : {Btn_SeekPrevFound, Btn_SeekNextFound, Btn_CloseFoundList}) {
-    b->move(2, y);
-    y += b->height() + 2;
-  }
+  // The close button at the top; the two seek buttons at the bottom edge,
+  // previous above next, never over the close button.
+  Btn_CloseFoundList->move(2, 2);
+  const int below = Btn_CloseFoundList->y() + Btn_CloseFoundList->height() + 2;
+  const int nextY = Panel_FoundListTool->height() - 2 - Btn_SeekNextFound->height();
+  const int prevY = std::max(below, nextY - 2 - Btn_SeekPrevFound->height());
+  Btn_SeekPrevFound->move(2, prevY);
+  Btn_SeekNextFound->move(2, std::max(prevY + Btn_SeekPrevFound->height() + 2, nextY));
 }
 
 namespace {

@@ -88,6 +88,8 @@ void TMainForm::GatherLayoutOptions() {
   if (IsLinkPaneVisible()) ConfigOptions.FolderLink.height = PaneExtent(Splitter4, Panel_LinkArea);
   // The three bars: a bar whose control is in no band keeps its values.
   if (CoolBar_MainTools) {
+    // The order, lines and positions the user dragged the bars to.
+    CoolBar_MainTools->SyncFromWindow();
     auto gather = [&](TConfigOptions::TBar& bar, QWidget* control) {
       if (!control) return;
       bar.visible = CoolBar_MainTools->IsControlVisible(control);
@@ -95,7 +97,7 @@ void TMainForm::GatherLayoutOptions() {
       if (band < 0) return;
       bar.index = band;
       bar.Break = CoolBar_MainTools->BandBreak(band);
-      if (QToolBar* b = CoolBar_MainTools->Band(band)) bar.left = b->x();
+      bar.left = CoolBar_MainTools->BandLeft(band);
     };
     gather(ConfigOptions.MainMenuBar, ToolBar_MainMenu);
     gather(ConfigOptions.MainToolBar, Dock97_MainToolbar);
@@ -142,16 +144,14 @@ void TMainForm::ApplyWindowLayout() {
 }
 
 void TMainForm::ApplyOptions() {
-  // 1. The outline. Lines, hot tracking and tool tips follow the style of
-  // the desktop; they are kept as properties for the tree's painting.
+  // 1. The outline.
   const auto& tv = ConfigOptions.TreeView;
   if (MyTreeView1) {
-    MyTreeView1->setProperty("ShowLines", tv.ShowLines);
-    MyTreeView1->setProperty("HotTrack", tv.HotTrack);
-    MyTreeView1->setProperty("ToolTips", tv.ToolTips);
-    MyTreeView1->setProperty("AutoExpand", tv.AutoExpand);
-    MyTreeView1->setMouseTracking(tv.HotTrack);
-    MyTreeView1->setAllColumnsShowFocus(tv.RowSelect);
+    MyTreeView1->SetShowLines(tv.ShowLines);
+    MyTreeView1->SetHotTrack(tv.HotTrack);
+    MyTreeView1->SetToolTips(tv.ToolTips);
+    MyTreeView1->SetAutoExpand(tv.AutoExpand);
+    MyTreeView1->SetRowSelect(tv.RowSelect);
     MyTreeView1->setIconSize(tv.icons ? QSize(16, 16) : QSize(0, 0));
     SetBackground(MyTreeView1, tv.bkColor);
     SetViewFont(MyTreeView1, tv.TextFontName, tv.TextFontSize, tv.TextFontColor, tv.TextFontBold, tv.TextFontUnderline);
@@ -162,8 +162,8 @@ void TMainForm::ApplyOptions() {
   if (ListView1) {
     ListView1->setIconSize(ConfigOptions.FileIcon.visible ? QSize(16, 16) : QSize(0, 0));
     ListView1->SetViewStyle(lv.ViewStyle);
-    ListView1->setProperty("GridLines", lv.GridLines);
-    ListView1->setMouseTracking(lv.HotTrack);
+    ListView1->SetGridLines(lv.GridLines);
+    ListView1->SetHotTrack(lv.HotTrack);
     ListView1->SetRowSelect(lv.RowSelect);
     SetBackground(ListView1, lv.bkColor);
     SetViewFont(ListView1, lv.TextFontName, lv.TextFontSize, lv.TextFontColor, lv.TextFontBold, lv.TextFontUnderline);

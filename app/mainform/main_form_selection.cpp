@@ -78,9 +78,9 @@ class TOutlineSelectionGate : public QItemSelectionModel {
 
 // The in-place editor of item titles: the window may refuse to open it, and
 // decides what text the item keeps after an edit.
-class TOutlineItemDelegate : public QStyledItemDelegate {
+class TOutlineItemDelegate : public TViewLookDelegate {
  public:
-  TOutlineItemDelegate(QObject* parent, TMainForm* form) : QStyledItemDelegate(parent), form_(form) {}
+  TOutlineItemDelegate(TMyTreeView* parent, TMainForm* form) : TViewLookDelegate(parent, parent->Looks()), form_(form) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     bool allow = false;
@@ -274,10 +274,11 @@ void TMainForm::MyTreeView1_OnLButtonDown(int x, int y, bool& allow) {
   TTreeNode* item = MyTreeView1->itemAt(x, y);
   if (item) {
     if (FLinkMode) {
-      // The click names the other end of the link.
+      // The click names the other end of the link; a link made swallows
+      // the click, so the selection stays on the link's source.
       TTreeNode* source = LinkModeItem();
       EndLinkMode();
-      MakeItemLink(source, item);
+      allow = !MakeItemLink(source, item);
       return;
     }
     allow = CheckNodeAccess(item);

@@ -272,6 +272,21 @@ bool TMainForm::LockedResult(const TCompiledCommandRule& rule, const TCommandSna
   return RunsWhileWindowLocked(control->property("handler").toString().toStdString());
 }
 
+void TMainForm::ShowWindowLockOnCommands() {
+  // The commands the table enables follow the lock at their next pass; the
+  // ones it leaves always on (open, new, options ...) follow it here.
+  const TCommandTable& table = TCommandTable::Instance();
+  auto follow = [&](QObject* control, auto enable) {
+    const QString handler = control->property("handler").toString();
+    if (handler.isEmpty() || !table.RulesOf(control->objectName().toStdString()).empty()) return;
+    enable(!FWindowLocked || RunsWhileWindowLocked(handler.toStdString()));
+  };
+  for (QAction* action : findChildren<QAction*>()) follow(action, [action](bool on) { action->setEnabled(on); });
+  for (QAbstractButton* button : findChildren<QAbstractButton*>())
+    follow(button, [button](bool on) { button->setEnabled(on); });
+  if (Menu_Reopen) Menu_Reopen->setEnabled(!FWindowLocked);
+}
+
 bool TMainForm::TriggerCommand(QObject* control) {
   auto* item = qobject_cast<QAction*>(control);
   auto* button = qobject_cast<QAbstractButton*>(control);
@@ -428,13 +443,14 @@ void TMainForm::CheckReopenList(QMenu* parent) {
     const QString name = QString::fromUtf8(entry->path.c_str()).trimmed();
     if (name.isEmpty()) continue;
     hint.SetHint("Checking: " + name);
-    QAction* item = parent->addAction(QString("&%1. ").arg(i, 0, 16).toUpper() + name);
+    QAction* item = parent->addAction(QString("&%1. ").arg(i, 0, 16).toUpper() + QString(name).replace('&', "&&"));
     item->setObjectName(QString("ReopenItem%1").arg(i));
-    item->setEnabled(QFileInfo::exists(name));
+    item->setEnabled(QFileInfo::exists(name) && !FWindowLocked);
     item->setData(i);
     SetControlHint(item, "Reopen: '" + name + "'" + (entry->readonly ? " [ReadOnly]" : ""));
     connect(item, &QAction::triggered, this, [this, item] {
       Guarded([&] {
+        if (CommandRefusedByLock("ReopenItemClick")) return;
         CheckNotBusy();
         ReopenItemClick(item);
       });

@@ -32,6 +32,7 @@ struct TFileDialogRequest {
   // said why): the dialog opens again, so nobody is asked to confirm
   // replacing a file that will not be written.
   std::function<bool(const QString&)> refuses = nullptr;
+  QString acceptLabel = QString();  // the open dialog's accept button; empty: "Open"
 };
 
 class TPromptService {

@@ -95,7 +95,16 @@ QStringList TQtPromptService::OpenFiles(const TFileDialogRequest& r, bool multip
   const QStringList filters = r.filter.split(QStringLiteral(";;"));
   QString selected = filters.value(r.filterIndex - 1);
   QStringList chosen;
-  if (multiple) {
+  if (!r.acceptLabel.isEmpty()) {
+    // The desktop's own dialog takes no label of ours.
+    QFileDialog dialog(Owner(), r.title, start, r.filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setLabelText(QFileDialog::Accept, r.acceptLabel);
+    if (!selected.isEmpty()) dialog.selectNameFilter(selected);
+    if (dialog.exec() == QDialog::Accepted) chosen = dialog.selectedFiles();
+    selected = dialog.selectedNameFilter();
+  } else if (multiple) {
     chosen = QFileDialog::getOpenFileNames(Owner(), r.title, start, r.filter, &selected);
   } else {
     const QString one = QFileDialog::getOpenFileName(Owner(), r.title, start, r.filter, &selected);

@@ -114,7 +114,9 @@ bool TScriptedPrompts::AskPassword(const QString& caption, const QString& label,
 }
 
 QStringList TScriptedPrompts::OpenFiles(const TFileDialogRequest& request, bool multiple) {
-  asked.push_back({TPromptKind::OpenFiles, request.title, request.folder, multiple ? 1 : 0, request.filterIndex});
+  asked.push_back(
+      {TPromptKind::OpenFiles, request.title, request.folder, multiple ? 1 : 0, request.filterIndex, request.acceptLabel,
+       request.fileName});
   Answer a;
   if (!Take(TPromptKind::OpenFiles, a) || !a.ok) return {};
   if (request.chosenFilterIndex) *request.chosenFilterIndex = a.number ? a.number : request.filterIndex;

@@ -24,6 +24,8 @@ struct TPromptRecord {
   QString text;     // message text, label, initial folder or file name
   int flags = 0;    // message-box flags
   int filterIndex = 0;  // file dialogs: the filter they were opened on
+  QString acceptLabel = QString();  // open dialogs: the accept button's own label
+  QString fileName = QString();     // open dialogs: the file name proposed
   QString detail = {};  // password dialogs: the line that asks for the password
 };
 

@@ -179,6 +179,8 @@ bool ImportBranchFromFile(TMainForm& window, QTreeWidgetItem* item, const std::s
   TAutoHintLine refresh("Refresh outline ...", true, false);
   window.ReloadChildren(item);
   if (item && expanded) item->setExpanded(true);
+  // The selected item may have sub-items now.
+  window.UpdateNodeStat(window.SelectedNode());
   return result;
 }
 
@@ -276,6 +278,10 @@ void ImportTreeBranchCommand(TMainForm& window) {
   request.fileName = UiFromPath(FileNameOf(last));
   request.filter = DocumentDialogFilter();
   request.defaultSuffix = "ozt";
+  // The filter the dialog was last left on, for the rest of the run.
+  static int filterIndex = 1;
+  request.filterIndex = filterIndex;
+  request.chosenFilterIndex = &filterIndex;
   const QStringList chosen = Prompts().OpenFiles(request, false);
   if (chosen.isEmpty()) return;
   const std::string file = chosen.front().toStdString();

@@ -1,5 +1,7 @@
 #include "tools/dropping_message.h"
 
+#include "platform/delayed_file_data.h"
+
 #include <sys/stat.h>
 
 #include <QFile>
@@ -33,7 +35,14 @@ std::vector<TAttachmentAttrs> AttrsOf(const QMimeData& data) {
 __TDroppingMessage __TDroppingMessage::FromMimeData(const QMimeData& data) {
   __TDroppingMessage drop;
   drop.Notice = NoticeOf(data);
-  const QList<QUrl> urls = data.urls();
+  // Files written on demand are not written for looking at the drop.
+  QList<QUrl> urls;
+  if (const auto* delayed = dynamic_cast<const TDelayedFileData*>(&data)) {
+    urls = delayed->PlannedUrls();
+    drop.MakeFiles = delayed->Producer();
+  } else {
+    urls = data.urls();
+  }
   // Attributes travel only with dragged attachments, one per file.
   std::vector<TAttachmentAttrs> attrs;
   if (drop.FromAttachmentDrag()) attrs = AttrsOf(data);

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,13 @@ struct __TDroppingMessage {
   QStringList Files;                    // the dropped files that can be read, in the drag's order
   std::optional<TDragNotice> Notice;    // set when an outline drag of the program dropped
   std::vector<TAttachmentAttrs> Attrs;  // one per file of Files, or none
+  // Writes files that the drag offers before they hold their data; null
+  // when they were written when the drag started.
+  std::function<bool()> MakeFiles;
+
+  // Whether the files hold their data, writing them first when needed. Only
+  // a command that reads the files asks.
+  bool FilesReady() const { return !MakeFiles || MakeFiles(); }
 
   // Files, notice and attributes of data. Files that are not local regular
   // files are left out, together with their attributes, so that attribute i

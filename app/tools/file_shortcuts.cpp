@@ -221,7 +221,10 @@ void AddShortcutsCommand(TMainForm& window) {
   window.CheckReadOnly();
   TAutoTempState<bool> monitorOff(&window.ClipboardMonitorOn(), false);
   if (!window.Dvk()->dvk_get_folder(window.Document(), window.GetNodePath(item).c_str(), false)) return;
-  const std::string last = ConfigOptions.PathHistory.AddAttachment.c_str();
+  // The remembered path may still be the Windows-form default (".\\"):
+  // a folder, with no file name to propose.
+  const std::string last =
+      QString::fromUtf8(ConfigOptions.PathHistory.AddAttachment.c_str()).replace('\\', '/').toStdString();
   TFileDialogRequest request;
   request.title = "Add file shortcuts";
   const size_t slash = last.find_last_of('/');

@@ -32,6 +32,7 @@ void TFindTextBox::showPopup() {
 TDlgBox_FindText::TDlgBox_FindText(QWidget* owner, __TFindOptions* request)
     : QDialog(owner), request_(request), working_(*request) {
   setObjectName("DlgBox_FindText");
+  ConfigOptions.ApplyFormFont(this);
   setWindowTitle(Lang("DlgBox_FindText.Caption", "Find Text"));
   auto* layout = new QVBoxLayout(this);
 

@@ -1,6 +1,8 @@
 // The found list.
 #include "tools/found_list.h"
 
+#include <cstring>
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -103,19 +105,40 @@ const __TFoundNode* FoundRecordOf(const QTreeWidgetItem* row) {
 bool AddFoundEntry(const __TFoundNode& found, const char* findText) {
   if (!MainForm) return false;
   TListView* list = MainForm->ListView2;
-  const int index = list->RowCount();
-  auto* row = new TFoundRow(found);
-  row->setText(kNumber, QString::number(index + 1));
+  const QString lookFor = QString::fromUtf8(findText ? findText : "");
+  // An item found again for the same text (a step that wraps around to
+  // the selected item, a repeated find next) keeps its one row, which takes
+  // the newer hit.
+  TFoundRow* row = nullptr;
+  for (int i = 0; i < list->RowCount() && !row; ++i) {
+    auto* listed = dynamic_cast<TFoundRow*>(list->topLevelItem(i));
+    if (listed && listed->text(kLookFor) == lookFor &&
+        std::strcmp(listed->record.NodePath.c_str(), found.NodePath.c_str()) == 0)
+      row = listed;
+  }
+  const bool again = row != nullptr;
+  if (again) {
+    row->record = found;
+  } else {
+    row = new TFoundRow(found);
+    row->setText(kNumber, QString::number(list->RowCount() + 1));
+  }
   row->setText(kItem, found.Node ? found.Node->text(0) : QString());
   row->setText(kTitleMatch, found.TitleMatch ? "Yes" : "No");
   row->setText(kWordMatches, QString::number(found.Matches.Count()));
   row->setText(kFileMatches, QString::number(found.MatchedFiles.Count()));
-  row->setText(kLookFor, QString::fromUtf8(findText ? findText : ""));
+  row->setText(kLookFor, lookFor);
   row->setText(kAccessible, QString());
-  list->addTopLevelItem(row);
+  if (!again) list->addTopLevelItem(row);
+  // The seek list: one entry per notes match of each row, in row order.
   TFoundListState& seek = MainForm->FoundList();
-  if (found.Matches.Count() == 0) seek.Add(index, -1);
-  for (int j = 0; j < found.Matches.Count(); ++j) seek.Add(index, j);
+  if (again) seek.Clear();
+  for (int index = again ? 0 : list->RowCount() - 1; index < list->RowCount(); ++index) {
+    const auto* listed = dynamic_cast<const TFoundRow*>(list->topLevelItem(index));
+    const int matches = listed ? listed->record.Matches.Count() : 0;
+    if (matches == 0) seek.Add(index, -1);
+    for (int j = 0; j < matches; ++j) seek.Add(index, j);
+  }
   EnableSeekButtons(true);
   return true;
 }

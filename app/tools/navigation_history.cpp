@@ -66,7 +66,8 @@ void BuildHistoryMenu(TMainForm& form, QMenu& menu, bool forward) {
     if (!item) continue;
     const QString title = item->text(0).left(48);
     ++n;
-    QAction* action = menu.addAction(QString("&%1. ").arg(n, 0, 16).toUpper() + title);
+    // The title as typed: an "&" in it is no mnemonic.
+    QAction* action = menu.addAction(QString("&%1. ").arg(n, 0, 16).toUpper() + QString(title).replace('&', "&&"));
     action->setData(i);
     SetControlHint(action, hintPrefix + title + "'");
     QObject::connect(action, &QAction::triggered, &form, [&form, forward, i] {

@@ -5,11 +5,14 @@
 // Protocol of one drag:
 //  1. A press arms the drag; a move of 4 pixels along either axis with the
 //     left button down starts it. A locked document refuses.
-//  2. The pending note is stored, then the data is written whole into fresh
-//     files (mode 0600) in a new folder of the exchange folder, under the
-//     hint line; Esc or a failure cancels the drag. Qt gives the sender no
-//     hook between the drop and the transfer, and receivers time out long
-//     transfers, so nothing is written at the drop.
+//  2. The pending note is stored, then fresh files (mode 0600) are made in
+//     a new folder of the exchange folder. Attachments are written into
+//     them at once, under the hint line; Esc or a failure cancels the drag.
+//     The branch file stays empty until a receiver asks for the file list
+//     (a program the drop lands on, or a drop command of a window that
+//     reads the file): only then is the branch exported into it. A drop
+//     on this window's own outline moves or copies inside the document and
+//     never writes it.
 //  3. The drag carries the files, a drag notice (random drag id, this
 //     window's instance id, the item's id and storage path, the kind) and,
 //     for attachments, one attribute line per file.
@@ -24,9 +27,12 @@
 #include <QApplication>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <unistd.h>
+
+#include <climits>
 
 #include "common/ascii_case.h"
 #include "common/auto_temp_state.h"
@@ -43,6 +49,7 @@
 #include "mainform/node_data.h"
 #include "mainform/ole_drag_start.h"
 #include "platform/ansi_code_page.h"
+#include "platform/delayed_file_data.h"
 #include "platform/drag_launcher.h"
 #include "platform/escape_poller.h"
 #include "platform/exception.h"
@@ -77,18 +84,51 @@ std::string DiskNameOf(const std::string& name) {
   return valid.c_str();
 }
 
+// The name of a branch file: the title as a disk name, cut at a character
+// boundary so that it and the extension fit what the folder's file system
+// allows.
+std::string BranchFileName(const std::string& title, const std::string& folder) {
+  static const std::string ext = ".ozt";
+  long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (most <= long(ext.size()) || most > NAME_MAX) most = NAME_MAX;
+  std::string base = DiskNameOf(title);
+  size_t room = size_t(most) - ext.size();
+  if (base.size() > room) {
+    while (room > 0 && (static_cast<unsigned char>(base[room]) & 0xC0) == 0x80) --room;  // keep UTF-8 whole
+    base.resize(room);
+  }
+  return base + ext;
+}
+
+// The item of exactly this storage path: the one with the recorded id when
+// it still has that path (the outline may have been reloaded), else the one
+// the path leads to all the way; never an ancestor reached by a partial path.
+TTreeNode* ExactNode(const TMainForm& form, uint32_t id, const std::string& path) {
+  if (TOutlineItem* item = TOutlineItem::FindById(id); item && form.GetNodePath(item) == path) return item;
+  TTreeNode* located = LocateNodeByPath(nullptr, path.c_str());
+  return located && form.GetNodePath(located) == path ? located : nullptr;
+}
+
 void ShowLockedRefusal() {
   ShowAppMessageBox(ConfigOptions.GetLangText("Prompt.LockedNoCopy",
                                               "Information in locked documents can not be copied or exported."),
                     MB_OK | MB_ICONSTOP);
 }
 
+// The drag's data; with a producer the files are written when first asked
+// for.
 std::unique_ptr<QMimeData> DragData(const TOleDragSession& session, const TDragNotice& notice,
-                                    const std::vector<TAttachmentAttrs>* attrs) {
-  auto data = std::make_unique<QMimeData>();
+                                    const std::vector<TAttachmentAttrs>* attrs,
+                                    TDelayedFileData::TProducer produce = {}) {
   QList<QUrl> urls;
   for (const std::string& file : session.files) urls << QUrl::fromLocalFile(QString::fromStdString(file));
-  data->setUrls(urls);
+  std::unique_ptr<QMimeData> data;
+  if (produce) {
+    data = std::make_unique<TDelayedFileData>(urls, std::move(produce));
+  } else {
+    data = std::make_unique<QMimeData>();
+    data->setUrls(urls);
+  }
   data->setData(kDragNoticeMime, QByteArray::fromStdString(FormatDragNotice(notice)));
   if (attrs) data->setData(kAttachmentAttrsMime, QByteArray::fromStdString(FormatAttachmentAttrs(*attrs)));
   return data;
@@ -245,17 +285,28 @@ bool TMainForm::StartBranchDrag() {
   auto session = NewDragSession(*this, *folder, TDragKind::Branch, item);
   // Named by the title: an item without one is shown with a stand-in text
   // that names nothing.
-  const std::string name = DiskNameOf(UiFromDocBytes(GetNodeData(item)->Hint).toStdString()) + ".ozt";
+  const std::string name =
+      BranchFileName(UiFromDocBytes(GetNodeData(item)->Hint).toStdString(), session->folder);
   const std::string file = CreateExclusiveFile(session->folder, name, &error);
   if (file.empty()) throw Exception(error);
   session->files.push_back(file);
-  {
-    TAutoHintLine hint(ConfigOptions.GetLangQText("Prompt.PreparingDrag", "Preparing the dragged data ..."), true,
-                       false);
-    if (!ExportBranchToFile(*this, item, file)) return false;
-  }
+  // The branch goes into the file when a receiver asks for it, while this
+  // drag's files are still there.
+  QPointer<TMainForm> self(this);
+  auto produce = [self, id = session->sourceId, path = session->sourcePath, dragId = session->dragId, file] {
+    bool written = false;
+    if (!self || self->OleDragId() != dragId) return false;
+    self->Guarded([&] {
+      TTreeNode* source = ExactNode(*self, id, path);
+      if (!source) return;
+      TAutoHintLine hint(ConfigOptions.GetLangQText("Prompt.PreparingDrag", "Preparing the dragged data ..."), true,
+                         false);
+      written = ExportBranchToFile(*self, source, file);
+    });
+    return written;
+  };
   const TDragNotice notice = DragNoticeOf(*session, instanceId_);
-  auto data = DragData(*session, notice, nullptr);
+  auto data = DragData(*session, notice, nullptr, std::move(produce));
   FOleDrag = std::move(session);
   TOleDragSession& running = *FOleDrag;
   RunDrag(*this, MyTreeView1, running, std::move(data), [this](const TDragNotice& n) { CompleteBranchDrag(n); });
@@ -316,17 +367,6 @@ bool TMainForm::StartAttachmentDrag() {
 }
 
 // ---- completion ----
-
-namespace {
-// The item of exactly this storage path: the one with the recorded id when
-// it still has that path (the outline may have been reloaded), else the one
-// the path leads to all the way; never an ancestor reached by a partial path.
-TTreeNode* ExactNode(const TMainForm& form, uint32_t id, const std::string& path) {
-  if (TOutlineItem* item = TOutlineItem::FindById(id); item && form.GetNodePath(item) == path) return item;
-  TTreeNode* located = LocateNodeByPath(nullptr, path.c_str());
-  return located && form.GetNodePath(located) == path ? located : nullptr;
-}
-}  // namespace
 
 void TMainForm::CompleteBranchDrag(const TDragNotice& notice) {
   if (!FOleDrag || notice.dragId != FOleDrag->dragId || FOleDrag->kind != TDragKind::Branch) return;

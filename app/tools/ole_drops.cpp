@@ -94,11 +94,18 @@ void TMainForm::BindOleDropTargets() {
                                 Qt::DropAction& action) {
       const bool accept = !IsWindowLocked() && data.hasUrls();
       SetDropHighlight(accept ? MyTreeView1->itemAt(at) : nullptr);
+      // The outline scrolls at its edges and opens the item the drag rests
+      // on, whoever started the drag.
+      if (!Timer_Dragging->isActive()) EnableDragTimer(true);
       action = OleDropAction(keys);
       return accept;
     };
-    outline.onLeave = [this] { SetDropHighlight(nullptr); };
+    outline.onLeave = [this] {
+      EnableDragTimer(false);
+      SetDropHighlight(nullptr);
+    };
     outline.onDropAt = [this](const QMimeData& data, const QPoint& at, Qt::KeyboardModifiers keys) {
+      EnableDragTimer(false);
       bool taken = false;
       Guarded([&] { taken = DropFileTarget3Take(data, at, keys); });
       if (!taken) SetDropHighlight(nullptr);
@@ -169,9 +176,15 @@ void TMainForm::DropFileTarget3Drop(Qt::KeyboardModifiers keys, const QPoint& gl
   // The item under the drop went while the drop waited: nothing to drop on.
   if (drop.Node && !node) return;
   const bool ctrl = HasCtrl(keys), shift = HasShift(keys);
-  // Dragged attachments are files, whatever they hold.
-  const bool document = drop.Files.size() == 1 && !drop.FromAttachmentDrag() &&
-                        FDvk->_dvk_checkfile(PathFromUi(drop.FirstFile).c_str()) == 1;
+  // Dragged attachments are files, whatever they hold. A branch of this
+  // window is a document without a look at its file, which is written
+  // only for a command that reads it.
+  const TDropOrigin origin = drop.FromBranchDrag() ? DropOrigin(true) : TDropOrigin::Outside;
+  const bool ownBranch = origin == TDropOrigin::ThisWindow || origin == TDropOrigin::ThisWindowOnSelf;
+  const auto isDocument = [&] {
+    return drop.FilesReady() && FDvk->_dvk_checkfile(PathFromUi(drop.FirstFile).c_str()) == 1;
+  };
+  const bool document = drop.Files.size() == 1 && !drop.FromAttachmentDrag() && (ownBranch || isDocument());
   if (document && !node) {
     FillOleDropMenu(DocumentOpenMenu(DropOrigin(true)));
   } else if (document) {
@@ -313,6 +326,7 @@ void TMainForm::DropBranchCommand(int tag) {
 }
 
 void TMainForm::DropBranchFromFile(TTreeNode* target, bool child, bool below, bool move) {
+  if (!FDroppingMessage.FilesReady()) return;
   QTreeWidget* tree = MyTreeView1;
   const std::string targetPath = GetNodePath(target);
   TTreeNode* parent = child ? target : target->parent();
@@ -353,6 +367,7 @@ TTreeNode* TMainForm::FindNodeByExactPath(const std::string& path) {
 
 void TMainForm::DropFilesCommand(int tag) {
   CheckReadOnly();
+  if (!FDroppingMessage.FilesReady()) return;
   const bool move = tag == kDropMoveFiles;
   TTreeNode* target = ItemOf(FDroppingMessage.Node);
   // A dragged branch is never stored as attachments: its sender would then
@@ -372,6 +387,7 @@ void TMainForm::DropFilesCommand(int tag) {
 
 void TMainForm::DropShortcutsCommand() {
   CheckReadOnly();
+  if (!FDroppingMessage.FilesReady()) return;
   TTreeNode* node = ItemOf(FDroppingMessage.Node);
   if (!node) return;
   if (FDroppingMessage.Notice) {
@@ -395,6 +411,7 @@ void TMainForm::DropLinkCommand() {
 
 void TMainForm::DropOpenDocumentCommand(int tag) {
   if (tag != kDropOpenFile && tag != kDropViewFile) return;
+  if (!FDroppingMessage.FilesReady()) return;
   OpenDocument(PathFromUi(FDroppingMessage.FirstFile), tag == kDropViewFile, true, true);
 }
 

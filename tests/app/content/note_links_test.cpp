@@ -166,6 +166,22 @@ TEST_F(NoteLinksTest, FileLinksAreInsertedWithAndWithoutFileInformation) {
   EXPECT_TRUE(form.MyRichEdit1->WideGetText().contains("file://" + dir + "sub%20dir\r"));
 }
 
+TEST_F(NoteLinksTest, TheFileLinkDialogSaysLinkAndKeepsTheFilterLeftOn) {
+  const QString file = QString::fromStdString(folder_ + "a.txt");
+  QFile(file).open(QIODevice::WriteOnly);
+  TMainForm& form = OpenNote();
+  for (int run = 0; run < 2; ++run) {
+    prompts_.AnswerFiles({file}, run == 0 ? 3 : 0).AnswerMessageBox(IDNO);
+    form.Menu_EditorInsFileLinksClick(nullptr);
+  }
+  std::vector<TPromptRecord> dialogs;
+  for (const TPromptRecord& r : prompts_.asked)
+    if (r.kind == TPromptKind::OpenFiles) dialogs.push_back(r);
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[0].acceptLabel, "Link");
+  EXPECT_EQ(dialogs[1].filterIndex, 3) << "opened on the filter it was left on";
+}
+
 TEST_F(NoteLinksTest, LinkInsertionsAreRefusedInAReadOnlyDocument) {
   TMainForm& form = OpenNote(true);
   const QString before = form.MyRichEdit1->WideGetText();

@@ -2,6 +2,7 @@
 // document comes back showing only the password frame, and no command that
 // shows or changes the document runs until the password is typed.
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -141,6 +142,42 @@ TEST_F(WindowLockTest, NothingLocksWithoutDocumentOrPassword) {
   MinimizeAndRestore(form);
   EXPECT_FALSE(form.IsWindowLocked());
   EXPECT_TRUE(form.IsWorkAreaVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowLockTest, CommandsThatShowOrReplaceTheDocumentAreOffWhileLocked) {
+  const std::string other = MakeDocument("other.ozt", {{"0\\", "Elsewhere", ""}});
+  ConfigOptions.AddReopenFile(other.c_str(), "", false, true);
+  TMainForm& form = OpenLocked();
+  ASSERT_TRUE(form.IsWindowLocked());
+  TStructStorageDocument* open = form.Document();
+  form.UpdateUIState();
+  Q_EMIT form.PopMenu_File->aboutToShow();
+  Q_EMIT form.PopMenu_Tools->aboutToShow();
+  const std::vector<std::pair<const char*, QObject*>> offWhileLocked = {
+      {"Menu_OpenDoc", form.Menu_OpenDoc}, {"Menu_NewDoc", form.Menu_NewDoc},   {"Menu_Reopen", form.Menu_Reopen},
+      {"Menu_Options", form.Menu_Options}, {"Btn_OpenDoc", form.Btn_OpenDoc}, {"Btn_NewDoc", form.Btn_NewDoc}};
+  auto enabled = [](QObject* control) { return control->property("enabled").toBool(); };
+  for (const auto& [name, control] : offWhileLocked) EXPECT_FALSE(enabled(control)) << name;
+  // An entry of the reopen list, even when reached, replaces nothing.
+  ASSERT_FALSE(form.PopMenu_Reopen->actions().isEmpty());
+  QAction* entry = form.PopMenu_Reopen->actions().front();
+  EXPECT_FALSE(entry->isEnabled());
+  entry->setEnabled(true);
+  entry->trigger();
+  EXPECT_EQ(form.Document(), open);
+  EXPECT_TRUE(prompts_.asked.empty());
+  EXPECT_TRUE(form.Menu_Exit->isEnabled() && form.Menu_About->isEnabled());
+
+  Type(form, "open sesame");
+  ASSERT_FALSE(form.IsWindowLocked());
+  form.UpdateUIState();
+  Q_EMIT form.PopMenu_File->aboutToShow();
+  for (const auto& [name, control] : offWhileLocked) EXPECT_TRUE(enabled(control)) << name << " after unlocking";
+  EXPECT_TRUE(form.PopMenu_Reopen->actions().front()->isEnabled());
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QImage>
 #include <QMenu>
+#include <QMouseEvent>
+#include <functional>
+#include <QStyleOptionToolBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -14,6 +17,7 @@
 #include "forms/cool_bar.h"
 #include "forms/panel.h"
 #include "support/main_form_fixture.h"
+#include "support/widget_shots.h"
 #include "platform/message_box.h"
 #include "platform/qt_prompt_service.h"
 
@@ -184,6 +188,89 @@ TEST_F(MainFormBarsTest, AFailingShutdownStepStillStoresTheConfiguration) {
   ASSERT_TRUE(ConfigOptions.LoadConfigFile(ConfigFile().c_str()));
   EXPECT_EQ(ConfigOptions.startup.LaunchCount, 1);
   EXPECT_EQ(ConfigOptions.GetReopenCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The user drags a band by its handle, as with the mouse.
+void DragBand(QToolBar* band, const QPoint& by) {
+  QStyleOptionToolBar option;
+  option.initFrom(band);
+  option.features = QStyleOptionToolBar::Movable;
+  option.state |= QStyle::State_Horizontal;
+  const QPoint grip = band->style()->subElementRect(QStyle::SE_ToolBarHandle, &option, band).center();
+  QTest::mousePress(band, Qt::LeftButton, Qt::NoModifier, grip);
+  // Moves in steps, as a hand does; the bar follows each one.
+  const int steps = 10;
+  for (int i = 1; i <= steps; ++i) {
+    const QPoint at = grip + by * i / steps;
+    QCursor::setPos(band->mapToGlobal(at));
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(band->mapToGlobal(at)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(band, &move);
+    QApplication::processEvents();
+  }
+  QTest::mouseRelease(band, Qt::LeftButton, Qt::NoModifier, grip + by);
+  QApplication::processEvents();
+}
+
+TEST_F(MainFormBarsTest, BarsComeBackWhereTheUserDraggedThem) {
+  // A start, what the user does to the two bands, a restart; the bands
+  // (the menu bar's, the main toolbar's) as the restart shows them.
+  auto run = [&](const std::function<void(TMainForm&, QToolBar* menu, QToolBar* tool)>& user,
+                 const QString& shot) -> std::unique_ptr<TMainForm> {
+    auto form = StartQuietly();
+    form->resize(900, 600);
+    form->show();
+    QApplication::processEvents();
+    TCoolBar* cool = form->CoolBar_MainTools;
+    user(*form, cool->Band(cool->BandOf(form->ToolBar_MainMenu)), cool->Band(cool->BandOf(form->Dock97_MainToolbar)));
+    QApplication::processEvents();
+    form->grab().save(ScreenshotPath(shot + "_dragged.png"));
+    form.reset();  // stores the configuration
+    FreshProcess();
+    form = StartQuietly();
+    form->resize(900, 600);
+    form->show();
+    QApplication::processEvents();
+    form->grab().save(ScreenshotPath(shot + "_restarted.png"));
+    return form;
+  };
+  auto band = [](TMainForm& form, QWidget* control) {
+    return form.CoolBar_MainTools->Band(form.CoolBar_MainTools->BandOf(control));
+  };
+
+  // Along its line to the right.
+  int left = 0;
+  auto form = run(
+      [&](TMainForm&, QToolBar* menu, QToolBar* tool) {
+        ASSERT_EQ(menu->y(), tool->y()) << "both start on one line";
+        const int packed = tool->x();
+        DragBand(tool, QPoint(150, 0));
+        left = tool->x();
+        ASSERT_GT(left, packed + 100);
+      },
+      "bars_along");
+  EXPECT_EQ(band(*form, form->Dock97_MainToolbar)->x(), left);
+  EXPECT_EQ(band(*form, form->Dock97_MainToolbar)->y(), band(*form, form->ToolBar_MainMenu)->y());
+  // And the user can move it back.
+  DragBand(band(*form, form->Dock97_MainToolbar), QPoint(-100, 0));
+  EXPECT_LT(band(*form, form->Dock97_MainToolbar)->x(), left - 50);
+  form.reset();
+
+  // To a line of its own (where a drop below the bars puts it), and the
+  // menu bar behind it on the first line.
+  form = run(
+      [&](TMainForm& window, QToolBar* menu, QToolBar* tool) {
+        window.insertToolBarBreak(tool);
+        QApplication::processEvents();
+        ASSERT_GT(tool->y(), menu->y());
+      },
+      "bars_line");
+  EXPECT_GT(band(*form, form->Dock97_MainToolbar)->y(), band(*form, form->ToolBar_MainMenu)->y());
+  EXPECT_EQ(band(*form, form->Dock97_MainToolbar)->x(), 0);
 }
 
 }  // namespace

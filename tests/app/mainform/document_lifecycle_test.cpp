@@ -1,8 +1,11 @@
 // Opening, the close question, the backup on open and the first launch.
+#include <QMenu>
+#include <QTimer>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <sys/stat.h>
 
+#include "platform/qt_prompt_service.h"
 #include "support/documents_fixture.h"
 
 namespace {
@@ -155,6 +158,34 @@ TEST_F(DocumentLifecycleTest, OpenDialogReadOnlyBox) {
     EXPECT_EQ(ConfigOptions.GetReopenEntry(0)->readonly, readOnly);
   }
   EXPECT_TRUE(prompts_.failures.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentLifecycleTest, TheReopenMenuShowsTheDocumentsOpenedThisSession) {
+  const std::string first = MakeDocument("first.ozt", {{"0\\", "One", ""}});
+  const std::string second = MakeDocument("second.ozt", {{"0\\", "Two", ""}});
+  TMainForm& form = Start();
+  for (const std::string& path : {first, second}) {
+    prompts_.AnswerDialog(QDialog::Accepted,
+                          [&](QDialog& d) { static_cast<QFileDialog&>(d).selectFile(QString::fromStdString(path)); });
+    form.Menu_OpenDocClick(nullptr);
+    ASSERT_EQ(form.DocFileName(), path);
+  }
+  // The File menu opens from the menu bar, as on the desktop.
+  TQtPromptService desktop;
+  TScopedPromptService onDesktop(desktop);
+  QStringList shown;
+  QTimer::singleShot(100, [&] {
+    for (QAction* item : form.PopMenu_Reopen->actions()) shown << item->text();
+    form.PopMenu_File->close();
+  });
+  form.show();
+  form.PopupMenuBarButton(0);
+  EXPECT_EQ(shown, (QStringList{"&0. " + QString::fromStdString(second), "&1. " + QString::fromStdString(first)}));
+  EXPECT_TRUE(form.Menu_Reopen->isEnabled());
 }
 
 }  // namespace

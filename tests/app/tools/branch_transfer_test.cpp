@@ -379,4 +379,27 @@ TEST_F(BranchTransferTest, CommandsFromTheMenus) {
   EXPECT_TRUE(prompts_.failures.empty());
 }
 
+TEST_F(BranchTransferTest, AnImportShowsTheNewSubItemsAndTheDialogKeepsItsFilter) {
+  const std::string open = MakeDocument("open.ozt", {{"0\\", "Item", "note"}});
+  const std::string other = MakeDocument("other.ozt", {{"0\\", "Other", ""}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(open, false, false, false));
+  ASSERT_TRUE(form.SelectNode(Top(0)));
+  QApplication::processEvents();
+  ASSERT_EQ(form.Panel_TreeNodeStat->Caption(), "No Sub");
+  prompts_.AnswerFiles({QString::fromStdString(other)}, 2);
+  ASSERT_TRUE(form.TriggerCommand(form.Menu_ImportFromBranch));
+  QApplication::processEvents();
+  EXPECT_EQ(Outline(form.MyTreeView1), "Item\n  Other\n");
+  EXPECT_EQ(form.SelectedNode(), Top(0));
+  EXPECT_NE(form.Panel_TreeNodeStat->Caption(), "No Sub") << "the selected item has a sub-item now";
+  EXPECT_FALSE(form.Panel_TreeNodeStat->Caption().isEmpty());
+
+  prompts_.AnswerFiles({});  // cancelled
+  ASSERT_TRUE(form.TriggerCommand(form.Menu_ImportFromBranch));
+  ASSERT_EQ(prompts_.asked.size(), 2u);
+  EXPECT_EQ(prompts_.asked[0].filterIndex, 1);
+  EXPECT_EQ(prompts_.asked[1].filterIndex, 2) << "opened on the filter it was left on";
+}
+
 }  // namespace

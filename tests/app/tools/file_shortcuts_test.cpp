@@ -92,6 +92,28 @@ TEST_F(FileShortcutsTest, RealFilesBecomeMarkedPlainShortcutsWithRows) {
     EXPECT_NE(it->path().filename(), "x_y.txt") << it->path();
 }
 
+TEST_F(FileShortcutsTest, TheDialogProposesTheRememberedFileAndNoNameForTheDefault) {
+  TMainForm& form = Open([](TDocBuilder& doc) { doc.Item("0").Title("Top"); });
+  ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(0)));
+  const struct {
+    std::string remembered;
+    QString folder, fileName;
+  } cases[] = {
+      {ConfigOptions.PathHistory.AddAttachment.c_str(), "./", ""},  // the default
+      {"/home/u/notes/a.txt", "/home/u/notes/", "a.txt"},
+      {"/home/u/", "/home/u/", ""},
+  };
+  for (const auto& c : cases) {
+    ConfigOptions.PathHistory.AddAttachment = c.remembered.c_str();
+    prompts_.asked.clear();
+    prompts_.AnswerFiles({});  // cancelled
+    ASSERT_TRUE(form.TriggerCommand(form.Menu_AddShortcuts));
+    ASSERT_EQ(prompts_.asked.size(), 1u);
+    EXPECT_EQ(prompts_.asked[0].text, c.folder) << c.remembered;
+    EXPECT_EQ(prompts_.asked[0].fileName, c.fileName) << c.remembered;
+  }
+}
+
 TEST_F(FileShortcutsTest, CancelEndsTheLoopAndAFailureRestoresThePackMethod) {
   const std::string a = scratch_.Write("a.txt", "a");
   const std::string b = scratch_.Write("b.txt", "b");

@@ -1,9 +1,13 @@
 // Find, find next and find previous over the outline, answered by scripted
 // prompts, and the found list the found-list mode fills.
+#include <QApplication>
+#include <QFile>
+#include <QSplitter>
 #include <QToolButton>
 #include <functional>
 
 #include "forms/list_view.h"
+#include "forms/panel.h"
 #include "search_fixture.h"
 #include "support/escape_poller_double.h"
 #include "tools/find_commands.h"
@@ -165,6 +169,22 @@ TEST_F(FindWalkTest, FoundListModeAsksTheFixedQuestionAndCollectsEveryHit) {
   EXPECT_EQ(form.ListView2->topLevelItem(5)->text(5), "Gamma");
 }
 
+TEST_F(FindWalkTest, TheFindDialogTakesTheLanguageFilesFormFont) {
+  auto write = [&](const std::string& name, const QByteArray& lines) {
+    QFile f(QString::fromStdString(folder_ + name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(lines);
+  };
+  write("ventrel.ini", "Language.abbr3\t\t=XYZ\r\n");
+  write("XYZ.lcf", ".FormFontName\t\t=Courier\r\n.FormFontSize\t\t=14\r\n");
+  TMainForm& form = OpenOutline();
+  QFont shown;
+  prompts_.AnswerDialog(QDialog::Rejected, [&](QDialog& d) { shown = d.font(); });
+  form.Menu_FindClick(nullptr);
+  EXPECT_EQ(shown.family(), "Courier");
+  EXPECT_EQ(shown.pointSize(), 14);
+}
+
 TEST_F(FindWalkTest, EscAsksAfterTheCurrentItemAndNoGoesOn) {
   TMainForm& form = OpenOutline();
   {
@@ -272,6 +292,30 @@ TEST_F(FoundListTest, SeekingStepsThroughEveryMatchAndWraps) {
   EXPECT_EQ(Selected() + " " + EditorSelection(), "Two 2-6");
 }
 
+TEST_F(FoundListTest, EachItemHasOneRowPerFindTextHoweverOftenItIsFound) {
+  TMainForm& form = OpenNotes();
+  ASSERT_TRUE(form.SelectNode(Item("0")));
+  Request("word", F::kRewind | F::kFoundList, F::kInOutline | F::kInEditor);
+  // The selected item's notes first, the items after it, then from the top
+  // up to and with the selected item again; and the same step once more.
+  for (int pass = 0; pass < 2; ++pass) {
+    form.MyRichEdit1->SetSelection(0, 0, false);
+    prompts_.AnswerMessageBox(IDYES);
+    form.Menu_FindNextClick(nullptr);
+    std::string rows;
+    for (int i = 0; i < form.ListView2->RowCount(); ++i)
+      rows += form.ListView2->topLevelItem(i)->text(0).toStdString() + " " +
+              form.ListView2->topLevelItem(i)->text(1).toStdString() + ";";
+    EXPECT_EQ(rows, "1 One;2 Two;3 word three;") << "pass " << pass;
+  }
+  // Seeking visits each notes match once.
+  const char* expected[] = {"One 0-4", "One 9-13", "Two 2-6", "word three", "One 0-4"};
+  for (const char* step : expected) {
+    form.Menu_SeekNextFoundClick(nullptr);
+    EXPECT_EQ(Selected() + (Selected() == "word three" ? "" : " " + EditorSelection()), step);
+  }
+}
+
 TEST_F(FoundListTest, DeletedItemIsOutOfDateAndItsParentSelected) {
   TMainForm& form = OpenNotes();
   Request("word", F::kFoundList, F::kInEditor);
@@ -282,6 +326,23 @@ TEST_F(FoundListTest, DeletedItemIsOutOfDateAndItsParentSelected) {
   form.Menu_FoundListGoClick(nullptr);
   EXPECT_EQ(form.ListView2->topLevelItem(1)->text(6), "Out-of-date!");
   EXPECT_EQ(Selected(), "One");
+}
+
+TEST_F(FoundListTest, TheToolStripHoldsCloseAtTheTopAndTheSeekButtonsAtTheBottom) {
+  TMainForm& form = OpenNotes();
+  form.resize(800, 600);
+  form.show();
+  ShowFoundListPanel(true);
+  QApplication::processEvents();
+  for (const int height : {140, 300}) {
+    form.Splitter3->setSizes({form.Splitter3->height() - height, height});
+    QApplication::processEvents();
+    const QWidget* strip = form.Panel_FoundListTool;
+    EXPECT_EQ(form.Btn_CloseFoundList->y(), 2) << height;
+    EXPECT_LT(form.Btn_CloseFoundList->geometry().bottom(), form.Btn_SeekPrevFound->y());
+    EXPECT_LT(form.Btn_SeekPrevFound->geometry().bottom(), form.Btn_SeekNextFound->y());
+    EXPECT_EQ(form.Btn_SeekNextFound->geometry().bottom(), strip->height() - 3) << "at the bottom edge";
+  }
 }
 
 TEST_F(FoundListTest, ClearAllAnsweredNoKeepsRowsAndPosition) {

@@ -88,6 +88,7 @@ TEST_F(LinkPaneTest, LinkModeLinksTheMarkedItemWithTheOneClicked) {
   EXPECT_EQ(Asked(), "Do you really want to make the two items linked:\n\n'Left' <-> 'Right'");
   const __TFolderLink made(kDocRoot + "2\\", kDocRoot + "1\\");
   EXPECT_GE(form.FolderLinks().IndexOf(&made), 0);
+  EXPECT_EQ(form.SelectedNode(), Item("1")) << "the click that made the link selects nothing";
   // The same pair again is refused with a message; an item with itself is no link.
   prompts_.asked.clear();
   prompts_.AnswerMessageBox(IDYES).AnswerMessageBox(IDOK);
@@ -127,6 +128,21 @@ TEST_F(HistoryTest, MenusListTheMostRecentFifteenWithShortTitles) {
   ASSERT_TRUE(again.SelectNode(Item("1")));
   BuildHistoryMenu(again, *again.PopMenu_Back, false);
   EXPECT_EQ(again.PopMenu_Back->actions()[0]->text(), "&1. " + QString(48, 'L'));
+}
+
+TEST_F(HistoryTest, AnAmpersandInATitleShowsAsTyped) {
+  TMainForm& form = OpenBuilt([](TDocBuilder& doc) {
+    doc.Item("0").Title("Salt & pepper");
+    doc.Item("1").Title("&Other");
+  });
+  ASSERT_TRUE(form.SelectNode(Item("0")));
+  ASSERT_TRUE(form.SelectNode(Item("1")));
+  Q_EMIT form.PopMenu_Back->aboutToShow();
+  EXPECT_EQ(Menu(form.PopMenu_Back), "&1. Salt && pepper;");
+  form.Btn_NavigateBackClick(nullptr);
+  ASSERT_EQ(form.SelectedNode(), Item("0"));
+  Q_EMIT form.PopMenu_Forward->aboutToShow();
+  EXPECT_EQ(Menu(form.PopMenu_Forward), "&1. &&Other;");
 }
 
 TEST_F(HistoryTest, BackAndForwardRearrangeOnlyWhenTheSelectionMoved) {

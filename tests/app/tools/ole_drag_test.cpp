@@ -3,6 +3,8 @@
 // drop notice of its drag.
 #include <sys/stat.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -168,6 +170,83 @@ TEST_F(OleDragTest, TheBranchIsOfferedAsACompleteDocumentNamedByItsTitle) {
   ASSERT_EQ(files.size(), 1);
   EXPECT_TRUE(QRegularExpression("^unknown[0-9]+\\.ozt$").match(QFileInfo(files[0]).fileName()).hasMatch())
       << files[0].toStdString();
+}
+
+TEST_F(OleDragTest, ALongTitleGivesTheLongestFileNameTheFileSystemTakes) {
+  // 84 CJK characters are 252 bytes: with ".ozt" one byte too many.
+  QString cjk;
+  for (int i = 0; i < 84; ++i) cjk += QChar(0x4E00 + i);
+  const struct {
+    QString title;
+    QString expected;  // the file's name
+  } cases[] = {
+      {cjk, cjk.left(83) + ".ozt"},
+      {QString(251, 'a'), QString(251, 'a') + ".ozt"},
+      {QString(300, 'b'), QString(251, 'b') + ".ozt"},
+      {QString(250, 'c') + QChar(0xE9) + "d", QString(250, 'c') + ".ozt"},  // a two-byte character is not split
+  };
+  TMainForm& form = Open([&](TDocBuilder& doc) {
+    for (size_t i = 0; i < std::size(cases); ++i)
+      doc.Item(std::to_string(i)).Title(cases[i].title.toStdString());
+  });
+  for (const auto& c : cases) {
+    ASSERT_TRUE(form.SelectNode(Find(c.title)));
+    ASSERT_TRUE(form.StartBranchDrag()) << c.title.size();
+    const QStringList files = DraggedFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(QFileInfo(files[0]).fileName(), c.expected);
+    TStructStorageDocument* copy = Dvk().dvk_open(QFile::encodeName(files[0]).constData(), true, nullptr);
+    EXPECT_NE(copy, nullptr) << "the branch is in it";
+    Dvk().dvk_close(copy);
+  }
+}
+
+TEST_F(OleDragTest, TheBranchFileIsWrittenOnlyWhenAReceiverAsksForIt) {
+  const std::string big(4 << 20, 'x');
+  TMainForm& form = Open([&](TDocBuilder& doc) {
+    doc.Item("a").Title("Big").Attach("big.bin", big, DVK_PACK_STORED);
+    doc.Item("b").Title("Other");
+  });
+  // The placeholder of the running drag, found without asking the data.
+  auto placeholder = [] {
+    QDir exchange(QString::fromStdString(TExchangeFolder::DefaultPath()));
+    for (const QFileInfo& drag : exchange.entryInfoList({"drag-*"}, QDir::Dirs))
+      for (const QFileInfo& file : QDir(drag.filePath()).entryInfoList({"*.ozt"}, QDir::Files)) return file;
+    return QFileInfo();
+  };
+
+  // A program the drop lands on asks for the files: they are complete then.
+  qint64 sizeBefore = -1;
+  launcher_.onDrag = [&](QWidget*, const QMimeData& data) {
+    EXPECT_TRUE(data.hasUrls());
+    sizeBefore = placeholder().size();
+    const QList<QUrl> urls = data.urls();
+    EXPECT_EQ(urls.size(), 1);
+    const QString file = urls.value(0).toLocalFile();
+    EXPECT_GT(QFileInfo(file).size(), 0);
+    TStructStorageDocument* copy = Dvk().dvk_open(QFile::encodeName(file).constData(), true, nullptr);
+    EXPECT_NE(copy, nullptr) << "a complete document";
+    Dvk().dvk_close(copy);
+    EXPECT_EQ(QByteArray(data.data("text/uri-list")).trimmed(), urls.value(0).toEncoded()) << "as raw bytes too";
+    return Qt::CopyAction;
+  };
+  ASSERT_TRUE(form.SelectNode(Find("Big")));
+  ASSERT_TRUE(form.StartBranchDrag());
+  EXPECT_EQ(sizeBefore, 0) << "nothing was written when the drag started";
+
+  // A move onto an item of the same window moves inside the document and
+  // never writes the file.
+  launcher_.onDrag = [&](QWidget*, const QMimeData& data) {
+    const QPoint at = form.MyTreeView1->visualItemRect(Find("Other")).center();
+    EXPECT_TRUE(form.DropFileTarget3Take(data, at, Qt::ShiftModifier));
+    QApplication::processEvents();
+    return Qt::MoveAction;
+  };
+  ASSERT_TRUE(form.SelectNode(Find("Big")));
+  ASSERT_TRUE(form.StartBranchDrag());
+  form.MyTreeView1->expandAll();
+  EXPECT_EQ(Find("Big")->parent(), Find("Other")) << "the branch moved";
+  EXPECT_EQ(placeholder().size(), 0);
 }
 
 TEST_F(OleDragTest, AttachmentsDragFromEveryViewStyleWithAlignedAttributeLines) {

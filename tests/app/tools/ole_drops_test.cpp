@@ -8,6 +8,9 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QUrl>
+#include <QCursor>
+#include <QTest>
+#include <QScrollBar>
 #include <filesystem>
 
 #include "forms/list_view.h"
@@ -570,6 +573,48 @@ TEST_F(OleDropsTest, ScreenshotsOfTheBranchAndFileDropMenus) {
   EXPECT_TRUE(shot.save(ScreenshotPath("drop-menu-files.png")));
   EXPECT_EQ(form.ListView1->topLevelItemCount(), 2);
   EXPECT_TRUE(prompts_.failures.empty());
+}
+
+TEST_F(OleDropsTest, ADragOverTheOutlineScrollsItAndOpensTheItemItRestsOn) {
+  TMainForm& form = OpenSample([](TDocBuilder& doc) {
+    for (int i = 0; i < 60; ++i) doc.Item(std::to_string(i)).Title("Item " + std::to_string(i));
+    doc.Item("59\\0").Title("Inside");
+  });
+  ConfigOptions.TreeView.ExpandDelay = 100;
+  QTreeWidget* tree = form.MyTreeView1;
+  tree->collapseAll();
+  tree->scrollToTop();
+  QApplication::processEvents();
+  const auto data = DragData({DiskFile("a.txt")}, From::Outside, TDragKind::Branch, nullptr);
+  const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+  QWidget* viewport = tree->viewport();
+  auto over = [&](const QPoint& at) {
+    QCursor::setPos(viewport->mapToGlobal(at));
+    QDragMoveEvent move(at, possible, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+  };
+  const QPoint nearBottom(40, viewport->height() - 5);
+  QDragEnterEvent enter(nearBottom, possible, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &enter);
+  over(nearBottom);
+  for (int i = 0; i < 200 && tree->verticalScrollBar()->value() < tree->verticalScrollBar()->maximum(); ++i) {
+    QTest::qWait(20);
+    over(nearBottom);
+  }
+  EXPECT_EQ(tree->verticalScrollBar()->value(), tree->verticalScrollBar()->maximum()) << "scrolled to the end";
+
+  TTreeNode* last = Find("Item 59");
+  const QPoint onLast = tree->visualItemRect(last).center();
+  over(onLast);
+  for (int i = 0; i < 100 && !last->isExpanded(); ++i) {
+    QTest::qWait(20);
+    over(onLast);
+  }
+  EXPECT_TRUE(last->isExpanded()) << "the item the drag rested on opened";
+  LeaveDrag(viewport);
+  tree->scrollToTop();
+  QTest::qWait(400);
+  EXPECT_EQ(tree->verticalScrollBar()->value(), 0) << "no scrolling after the drag left";
 }
 
 }  // namespace
