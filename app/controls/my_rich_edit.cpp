@@ -33,6 +33,10 @@ namespace {
 constexpr int kDefaultMaxLength = 0xFFFFFF;
 constexpr int kSelectionBarWidth = 8;
 constexpr QChar kObjectChar(0xFFFC);
+// The layout counts in 64ths of a pixel in an int: a page of a quarter of
+// that range keeps its page arithmetic in range down to the last line it
+// can place.
+constexpr qreal kLayoutPageHeight = INT_MAX / 256 - 1;
 
 // Inserts text at c as the paragraphs a load of it as plain text makes:
 // each of the default paragraph format, the text without a format of its own.
@@ -150,6 +154,17 @@ TMyCustomRichEdit::TMyCustomRichEdit(QWidget* parent) : QTextEdit(parent) {
           [this](int position, int, int) { _ForgetLinesFrom(position); });
   connect(this, &QTextEdit::selectionChanged, this, [this] { CheckSelectionChange(); });
   connect(this, &QTextEdit::cursorPositionChanged, this, [this] { CheckSelectionChange(); });
+  // Qt's layout places no line below 8,388,607 pixels on a page without a
+  // height, which an editor's page is: it asks for the next page, which
+  // does nothing, for ever, and a note that tall froze the window. A page
+  // as tall as the layout can count keeps every line placed; the few page
+  // breaks it brings lie millions of pixels apart. The editor gives its
+  // page no height at every relayout and the layout reports that change
+  // before it lays anything out.
+  connect(document()->documentLayout(), &QAbstractTextDocumentLayout::update, this, [this] {
+    QTextDocument* doc = document();
+    if (doc->pageSize().height() < 0) doc->setPageSize(QSizeF(doc->pageSize().width(), kLayoutPageHeight));
+  });
   connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
           [this](const QSizeF& size) {
             const QSize s = size.toSize();
@@ -258,13 +273,45 @@ void TMyCustomRichEdit::LoadPlainText(const QString& text) {
   // Emptying and filling are one change for the owner.
   const bool notify = changeNotification_;
   changeNotification_ = false;
-  document()->clear();
-  QTextCursor c(document());
-  c.setBlockCharFormat(QTextCharFormat());
-  c.insertText(t, QTextCharFormat());
-  AfterWholeLoad();
+  LoadWhole([&t](QTextDocument* doc) {
+    // Emptied and filled in one edit block, the text is new content that
+    // the layout lays out as far as it is shown (see rtf::LoadDocument).
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    const QTextFrameFormat page = doc->rootFrame()->frameFormat();
+    doc->clear();
+    doc->rootFrame()->setFrameFormat(page);  // the selection bar's margin
+    c.setBlockCharFormat(QTextCharFormat());
+    c.insertText(t, QTextCharFormat());
+    c.endEditBlock();
+    return true;
+  });
   changeNotification_ = notify;
   Change();
+}
+
+bool TMyCustomRichEdit::LoadWhole(const std::function<bool(QTextDocument*)>& fill) {
+  // Left in the document, the editor's cursor moves along with every
+  // insertion to the end of the new text, and taking it back to the start
+  // then lays out the whole text to find where it was. Qt's own loads take
+  // it out the same way.
+  const QTextCursor before = textCursor();
+  wholeLoad_ = true;
+  setTextCursor(QTextCursor());
+  bool loaded = false;
+  try {
+    loaded = fill(document());
+  } catch (...) {
+    wholeLoad_ = false;
+    setTextCursor(QTextCursor(document()));
+    throw;
+  }
+  wholeLoad_ = false;
+  if (loaded)
+    AfterWholeLoad();
+  else
+    setTextCursor(before);
+  return loaded;
 }
 
 void TMyCustomRichEdit::Change() {
@@ -863,6 +910,7 @@ void TMyCustomRichEdit::ContentsChanged() {
 }
 
 void TMyCustomRichEdit::CheckSelectionChange() {
+  if (wholeLoad_) return;
   const QTextCursor c = textCursor();
   if (c.anchor() == lastAnchor_ && c.position() == lastPosition_) return;
   lastAnchor_ = c.anchor();
