@@ -239,4 +239,28 @@ TEST_F(WebViewTest, PicturesShownSmallerAreDecodedAtTheSizeShown) {
   EXPECT_LT(PixelsOf(shot, kStandIn), 60 * 40);
 }
 
+// Files reached through a link of a page: only HTML is read as HTML; text
+// keeps its lines and shows its angle brackets.
+TEST_F(WebViewTest, LinkedFilesShowAsWhatTheirNamesSay) {
+  const QString folder = QString::fromStdString(dir_.Path());
+  const QByteArray text = "first line\nsecond <b>line</b>\n\nlast";
+  const struct {
+    const char* name;
+    QString shown;
+  } cases[] = {
+      {"notes.txt", "first line\nsecond <b>line</b>\n\nlast"},
+      {"notes", "first line\nsecond <b>line</b>\n\nlast"},
+      {"notes.log", "first line\nsecond <b>line</b>\n\nlast"},
+      {"notes.html", "first line second line last"},
+      {"notes.md", "first line second line\nlast"},
+  };
+  WriteText(folder + "/index.htm", "<html><body><a href=\"x\">x</a></body></html>");
+  for (const auto& c : cases) {
+    WriteText(folder + "/" + c.name, text);
+    ASSERT_TRUE(view_->Navigate(folder + "/index.htm"));
+    Q_EMIT view_->anchorClicked(QUrl(c.name));
+    EXPECT_EQ(view_->toPlainText(), c.shown) << c.name;
+  }
+}
+
 }  // namespace
