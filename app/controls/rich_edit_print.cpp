@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "controls/my_rich_edit.h"
+#include "controls/rtf/rtf_footnotes.h"
 #include "controls/rtf/rtf_object_handler.h"
 
 namespace {
@@ -25,6 +26,9 @@ TRichEditPrintLayout::TRichEditPrintLayout(const QTextDocument& source, qreal wi
   QTextFrameFormat root = doc_->rootFrame()->frameFormat();
   root.setLeftMargin(0);
   doc_->rootFrame()->setFrameFormat(root);
+  // Footnotes print their texts after the note; the copy takes them, the
+  // editor's text stays as it is.
+  length_ = rtf::ListFootnotesForPrint(*doc_, 0, length_);
   doc_->setTextWidth(widthPx);
   QAbstractTextDocumentLayout* layout = doc_->documentLayout();
   for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
@@ -122,11 +126,13 @@ int TMyCustomRichEdit::PrintTo(QPagedPaintDevice& device) {
     rc = QRect(QPoint(int(PrintRect.left() * kTwipsPerInch / dpiX), int(PrintRect.top() * kTwipsPerInch / dpiY)),
                QPoint(int(PrintRect.right() * kTwipsPerInch / dpiX), int(PrintRect.bottom() * kTwipsPerInch / dpiY)));
   ClearFormatCache();
-  const int maxLen = GetTextLen();
+  int maxLen = GetTextLen();
   int pages = 0;
   int last = 0;
   do {
     const int next = FormatRange(&painter, rc, rc, last, -1, true);
+    // The print copy may be longer: it lists the footnotes' texts.
+    if (printLayout_) maxLen = printLayout_->Length();
     ++pages;
     if (next <= last && next < maxLen) break;  // no progress: never loop
     last = next;

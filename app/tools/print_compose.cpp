@@ -15,6 +15,7 @@
 #include "controls/my_rich_edit.h"
 #include "controls/my_tree_view.h"
 #include "controls/rich_text_properties.h"
+#include "controls/rtf/rtf_footnotes.h"
 #include "controls/rtf/rtf_reader.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
@@ -137,7 +138,9 @@ void ComposeItem(TMainForm& window, TTreeNode* item, QTextDocument& doc, int lev
     ShowAppMessageBox("Error detected while loading RTF text.", MB_OK | MB_ICONERROR);
     return;
   }
-  // The note prints as the editor shows it, at its item's depth.
+  // The note prints as the editor shows it, at its item's depth, with its
+  // footnotes' texts after it.
+  rtf::ListFootnotesForPrint(doc, m, TextLength(doc));
   ShiftParagraphs(doc, m, TextLength(doc), level);
 }
 

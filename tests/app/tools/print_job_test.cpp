@@ -277,4 +277,52 @@ TEST_F(PrintLayoutTest, ListsFromOtherWritersPrintWithTheirMarkersAndIndents) {
   }
 }
 
+// A footnote's text prints after its note, behind the number its mark
+// prints as; the note itself, in the editor and stored, stays as it was.
+TEST_F(PrintLayoutTest, FootnotesPrintTheirTextsAfterTheNote) {
+  const std::string writers = ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/writers/";
+  ConfigOptions.print.header.left = "Orlune print";
+  for (const char* writer : {"libreoffice", "abiword", "pandoc"}) {
+    const std::string name = std::string("footnotes.") + writer;
+    QFile source(QString::fromStdString(writers + name + ".rtf"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const std::string note = source.readAll().toStdString();
+    const std::string path = folder_ + name + ".ozt";
+    {
+      TDocBuilder doc(Dvk(), path);
+      doc.Item("0").Title("Printed " + name).Notes(note);
+      doc.Save();
+    }
+    TMainForm& form = OpenWith(path);
+    const QString shown = form.MyRichEdit1->WideGetText();
+    for (const int range : {int(kPrintBranch), int(kPrintEditorText)}) {
+      SCOPED_TRACE(name + (range == kPrintBranch ? " composed" : " editor's text"));
+      ConfigOptions.print.PrintSel = range;
+      dialog.reset();
+      const QString pdf = QString::fromStdString(folder_ + name) + QString::number(range) + ".pdf";
+      GlobalPrinter().setOutputFileName(pdf);
+      ASSERT_TRUE(Dialog().RunPrintJob(1, INT_MAX));
+      QProcess::execute("pdftoppm", {"-png", "-r", "70", "-f", "1", "-l", "1", "-singlefile", pdf,
+                                     ScreenshotPath(QStringLiteral("print_layout_%1_range%2")
+                                                        .arg(QString::fromStdString(name))
+                                                        .arg(range))});
+      // Ligatures (the "fi" of "first") come back as the letters they join.
+      const QString all = PdfPageTexts(pdf).join(QString()).normalized(QString::NormalizationForm_KC);
+      const qsizetype after = all.indexOf("Afterthenotes.");
+      const qsizetype first = all.indexOf("1Thefirstfootnotetext.");
+      const qsizetype second = all.indexOf("2Thesecondfootnote,withbold.");
+      EXPECT_GE(after, 0) << all.toStdString();
+      EXPECT_GT(first, after) << all.toStdString();
+      EXPECT_GT(second, first) << all.toStdString();
+      EXPECT_EQ(all.count("Thefirstfootnotetext."), 1) << all.toStdString();
+    }
+    EXPECT_EQ(form.MyRichEdit1->WideGetText(), shown);
+    EXPECT_FALSE(form.MyRichEdit1->WideGetText().contains("footnote text"));
+    EXPECT_FALSE(form.MyRichEdit1->Modified());
+    dialog.reset();
+    form_.reset();
+    EXPECT_EQ(ReadEntry(path, "\\Ventrel\\data\\0\\_~_~_notes.rtf"), note);
+  }
+}
+
 }  // namespace
