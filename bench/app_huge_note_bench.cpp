@@ -22,7 +22,8 @@
 namespace {
 
 QByteArray MakeNote(int paragraphs, bool fontTable) {
-  QByteArray rtf = fontTable ? QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 ") : QByteArray("{\\rtf1\\ansi ");
+  QByteArray rtf =
+      fontTable ? QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 ") : QByteArray("{\\rtf1\\ansi ");
   rtf.reserve(rtf.size() + qsizetype(paragraphs) * 5 + 1);
   for (int i = 0; i < paragraphs; ++i) rtf += "\\par ";
   rtf += '}';

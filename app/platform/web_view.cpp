@@ -130,7 +130,7 @@ bool TWebView::Navigate(const QString& url) {
     // its lines, which HTML would join.
     const QString suffix = info.suffix().toLower();
     const bool html = suffix == "htm" || suffix == "html" || suffix == "xhtml" || suffix == "shtml";
-    const TPageKind kind = html ? kHtmlPage
+    const TPageKind kind = html                                                        ? kHtmlPage
                            : suffix == "md" || suffix == "mkd" || suffix == "markdown" ? kMarkdownPage
                                                                                        : kTextPage;
     ShowPage(address.adjusted(QUrl::RemoveFilename), text, kind);

@@ -13,7 +13,8 @@
 namespace rtf {
 
 bool LoadFootnoteText(QTextDocument* target, const QTextCharFormat& footnote) {
-  if (!target || !richtext::IsOpaqueObject(footnote) || footnote.intProperty(richtext::kObjectKind) != richtext::kObjectFootnote)
+  if (!target || !richtext::IsOpaqueObject(footnote) ||
+      footnote.intProperty(richtext::kObjectKind) != richtext::kObjectFootnote)
     return false;
   // The group is "{\footnote ...}" or "{\*\footnote ...}", maybe after the
   // reference mark's own group: what follows the keyword, up to the
@@ -54,8 +55,7 @@ int ListFootnotesForPrint(QTextDocument& doc, int from, int to) {
   }
   if (marks.empty()) return to;
   QTextCursor list(&doc);
-  list.setPosition(doc.findBlock(to).isValid() ? doc.findBlock(to).position() + doc.findBlock(to).length() - 1
-                                               : to);
+  list.setPosition(doc.findBlock(to).isValid() ? doc.findBlock(to).position() + doc.findBlock(to).length() - 1 : to);
   const QTextBlockFormat noteParagraph = list.blockFormat();
   // A short rule sets the footnotes off from the note.
   QTextBlockFormat rule;

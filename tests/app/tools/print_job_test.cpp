@@ -173,8 +173,8 @@ class PrintLayoutTest : public PrintTest {
   // The PDF's first page as lines of words, top to bottom.
   static std::vector<std::vector<TWord>> PdfLines(const QString& file) {
     const QString html = Run("pdftotext", {"-bbox", "-f", "1", "-l", "1", file, "-"});
-    static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
     std::vector<TWord> words;
     for (auto it = word.globalMatch(html); it.hasNext();) {
       const auto m = it.next();
@@ -231,7 +231,8 @@ TEST_F(PrintLayoutTest, ListsFromOtherWritersPrintWithTheirMarkersAndIndents) {
                          !(b.blockFormat().alignment() & (Qt::AlignHCenter | Qt::AlignRight | Qt::AlignJustify))});
       }
       ASSERT_GE(shown.size(), 4u) << name;
-      editor->grab().save(ScreenshotPath(QStringLiteral("print_layout_%1_editor.png").arg(QString::fromStdString(name))));
+      editor->grab().save(
+          ScreenshotPath(QStringLiteral("print_layout_%1_editor.png").arg(QString::fromStdString(name))));
       for (const int range : {int(kPrintBranch), int(kPrintEditorText)}) {
         SCOPED_TRACE(name + (range == kPrintBranch ? " composed" : " editor's text"));
         ConfigOptions.print.PrintSel = range;
@@ -239,10 +240,10 @@ TEST_F(PrintLayoutTest, ListsFromOtherWritersPrintWithTheirMarkersAndIndents) {
         const QString pdf = QString::fromStdString(folder_ + name) + QString::number(range) + ".pdf";
         GlobalPrinter().setOutputFileName(pdf);
         ASSERT_TRUE(Dialog().RunPrintJob(1, INT_MAX));
-        QProcess::execute("pdftoppm", {"-png", "-r", "70", "-f", "1", "-l", "1", "-singlefile", pdf,
-                                       ScreenshotPath(QStringLiteral("print_layout_%1_range%2")
-                                                          .arg(QString::fromStdString(name))
-                                                          .arg(range))});
+        QProcess::execute(
+            "pdftoppm",
+            {"-png", "-r", "70", "-f", "1", "-l", "1", "-singlefile", pdf,
+             ScreenshotPath(QStringLiteral("print_layout_%1_range%2").arg(QString::fromStdString(name)).arg(range))});
         const auto lines = PdfLines(pdf);
         size_t next = 0;
         std::optional<qreal> firstPdf, firstShown;
@@ -302,10 +303,10 @@ TEST_F(PrintLayoutTest, FootnotesPrintTheirTextsAfterTheNote) {
       const QString pdf = QString::fromStdString(folder_ + name) + QString::number(range) + ".pdf";
       GlobalPrinter().setOutputFileName(pdf);
       ASSERT_TRUE(Dialog().RunPrintJob(1, INT_MAX));
-      QProcess::execute("pdftoppm", {"-png", "-r", "70", "-f", "1", "-l", "1", "-singlefile", pdf,
-                                     ScreenshotPath(QStringLiteral("print_layout_%1_range%2")
-                                                        .arg(QString::fromStdString(name))
-                                                        .arg(range))});
+      QProcess::execute(
+          "pdftoppm",
+          {"-png", "-r", "70", "-f", "1", "-l", "1", "-singlefile", pdf,
+           ScreenshotPath(QStringLiteral("print_layout_%1_range%2").arg(QString::fromStdString(name)).arg(range))});
       // Ligatures (the "fi" of "first") come back as the letters they join.
       const QString all = PdfPageTexts(pdf).join(QString()).normalized(QString::NormalizationForm_KC);
       const qsizetype after = all.indexOf("Afterthenotes.");
