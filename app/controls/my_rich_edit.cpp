@@ -27,16 +27,13 @@
 #include "controls/wide_strings_rtf.h"
 #include "platform/ansi_code_page.h"
 #include "platform/prompt_service.h"
+#include "platform/tall_text_layout.h"
 
 namespace {
 
 constexpr int kDefaultMaxLength = 0xFFFFFF;
 constexpr int kSelectionBarWidth = 8;
 constexpr QChar kObjectChar(0xFFFC);
-// The layout counts in 64ths of a pixel in an int: a page of a quarter of
-// that range keeps its page arithmetic in range down to the last line it
-// can place.
-constexpr qreal kLayoutPageHeight = INT_MAX / 256 - 1;
 
 // Inserts text at c as the paragraphs a load of it as plain text makes:
 // each of the default paragraph format, the text without a format of its own.
@@ -154,17 +151,8 @@ TMyCustomRichEdit::TMyCustomRichEdit(QWidget* parent) : QTextEdit(parent) {
           [this](int position, int, int) { _ForgetLinesFrom(position); });
   connect(this, &QTextEdit::selectionChanged, this, [this] { CheckSelectionChange(); });
   connect(this, &QTextEdit::cursorPositionChanged, this, [this] { CheckSelectionChange(); });
-  // Qt's layout places no line below 8,388,607 pixels on a page without a
-  // height, which an editor's page is: it asks for the next page, which
-  // does nothing, for ever, and a note that tall froze the window. A page
-  // as tall as the layout can count keeps every line placed; the few page
-  // breaks it brings lie millions of pixels apart. The editor gives its
-  // page no height at every relayout and the layout reports that change
-  // before it lays anything out.
-  connect(document()->documentLayout(), &QAbstractTextDocumentLayout::update, this, [this] {
-    QTextDocument* doc = document();
-    if (doc->pageSize().height() < 0) doc->setPageSize(QSizeF(doc->pageSize().width(), kLayoutPageHeight));
-  });
+  // A note of millions of pixels would freeze Qt's layout otherwise.
+  KeepLayoutPageHeight(this);
   connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
           [this](const QSizeF& size) {
             const QSize s = size.toSize();

@@ -7,16 +7,15 @@
 #include <QTextFrame>
 #include <QTextLayout>
 #include <algorithm>
-#include <climits>
 
 #include "controls/my_rich_edit.h"
 #include "controls/rtf/rtf_footnotes.h"
 #include "controls/rtf/rtf_object_handler.h"
+#include "platform/tall_text_layout.h"
 
 namespace {
 constexpr qreal kTwipsPerInch = 1440.0;
 constexpr qreal kDocDpi = 96.0;
-constexpr qreal kLayoutPageHeight = INT_MAX / 256 - 1;
 }  // namespace
 
 TRichEditPrintLayout::TRichEditPrintLayout(const QTextDocument& source, qreal widthPx)
@@ -31,8 +30,7 @@ TRichEditPrintLayout::TRichEditPrintLayout(const QTextDocument& source, qreal wi
   // Footnotes print their texts after the note; the copy takes them, the
   // editor's text stays as it is.
   length_ = rtf::ListFootnotesForPrint(*doc_, 0, length_);
-  // A page as tall as the layout can count: without a height Qt's layout
-  // never places a line below 8,388,607 pixels (see the editor's page).
+  // A page as tall as the layout can count (platform/tall_text_layout.h).
   doc_->setPageSize(QSizeF(widthPx, kLayoutPageHeight));
   QAbstractTextDocumentLayout* layout = doc_->documentLayout();
   for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {

@@ -12,6 +12,7 @@
 
 #include "platform/launcher.h"
 #include "platform/picture_decoder.h"
+#include "platform/tall_text_layout.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ class TWebDocument : public QTextDocument {
 TWebView::TWebView(QWidget* parent) : QTextBrowser(parent) {
   setObjectName("WebBrowser");
   setDocument(new TWebDocument(this));
+  // A text file of millions of lines would freeze Qt's layout otherwise.
+  KeepLayoutPageHeight(this);
   pictures_ = std::make_unique<TPictureDecoder>([this](const QUrl& url, const QPixmap& picture) {
     if (picture.isNull()) {
       ShowBroken(url);

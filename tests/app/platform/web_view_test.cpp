@@ -2,6 +2,7 @@
 // been decoded, nothing of an old page in a new one.
 #include "platform/web_view.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QColor>
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -261,6 +263,22 @@ TEST_F(WebViewTest, LinkedFilesShowAsWhatTheirNamesSay) {
     Q_EMIT view_->anchorClicked(QUrl(c.name));
     EXPECT_EQ(view_->toPlainText(), c.shown) << c.name;
   }
+}
+
+// A text file taller than Qt's layout places without a page height (some
+// 8.4 million pixels: lines of a 400-point font here) shows to its end.
+TEST_F(WebViewTest, ATextFileMillionsOfPixelsTallShowsToItsEnd) {
+  const QString file = QString::fromStdString(dir_.Path()) + "/tall.txt";
+  QByteArray text;
+  for (int i = 0; i < 15000; ++i) text += "line\n";
+  WriteText(file, text + "end");
+  view_->document()->setDefaultFont(QFont(view_->font().family(), 400));
+  ASSERT_TRUE(view_->Navigate(file));
+  QApplication::processEvents();
+  const QAbstractTextDocumentLayout* layout = view_->document()->documentLayout();
+  EXPECT_GT(layout->documentSize().height(), 9e6);
+  EXPECT_GT(layout->blockBoundingRect(view_->document()->lastBlock()).top(), 9e6);
+  EXPECT_EQ(view_->document()->lastBlock().text(), "end");
 }
 
 }  // namespace
