@@ -71,6 +71,9 @@ class _TEntryBase {
   FILETIME GetModifyTime() const { return modifyTime_; }
   // Sets the modify time without the change rule (imports, copies).
   void SetModifyTime(FILETIME t) { modifyTime_ = t; }
+  // Sets the create time without the change rule (a new version of an
+  // entry that stays the same file for its user).
+  void SetCreateTime(FILETIME t) { createTime_ = t; }
 
   // Changes. Each runs _CheckReadonly first, then the change rule.
   int _SetName(const char* newName);

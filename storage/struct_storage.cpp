@@ -214,10 +214,14 @@ int TStructStorage::UpdateFileByTime(const char* filePath, const char* diskPath)
   TFolderEntry* folder = nullptr;
   _PrepareImport(filePath, diskPath, &folder);
   const TMyString hint = file->GetHint();
+  const FILETIME created = file->GetCreateTime();
   TStagedContent staged(this, diskPath, defPackMethod_, defPackLevel_);
   TBeginUpdate_StructStorage update(this);
   TFileEntry* fresh = _ReplaceForImport(filePath, file);
   fresh->SetHint(hint.c_str());
+  // An edited copy stored back is the same attachment to its user: it was
+  // created when the first version was.
+  fresh->SetCreateTime(created);
   return staged.AdoptInto(fresh);
 }
 

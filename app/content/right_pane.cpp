@@ -103,8 +103,12 @@ std::string TMainForm::WriteLoadFailurePage(const std::string& path) {
     TMyString name;
     maker.MakeName(name);
     tempFiles_.AddExported(name.c_str(), true);
-    QFile out(name.c_str());
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(page.toUtf8()) >= 0) return name.c_str();
+    // The view reads a page as HTML by its name; the unique name made above
+    // keeps this one unique too.
+    const std::string html = std::string(name.c_str()) + ".html";
+    tempFiles_.AddExported(html, true);
+    QFile out(QString::fromStdString(html));
+    if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly) && out.write(page.toUtf8()) >= 0) return html;
   } catch (int) {
     // No page could be made: the view shows nothing new.
   }

@@ -27,6 +27,7 @@
 #include "controls/wide_strings_rtf.h"
 #include "platform/ansi_code_page.h"
 #include "platform/prompt_service.h"
+#include "platform/tall_text_layout.h"
 
 namespace {
 
@@ -158,6 +159,8 @@ TMyCustomRichEdit::TMyCustomRichEdit(QWidget* parent) : QTextEdit(parent) {
           [this](int position, int, int) { _ForgetLinesFrom(position); });
   connect(this, &QTextEdit::selectionChanged, this, [this] { CheckSelectionChange(); });
   connect(this, &QTextEdit::cursorPositionChanged, this, [this] { CheckSelectionChange(); });
+  // A note of millions of pixels would freeze Qt's layout otherwise.
+  KeepLayoutPageHeight(this);
   connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
           [this](const QSizeF& size) {
             const QSize s = size.toSize();
@@ -296,13 +299,45 @@ void TMyCustomRichEdit::LoadPlainText(const QString& text) {
   // Emptying and filling are one change for the owner.
   const bool notify = changeNotification_;
   changeNotification_ = false;
-  document()->clear();
-  QTextCursor c(document());
-  c.setBlockCharFormat(QTextCharFormat());
-  c.insertText(t, QTextCharFormat());
-  AfterWholeLoad();
+  LoadWhole([&t](QTextDocument* doc) {
+    // Emptied and filled in one edit block, the text is new content that
+    // the layout lays out as far as it is shown (see rtf::LoadDocument).
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    const QTextFrameFormat page = doc->rootFrame()->frameFormat();
+    doc->clear();
+    doc->rootFrame()->setFrameFormat(page);  // the selection bar's margin
+    c.setBlockCharFormat(QTextCharFormat());
+    c.insertText(t, QTextCharFormat());
+    c.endEditBlock();
+    return true;
+  });
   changeNotification_ = notify;
   Change();
+}
+
+bool TMyCustomRichEdit::LoadWhole(const std::function<bool(QTextDocument*)>& fill) {
+  // Left in the document, the editor's cursor moves along with every
+  // insertion to the end of the new text, and taking it back to the start
+  // then lays out the whole text to find where it was. Qt's own loads take
+  // it out the same way.
+  const QTextCursor before = textCursor();
+  wholeLoad_ = true;
+  setTextCursor(QTextCursor());
+  bool loaded = false;
+  try {
+    loaded = fill(document());
+  } catch (...) {
+    wholeLoad_ = false;
+    setTextCursor(QTextCursor(document()));
+    throw;
+  }
+  wholeLoad_ = false;
+  if (loaded)
+    AfterWholeLoad();
+  else
+    setTextCursor(before);
+  return loaded;
 }
 
 void TMyCustomRichEdit::Change() {
@@ -914,6 +949,7 @@ void TMyCustomRichEdit::ContentsChanged() {
 }
 
 void TMyCustomRichEdit::CheckSelectionChange() {
+  if (wholeLoad_) return;
   const QTextCursor c = textCursor();
   if (c.anchor() == lastAnchor_ && c.position() == lastPosition_) return;
   lastAnchor_ = c.anchor();

@@ -291,6 +291,9 @@ class TMyCustomRichEdit : public QTextEdit {
   // Replaces the whole content with plain text in the default format; not
   // undoable and not modified.
   void LoadPlainText(const QString& text);
+  // Replaces the whole content by fill (false: it changed nothing); then
+  // AfterWholeLoad. The editor's cursor is out of the document meanwhile.
+  bool LoadWhole(const std::function<bool(QTextDocument*)>& fill);
   // Called after a whole load: selection to the start, undo cleared.
   void AfterWholeLoad();
   // Text of the document positions [start, end): CR per paragraph end.
@@ -398,6 +401,7 @@ class TMyCustomRichEdit : public QTextEdit {
   bool stage_ = false;
   std::optional<QString> stagedText_;
   int lastAnchor_ = 0, lastPosition_ = 0;
+  bool wholeLoad_ = false;
   QSize lastDocSize_;
 };
 

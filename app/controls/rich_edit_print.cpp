@@ -9,7 +9,9 @@
 #include <algorithm>
 
 #include "controls/my_rich_edit.h"
+#include "controls/rtf/rtf_footnotes.h"
 #include "controls/rtf/rtf_object_handler.h"
+#include "platform/tall_text_layout.h"
 
 namespace {
 constexpr qreal kTwipsPerInch = 1440.0;
@@ -25,7 +27,11 @@ TRichEditPrintLayout::TRichEditPrintLayout(const QTextDocument& source, qreal wi
   QTextFrameFormat root = doc_->rootFrame()->frameFormat();
   root.setLeftMargin(0);
   doc_->rootFrame()->setFrameFormat(root);
-  doc_->setTextWidth(widthPx);
+  // Footnotes print their texts after the note; the copy takes them, the
+  // editor's text stays as it is.
+  length_ = rtf::ListFootnotesForPrint(*doc_, 0, length_);
+  // A page as tall as the layout can count (platform/tall_text_layout.h).
+  doc_->setPageSize(QSizeF(widthPx, kLayoutPageHeight));
   QAbstractTextDocumentLayout* layout = doc_->documentLayout();
   for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
     const QRectF br = layout->blockBoundingRect(b);
@@ -122,11 +128,13 @@ int TMyCustomRichEdit::PrintTo(QPagedPaintDevice& device) {
     rc = QRect(QPoint(int(PrintRect.left() * kTwipsPerInch / dpiX), int(PrintRect.top() * kTwipsPerInch / dpiY)),
                QPoint(int(PrintRect.right() * kTwipsPerInch / dpiX), int(PrintRect.bottom() * kTwipsPerInch / dpiY)));
   ClearFormatCache();
-  const int maxLen = GetTextLen();
+  int maxLen = GetTextLen();
   int pages = 0;
   int last = 0;
   do {
     const int next = FormatRange(&painter, rc, rc, last, -1, true);
+    // The print copy may be longer: it lists the footnotes' texts.
+    if (printLayout_) maxLen = printLayout_->Length();
     ++pages;
     if (next <= last && next < maxLen) break;  // no progress: never loop
     last = next;

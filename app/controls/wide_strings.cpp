@@ -361,8 +361,8 @@ bool TWideRichEditStrings::LoadBytes(const QByteArray& input, bool rich, bool un
     }
     const bool notify = owner_->ChangeNotification();
     owner_->SetChangeNotification(false);
-    const bool loaded = richedit_stream::LoadRtf(owner_->document(), bytes);
-    if (loaded) owner_->AfterWholeLoad();
+    const bool loaded =
+        owner_->LoadWhole([&bytes](QTextDocument* doc) { return richedit_stream::LoadRtf(doc, bytes); });
     owner_->SetChangeNotification(notify);
     if (loaded) owner_->Change();
     return loaded;

@@ -12,6 +12,7 @@
 #include "content/password_callback.h"
 #include "controls/my_rich_edit.h"
 #include "controls/my_tree_view.h"
+#include "controls/row_text_delegate.h"
 #include "forms/list_view.h"
 #include "forms/panel.h"
 #include "foundation/config_options.h"
@@ -77,10 +78,11 @@ class TOutlineSelectionGate : public QItemSelectionModel {
 };
 
 // The in-place editor of item titles: the window may refuse to open it, and
-// decides what text the item keeps after an edit.
-class TOutlineItemDelegate : public TViewLookDelegate {
+// decides what text the item keeps after an edit. Rows show titles cut to
+// what a row can show.
+class TOutlineItemDelegate : public TRowTextDelegate {
  public:
-  TOutlineItemDelegate(TMyTreeView* parent, TMainForm* form) : TViewLookDelegate(parent, parent->Looks()), form_(form) {}
+  TOutlineItemDelegate(TMyTreeView* parent, TMainForm* form) : TRowTextDelegate(parent, parent->Looks()), form_(form) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     bool allow = false;

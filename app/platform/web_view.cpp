@@ -13,6 +13,7 @@
 #include "platform/html_text.h"
 #include "platform/launcher.h"
 #include "platform/picture_decoder.h"
+#include "platform/tall_text_layout.h"
 
 namespace {
 
@@ -74,6 +75,8 @@ class TWebDocument : public QTextDocument {
 TWebView::TWebView(QWidget* parent) : QTextBrowser(parent) {
   setObjectName("WebBrowser");
   setDocument(new TWebDocument(this));
+  // A text file of millions of lines would freeze Qt's layout otherwise.
+  KeepLayoutPageHeight(this);
   pictures_ = std::make_unique<TPictureDecoder>([this](const QUrl& url, const QPixmap& picture) {
     if (picture.isNull()) {
       ShowBroken(url);
@@ -121,31 +124,36 @@ bool TWebView::Navigate(const QString& url) {
   shownPath_ = info.absoluteFilePath();
   const QUrl address = QUrl::fromLocalFile(shownPath_);
   if (info.isDir()) {
-    ShowPage(QUrl::fromLocalFile(shownPath_ + "/"), FolderPage(shownPath_), false);
+    ShowPage(QUrl::fromLocalFile(shownPath_ + "/"), FolderPage(shownPath_), kHtmlPage);
   } else if (IsPicture(shownPath_)) {
-    ShowPage(address.adjusted(QUrl::RemoveFilename), PicturePage(shownPath_), false);
+    ShowPage(address.adjusted(QUrl::RemoveFilename), PicturePage(shownPath_), kHtmlPage);
   } else {
     QFile file(shownPath_);
     const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    // Markdown by its name, everything else as HTML, as the text browser reads them.
+    // HTML and Markdown by their names; any other file is text and keeps
+    // its lines, which HTML would join.
     const QString suffix = info.suffix().toLower();
-    const bool markdown = suffix == "md" || suffix == "mkd" || suffix == "markdown";
-    ShowPage(address.adjusted(QUrl::RemoveFilename), text, markdown);
+    const bool html = suffix == "htm" || suffix == "html" || suffix == "xhtml" || suffix == "shtml";
+    const TPageKind kind = html                                                        ? kHtmlPage
+                           : suffix == "md" || suffix == "mkd" || suffix == "markdown" ? kMarkdownPage
+                                                                                       : kTextPage;
+    ShowPage(address.adjusted(QUrl::RemoveFilename), text, kind);
     document()->setMetaInformation(QTextDocument::DocumentUrl, address.toString());
   }
   return true;
 }
 
-void TWebView::ShowPage(const QUrl& base, const QString& text, bool markdown) {
+void TWebView::ShowPage(const QUrl& base, const QString& text, TPageKind kind) {
   // The base is set on an empty page, so that the page is laid out once,
   // with its pictures found beside it.
   clear();
   base_ = base;
   document()->setBaseUrl(base);
-  if (markdown)
-    setMarkdown(text);
-  else
-    setHtml(text);
+  switch (kind) {
+    case kHtmlPage: setHtml(text); break;
+    case kMarkdownPage: setMarkdown(text); break;
+    case kTextPage: setPlainText(text); break;
+  }
 }
 
 void TWebView::FollowLink(const QUrl& link) {

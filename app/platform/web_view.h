@@ -48,8 +48,9 @@ class TWebView : public QTextBrowser {
 
  private:
   void FollowLink(const QUrl& link);
+  enum TPageKind { kHtmlPage, kMarkdownPage, kTextPage };
   // Shows text as the page, with base the address its relative names start from.
-  void ShowPage(const QUrl& base, const QString& text, bool markdown);
+  void ShowPage(const QUrl& base, const QString& text, TPageKind kind);
   // name resolved against the shown page's folder.
   QUrl Resolved(const QUrl& name) const;
   // The stand-in of a picture to be decoded later; invalid when the file

@@ -1,6 +1,7 @@
 #include "tools/print_compose.h"
 
 #include <QFile>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -14,6 +15,7 @@
 #include "controls/my_rich_edit.h"
 #include "controls/my_tree_view.h"
 #include "controls/rich_text_properties.h"
+#include "controls/rtf/rtf_footnotes.h"
 #include "controls/rtf/rtf_reader.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
@@ -73,6 +75,20 @@ void IndentParagraphs(QTextDocument& doc, int from, int to, int level) {
   range.mergeBlockFormat(indent);
 }
 
+// Moves the paragraphs from..to right by the level's indent; their own
+// indents, list markers, alignment and spacing stay as the editor shows them.
+void ShiftParagraphs(QTextDocument& doc, int from, int to, int level) {
+  const qreal shift = richtext::TwipsToPx(level * ConfigOptions.print.IndentStep * 20);
+  if (shift == 0) return;
+  const QTextBlock last = doc.findBlock(to);
+  for (QTextBlock b = doc.findBlock(from); b.isValid(); b = b.next()) {
+    QTextBlockFormat f = b.blockFormat();
+    f.setLeftMargin(f.leftMargin() + shift);
+    QTextCursor(b).setBlockFormat(f);
+    if (b == last) break;
+  }
+}
+
 int TextLength(const QTextDocument& doc) { return doc.characterCount() - 1; }
 
 // The bytes of the item's notes file, exported into scratch.
@@ -113,13 +129,19 @@ void ComposeItem(TMainForm& window, TTreeNode* item, QTextDocument& doc, int lev
   if (!ReadItemNotes(window, item, scratch, notes)) return;
   const int m = TextLength(doc);
   cursor.setPosition(m);
+  // The note's first paragraph goes into the paragraph after the title: it
+  // starts from a plain paragraph, as in the editor, not from the title's.
+  cursor.setBlockFormat(QTextBlockFormat());
   try {
     if (!rtf::InsertAtCursor(cursor, notes)) cursor.insertText(QString::fromUtf8(notes), QTextCharFormat());
   } catch (const std::exception&) {
     ShowAppMessageBox("Error detected while loading RTF text.", MB_OK | MB_ICONERROR);
     return;
   }
-  IndentParagraphs(doc, m, TextLength(doc), level);
+  // The note prints as the editor shows it, at its item's depth, with its
+  // footnotes' texts after it.
+  rtf::ListFootnotesForPrint(doc, m, TextLength(doc));
+  ShiftParagraphs(doc, m, TextLength(doc), level);
 }
 
 }  // namespace

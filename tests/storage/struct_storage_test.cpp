@@ -224,6 +224,29 @@ TEST_F(StructStorage, PathsLookupsAndImports) {
   EXPECT_EQ(ErrorId([&] { doc.copy("\\", "\\X", 0, 0); }), "TStructStorage.CopyEntryNotExist");
 }
 
+TEST_F(StructStorage, AnEditedCopyStoredBackKeepsItsCommentAndCreateTime) {
+  const std::string pkg = Path("storeback.ozt");
+  WriteWholeFile(pkg, "");
+  TStructStorageDocument doc(pkg.c_str(), false, nullptr);
+  const std::string first = Disk("first", "first version");
+  ASSERT_GE(doc.ImportFile("\\A\\report.txt", first.c_str()), 0);
+  TFileEntry* before = doc.GetFile("\\A\\report.txt", false);
+  ASSERT_NE(before, nullptr);
+  before->SetHint("the comment");
+  const FILETIME created = {0x12345678, 0x01D00000};  // long before now
+  before->SetCreateTime(created);
+  before->SetModifyTime(created);
+  const std::string edited = Disk("edited", "second, longer version");
+  ASSERT_GE(doc.UpdateFileByTime("\\A\\report.txt", edited.c_str()), 0);
+  TFileEntry* after = doc.GetFile("\\A\\report.txt", false);
+  ASSERT_NE(after, nullptr);
+  EXPECT_NE(after, before);
+  EXPECT_STREQ(after->GetHint(), "the comment");
+  EXPECT_EQ(after->GetCreateTime().dwLowDateTime, created.dwLowDateTime);
+  EXPECT_EQ(after->GetCreateTime().dwHighDateTime, created.dwHighDateTime);
+  EXPECT_NE(after->GetModifyTime().dwHighDateTime, created.dwHighDateTime);
+}
+
 TEST_F(StructStorage, SettersAndLock) {
   const std::string pkg = Path("setters.ozt");
   WriteWholeFile(pkg, "");

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "controls/rich_text_properties.h"
+#include "controls/rtf/rtf_footnotes.h"
 
 namespace richtext {
 namespace {
@@ -27,6 +28,17 @@ class ObjectHandler : public QObject, public QTextObjectInterface {
   }
 
   void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override {
+    if (format.intProperty(kObjectKind) == kObjectFootnote && format.hasProperty(rtf::kFootnotePrintNumber)) {
+      // On paper the mark is the number of the footnote's text below the note.
+      painter->save();
+      QFont font = painter->font();
+      font.setPixelSize(std::max(6, int(rect.height() * 0.6)));
+      painter->setFont(font);
+      painter->drawText(rect, Qt::AlignHCenter | Qt::AlignTop,
+                        QString::number(format.intProperty(rtf::kFootnotePrintNumber)));
+      painter->restore();
+      return;
+    }
     if (format.intProperty(kObjectKind) == kObjectFootnote) {
       // A small raised mark where the footnote stands.
       painter->save();

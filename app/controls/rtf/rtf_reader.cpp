@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 
 #include <algorithm>
 #include <cstring>
@@ -1377,11 +1378,19 @@ bool LoadDocument(QTextDocument* document, QByteArrayView data) {
   reader.Parse(model);
   const bool undo = document->isUndoRedoEnabled();
   document->setUndoRedoEnabled(false);  // a whole load is not undoable
-  document->clear();
   QTextCursor cursor(document);
   // Inside an edit block the cursor does not lay out the paragraph after
-  // every insert, which would make long paragraphs quadratic.
+  // every insert, which would make long paragraphs quadratic. Emptying the
+  // document inside the same block makes the load one new content for the
+  // layout, which then lays out what is shown and leaves the rest for
+  // later; a change to the old content is laid out whole before the block
+  // closes.
   cursor.beginEditBlock();
+  // The page's margins are the editor's, not the note's: they stay, and
+  // setting them back before the content changes no laid-out line.
+  const QTextFrameFormat page = document->rootFrame()->frameFormat();
+  document->clear();
+  document->rootFrame()->setFrameFormat(page);
   BuildDocument(model, cursor, true);
   cursor.endEditBlock();
   document->setUndoRedoEnabled(undo);

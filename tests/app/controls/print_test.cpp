@@ -147,4 +147,23 @@ TEST(Print, PictureTallerThanThePageStillMovesOn) {
   EXPECT_EQ(ranges[1], std::make_pair(7, f->GetTextLen()));
 }
 
+// A note taller than Qt's layout places without a page height (some 8.4
+// million pixels) is laid out for print to its end, and the last page holds
+// its last line.
+TEST(Print, NoteTallerThanMillionsOfPixelsPaginatesToItsEnd) {
+  QByteArray rtf = "{\\rtf1\\ansi\\sa20000 ";
+  for (int i = 0; i < 7000; ++i) rtf += "x\\par ";
+  rtf += "last\\par}";
+  EditorFixture f;
+  f->SetStreamFormat(sfRichText);
+  QBuffer in;
+  in.setData(rtf);
+  in.open(QIODevice::ReadOnly);
+  f->Lines().LoadFromStream(in);
+  const QRect page(0, 0, 4 * 1440, 6 * 1440);  // 4 by 6 inches, in twips
+  const auto pages = Paginate(*f, nullptr, page);
+  ASSERT_GT(pages.size(), 7000u / 2);
+  EXPECT_EQ(pages.back().second, f->GetTextLen());
+}
+
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolTip>
@@ -527,3 +529,54 @@ TEST(Objects, AFootnoteMarkShowsTheFootnoteTextAsItsTooltip) {
     EXPECT_FALSE(QToolTip::isVisible());
   }
 }
+
+namespace {
+
+// Qt's layout stopped placing lines some 8.4 million pixels down an
+// editor's page and spun for ever: such a note froze the window. Both ways
+// of loading a note make one that tall here, of paragraphs 1,333 pixels
+// apart or lines of a 400-point font.
+TEST(Load, NoteTallerThanMillionsOfPixelsIsLaidOutToItsEnd) {
+  QByteArray rtf = "{\\rtf1\\ansi\\sa20000 ";
+  for (int i = 0; i < 7000; ++i) rtf += "x\\par ";
+  rtf += '}';
+  QString lines;
+  for (int i = 0; i < 15000; ++i) lines += QStringLiteral("x\r");
+  const struct {
+    const char* name;
+    std::function<void(TMyRichEdit&)> load;
+  } cases[] = {
+      {"rich text",
+       [&](TMyRichEdit& e) {
+         e.SetStreamFormat(sfRichText);
+         QBuffer in;
+         in.setData(rtf);
+         in.open(QIODevice::ReadOnly);
+         e.Lines().LoadFromStream(in);
+       }},
+      {"plain text",
+       [&](TMyRichEdit& e) {
+         e.document()->setDefaultFont(QFont(e.font().family(), 400));
+         e.WideSetText(lines);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorFixture f;
+    c.load(*f);
+    QApplication::processEvents();
+    const QTextDocument* doc = f->document();
+    ASSERT_GE(doc->blockCount(), 7000);
+    const double height = doc->documentLayout()->documentSize().height();
+    EXPECT_GT(height, 9e6);
+    const QRectF last = doc->documentLayout()->blockBoundingRect(doc->lastBlock());
+    EXPECT_GT(last.top(), 9e6);
+    EXPECT_LE(last.bottom(), height);
+    // The editor scrolls to the end and shows it.
+    f->SetSelection(f->GetTextLen(), f->GetTextLen(), true);
+    QApplication::processEvents();
+    EXPECT_GT(f->verticalScrollBar()->value(), 9e6 - f->viewport()->height() * 2);
+  }
+}
+
+}  // namespace

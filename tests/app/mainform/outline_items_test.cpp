@@ -342,3 +342,37 @@ TEST_F(OutlineItemsTest, ContextMenuAndPathBar) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row is laid out whole to be drawn: a title of millions of characters
+// kept the window from appearing for seconds. Rows show it cut; the item
+// and the document keep all of it.
+TEST_F(OutlineItemsTest, AHugeTitleIsShownCutAndKeptWhole) {
+  const std::string huge(4 << 20, 'T');
+  const std::string path = MakeDocument("huge.ozt", {{"0\\", huge, ""}, {"1\\", std::string(8192, 'T'), ""}});
+  TMainForm& form = Start();
+  form.show();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  QApplication::processEvents();
+  QTreeWidget* tree = form.MyTreeView1;
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0).size(), qsizetype(huge.size()));
+  const auto rowWidth = [&](int row) {
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    return tree->itemDelegate()->sizeHint(option, tree->model()->index(row, 0)).width();
+  };
+  EXPECT_LT(rowWidth(0), rowWidth(1) + 100);
+  ASSERT_TRUE(form.SelectNode(tree->topLevelItem(0)));
+  ASSERT_TRUE(form.SaveDocument(false));
+  form.CloseDocument();
+  TStructStorageDocument* doc = Dvk().dvk_open(path.c_str(), true, nullptr);
+  ASSERT_NE(doc, nullptr);
+  TFolderEntry* item = Dvk().dvk_get_folder(doc, "\\Ventrel\\data\\0\\", false);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(std::string(Dvk().dvk_entry_gethint(reinterpret_cast<_TEntryBase*>(item))), huge);
+  Dvk().dvk_close(doc);
+}
+
+}  // namespace

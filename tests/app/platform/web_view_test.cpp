@@ -2,6 +2,7 @@
 // been decoded, nothing of an old page in a new one.
 #include "platform/web_view.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QColor>
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -237,6 +239,46 @@ TEST_F(WebViewTest, PicturesShownSmallerAreDecodedAtTheSizeShown) {
   const QImage shot = Shot();
   EXPECT_GT(PixelsOf(shot, QColor(Qt::darkGreen)), 2 * 40 * 30);
   EXPECT_LT(PixelsOf(shot, kStandIn), 60 * 40);
+}
+
+// Files reached through a link of a page: only HTML is read as HTML; text
+// keeps its lines and shows its angle brackets.
+TEST_F(WebViewTest, LinkedFilesShowAsWhatTheirNamesSay) {
+  const QString folder = QString::fromStdString(dir_.Path());
+  const QByteArray text = "first line\nsecond <b>line</b>\n\nlast";
+  const struct {
+    const char* name;
+    QString shown;
+  } cases[] = {
+      {"notes.txt", "first line\nsecond <b>line</b>\n\nlast"},
+      {"notes", "first line\nsecond <b>line</b>\n\nlast"},
+      {"notes.log", "first line\nsecond <b>line</b>\n\nlast"},
+      {"notes.html", "first line second line last"},
+      {"notes.md", "first line second line\nlast"},
+  };
+  WriteText(folder + "/index.htm", "<html><body><a href=\"x\">x</a></body></html>");
+  for (const auto& c : cases) {
+    WriteText(folder + "/" + c.name, text);
+    ASSERT_TRUE(view_->Navigate(folder + "/index.htm"));
+    Q_EMIT view_->anchorClicked(QUrl(c.name));
+    EXPECT_EQ(view_->toPlainText(), c.shown) << c.name;
+  }
+}
+
+// A text file taller than Qt's layout places without a page height (some
+// 8.4 million pixels: lines of a 400-point font here) shows to its end.
+TEST_F(WebViewTest, ATextFileMillionsOfPixelsTallShowsToItsEnd) {
+  const QString file = QString::fromStdString(dir_.Path()) + "/tall.txt";
+  QByteArray text;
+  for (int i = 0; i < 15000; ++i) text += "line\n";
+  WriteText(file, text + "end");
+  view_->document()->setDefaultFont(QFont(view_->font().family(), 400));
+  ASSERT_TRUE(view_->Navigate(file));
+  QApplication::processEvents();
+  const QAbstractTextDocumentLayout* layout = view_->document()->documentLayout();
+  EXPECT_GT(layout->documentSize().height(), 9e6);
+  EXPECT_GT(layout->blockBoundingRect(view_->document()->lastBlock()).top(), 9e6);
+  EXPECT_EQ(view_->document()->lastBlock().text(), "end");
 }
 
 }  // namespace

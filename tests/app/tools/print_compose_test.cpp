@@ -98,10 +98,11 @@ TEST_F(PrintComposeTest, NotesFollowTheirTitleAtItsIndentKeepingTheirOwnFormats)
                                          "Centred note"};
   ASSERT_GE(texts.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(texts[i], expected[i]) << i;
-  // A level-2 item's note starts at 30 points whatever indent it had, keeps
-  // its centring and its space before.
+  // A level-2 item's note stands 30 points further in than in the editor
+  // (its own indent of an inch kept), keeps its centring and its space
+  // before.
   const TParagraph& note = p[15];
-  EXPECT_EQ(note.indent, Points(30));
+  EXPECT_EQ(note.indent, Points(30) + richtext::TwipsToPx(1440));
   EXPECT_EQ(note.alignment & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
   EXPECT_EQ(note.spaceBefore, richtext::TwipsToPx(240));
   // The parent's note paragraph keeps level 0 when the next title comes.

@@ -4,7 +4,11 @@
 // never the output; the export of the print text.
 #include <QFile>
 #include <QFileInfo>
+#include <QTextBlock>
+#include <QTextList>
+#include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "controls/my_rich_edit.h"
 #include "platform/escape_poller.h"
@@ -154,6 +158,172 @@ TEST_F(PrintJobTest, PrintTextCommandPrintsTheEditorTitledByTheItem) {
   const QStringList pages = PdfPageTexts(pdf_);
   ASSERT_FALSE(pages.isEmpty());
   EXPECT_TRUE(pages[0].contains("N00p8"));
+}
+
+// Notes that other writers wrote print as the editor shows them: every
+// list paragraph with its bullet or number before it, and every paragraph
+// as far in, relative to the note's first, as on screen (PDF points are
+// 72 to the inch, the editor's pixels 96).
+class PrintLayoutTest : public PrintTest {
+ protected:
+  struct TWord {
+    qreal x, y, right;
+    QString text;
+  };
+  // The PDF's first page as lines of words, top to bottom.
+  static std::vector<std::vector<TWord>> PdfLines(const QString& file) {
+    const QString html = Run("pdftotext", {"-bbox", "-f", "1", "-l", "1", file, "-"});
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+    std::vector<TWord> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+      const auto m = it.next();
+      words.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4)});
+    }
+    std::vector<std::vector<TWord>> lines;
+    for (const TWord& w : words) {
+      if (lines.empty() || std::abs(lines.back().front().y - w.y) > 3) lines.emplace_back();
+      lines.back().push_back(w);
+    }
+    for (auto& line : lines) std::sort(line.begin(), line.end(), [](auto& a, auto& b) { return a.x < b.x; });
+    return lines;
+  }
+  static QString Unescaped(QString text) {
+    return text.replace("&amp;", "&").replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"");
+  }
+};
+
+TEST_F(PrintLayoutTest, ListsFromOtherWritersPrintWithTheirMarkersAndIndents) {
+  const std::string writers = ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/writers/";
+  const auto read = [](const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path;
+    return f.readAll().toStdString();
+  };
+  ConfigOptions.print.header.left = "Orlune print";
+  for (const char* writer : {"libreoffice", "abiword", "pandoc"}) {
+    for (const char* note : {"nested_numbers", "mixed_note"}) {
+      const std::string name = std::string(note) + "." + writer;
+      const std::string path = folder_ + name + ".ozt";
+      {
+        TDocBuilder doc(Dvk(), path);
+        doc.Item("0").Title("Printed " + name).Notes(read(writers + name + ".rtf"));
+        doc.Save();
+      }
+      TMainForm& form = OpenWith(path);
+      form.resize(900, 700);
+      form.show();
+      QApplication::processEvents();
+      TMyRichEdit* editor = form.MyRichEdit1;
+      // Where the editor shows each paragraph's text and marker.
+      struct TShown {
+        QString text, marker;
+        qreal x;
+        bool left;  // aligned left: as far in on every page width
+      };
+      std::vector<TShown> shown;
+      for (QTextBlock b = editor->document()->begin(); b.isValid(); b = b.next()) {
+        const QString text = b.text().simplified();
+        if (text.isEmpty()) continue;
+        QTextCursor at(b);
+        shown.push_back({text, b.textList() ? b.textList()->itemText(b).trimmed() : QString(),
+                         qreal(editor->cursorRect(at).x()),
+                         !(b.blockFormat().alignment() & (Qt::AlignHCenter | Qt::AlignRight | Qt::AlignJustify))});
+      }
+      ASSERT_GE(shown.size(), 4u) << name;
+      editor->grab().save(
+          ScreenshotPath(QStringLiteral("print_layout_%1_editor.png").arg(QString::fromStdString(name))));
+      for (const int range : {int(kPrintBranch), int(kPrintEditorText)}) {
+        SCOPED_TRACE(name + (range == kPrintBranch ? " composed" : " editor's text"));
+        ConfigOptions.print.PrintSel = range;
+        dialog.reset();
+        const QString pdf = QString::fromStdString(folder_ + name) + QString::number(range) + ".pdf";
+        GlobalPrinter().setOutputFileName(pdf);
+        ASSERT_TRUE(Dialog().RunPrintJob(1, INT_MAX));
+        QProcess::execute(
+            "pdftoppm",
+            {"-png", "-r", "70", "-f", "1", "-l", "1", "-singlefile", pdf,
+             ScreenshotPath(QStringLiteral("print_layout_%1_range%2").arg(QString::fromStdString(name)).arg(range))});
+        const auto lines = PdfLines(pdf);
+        size_t next = 0;
+        std::optional<qreal> firstPdf, firstShown;
+        for (const TShown& p : shown) {
+          // The first line from here that ends with the paragraph's words.
+          const QStringList words = p.text.split(' ', Qt::SkipEmptyParts);
+          bool found = false;
+          for (; next < lines.size() && !found; ++next) {
+            const auto& line = lines[next];
+            if (line.size() < size_t(words.size())) continue;
+            const size_t start = line.size() - size_t(words.size());
+            bool same = true;
+            for (qsizetype k = 0; k < words.size() && same; ++k)
+              same = Unescaped(line[start + size_t(k)].text) == words[k];
+            if (!same) continue;
+            found = true;
+            const qreal x = line[start].x;
+            if (p.left && !firstPdf) firstPdf = x, firstShown = p.x;
+            if (p.left) {
+              EXPECT_NEAR(x - *firstPdf, (p.x - *firstShown) * 72.0 / 96.0, 3.0) << p.text.toStdString();
+            }
+            QString marker;
+            for (size_t k = 0; k < start; ++k) marker += Unescaped(line[k].text);
+            EXPECT_EQ(marker, p.marker) << p.text.toStdString();
+          }
+          EXPECT_TRUE(found) << p.text.toStdString();
+        }
+      }
+      dialog.reset();
+      form_.reset();
+    }
+  }
+}
+
+// A footnote's text prints after its note, behind the number its mark
+// prints as; the note itself, in the editor and stored, stays as it was.
+TEST_F(PrintLayoutTest, FootnotesPrintTheirTextsAfterTheNote) {
+  const std::string writers = ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/writers/";
+  ConfigOptions.print.header.left = "Orlune print";
+  for (const char* writer : {"libreoffice", "abiword", "pandoc"}) {
+    const std::string name = std::string("footnotes.") + writer;
+    QFile source(QString::fromStdString(writers + name + ".rtf"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const std::string note = source.readAll().toStdString();
+    const std::string path = folder_ + name + ".ozt";
+    {
+      TDocBuilder doc(Dvk(), path);
+      doc.Item("0").Title("Printed " + name).Notes(note);
+      doc.Save();
+    }
+    TMainForm& form = OpenWith(path);
+    const QString shown = form.MyRichEdit1->WideGetText();
+    for (const int range : {int(kPrintBranch), int(kPrintEditorText)}) {
+      SCOPED_TRACE(name + (range == kPrintBranch ? " composed" : " editor's text"));
+      ConfigOptions.print.PrintSel = range;
+      dialog.reset();
+      const QString pdf = QString::fromStdString(folder_ + name) + QString::number(range) + ".pdf";
+      GlobalPrinter().setOutputFileName(pdf);
+      ASSERT_TRUE(Dialog().RunPrintJob(1, INT_MAX));
+      QProcess::execute(
+          "pdftoppm",
+          {"-png", "-r", "70", "-f", "1", "-l", "1", "-singlefile", pdf,
+           ScreenshotPath(QStringLiteral("print_layout_%1_range%2").arg(QString::fromStdString(name)).arg(range))});
+      // Ligatures (the "fi" of "first") come back as the letters they join.
+      const QString all = PdfPageTexts(pdf).join(QString()).normalized(QString::NormalizationForm_KC);
+      const qsizetype after = all.indexOf("Afterthenotes.");
+      const qsizetype first = all.indexOf("1Thefirstfootnotetext.");
+      const qsizetype second = all.indexOf("2Thesecondfootnote,withbold.");
+      EXPECT_GE(after, 0) << all.toStdString();
+      EXPECT_GT(first, after) << all.toStdString();
+      EXPECT_GT(second, first) << all.toStdString();
+      EXPECT_EQ(all.count("Thefirstfootnotetext."), 1) << all.toStdString();
+    }
+    EXPECT_EQ(form.MyRichEdit1->WideGetText(), shown);
+    EXPECT_FALSE(form.MyRichEdit1->WideGetText().contains("footnote text"));
+    EXPECT_FALSE(form.MyRichEdit1->Modified());
+    dialog.reset();
+    form_.reset();
+    EXPECT_EQ(ReadEntry(path, "\\Ventrel\\data\\0\\_~_~_notes.rtf"), note);
+  }
 }
 
 }  // namespace

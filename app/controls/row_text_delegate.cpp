@@ -1,0 +1,13 @@
+#include "controls/row_text_delegate.h"
+
+QString TRowTextDelegate::RowText(const QString& text) {
+  if (text.size() <= kMaxRowChars) return text;
+  qsizetype cut = kMaxRowChars;
+  if (text.at(cut - 1).isHighSurrogate()) --cut;
+  return text.left(cut) + QChar(0x2026);
+}
+
+void TRowTextDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+  TViewLookDelegate::initStyleOption(option, index);
+  if (option->text.size() > kMaxRowChars) option->text = RowText(option->text);
+}
