@@ -1,6 +1,8 @@
 // The found list.
 #include "tools/found_list.h"
 
+#include <functional>
+
 #include <cstring>
 
 #include <QHeaderView>
@@ -76,19 +78,21 @@ class TFoundListKeys : public QObject {
     if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-    void (TMainForm::*handler)(QObject*) = nullptr;
-    const char* command = nullptr;  // the menu item the key stands for
+    // The commands are called by name, not through a member-function
+    // pointer: GCC 12's sanitizers misread a call through one here.
+    std::function<void()> command;
+    const char* name = nullptr;  // the menu item the key stands for
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier)
-      handler = &TMainForm::Menu_FoundListGoClick, command = "Menu_FoundListGo";
+      command = [&] { form_.Menu_FoundListGoClick(watched); }, name = "Menu_FoundListGo";
     else if (key->key() == Qt::Key_Up && mods == (Qt::ControlModifier | Qt::AltModifier))
-      handler = &TMainForm::Menu_SeekPrevFoundClick, command = "Menu_FoundListPrev";
+      command = [&] { form_.Menu_SeekPrevFoundClick(watched); }, name = "Menu_FoundListPrev";
     else if (key->key() == Qt::Key_Down && mods == (Qt::ControlModifier | Qt::AltModifier))
-      handler = &TMainForm::Menu_SeekNextFoundClick, command = "Menu_FoundListNext";
+      command = [&] { form_.Menu_SeekNextFoundClick(watched); }, name = "Menu_FoundListNext";
     else if (key->key() == Qt::Key_Delete && mods == Qt::NoModifier)
-      handler = &TMainForm::Menu_FoundListClearClick, command = "Menu_FoundListClear";
-    if (!handler) return false;
-    if (form_.OnKeyCommand) form_.OnKeyCommand(QString::fromLatin1(command));
-    form_.Guarded([&] { (form_.*handler)(watched); });
+      command = [&] { form_.Menu_FoundListClearClick(watched); }, name = "Menu_FoundListClear";
+    if (!command) return false;
+    if (form_.OnKeyCommand) form_.OnKeyCommand(QString::fromLatin1(name));
+    form_.Guarded(command);
     return true;
   }
 
