@@ -803,21 +803,14 @@ void RegisterFolderBuild() {
   }
 }
 
-// Memory of an open document: the bytes the allocator hands out and the
-// growth of the resident set while a package is open writable (as the
-// program opens it) and walked, per entry, beside the bytes each entry takes
-// in the package's block table on disk.
+// Memory of an open document: the bytes the allocator hands out while a
+// package is open writable (as the program opens it) and walked, per entry,
+// beside the bytes each entry takes in the package's block table on disk.
+// (The resident set is measured from outside, with --peak-open: inside this
+// process it depends on what earlier rows left in the heap.)
 size_t AllocatedBytes() {
   const struct mallinfo2 m = ::mallinfo2();
   return m.uordblks + m.hblkhd;
-}
-size_t ResidentBytes() {
-  long pages = 0, resident = 0;
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f) return 0;
-  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-  std::fclose(f);
-  return size_t(resident) * size_t(::sysconf(_SC_PAGESIZE));
 }
 
 void RegisterOpenMemory() {
@@ -836,10 +829,9 @@ void RegisterOpenMemory() {
         [=](benchmark::State& s) {
           const std::string& pkg = c.package();
           const double fatPerEntry = double(FatBytes(pkg).size()) / c.entries;
-          double alloc = 0, rss = 0;
+          double alloc = 0;
           for (auto _ : s) {
-            ::malloc_trim(0);
-            const size_t alloc0 = AllocatedBytes(), rss0 = ResidentBytes();
+            const size_t alloc0 = AllocatedBytes();
             const auto t0 = Clock::now();
             TStructStorageDocument* doc = dvk_open(pkg.c_str(), false, nullptr);
             if (!doc) std::abort();
@@ -848,11 +840,9 @@ void RegisterOpenMemory() {
             s.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
             if (count != c.entries) std::abort();
             alloc = double(AllocatedBytes() - alloc0) / c.entries;
-            rss = double(ResidentBytes() - rss0) / c.entries;
             dvk_close(doc);
           }
           s.counters["alloc_B_per_entry"] = alloc;
-          s.counters["rss_B_per_entry"] = rss;
           s.counters["fat_B_per_entry"] = fatPerEntry;
         },
         3);
