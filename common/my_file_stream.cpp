@@ -167,6 +167,12 @@ bool TMyFileStream::_flush() {
 
 int TMyFileStream::_read(void* buffer, int count) {
   if (!buffer || count < 1) return 0;
+  // A stream that cannot write reads the file as the open found it, so the
+  // end costs no call that reads nothing.
+  if (readOnlySize_ >= 0) {
+    if (pos_ >= readOnlySize_) return 0;
+    if (off_t(count) > readOnlySize_ - pos_) count = int(readOnlySize_ - pos_);
+  }
   char* p = static_cast<char*>(buffer);
   int done = 0;
   while (done < count) {
