@@ -122,7 +122,10 @@ TMyFileStream::TMyFileStream(const char* fileName, int flags) : name_(NameBytes(
     ThrowOpenErr(fileName);
   }
   // O_NONBLOCK stays: it changes nothing for a regular file.
-  if (!wantWrite) readOnlySize_ = st.st_size;
+  if (!wantWrite) {
+    readOnlySize_ = st.st_size;
+    openedWriteTime_ = TimespecToFileTime(st.st_mtim);
+  }
 
   // Share-mode emulation (see the header). Sharing both ways needs no lock.
   const bool shareRead = flags & kShareRead;

@@ -35,6 +35,13 @@ class TMyFileStream : public TMyStream {
   int GetHandle() const { return fd_; }
   // The size the open found, for a stream that cannot write; -1 else.
   int64_t OpenedSize() const { return readOnlySize_; }
+  // The last-write time the open found, for a stream that cannot write:
+  // the time of the content read from it. False for a writing stream.
+  bool OpenedWriteTime(FILETIME* lastWrite) const {
+    if (readOnlySize_ < 0) return false;
+    *lastWrite = openedWriteTime_;
+    return true;
+  }
 
   bool _flush() override;
   const char* GetName() const override;
@@ -61,6 +68,7 @@ class TMyFileStream : public TMyStream {
   // takes the file as it was then (a file cut meanwhile fails to read).
   // -1 for a writing stream, whose size is asked of the file.
   off_t readOnlySize_ = -1;
+  FILETIME openedWriteTime_{};
   TAutoBytes name_;
 };
 

@@ -262,7 +262,9 @@ TStagedContent::TStagedContent(TStructStorage* storage, const char* path, int32_
                              "TFileEntry::ImportFile()", p.c_str(), "A package holds files of up to 2 GB.");
   }
   _Store(file, packLevel);
-  hasModifyTime_ = file.GetFileTime(nullptr, nullptr, &modifyTime_);
+  // The time as the file was opened, before its content was read: a file
+  // changed while it is read then looks changed to a later update by time.
+  hasModifyTime_ = file.OpenedWriteTime(&modifyTime_);
 }
 
 TStagedContent::TStagedContent(TStructStorage* storage, TMyStream& source, int32_t packMethod, int32_t packLevel)
