@@ -57,6 +57,7 @@
 #include <sqlite3.h>
 #endif
 
+#include "bench/storage_bench_support.h"
 #include "common/my_memory_stream.h"
 #include "storage/dvk_api.h"
 #include "storage/file_entry.h"
@@ -66,7 +67,19 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using storage_bench::Clock;
+using storage_bench::CreateAndWrite;
+using storage_bench::FileName;
+using storage_bench::MakeContent;
+using storage_bench::PrintTable;
+using storage_bench::ReadFile;
+using storage_bench::Record;
+using storage_bench::RowFor;
+using storage_bench::Seconds;
+using storage_bench::TFreshFolder;
+using storage_bench::W;
+using storage_bench::WorkDir;
+using storage_bench::WriteFile;
 
 constexpr int kSmallCount = 10000;
 constexpr int kSmallSize = 4096;
@@ -74,52 +87,6 @@ constexpr int kBigCount = 20;
 constexpr int kBigSize = 10 << 20;
 constexpr int kWalkFolders = 1000;
 constexpr int kWalkFilesPerFolder = 99;  // 1,000 folders + 99,000 files
-
-fs::path& WorkDir() {
-  static fs::path dir = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    fs::path d = fs::path(tmp && *tmp ? tmp : "/tmp") / ("orlune_storage_bench_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
-
-std::string W(const std::string& name) { return (WorkDir() / name).string(); }
-
-// Text-like content, so zlib has something to do (about 3:1).
-std::string MakeContent(std::mt19937& rng, size_t size) {
-  static const char* const kWords[] = {"outline", "note",  "item",  "folder", "file", "the",  "of",      "and",
-                                       "storage", "block", "table", "chain",  "save", "open", "read",    "write",
-                                       "tree",    "node",  "title", "hint",   "user", "data", "package", "entry"};
-  std::string s;
-  s.reserve(size + 16);
-  while (s.size() < size) {
-    s += kWords[rng() % (sizeof kWords / sizeof *kWords)];
-    s += (rng() % 9 == 0) ? '\n' : ' ';
-    if (rng() % 5 == 0) s += std::to_string(rng() % 100000);
-  }
-  s.resize(size);
-  return s;
-}
-
-void WriteFile(const std::string& path, const std::string& data) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  std::fwrite(data.data(), 1, data.size(), f);
-  std::fclose(f);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::string out;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) std::abort();
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  std::fclose(f);
-  return out;
-}
 
 struct Sources {
   std::vector<std::string> small;
@@ -143,69 +110,6 @@ const Sources& GetSources() {
     return out;
   }();
   return s;
-}
-
-// ---- the table printed at the end ----
-
-struct Row {
-  std::string work;
-  std::vector<double> dvk, sqlite, copy;
-};
-std::vector<Row>& Rows() {
-  static std::vector<Row> rows;
-  return rows;
-}
-Row& RowFor(const std::string& work) {
-  for (Row& r : Rows())
-    if (r.work == work) return r;
-  Rows().push_back(Row{work, {}, {}, {}});
-  return Rows().back();
-}
-void Record(const std::string& work, const std::string& who, double seconds) {
-  Row& r = RowFor(work);
-  (who == "dvk" ? r.dvk : who == "sqlite" ? r.sqlite : r.copy).push_back(seconds);
-}
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// A fresh folder of mode 0700 inside the work folder's private folder, as
-// the program makes one per export; removed when the scope ends (outside
-// the timed part).
-class TFreshFolder {
- public:
-  TFreshFolder() {
-    static int serial = 0;
-    const fs::path priv = WorkDir() / "private";
-    ::mkdir(priv.c_str(), 0700);
-    path_ = priv / ("op" + std::to_string(++serial));
-    if (::mkdir(path_.c_str(), 0700) != 0) std::abort();
-  }
-  ~TFreshFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
-
-// "f" and the number, the name each read-back file gets.
-std::string FileName(int64_t n) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "f%lld", static_cast<long long>(n));
-  return buf;
-}
-
-// Creates a new file and writes data, as a program writing a file directly.
-void CreateAndWrite(const std::string& path, const void* data, size_t size) {
-  const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0 || ::write(fd, data, size) != ssize_t(size)) std::abort();
-  ::close(fd);
 }
 
 // ---- libdvk ----
@@ -427,12 +331,6 @@ size_t FloorReadAll(bool zlib6) {
 size_t CopyRead(const std::string& path) { return ReadFile(path).size(); }
 
 // ---- timing ----
-
-double Seconds(const std::function<void()>& f) {
-  const auto t0 = Clock::now();
-  f();
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
 
 void Run(benchmark::State& state, const std::string& work, const std::string& who, const std::function<void()>& f) {
   GetSources();
@@ -820,7 +718,8 @@ void RegisterOpenMemory() {
     const std::string& (*package)();
   };
   const Case cases[] = {
-      {"memory/open100k", kWalkFolders * (kWalkFilesPerFolder + 1), []() -> const std::string& { return WalkPackage(); }},
+      {"memory/open100k", kWalkFolders * (kWalkFilesPerFolder + 1),
+       []() -> const std::string& { return WalkPackage(); }},
       {"memory/open1M", 1010000, []() -> const std::string& { return ManyPackage(1000000, false); }},
   };
   for (const Case& c : cases) {
@@ -891,7 +790,7 @@ void RegisterAll() {
     const bool big = c.big;
     const int method = c.method;
     const int iterations = big ? 3 : 5;
-    const std::string tag = std::string(big                  ? "big"
+    const std::string tag = std::string(big                     ? "big"
                                         : c.count < kSmallCount ? "small" + std::to_string(c.count)
                                                                 : "small") +
                             (method == 0 ? "_zlib" : "_plain");
@@ -913,12 +812,11 @@ void RegisterAll() {
                   break;
                 case 1:
 #ifdef ORLUNE_HAVE_SQLITE3
-                  Record(work, "sqlite", Seconds([&] { SqliteStore(src, method == 0, ("store_" + tag + ".db").c_str()); }));
+                  Record(work, "sqlite",
+                         Seconds([&] { SqliteStore(src, method == 0, ("store_" + tag + ".db").c_str()); }));
 #endif
                   break;
-                default:
-                  Record(work, "copy", Seconds([&] { CopyStore(src, method == 0); }));
-                  break;
+                default: Record(work, "copy", Seconds([&] { CopyStore(src, method == 0); })); break;
               }
             }
             ++round;
@@ -1059,28 +957,6 @@ void RegisterAll() {
       true);
   RegisterSave("save after changing 1 of 1,010,000 entries", "1M",
                [] { return std::cref(ManyPackage(1000000, false)); });
-}
-
-void PrintTable() {
-  std::printf("\nmedians\n%-52s %10s %10s %9s %10s %9s\n", "work", "libdvk s", "SQLite s", "dvk/SQL", "floor s",
-              "dvk/floor");
-  for (const Row& r : Rows()) {
-    const double dvk = Median(r.dvk), sqlite = Median(r.sqlite), copy = Median(r.copy);
-    auto cell = [](double v) {
-      char buf[32];
-      if (v <= 0) return std::string("-");
-      std::snprintf(buf, sizeof buf, v < 0.001 ? "%.6f" : "%.4f", v);
-      return std::string(buf);
-    };
-    auto ratio = [](double a, double b) {
-      char buf[32];
-      if (a <= 0 || b <= 0) return std::string("-");
-      std::snprintf(buf, sizeof buf, "%.2f", a / b);
-      return std::string(buf);
-    };
-    std::printf("%-52s %10s %10s %9s %10s %9s\n", r.work.c_str(), cell(dvk).c_str(), cell(sqlite).c_str(),
-                ratio(dvk, sqlite).c_str(), cell(copy).c_str(), ratio(dvk, copy).c_str());
-  }
 }
 
 // ---- peak memory modes ----

@@ -57,8 +57,7 @@ class TEntryExtras {
   TEntryExtras() = default;
   TEntryExtras(const TEntryExtras& other) { *this = other; }
   TEntryExtras& operator=(const TEntryExtras& other) {
-    if (this != &other)
-      list_ = other.size() ? std::make_unique<std::vector<int32_t>>(*other.list_) : nullptr;
+    if (this != &other) list_ = other.size() ? std::make_unique<std::vector<int32_t>>(*other.list_) : nullptr;
     return *this;
   }
   size_t size() const { return list_ ? list_->size() : 0; }

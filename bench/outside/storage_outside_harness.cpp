@@ -105,8 +105,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 std::string MakeContent(std::mt19937& rng, size_t size) {
-  static const char* const kWords[] = {"outline", "note", "item",  "folder", "file",  "the",  "of",   "and",
-                                       "storage", "block", "table", "chain", "save", "open", "read", "write"};
+  static const char* const kWords[] = {"outline", "note",  "item",  "folder", "file", "the",  "of",   "and",
+                                       "storage", "block", "table", "chain",  "save", "open", "read", "write"};
   std::string s;
   while (s.size() < size) {
     s += kWords[rng() % (sizeof kWords / sizeof *kWords)];
