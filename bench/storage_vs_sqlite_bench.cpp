@@ -1,22 +1,27 @@
 // The same work on a libdvk package and on an SQLite database (a table of
-// entries and a table of blobs in one file, default settings), in one
-// process, beside the floor of the same work done directly on files:
+// entries and a table of blobs in one file, each commit durable with
+// synchronous=FULL), in one process, beside the floor of the same work done
+// directly on files:
 //
-//   store 10,000 files of 4 KB and 20 files of 10 MB, plain and zlib 6;
+//   store 1,000 and 10,000 files of 4 KB and 20 files of 10 MB, plain and
+//   zlib 6, in one save (one transaction);
+//   build 10,100 and 101,000 folders with titles, as items, and save;
 //   read the 10,000 files back the way the program does: export each to a
 //   fresh name in a private folder and read that file;
-//   open and walk 100,000 entries;
+//   open (writable, as the program does) and walk 100,000 entries, and the
+//   memory an open document of 100k and 1M entries takes per entry;
 //   store one 4 KB file among 100k and 1M blocks, with and without free
-//   blocks; purge 1 % and 10 % of 100k entries and 1 % of 1M;
+//   blocks; purge 1 % and 10 % of 100k entries and 1 % of 1M, and save;
 //   save after changing one entry of 100k and of 1M.
 //
 //   build-x/bench/storage_vs_sqlite_bench [--benchmark_filter=store]
 //
 // Every store and save is timed to a durable close (the package's save,
 // SQLite's commit, the floor's fsync). Floors: the copy of the same bytes
-// into one file (store), creating and writing the same files directly in
+// into one file (store; for one store among many blocks, without sync, as
+// those imports are), the saved package written once (folders), creating and writing the same files directly in
 // the same folder and reading them (read back), writing the block table
-// once with one fsync (save); for compressed rows the floor compresses or
+// once with one fsync (save, purge); for compressed rows the floor compresses or
 // decompresses with zlib too. After the Google Benchmark report the program
 // prints one table of medians with the ratios libdvk/SQLite and
 // libdvk/floor. The work files live in $TMPDIR (default /tmp) and are
@@ -30,6 +35,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -51,6 +57,7 @@
 #include <sqlite3.h>
 #endif
 
+#include "bench/storage_bench_support.h"
 #include "common/my_memory_stream.h"
 #include "storage/dvk_api.h"
 #include "storage/file_entry.h"
@@ -60,7 +67,19 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using storage_bench::Clock;
+using storage_bench::CreateAndWrite;
+using storage_bench::FileName;
+using storage_bench::MakeContent;
+using storage_bench::PrintTable;
+using storage_bench::ReadFile;
+using storage_bench::Record;
+using storage_bench::RowFor;
+using storage_bench::Seconds;
+using storage_bench::TFreshFolder;
+using storage_bench::W;
+using storage_bench::WorkDir;
+using storage_bench::WriteFile;
 
 constexpr int kSmallCount = 10000;
 constexpr int kSmallSize = 4096;
@@ -68,52 +87,6 @@ constexpr int kBigCount = 20;
 constexpr int kBigSize = 10 << 20;
 constexpr int kWalkFolders = 1000;
 constexpr int kWalkFilesPerFolder = 99;  // 1,000 folders + 99,000 files
-
-fs::path& WorkDir() {
-  static fs::path dir = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    fs::path d = fs::path(tmp && *tmp ? tmp : "/tmp") / ("orlune_storage_bench_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
-
-std::string W(const std::string& name) { return (WorkDir() / name).string(); }
-
-// Text-like content, so zlib has something to do (about 3:1).
-std::string MakeContent(std::mt19937& rng, size_t size) {
-  static const char* const kWords[] = {"outline", "note",  "item",  "folder", "file", "the",  "of",      "and",
-                                       "storage", "block", "table", "chain",  "save", "open", "read",    "write",
-                                       "tree",    "node",  "title", "hint",   "user", "data", "package", "entry"};
-  std::string s;
-  s.reserve(size + 16);
-  while (s.size() < size) {
-    s += kWords[rng() % (sizeof kWords / sizeof *kWords)];
-    s += (rng() % 9 == 0) ? '\n' : ' ';
-    if (rng() % 5 == 0) s += std::to_string(rng() % 100000);
-  }
-  s.resize(size);
-  return s;
-}
-
-void WriteFile(const std::string& path, const std::string& data) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  std::fwrite(data.data(), 1, data.size(), f);
-  std::fclose(f);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::string out;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) std::abort();
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  std::fclose(f);
-  return out;
-}
 
 struct Sources {
   std::vector<std::string> small;
@@ -137,69 +110,6 @@ const Sources& GetSources() {
     return out;
   }();
   return s;
-}
-
-// ---- the table printed at the end ----
-
-struct Row {
-  std::string work;
-  std::vector<double> dvk, sqlite, copy;
-};
-std::vector<Row>& Rows() {
-  static std::vector<Row> rows;
-  return rows;
-}
-Row& RowFor(const std::string& work) {
-  for (Row& r : Rows())
-    if (r.work == work) return r;
-  Rows().push_back(Row{work, {}, {}, {}});
-  return Rows().back();
-}
-void Record(const std::string& work, const std::string& who, double seconds) {
-  Row& r = RowFor(work);
-  (who == "dvk" ? r.dvk : who == "sqlite" ? r.sqlite : r.copy).push_back(seconds);
-}
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// A fresh folder of mode 0700 inside the work folder's private folder, as
-// the program makes one per export; removed when the scope ends (outside
-// the timed part).
-class TFreshFolder {
- public:
-  TFreshFolder() {
-    static int serial = 0;
-    const fs::path priv = WorkDir() / "private";
-    ::mkdir(priv.c_str(), 0700);
-    path_ = priv / ("op" + std::to_string(++serial));
-    if (::mkdir(path_.c_str(), 0700) != 0) std::abort();
-  }
-  ~TFreshFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
-
-// "f" and the number, the name each read-back file gets.
-std::string FileName(int64_t n) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "f%lld", static_cast<long long>(n));
-  return buf;
-}
-
-// Creates a new file and writes data, as a program writing a file directly.
-void CreateAndWrite(const std::string& path, const void* data, size_t size) {
-  const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0 || ::write(fd, data, size) != ssize_t(size)) std::abort();
-  ::close(fd);
 }
 
 // ---- libdvk ----
@@ -265,6 +175,9 @@ sqlite3* OpenDb(const std::string& path, bool fresh) {
   }
   sqlite3* db = nullptr;
   if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::abort();
+  // A commit is durable, as a package's save is: the journal and the
+  // database are both synced.
+  Exec(db, "PRAGMA synchronous=FULL");
   if (fresh)
     Exec(db,
          "CREATE TABLE entries(id INTEGER PRIMARY KEY, parent INTEGER, name TEXT, hint TEXT, attr INTEGER,"
@@ -419,12 +332,6 @@ size_t CopyRead(const std::string& path) { return ReadFile(path).size(); }
 
 // ---- timing ----
 
-double Seconds(const std::function<void()>& f) {
-  const auto t0 = Clock::now();
-  f();
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
 void Run(benchmark::State& state, const std::string& work, const std::string& who, const std::function<void()>& f) {
   GetSources();
   for (auto _ : state) {
@@ -543,13 +450,19 @@ struct StoreCase {
   const char* work;
   bool big;
   int method;
+  int count;  // of the sources, from the first
 };
 const StoreCase kStoreCases[] = {
-    {"store 10,000 x 4 KB, plain", false, -1},
-    {"store 10,000 x 4 KB, zlib 6", false, 0},
-    {"store 20 x 10 MB, plain", true, -1},
-    {"store 20 x 10 MB, zlib 6", true, 0},
+    {"store 1,000 x 4 KB, plain", false, -1, 1000},   {"store 1,000 x 4 KB, zlib 6", false, 0, 1000},
+    {"store 10,000 x 4 KB, plain", false, -1, 10000}, {"store 10,000 x 4 KB, zlib 6", false, 0, 10000},
+    {"store 20 x 10 MB, plain", true, -1, kBigCount}, {"store 20 x 10 MB, zlib 6", true, 0, kBigCount},
 };
+
+// The first count sources of a store case.
+std::vector<std::string> StoreSources(const StoreCase& c) {
+  const auto& all = c.big ? GetSources().big : GetSources().small;
+  return std::vector<std::string>(all.begin(), all.begin() + std::min<size_t>(all.size(), size_t(c.count)));
+}
 
 benchmark::internal::Benchmark* Timed(const std::string& name, std::function<void(benchmark::State&)> f,
                                       int iterations) {
@@ -569,16 +482,6 @@ double TimeOnOpenPackage(const std::string& pkg, const std::function<void(TStruc
   const double t = Seconds([&] { work(doc); });
   dvk_close(doc);
   return t;
-}
-
-void OnOpenPackage(benchmark::State& s, const std::string& row, const std::string& pkg, double per,
-                   const std::function<void(TStructStorageDocument*)>& prepare,
-                   const std::function<void(TStructStorageDocument*)>& work) {
-  for (auto _ : s) {
-    const double t = TimeOnOpenPackage(pkg, prepare, work);
-    s.SetIterationTime(t);
-    Record(row, "dvk", t / per);
-  }
 }
 
 void RegisterStoreWithFreeBlocks() {
@@ -604,11 +507,27 @@ void RegisterStoreWithFreeBlocks() {
               if (dvk_import_file(doc, path, src.c_str()) < 0) std::abort();
             }
           };
+          // The floor: each source read and its bytes appended to one file,
+          // as a store must at least do (no sync, as the imports here).
+          auto floor = [&] {
+            const int out = ::open(W("append.bin").c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+            for (int i = 0; i < kImports; ++i) {
+              const std::string data = ReadFile(src);
+              if (::write(out, data.data(), data.size()) != ssize_t(data.size())) std::abort();
+            }
+            ::close(out);
+          };
           int round = 0;
           for (auto _ : s) {
             double total = 0;
-            for (int k = 0; k < 2; ++k) {
-              const bool freeBlocks = (k + round) % 2 == 1;
+            for (int k = 0; k < 3; ++k) {
+              if ((k + round) % 3 == 2) {
+                const double t = Seconds(floor) / kImports;
+                Record(rowNo, "copy", t);
+                Record(rowFree, "copy", t);
+                continue;
+              }
+              const bool freeBlocks = (k + round) % 3 == 1;
               const double t = TimeOnOpenPackage(
                   ManyPackage(entries, freeBlocks), [](TStructStorageDocument*) {}, imports);
               Record(freeBlocks ? rowFree : rowNo, "dvk", t / kImports);
@@ -622,18 +541,37 @@ void RegisterStoreWithFreeBlocks() {
   }
 }
 
+// The block table of the package at pkg as its save writes it: the bytes
+// from the header's FAT offset on.
+std::string FatBytes(const std::string& pkg) {
+  const std::string bytes = ReadFile(pkg);
+  int32_t fatOffset = 0;
+  std::memcpy(&fatOffset, bytes.data() + 9, 4);
+  return bytes.substr(size_t(fatOffset));
+}
+
+// What a save costs at least: the block table written once, with one fsync.
+void WriteOnceDurably(const std::string& bytes) {
+  const int out = ::open(W("fat.bin").c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+  if (::write(out, bytes.data(), bytes.size()) != ssize_t(bytes.size())) std::abort();
+  ::fsync(out);
+  ::close(out);
+}
+
 void RegisterPurge() {
   // Items deleted to the recycle bin and purged, as the program's "delete
   // branch" and purge do: every every-th item (a folder of 100 attachments,
   // whose blocks lie side by side, so freeing them merges free blocks).
+  // Timed to the durable end, the save after the purge; the floor writes
+  // the purged package's block table once with one fsync.
   struct Case {
     int entries, every;
     const char* work;
   };
   const Case cases[] = {
-      {100000, 100, "purge 1 % of 100k entries (1,000 files)"},
-      {100000, 10, "purge 10 % of 100k entries (10,000 files)"},
-      {1000000, 100, "purge 1 % of 1M entries (10,000 files)"},
+      {100000, 100, "purge 1 % of 100k entries (1,000 files), save"},
+      {100000, 10, "purge 10 % of 100k entries (10,000 files), save"},
+      {1000000, 100, "purge 1 % of 1M entries (10,000 files), save"},
   };
   for (const Case& c : cases) {
     const std::string row = c.work;
@@ -641,19 +579,170 @@ void RegisterPurge() {
     Timed(
         "purge/" + std::to_string(c.entries) + "/" + std::to_string(c.every),
         [=](benchmark::State& s) {
-          const std::string& pkg = ManyPackage(c.entries, false);
-          OnOpenPackage(
-              s, row, pkg, 1,
-              [&](TStructStorageDocument* doc) {
-                TFolderEntry* root = doc->GetRoot();
-                for (int f = 0; f < root->FolderListCount(); f += c.every) {
-                  _TEntryBase* e = reinterpret_cast<_TEntryBase*>(root->FolderAt(f));
-                  dvk_entry_setattr(e, dvk_entry_getattr(e) | 4);
+          const std::string& original = ManyPackage(c.entries, false);
+          const std::string pkg = W("purge.ozt");
+          auto markItems = [&](TStructStorageDocument* doc) {
+            TFolderEntry* root = doc->GetRoot();
+            for (int f = 0; f < root->FolderListCount(); f += c.every) {
+              _TEntryBase* e = reinterpret_cast<_TEntryBase*>(root->FolderAt(f));
+              dvk_entry_setattr(e, dvk_entry_getattr(e) | 4);
+            }
+          };
+          std::string purgedFat;
+          for (auto _ : s) {
+            fs::copy_file(original, pkg, fs::copy_options::overwrite_existing);
+            const double t = TimeOnOpenPackage(pkg, markItems, [](TStructStorageDocument* doc) {
+              if (!dvk_purge(doc, true) || !dvk_save(doc)) std::abort();
+            });
+            s.SetIterationTime(t);
+            Record(row, "dvk", t);
+            if (purgedFat.empty()) purgedFat = FatBytes(pkg);
+            Record(row, "copy", Seconds([&] { WriteOnceDurably(purgedFat); }));
+          }
+        },
+        3);
+  }
+}
+
+// Items as the program makes them: top folders, each with subs sub-folders,
+// each found by its path with create and given a title, then one save; on
+// SQLite the same rows in one transaction. The floor writes the saved
+// package's bytes once with one fsync.
+void DvkBuildFolders(const std::string& pkg, int top, int subs) {
+  WriteFile(pkg, "");
+  TStructStorageDocument* doc = dvk_open(pkg.c_str(), false, nullptr);
+  if (!doc) std::abort();
+  char path[64], hint[64];
+  for (int i = 0; i < top; ++i) {
+    for (int j = -1; j < subs; ++j) {
+      if (j < 0)
+        std::snprintf(path, sizeof path, "\\item%d", i);
+      else
+        std::snprintf(path, sizeof path, "\\item%d\\item%d", i, j);
+      std::snprintf(hint, sizeof hint, "Title of item %d.%d", i, j);
+      TFolderEntry* f = dvk_get_folder(doc, path, true);
+      if (!f || !dvk_entry_sethint(reinterpret_cast<_TEntryBase*>(f), hint)) std::abort();
+    }
+  }
+  if (!dvk_save(doc)) std::abort();
+  dvk_close(doc);
+}
+
+#ifdef ORLUNE_HAVE_SQLITE3
+void SqliteBuildFolders(const std::string& path, int top, int subs) {
+  sqlite3* db = OpenDb(path, true);
+  Exec(db, "BEGIN");
+  sqlite3_stmt* entry = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO entries VALUES(?,?,?,?,0,0,0,0,0)", -1, &entry, nullptr);
+  char name[32], hint[64];
+  int64_t id = 1;
+  for (int i = 0; i < top; ++i) {
+    const int64_t parent = id;
+    for (int j = -1; j < subs; ++j) {
+      std::snprintf(name, sizeof name, "item%d", j < 0 ? i : j);
+      std::snprintf(hint, sizeof hint, "Title of item %d.%d", i, j);
+      sqlite3_bind_int64(entry, 1, id++);
+      sqlite3_bind_int64(entry, 2, j < 0 ? 0 : parent);
+      sqlite3_bind_text(entry, 3, name, -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(entry, 4, hint, -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(entry) != SQLITE_DONE) std::abort();
+      sqlite3_reset(entry);
+    }
+  }
+  sqlite3_finalize(entry);
+  Exec(db, "COMMIT");
+  sqlite3_close(db);
+}
+#endif
+
+void RegisterFolderBuild() {
+  for (int top : {100, 1000}) {
+    const int subs = 100;
+    const int total = top * (subs + 1);
+    const std::string row = "build " + std::string(top == 100 ? "10,100" : "101,000") + " folders and save";
+    RowFor(row);
+    Timed(
+        "folders/" + std::to_string(total),
+        [=](benchmark::State& s) {
+          const std::string pkg = W("folders" + std::to_string(total) + ".ozt");
+          const std::string db = W("folders" + std::to_string(total) + ".db");
+          int round = 0;
+          for (auto _ : s) {
+            double ours = 0;
+            for (int k = 0; k < 3; ++k) {
+              switch ((k + round) % 3) {
+                case 0:
+                  ours = Seconds([&] { DvkBuildFolders(pkg, top, subs); });
+                  Record(row, "dvk", ours);
+                  break;
+                case 1:
+#ifdef ORLUNE_HAVE_SQLITE3
+                  Record(row, "sqlite", Seconds([&] { SqliteBuildFolders(db, top, subs); }));
+#endif
+                  break;
+                default: {
+                  if (!fs::exists(pkg)) DvkBuildFolders(pkg, top, subs);
+                  const std::string bytes = ReadFile(pkg);
+                  Record(row, "copy", Seconds([&] {
+                           const int out = ::open(W("folders.bin").c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+                           if (::write(out, bytes.data(), bytes.size()) != ssize_t(bytes.size())) std::abort();
+                           ::fsync(out);
+                           ::close(out);
+                         }));
+                  break;
                 }
-              },
-              [](TStructStorageDocument* doc) {
-                if (!dvk_purge(doc, true)) std::abort();
-              });
+              }
+            }
+            ++round;
+            s.SetIterationTime(ours);
+          }
+        },
+        5);
+  }
+}
+
+// Memory of an open document: the bytes the allocator hands out while a
+// package is open writable (as the program opens it) and walked, per entry,
+// beside the bytes each entry takes in the package's block table on disk.
+// (The resident set is measured from outside, with --peak-open: inside this
+// process it depends on what earlier rows left in the heap.)
+size_t AllocatedBytes() {
+  const struct mallinfo2 m = ::mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+void RegisterOpenMemory() {
+  struct Case {
+    const char* name;
+    int entries;
+    const std::string& (*package)();
+  };
+  const Case cases[] = {
+      {"memory/open100k", kWalkFolders * (kWalkFilesPerFolder + 1),
+       []() -> const std::string& { return WalkPackage(); }},
+      {"memory/open1M", 1010000, []() -> const std::string& { return ManyPackage(1000000, false); }},
+  };
+  for (const Case& c : cases) {
+    Timed(
+        c.name,
+        [=](benchmark::State& s) {
+          const std::string& pkg = c.package();
+          const double fatPerEntry = double(FatBytes(pkg).size()) / c.entries;
+          double alloc = 0;
+          for (auto _ : s) {
+            const size_t alloc0 = AllocatedBytes();
+            const auto t0 = Clock::now();
+            TStructStorageDocument* doc = dvk_open(pkg.c_str(), false, nullptr);
+            if (!doc) std::abort();
+            int count = 0;
+            dvk_enum_entries(doc, "", &CountEntry, true, reinterpret_cast<intptr_t>(&count));
+            s.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+            if (count != c.entries) std::abort();
+            alloc = double(AllocatedBytes() - alloc0) / c.entries;
+            dvk_close(doc);
+          }
+          s.counters["alloc_B_per_entry"] = alloc;
+          s.counters["fat_B_per_entry"] = fatPerEntry;
         },
         3);
   }
@@ -672,10 +761,7 @@ void RegisterSave(const std::string& row, const std::string& tag, const std::fun
       [=](benchmark::State& s) {
         const std::string& pkg = pkgOf();
         GetSources();
-        const std::string bytes = ReadFile(pkg);
-        int32_t fatOffset = 0;
-        std::memcpy(&fatOffset, bytes.data() + 9, 4);
-        const std::string fat = bytes.substr(size_t(fatOffset));
+        const std::string fat = FatBytes(pkg);
         int round = 0;
         for (auto _ : s) {
           const double t = TimeOnOpenPackage(
@@ -692,12 +778,7 @@ void RegisterSave(const std::string& row, const std::string& tag, const std::fun
               });
           s.SetIterationTime(t);
           Record(row, "dvk", t);
-          Record(row, "copy", Seconds([&] {
-                   const int out = ::open(W("fat.bin").c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
-                   if (::write(out, fat.data(), fat.size()) != ssize_t(fat.size())) std::abort();
-                   ::fsync(out);
-                   ::close(out);
-                 }));
+          Record(row, "copy", Seconds([&] { WriteOnceDurably(fat); }));
         }
       },
       7);
@@ -708,33 +789,39 @@ void RegisterAll() {
     const std::string work = c.work;
     const bool big = c.big;
     const int method = c.method;
-    const int iterations = 3;
-    const std::string tag = std::string(big ? "big" : "small") + (method == 0 ? "_zlib" : "_plain");
+    const int iterations = big ? 3 : 5;
+    const std::string tag = std::string(big                     ? "big"
+                                        : c.count < kSmallCount ? "small" + std::to_string(c.count)
+                                                                : "small") +
+                            (method == 0 ? "_zlib" : "_plain");
     RowFor(work);  // rows print in this order
+    // Each iteration stores with libdvk, SQLite and the floor in turn (the
+    // order rotating), so all three see the same load on a shared machine.
     Timed(
-        "store/" + tag + "/dvk",
+        "store/" + tag,
         [=](benchmark::State& s) {
-          Run(s, work, "dvk", [&] {
-            const auto& src = big ? GetSources().big : GetSources().small;
-            DvkStore(src, method, ("store_" + tag + ".ozt").c_str());
-          });
-        },
-        iterations);
+          const std::vector<std::string> src = StoreSources(c);
+          int round = 0;
+          for (auto _ : s) {
+            double ours = 0;
+            for (int k = 0; k < 3; ++k) {
+              switch ((k + round) % 3) {
+                case 0:
+                  ours = Seconds([&] { DvkStore(src, method, ("store_" + tag + ".ozt").c_str()); });
+                  Record(work, "dvk", ours);
+                  break;
+                case 1:
 #ifdef ORLUNE_HAVE_SQLITE3
-    Timed(
-        "store/" + tag + "/sqlite",
-        [=](benchmark::State& s) {
-          Run(s, work, "sqlite", [&] {
-            const auto& src = big ? GetSources().big : GetSources().small;
-            SqliteStore(src, method == 0, ("store_" + tag + ".db").c_str());
-          });
-        },
-        iterations);
+                  Record(work, "sqlite",
+                         Seconds([&] { SqliteStore(src, method == 0, ("store_" + tag + ".db").c_str()); }));
 #endif
-    Timed(
-        "store/" + tag + "/copy",
-        [=](benchmark::State& s) {
-          Run(s, work, "copy", [&] { CopyStore(big ? GetSources().big : GetSources().small, method == 0); });
+                  break;
+                default: Record(work, "copy", Seconds([&] { CopyStore(src, method == 0); })); break;
+              }
+            }
+            ++round;
+            s.SetIterationTime(ours);
+          }
         },
         iterations);
   }
@@ -800,7 +887,7 @@ void RegisterAll() {
       [=](benchmark::State& s) {
         const std::string& pkg = WalkPackage();
         Run(s, walk, "dvk", [&] {
-          TStructStorageDocument* doc = dvk_open(pkg.c_str(), true, nullptr);
+          TStructStorageDocument* doc = dvk_open(pkg.c_str(), false, nullptr);  // writable, as the program opens
           int count = 0;
           dvk_enum_entries(doc, "", &CountEntry, true, reinterpret_cast<intptr_t>(&count));
           dvk_close(doc);
@@ -839,6 +926,8 @@ void RegisterAll() {
       },
       3);
 
+  RegisterFolderBuild();
+  RegisterOpenMemory();
   RegisterStoreWithFreeBlocks();
   RegisterPurge();
 
@@ -868,28 +957,6 @@ void RegisterAll() {
       true);
   RegisterSave("save after changing 1 of 1,010,000 entries", "1M",
                [] { return std::cref(ManyPackage(1000000, false)); });
-}
-
-void PrintTable() {
-  std::printf("\nmedians\n%-52s %10s %10s %9s %10s %9s\n", "work", "libdvk s", "SQLite s", "dvk/SQL", "floor s",
-              "dvk/floor");
-  for (const Row& r : Rows()) {
-    const double dvk = Median(r.dvk), sqlite = Median(r.sqlite), copy = Median(r.copy);
-    auto cell = [](double v) {
-      char buf[32];
-      if (v <= 0) return std::string("-");
-      std::snprintf(buf, sizeof buf, v < 0.001 ? "%.6f" : "%.4f", v);
-      return std::string(buf);
-    };
-    auto ratio = [](double a, double b) {
-      char buf[32];
-      if (a <= 0 || b <= 0) return std::string("-");
-      std::snprintf(buf, sizeof buf, "%.2f", a / b);
-      return std::string(buf);
-    };
-    std::printf("%-52s %10s %10s %9s %10s %9s\n", r.work.c_str(), cell(dvk).c_str(), cell(sqlite).c_str(),
-                ratio(dvk, sqlite).c_str(), cell(copy).c_str(), ratio(dvk, copy).c_str());
-  }
 }
 
 // ---- peak memory modes ----

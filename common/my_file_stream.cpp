@@ -121,7 +121,11 @@ TMyFileStream::TMyFileStream(const char* fileName, int flags) : name_(NameBytes(
     ::close(fd);
     ThrowOpenErr(fileName);
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK stays: it changes nothing for a regular file.
+  if (!wantWrite) {
+    readOnlySize_ = st.st_size;
+    openedWriteTime_ = TimespecToFileTime(st.st_mtim);
+  }
 
   // Share-mode emulation (see the header). Sharing both ways needs no lock.
   const bool shareRead = flags & kShareRead;
@@ -166,14 +170,21 @@ bool TMyFileStream::_flush() {
 
 int TMyFileStream::_read(void* buffer, int count) {
   if (!buffer || count < 1) return 0;
+  // A stream that cannot write reads the file as the open found it, so the
+  // end costs no call that reads nothing.
+  if (readOnlySize_ >= 0) {
+    if (pos_ >= readOnlySize_) return 0;
+    if (off_t(count) > readOnlySize_ - pos_) count = int(readOnlySize_ - pos_);
+  }
   char* p = static_cast<char*>(buffer);
   int done = 0;
   while (done < count) {
-    const ssize_t r = ::read(fd_, p + done, size_t(count - done));
+    const ssize_t r = ::pread(fd_, p + done, size_t(count - done), pos_ + done);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
     done += int(r);
   }
+  pos_ += done;
   return done;
 }
 
@@ -185,34 +196,29 @@ int TMyFileStream::_write(const void* buffer, int count) {
     limit = count / 2;
   }
   // The format is 32-bit: never let a file grow past INT_MAX.
-  const off_t pos = ::lseek(fd_, 0, SEEK_CUR);
-  if (pos < 0 || pos + off_t(count) > off_t(INT_MAX)) return 0;
+  if (pos_ + off_t(count) > off_t(INT_MAX)) return 0;
   const char* p = static_cast<const char*>(buffer);
   int done = 0;
   while (done < limit) {
-    const ssize_t r = ::write(fd_, p + done, size_t(limit - done));
+    const ssize_t r = ::pwrite(fd_, p + done, size_t(limit - done), pos_ + done);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
     done += int(r);
   }
+  pos_ += done;
   return done;
 }
 
 int TMyFileStream::_SetSize(int size) {
   if (FileFaults::ShouldFail(FileFaults::kSetSize, GetName())) return -1;
   if (size < 0) return -1;
-  const off_t p = ::lseek(fd_, 0, SEEK_CUR);
-  if (p < 0) return -1;
-  if (::lseek(fd_, size, SEEK_SET) < 0) return -1;
   int r;
   do r = ::ftruncate(fd_, size);
   while (r != 0 && errno == EINTR);
-  if (r != 0) {
-    ::lseek(fd_, p, SEEK_SET);
-    return -1;
-  }
-  if (p < size) ::lseek(fd_, p, SEEK_SET);
-  return int(::lseek(fd_, 0, SEEK_CUR));
+  if (r != 0) return -1;
+  // A position behind the new end moves to it.
+  if (pos_ > off_t(size)) pos_ = size;
+  return int(pos_);
 }
 
 int TMyFileStream::seek(int offset, int origin) {
@@ -223,7 +229,17 @@ int TMyFileStream::seek(int offset, int origin) {
     case 2: whence = SEEK_END; break;
     default: throw 1;
   }
-  const off_t r = ::lseek(fd_, offset, whence);
+  // The position is the stream's own (reads and writes give it to the
+  // kernel with each call), so only a seek from the end asks the file.
+  off_t r;
+  if (whence == SEEK_SET)
+    r = offset;
+  else if (whence == SEEK_CUR)
+    r = pos_ + offset;
+  else if (readOnlySize_ >= 0)
+    r = readOnlySize_ + offset;
+  else
+    r = ::lseek(fd_, offset, SEEK_END);
   if (r < 0 || r > off_t(INT_MAX)) {
     struct stat st;
     const long long size = ::fstat(fd_, &st) == 0 ? (long long)st.st_size : -1;
@@ -232,6 +248,7 @@ int TMyFileStream::seek(int offset, int origin) {
     throw EMyLocaleException("TMyFileStream.SeekErr", "Fails to seek file!", "TMyFileStream::seek()", params.c_str(),
                              "");
   }
+  pos_ = r;
   return int(r);
 }
 

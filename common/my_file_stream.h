@@ -9,6 +9,8 @@
 // before truncating, so creating over a file another stream holds open
 // fails and leaves it intact. Only regular files open.
 
+#include <sys/types.h>
+
 #include <cstdint>
 
 #include "common/auto_buffer.h"
@@ -31,6 +33,15 @@ class TMyFileStream : public TMyStream {
   ~TMyFileStream() override;
 
   int GetHandle() const { return fd_; }
+  // The size the open found, for a stream that cannot write; -1 else.
+  int64_t OpenedSize() const { return readOnlySize_; }
+  // The last-write time the open found, for a stream that cannot write:
+  // the time of the content read from it. False for a writing stream.
+  bool OpenedWriteTime(FILETIME* lastWrite) const {
+    if (readOnlySize_ < 0) return false;
+    *lastWrite = openedWriteTime_;
+    return true;
+  }
 
   bool _flush() override;
   const char* GetName() const override;
@@ -50,6 +61,14 @@ class TMyFileStream : public TMyStream {
 
  private:
   int fd_ = -1;
+  // The stream's position; reads and writes go through pread and pwrite at
+  // it, so moving it costs no system call.
+  off_t pos_ = 0;
+  // For a stream that cannot write, its size as the open found it: reading
+  // takes the file as it was then (a file cut meanwhile fails to read).
+  // -1 for a writing stream, whose size is asked of the file.
+  off_t readOnlySize_ = -1;
+  FILETIME openedWriteTime_{};
   TAutoBytes name_;
 };
 

@@ -1,5 +1,7 @@
 #include "common/my_stream.h"
 
+#include <memory>
+
 #include "common/auto_buffer.h"
 #include "common/my_exception.h"
 
@@ -76,8 +78,10 @@ int TMyStream::CopyFrom(TMyStream& src, int count) {
   } else {
     n = available;
   }
-  TAutoBytes piece(kCopyPiece, 32);
-  char* buf = piece.GetBuffer();
+  // Room for one piece, no larger than the copy and not cleared: every byte
+  // is read into before it is written out.
+  std::unique_ptr<char[]> piece(new char[size_t(n < kCopyPiece ? n : kCopyPiece)]);
+  char* buf = piece.get();
   for (int done = 0; done < n;) {
     const int k = (n - done) < kCopyPiece ? (n - done) : kCopyPiece;
     src.read(buf, k);

@@ -319,35 +319,38 @@ bool _TEntryBase::Unremove() {
 
 bool _TEntryBase::InsertExtra(int pos, int32_t value) {
   pos = std::clamp(pos, 0, int(extras_.size()));
-  extras_.insert(extras_.begin() + pos, value);
+  std::vector<int32_t>& list = extras_.Edit();
+  list.insert(list.begin() + pos, value);
   _MarkStorageModified();
   return true;
 }
 
 int _TEntryBase::SetExtra(int pos, int32_t value) {
   if (pos < 0 || pos >= int(extras_.size())) return 0;
-  extras_[size_t(pos)] = value;
+  extras_.Edit()[size_t(pos)] = value;
   _MarkStorageModified();
   return 1;
 }
 
 bool _TEntryBase::AddExtra(int32_t value) {
-  extras_.push_back(value);
+  extras_.Edit().push_back(value);
   _MarkStorageModified();
   return true;
 }
 
 int _TEntryBase::DeleteExtra(int32_t value) {
-  auto it = std::find(extras_.begin(), extras_.end(), value);
+  const int32_t* it = std::find(extras_.begin(), extras_.end(), value);
   if (it == extras_.end()) return 0;
-  extras_.erase(it);
+  std::vector<int32_t>& list = extras_.Edit();
+  list.erase(list.begin() + (it - extras_.begin()));
   _MarkStorageModified();
   return 1;
 }
 
 int _TEntryBase::DeleteExtraAt(int pos) {
   if (pos < 0 || pos >= int(extras_.size())) return 0;
-  extras_.erase(extras_.begin() + pos);
+  std::vector<int32_t>& list = extras_.Edit();
+  list.erase(list.begin() + pos);
   _MarkStorageModified();
   return 1;
 }
@@ -405,9 +408,10 @@ void _TEntryBase::_ReadRecord(TMemoryReader& from) {
   modifyTime_ = ReadFileTime(from);
   const int32_t n = ReadRecordCount(from, 4, "_TEntryBase::LoadFromStream()");
   if (n > 0) {
-    const size_t old = extras_.size();
-    extras_.resize(old + size_t(n));
-    for (int32_t i = 0; i < n; ++i) extras_[old + size_t(i)] = from.Int32();
+    std::vector<int32_t>& list = extras_.Edit();
+    const size_t old = list.size();
+    list.resize(old + size_t(n));
+    for (int32_t i = 0; i < n; ++i) list[old + size_t(i)] = from.Int32();
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "common/file_time.h"
@@ -48,6 +49,30 @@ struct TEntryLoadContext {
 // Selects the constructors a load uses: no name, no clock reading and no
 // entry in the live set yet; the loaded tree is registered in one step.
 struct TEntryLoadTag {};
+
+// The extras of an entry. Most entries have none, so the list takes one
+// pointer until the first value is added.
+class TEntryExtras {
+ public:
+  TEntryExtras() = default;
+  TEntryExtras(const TEntryExtras& other) { *this = other; }
+  TEntryExtras& operator=(const TEntryExtras& other) {
+    if (this != &other) list_ = other.size() ? std::make_unique<std::vector<int32_t>>(*other.list_) : nullptr;
+    return *this;
+  }
+  size_t size() const { return list_ ? list_->size() : 0; }
+  const int32_t* begin() const { return list_ ? list_->data() : nullptr; }
+  const int32_t* end() const { return begin() + size(); }
+  int32_t operator[](size_t i) const { return (*list_)[i]; }
+  // The list, to change it.
+  std::vector<int32_t>& Edit() {
+    if (!list_) list_ = std::make_unique<std::vector<int32_t>>();
+    return *list_;
+  }
+
+ private:
+  std::unique_ptr<std::vector<int32_t>> list_;
+};
 
 class _TEntryBase {
  public:
@@ -144,6 +169,8 @@ class _TEntryBase {
  private:
   friend class TFolderEntry;
 
+  // Ordered so that no padding falls between the fields: an entry is made
+  // once for every item and attachment of a document.
   TEntryKind kind_;
   bool live_ = false;  // in the live set
   TEntryText name_;
@@ -152,7 +179,7 @@ class _TEntryBase {
   int32_t appAttr_ = 0;
   FILETIME createTime_{};
   FILETIME modifyTime_{};
-  std::vector<int32_t> extras_;
+  TEntryExtras extras_;
 };
 
 // Throws ".MeetLaterVerStream" for a record version byte other than 1 of the

@@ -1,7 +1,7 @@
 #pragma once
-// TEntryText: the name or hint of an entry. Texts of up to 23 bytes, which
-// covers most names, live inside the entry itself, so loading a large tree
-// does not allocate once per name. Like a C string, the text ends at its
+// TEntryText: the name or hint of an entry. Texts of up to 21 bytes, which
+// covers most names and titles, live inside the entry itself, so loading a
+// large tree does not allocate once per name. Like a C string, the text ends at its
 // first zero byte.
 //
 // The text also keeps the scramble key it was last read or written with, so
@@ -9,7 +9,9 @@
 // region of the block table then only changes where the tree did). Any
 // change of the text clears the key, and the next write draws a fresh one.
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 class TEntryText {
  public:
@@ -26,20 +28,21 @@ class TEntryText {
   }
   ~TEntryText() { _Free(); }
 
-  const char* c_str() const { return ptr_; }
-  int Length() const { return len_; }
+  const char* c_str() const { return tag_ == kHeap ? _HeapText() : bytes_; }
+  int Length() const { return tag_ == kHeap ? _HeapLength() : tag_; }
   // 0 when the text has no key yet (new or changed since it was written).
   unsigned char Key() const { return key_; }
   void SetKey(unsigned char key) const { key_ = key; }
 
   void Assign(const char* text) {
     if (!text) text = "";
-    const size_t n = std::strlen(text);
-    if (text >= ptr_ && text <= ptr_ + len_) {  // a part of itself
-      TEntryText copy(text);
-      _Swap(copy);
+    const char* own = c_str();
+    if (text >= own && text <= own + Length()) {  // a part of itself
+      const std::string copy(text);
+      Assign(copy.c_str());
       return;
     }
+    const size_t n = std::strlen(text);
     std::memcpy(Reserve(int(n)), text, n);
     Finish(int(n));
   }
@@ -47,50 +50,53 @@ class TEntryText {
   // Finish with the count written.
   char* Reserve(int n) {
     _Free();
-    if (n > kInline) {
-      heap_ = true;
-      ptr_ = new char[size_t(n) + 1];
-    }
-    return ptr_;
+    if (n <= kInline) return bytes_;
+    char* heap = new char[size_t(n) + 1];
+    heap[0] = 0;
+    std::memcpy(bytes_, &heap, sizeof heap);
+    _SetHeapLength(0);
+    tag_ = kHeap;
+    return heap;
   }
   void Finish(int n) {
-    ptr_[n] = 0;
-    len_ = int(std::strlen(ptr_));
+    char* text = tag_ == kHeap ? _HeapText() : bytes_;
+    text[n] = 0;
+    const int length = int(std::strlen(text));
+    if (tag_ == kHeap)
+      _SetHeapLength(length);
+    else
+      tag_ = static_cast<unsigned char>(length);
   }
 
  private:
-  static constexpr int kInline = 23;
+  // Texts up to kInline bytes live in bytes_ (tag_ is their length);
+  // longer ones on the heap, bytes_ then holding the pointer and the length.
+  static constexpr int kInline = 21;
+  static constexpr unsigned char kHeap = 0xFF;
 
+  char* _HeapText() const {
+    char* p;
+    std::memcpy(&p, bytes_, sizeof p);
+    return p;
+  }
+  int _HeapLength() const {
+    int32_t n;
+    std::memcpy(&n, bytes_ + sizeof(char*), sizeof n);
+    return n;
+  }
+  void _SetHeapLength(int32_t n) { std::memcpy(bytes_ + sizeof(char*), &n, sizeof n); }
   void _Free() {
-    if (heap_) delete[] ptr_;
-    heap_ = false;
-    ptr_ = inline_;
-    inline_[0] = 0;
-    len_ = 0;
+    if (tag_ == kHeap) delete[] _HeapText();
+    tag_ = 0;
+    bytes_[0] = 0;
     key_ = 0;
   }
-  void _Swap(TEntryText& other) {
-    // Only used with a fresh copy: move its text over.
-    _Free();
-    if (other.heap_) {
-      ptr_ = other.ptr_;
-      heap_ = true;
-      other.heap_ = false;
-      other.ptr_ = other.inline_;
-    } else {
-      std::memcpy(inline_, other.inline_, sizeof inline_);
-    }
-    len_ = other.len_;
-    other.len_ = 0;
-  }
 
-  char* ptr_ = inline_;
-  int len_ = 0;
-  bool heap_ = false;
-  mutable unsigned char key_ = 0;  // in the padding: no room taken
-  char inline_[kInline + 1] = {};
+  char bytes_[kInline + 1] = {};
+  mutable unsigned char key_ = 0;
+  unsigned char tag_ = 0;
 };
 
-// The key lives in padding: a tree of a million entries holds two million
-// texts.
-static_assert(sizeof(void*) != 8 || sizeof(TEntryText) == 40, "TEntryText grew");
+// A tree of a million entries holds two million texts: most names and
+// titles fit inside, and the whole text takes 24 bytes.
+static_assert(sizeof(TEntryText) == 24, "TEntryText grew");

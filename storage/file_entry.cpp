@@ -76,6 +76,8 @@ class TScratch {
     if (chunks_) return *chunks_;
     return file_->Stream();
   }
+  // The bytes, when they are in one piece of memory; else null.
+  TMyMemoryStream* Flat() const { return memory_.get(); }
 
  private:
   std::unique_ptr<TMyMemoryStream> memory_;
@@ -254,14 +256,15 @@ int TFileEntry::ImportFile(const char* path) {
 TStagedContent::TStagedContent(TStructStorage* storage, const char* path, int32_t packMethod, int32_t packLevel)
     : storage_(storage), packMethod_(packMethod) {
   TMyOpenReadFile file(path);
-  struct stat st;
-  if (::fstat(file.GetHandle(), &st) == 0 && st.st_size > INT32_MAX) {
-    TMyString p = MyFormatText("DiskFile = %s\nFileSize = %lld", path, (long long)st.st_size);
+  if (file.OpenedSize() > INT32_MAX) {
+    TMyString p = MyFormatText("DiskFile = %s\nFileSize = %lld", path, (long long)file.OpenedSize());
     throw EMyLocaleException("TFileEntry.FileTooLarge", "The file is too large to be stored in a package!",
                              "TFileEntry::ImportFile()", p.c_str(), "A package holds files of up to 2 GB.");
   }
   _Store(file, packLevel);
-  hasModifyTime_ = file.GetFileTime(nullptr, nullptr, &modifyTime_);
+  // The time as the file was opened, before its content was read: a file
+  // changed while it is read then looks changed to a later update by time.
+  hasModifyTime_ = file.OpenedWriteTime(&modifyTime_);
 }
 
 TStagedContent::TStagedContent(TStructStorage* storage, TMyStream& source, int32_t packMethod, int32_t packLevel)
@@ -283,11 +286,26 @@ void TStagedContent::_Store(TMyStream& source, int32_t packLevel) {
     scratch.Stream().SetPosition(0);
     storage_->PrepareForData();
     streamId_ = linear.AppendStream(scratch.Stream(), -1);
+    if (TMyMemoryStream* flat = scratch.Flat()) {
+      // The stored bytes are still at hand: no need to read them back.
+      checksum_ = streamId_ == -1 ? 0 : CalcCheckSum(flat->GetMemory(), flat->GetSize());
+      return;
+    }
   } else {
     // Content under a method this library cannot expand would never come
     // back out: store it plain.
     packMethod_ = -1;
     if (source.GetRemaining() > 0) storage_->PrepareForData();
+    if (originalSize_ <= kFlatScratchLimit) {
+      // A small content goes through memory once: stored from there and
+      // summed there, rather than read back from the package.
+      std::unique_ptr<char[]> bytes(new char[size_t(std::max(originalSize_, 1))]);
+      if (originalSize_ > 0) source.read(bytes.get(), originalSize_);
+      TMemoryReader reader(bytes.get(), originalSize_, 0, source.GetName());
+      streamId_ = linear.AppendStream(reader, -1);
+      checksum_ = streamId_ == -1 ? 0 : CalcCheckSum(bytes.get(), originalSize_);
+      return;
+    }
     streamId_ = linear.AppendStream(source, -1);
   }
   checksum_ = streamId_ == -1 ? 0 : linear.GetStreamCheckSum(streamId_);

@@ -32,6 +32,36 @@ struct TZlibEnd {
   ~TZlibEnd() { End(stream); }
 };
 
+// One deflate state per thread, reset between uses: setting a state up
+// allocates and frees some 256 KB, which for a small file costs more than
+// compressing it (the heap grows and shrinks around every import). A reset
+// state compresses exactly as a fresh one of the same level.
+class TDeflateState {
+ public:
+  ~TDeflateState() {
+    if (level_ != kNone) deflateEnd(&zs_);
+  }
+  // A state ready for a new stream at level; null with *status set when
+  // zlib refuses.
+  z_stream* Ready(int level, int* status) {
+    if (level_ == level && (*status = deflateReset(&zs_)) == Z_OK) return &zs_;
+    if (level_ != kNone) deflateEnd(&zs_);
+    level_ = kNone;
+    zs_ = z_stream{};
+    *status = deflateInit(&zs_, level);
+    if (*status != Z_OK) return nullptr;
+    level_ = level;
+    return &zs_;
+  }
+
+ private:
+  static constexpr int kNone = -100;
+  z_stream zs_{};
+  int level_ = kNone;
+};
+
+thread_local TDeflateState tDeflate;
+
 }  // namespace
 
 TMyZlib::TMyZlib()
@@ -41,11 +71,9 @@ TMyZlib::~TMyZlib() = default;
 
 int TMyZlib::Compress(TMyStream& source, TMyStream& destination, int level) {
   if (level != Z_DEFAULT_COMPRESSION) level = std::clamp(level, 0, 9);
-  z_stream& zs = *stream_;
-  zs = z_stream{};
-  status_ = deflateInit(&zs, level);
-  if (status_ != Z_OK) ThrowZlibErr(status_, "TMyZlib::Compress()");
-  TZlibEnd<deflateEnd> end{&zs};
+  z_stream* state = tDeflate.Ready(level, &status_);
+  if (!state) ThrowZlibErr(status_, "TMyZlib::Compress()");
+  z_stream& zs = *state;
 
   unsigned char* const out = output_.get();
   auto writeProduced = [&]() {

@@ -26,6 +26,13 @@ class TRecordWriter final : public TMyStream {
     size_ = 0;
     SetDrain(nullptr, 0);
   }
+  // Empties the buffer and gives its room back.
+  void Release() {
+    Clear();
+    buf_.reset();
+    cap_ = 0;
+    _SetLimit();
+  }
   // drain(data, from, to) gets bytes [from, to) of the buffer at the first
   // write after at least `every` bytes have gathered since the last call;
   // the bytes stay in the buffer. What is left at the end is the caller's

@@ -161,7 +161,8 @@ class TStructStorage {
   // knows: a save never overwrites it before the header points elsewhere.
   int32_t diskFatOffset_ = -1;
   int32_t diskFatEnd_ = -1;
-  // Kept from save to save, so a save serialises into room it already has.
+  // The room a save serialises the FAT into and the table it restores when
+  // it fails; both are given back when the save ends.
   TRecordWriter fatBuffer_;
   TLinearStorage::Snapshot saveSnapshot_;
 };

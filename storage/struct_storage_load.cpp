@@ -182,26 +182,17 @@ void TStructStorage::_Load(int32_t fileSize) {
                                "The file has probably been cut or corrupted. Open a backup copy of the document.");
     }
     // The region is read into memory in one piece and parsed from there:
-    // every count and length is checked against what the region holds.
-    // A writable package reads it into the room its saves serialise into,
-    // which is then ready (its pages in place) for the first save.
+    // every count and length is checked against what the region holds. The
+    // copy goes once the tree is built, so an open document holds only its
+    // tree and its block table.
     const int32_t fatSize = header.fatEnd - header.fatOffset;
-    std::unique_ptr<unsigned char[]> own;
-    unsigned char* fat = nullptr;
-    if (readOnly_) {
-      own.reset(new unsigned char[size_t(fatSize)]);
-      fat = own.get();
-    } else {
-      fatBuffer_.Clear();
-      fatBuffer_.Reserve(size_t(fatSize) + size_t(fatSize) / 8 + 4096);
-      fat = reinterpret_cast<unsigned char*>(fatBuffer_.Grow(size_t(fatSize)));
-    }
+    std::unique_ptr<unsigned char[]> fat(new unsigned char[size_t(fatSize)]);
     stream_->SetPosition(header.fatOffset);
-    stream_->read(fat, fatSize);
+    stream_->read(fat.get(), fatSize);
     // Named as the memory copy it stands for in error messages.
-    TMemoryReader reader(fat, fatSize, 0, "TMyMemoryStream Instance");
+    TMemoryReader reader(fat.get(), fatSize, 0, "TMyMemoryStream Instance");
     ReadFatRegion(reader, linear_, *root_, header.fatOffset);
-    fatBuffer_.Clear();
+    fat.reset();
     // Block 0 covers the FAT region; after an interrupted save the FAT may
     // lie past the data end, and the gap is covered too.
     linear_.AddZeroID(linear_.GetDataEnd(), header.fatEnd);

@@ -4,9 +4,9 @@
 // and the header points at it, the bytes of that region are left alone:
 //  1. The old FAT block (id 0) is released in memory only: the file is not
 //     cut, so the old region keeps its bytes.
-//  2. The new FAT is serialised (into a buffer kept between saves and
-//     filled first by the open, with the header's statistics counted on the
-//     same walk); its place is D, the data end. While it is serialised,
+//  2. The new FAT is serialised (into a buffer sized after the table on
+//     disk, with the header's statistics counted on the same walk); its
+//     place is D, the data end. While it is serialised,
 //     each finished stretch already goes to the file on a worker thread, to
 //     where step 3 will write it first: D when D lies behind the old FAT's
 //     end, else a page-aligned T behind the old end with room for the new
@@ -86,9 +86,8 @@ bool TStructStorage::_Reserve(int32_t size) {
 void TStructStorage::_BuildFatStreaming(TFatStats& stats, int64_t streamAt, size_t* written) {
   TRecordWriter& fat = fatBuffer_;
   fat.Clear();
-  // The first save after opening has no room yet: the table on disk tells
-  // about how much it needs, so the buffer is not grown (and copied) step
-  // by step.
+  // A save starts without room: the table on disk tells about how much it
+  // needs, so the buffer is not grown (and copied) step by step.
   if (diskFatEnd_ > diskFatOffset_ && diskFatOffset_ >= 0)
     fat.Reserve(size_t(diskFatEnd_ - diskFatOffset_) + size_t(diskFatEnd_ - diskFatOffset_) / 8 + 4096);
   // Each finished stretch goes to the file, and on towards the disk, on a
@@ -272,6 +271,15 @@ void TStructStorage::update() {
     modified_ = false;
     return;
   }
+  // The FAT's room and the snapshot are as large as the tree: an open
+  // document does not keep them between saves.
+  struct TReleaseSaveRoom {
+    TStructStorage& storage;
+    ~TReleaseSaveRoom() {
+      storage.fatBuffer_.Release();
+      TLinearStorage::Snapshot().blocks.swap(storage.saveSnapshot_.blocks);
+    }
+  } releaseRoom{*this};
   linear_.TakeSnapshot(saveSnapshot_);
   const TLinearStorage::Snapshot& before = saveSnapshot_;
   const int32_t oldOffset = diskFatOffset_, oldEnd = diskFatEnd_;

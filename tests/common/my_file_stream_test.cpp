@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -138,6 +139,35 @@ TEST(MyFileStream, SeekAndSetSizeRules) {
   EXPECT_EQ(ErrorId([&] { f.SetSize(-1); }), "TMyStream.SetSizeErr");
   EXPECT_TRUE(f.TryExtend(1000));
   EXPECT_EQ(f.GetSize(), 1200);
+}
+
+TEST(MyFileStream, ReadsAndWritesGoWhereThePositionIsAndReadersKeepTheSizeTheyOpenedWith) {
+  TScratchDir dir;
+  const std::string path = dir / "p.bin";
+  {
+    TMyCreateFile f(path.c_str());
+    f.write("abcdef", 6);
+    f.SetPosition(2);
+    f.write("XY", 2);
+    EXPECT_EQ(f.GetPosition(), 4);
+    char buf[8] = {};
+    f.SetPosition(0);
+    f.read(buf, 6);
+    EXPECT_STREQ(buf, "abXYef");
+    EXPECT_EQ(f.GetPosition(), 6);
+    f.SetPosition(10);  // behind the end: a write there leaves a hole
+    f.write("z", 1);
+    EXPECT_EQ(f.GetSize(), 11);
+  }
+  TMyOpenReadFile r(path.c_str());
+  FILE* other = std::fopen(path.c_str(), "ab");  // grows the file behind the reader's back
+  ASSERT_NE(other, nullptr);
+  std::fputs("more", other);
+  std::fclose(other);
+  EXPECT_EQ(r.GetSize(), 11);
+  char buf[32] = {};
+  EXPECT_EQ(r._read(buf, 32), 11);
+  EXPECT_EQ(r._read(buf, 32), 0);
 }
 
 TEST(MyFileStream, FileTimes) {

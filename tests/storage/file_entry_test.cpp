@@ -50,7 +50,7 @@ int64_t MTimeNs(const std::string& path, bool access) {
 TEST(FileEntry, ImportExportRoundTrip) {
   TScratchDir dir;
   for (int method : {-1, 0, 255}) {
-    for (int size : {0, 1, 100 * 1024}) {
+    for (int size : {0, 1, 100 * 1024, 3 << 20}) {
       SCOPED_TRACE("method " + std::to_string(method) + " size " + std::to_string(size));
       TMemoryPackage pkg;
       pkg.Storage().SetDefPackMethod(method);
@@ -68,6 +68,8 @@ TEST(FileEntry, ImportExportRoundTrip) {
         EXPECT_LT(stored, size / 4);
       }
       EXPECT_EQ(e->HasContent(), stored > 0);
+      // The checksum taken while storing is the one of the chain as stored.
+      EXPECT_EQ(e->GetCheckSum(), pkg.Storage().GetLinearStorage().GetStreamCheckSum(e->GetStreamID()));
       EXPECT_EQ(FileTimeToU64(e->GetModifyTime()), FileTimeToU64(MyTools::GetFileModifyTime(in.c_str())));
 
       const std::string out = dir / "out.bin";

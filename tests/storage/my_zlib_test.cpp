@@ -141,4 +141,30 @@ TEST(MyZlib, OneObjectServesManyRuns) {
   }
 }
 
+// A destination that refuses every write.
+class TRefusingStream final : public TMyStream {
+ public:
+  const char* GetName() const override { return "refusing"; }
+  int _read(void*, int) override { return 0; }
+  int _write(const void*, int) override { return 0; }
+  int _SetSize(int) override { return -1; }
+  int seek(int, int) override { return 0; }
+};
+
+TEST(MyZlib, EveryCompressionStartsAfreshAfterAnotherOrAFailedOne) {
+  const std::string a = lztest::StructuredText(30000, 46);
+  const std::string b = lztest::StructuredText(5000, 47);
+  for (int level : {1, 6, 9}) {
+    SCOPED_TRACE(level);
+    EXPECT_TRUE(Deflate(a, level) == Compress2(a, level));
+    EXPECT_TRUE(Deflate(b, level) == Compress2(b, level));
+    // Stopped in the middle of a stream: the next one is whole anyway.
+    TMyMemoryStream source;
+    Fill(source, a);
+    TRefusingStream refusing;
+    EXPECT_THROW(TMyZlib().Compress(source, refusing, level), EMyLocaleException);
+    EXPECT_TRUE(Deflate(b, level) == Compress2(b, level));
+  }
+}
+
 }  // namespace
