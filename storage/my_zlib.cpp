@@ -44,6 +44,10 @@ class TDeflateState {
   // A state ready for a new stream at level; null with *status set when
   // zlib refuses.
   z_stream* Ready(int level, int* status) {
+    // A reset leaves the input where the last run stopped: after a run that
+    // failed half-way, that points into a buffer that is gone.
+    zs_.next_in = Z_NULL;
+    zs_.avail_in = 0;
     if (level_ == level && (*status = deflateReset(&zs_)) == Z_OK) return &zs_;
     if (level_ != kNone) deflateEnd(&zs_);
     level_ = kNone;
