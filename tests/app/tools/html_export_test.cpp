@@ -161,6 +161,30 @@ TEST_F(HtmlExportTest, EscHalfwayWritesThePageGatheredSoFar) {
   EXPECT_NE(page.find("</html>"), std::string::npos);
 }
 
+// A page that cannot be written (here the device that is always full) is
+// reported with its file and cause, also when the failure comes during the
+// walk, which otherwise ends silently.
+TEST_F(HtmlExportTest, AFullDiskIsReportedWithTheFile) {
+  const std::string path = folder_ + "big.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    std::string note;
+    for (int i = 0; i < 2000; ++i) note += std::string(100, 'x') + "\\par ";
+    doc.Item("0").Title("Big").Notes(PlainNote(note));
+    doc.Item("0\\1").Title("After").Notes(PlainNote("after"));
+    doc.Save();
+  }
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  prompts_.AnswerSaveFile("/dev/full");
+  prompts_.AnswerMessageBox(IDOK);
+  form.TriggerCommand(form.Menu_ExportToHTML);
+  ASSERT_EQ(prompts_.asked.size(), 2u);
+  EXPECT_TRUE(prompts_.asked[1].text.contains("'/dev/full'")) << prompts_.asked[1].text.toStdString();
+  EXPECT_TRUE(prompts_.asked[1].text.contains("No space left on device")) << prompts_.asked[1].text.toStdString();
+  EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
 // The pages written for a table of documents and templates, compared byte
 // for byte with the pages recorded in tests/app/tools/html_pages/ (a large
 // page by its size and SHA-256). The document's folder differs from run to
