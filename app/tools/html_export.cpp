@@ -177,16 +177,19 @@ bool ExportNodeToHtml(TMainForm& window, QTreeWidgetItem* item, TMyRichEdit* edi
   TFolderEntry* folder = dvk.dvk_get_folder(window.Document(), path.c_str(), false);
   TFileEntry* notes = folder ? dvk.dvk_folder_getfile(folder, kNotesFileName, false) : nullptr;
   if (notes) {
-    TTempFile temp("", "~zv", false);
-    TMyString name;
-    temp.MakeFreeName(name);  // written new by the library, so deleting it is cheap
-    TAutoRemoveFile remove(name.c_str(), true);
+    // A fresh name in the export's own folder, which nobody else writes: the
+    // library creates the file new, and it goes as soon as it is read.
+    const std::string name = MyTools::CombinePath(frames.scratchFolder, "~zv" + std::to_string(++frames.scratchCount) + ".rtf");
+    struct TRemoveNote {
+      const std::string& name;
+      ~TRemoveNote() { ::unlink(name.c_str()); }
+    } remove{name};
     const int32_t size = dvk.dvk_file_exportto(notes, name.c_str());
     if (size < 0) {
       window.ReportDvkError();
     } else if (size > 0) {
       try {
-        editor->Clear();
+        // The load replaces the whole text, so the editor is not emptied first.
         editor->Lines().LoadFromFile(name.c_str());
         if (!frames.noteTemplate) {
           std::string frame;
@@ -227,9 +230,16 @@ bool ExportBranchToHtml(TMainForm& window, QTreeWidgetItem* item, const std::str
   std::string pageTemplate;
   if (!ReadTemplate(kHtmlPageTemplate, &pageTemplate))
     throw EFileError("Fails to open file! '" + TemplatePath(kHtmlPageTemplate) + "'");
+  TMyString scratch;
+  if (!MyTools::MakeTempSubfolder(scratch)) throw Exception("Cannot make a temporary folder for the notes.");
+  struct TRemoveFolder {
+    const TMyString& folder;
+    ~TRemoveFolder() { MyTools::RemoveTree(folder.c_str()); }
+  } removeScratch{scratch};
   THtmlPageFile page(fileName);
   THtmlFrames frames;
   frames.page = &page;
+  frames.scratchFolder = scratch.c_str();
   // The notes are written where the page first holds them; a later
   // "%TEXT_CONTENTS%" repeats those bytes from the file.
   bool walked = false;
@@ -243,6 +253,9 @@ bool ExportBranchToHtml(TMainForm& window, QTreeWidgetItem* item, const std::str
     }
     auto editor = std::make_unique<TMyRichEdit>(&window);
     editor->hide();
+    // Only the text is taken: links need no marking and loads no undo.
+    editor->SetAutoURLDetect(false);
+    editor->document()->setUndoRedoEnabled(false);
     try {
       TLongOperation operation(window);
       ExportNodeToHtml(window, item, editor.get(), frames, &hint);

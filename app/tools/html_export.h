@@ -38,10 +38,12 @@ std::string NotesToHtml(const QString& notes);
 
 // What the walk fills: the note template, read at its first use, and the
 // page file the frames go to (null: the page holds no notes, the frames are
-// made and dropped).
+// made and dropped); the notes pass through fresh files of a private folder.
 struct THtmlFrames {
   std::optional<std::string> noteTemplate;
   THtmlPageFile* page = nullptr;
+  std::string scratchFolder;
+  unsigned scratchCount = 0;
 };
 
 // Writes the filled note template of the item and of each item below it,
