@@ -253,9 +253,12 @@ bool ExportBranchToHtml(TMainForm& window, QTreeWidgetItem* item, const std::str
     }
     auto editor = std::make_unique<TMyRichEdit>(&window);
     editor->hide();
-    // Only the text is taken: links need no marking and loads no undo.
+    // Only the text is taken: links need no marking and loads no undo. The
+    // editor still lays each note out at its width; a wide one makes few
+    // lines to lay out.
     editor->SetAutoURLDetect(false);
     editor->document()->setUndoRedoEnabled(false);
+    editor->resize(2000, 200);
     try {
       TLongOperation operation(window);
       ExportNodeToHtml(window, item, editor.get(), frames, &hint);
