@@ -296,6 +296,9 @@ void TDlgBox_PageSetup::LoadPrintSettingsToControls() {
   staging_->setObjectName("StagingRichEdit");
   staging_->hide();
   staging_->document()->setUndoRedoEnabled(false);
+  // The editor lays out what is composed at its width, though printing lays
+  // the text out anew in pages; a wide editor makes few lines of it.
+  staging_->resize(2000, 200);
   const auto& e = ConfigOptions.editor;
   QFont font(QString::fromUtf8(e.DefFontName.c_str()));
   if (e.DefFontSize > 0) font.setPointSize(e.DefFontSize);
