@@ -17,6 +17,7 @@
 #include "content/font_dialog.h"
 #include "content/text_viewer.h"
 #include "controls/my_rich_edit.h"
+#include "controls/rich_edit_print.h"
 #include "foundation/config_options.h"
 #include "foundation/font_text.h"
 #include "mainform/main_form.h"
@@ -305,6 +306,8 @@ void TDlgBox_PageSetup::LoadPrintSettingsToControls() {
   font.setBold(e.DefFontBold);
   font.setUnderline(e.DefFontUnderline);
   staging_->document()->setDefaultFont(font);
+  staging_->SetSelectionBar(false);
+  MakePrintOnlyDocument(staging_->document());
   staging_->Clear();
 
   auto& print = ConfigOptions.print;
