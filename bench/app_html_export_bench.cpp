@@ -71,7 +71,8 @@ const std::string& Document(int notes) {
   path = InBenchFolder("html" + std::to_string(notes) + ".ozt");
   TDocBuilder doc(Dvk(), path);
   doc.Item("0").Title("Top");
-  for (int i = 0; i < notes; ++i) doc.Item("0\\" + std::to_string(100000 + i)).Title("Note " + std::to_string(i)).Notes(Note(i));
+  for (int i = 0; i < notes; ++i)
+    doc.Item("0\\" + std::to_string(100000 + i)).Title("Note " + std::to_string(i)).Notes(Note(i));
   doc.Save();
   return path;
 }

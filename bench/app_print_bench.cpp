@@ -131,8 +131,8 @@ int CountPages(TDlgBox_PageSetup& dialog, QPrinter& printer) {
 // pixels (96 to the inch), as the page loop lays the text out.
 QSizeF TextPagePx(QPrinter& printer) {
   const auto& m = ConfigOptions.print.PageMargin;
-  const TPageRect rc = MarginsToPageRect(printer, {0, 0, printer.width(), printer.height()}, m.left, m.top, m.right,
-                                         m.bottom, true);
+  const TPageRect rc =
+      MarginsToPageRect(printer, {0, 0, printer.width(), printer.height()}, m.left, m.top, m.right, m.bottom, true);
   return QSizeF(rc.Width() * 96.0 / 1440, rc.Height() * 96.0 / 1440);
 }
 

@@ -121,7 +121,8 @@ class THtmlPageFile {
 };
 
 void ScanTemplate(std::string_view text, const std::vector<std::string>& names,
-                  const std::function<void(std::string_view)>& literal, const std::function<void(size_t)>& placeholder) {
+                  const std::function<void(std::string_view)>& literal,
+                  const std::function<void(size_t)>& placeholder) {
   size_t at = 0;
   while (at < text.size()) {
     const size_t percent = text.find('%', at);
@@ -179,7 +180,8 @@ bool ExportNodeToHtml(TMainForm& window, QTreeWidgetItem* item, TMyRichEdit* edi
   if (notes) {
     // A fresh name in the export's own folder, which nobody else writes: the
     // library creates the file new, and it goes as soon as it is read.
-    const std::string name = MyTools::CombinePath(frames.scratchFolder, "~zv" + std::to_string(++frames.scratchCount) + ".rtf");
+    const std::string name =
+        MyTools::CombinePath(frames.scratchFolder, "~zv" + std::to_string(++frames.scratchCount) + ".rtf");
     struct TRemoveNote {
       const std::string& name;
       ~TRemoveNote() { ::unlink(name.c_str()); }
@@ -196,9 +198,8 @@ bool ExportNodeToHtml(TMainForm& window, QTreeWidgetItem* item, TMyRichEdit* edi
           if (!ReadTemplate(kHtmlNoteTemplate, &frame)) throw EFileError("Fails to open file!");
           frames.noteTemplate = std::move(frame);
         }
-        const std::string filled = FillTemplate(
-            *frames.noteTemplate,
-            {{"%CAPTION%", Escaped(item->text(0))}, {"%TEXT%", NotesToHtml(editor->WideGetText())}});
+        const std::string filled = FillTemplate(*frames.noteTemplate, {{"%CAPTION%", Escaped(item->text(0))},
+                                                                       {"%TEXT%", NotesToHtml(editor->WideGetText())}});
         if (frames.page) frames.page->Write(filled);
       } catch (const EHtmlPageError&) {
         throw;  // the page cannot be written: the walk ends
@@ -270,8 +271,7 @@ bool ExportBranchToHtml(TMainForm& window, QTreeWidgetItem* item, const std::str
   const std::string title = Escaped(item->text(0));
   const std::string docName = Escaped(UiFromPath(window.DocFileName()));
   ScanTemplate(
-      pageTemplate, {"%TITLE%", "%FILENAME%", "%TEXT_CONTENTS%"},
-      [&](std::string_view part) { page.Write(part); },
+      pageTemplate, {"%TITLE%", "%FILENAME%", "%TEXT_CONTENTS%"}, [&](std::string_view part) { page.Write(part); },
       [&](size_t placeholder) {
         if (placeholder == 0) {
           page.Write(title);

@@ -148,7 +148,6 @@ TEST(Print, PictureTallerThanThePageStillMovesOn) {
   EXPECT_EQ(ranges[1], std::make_pair(7, f->GetTextLen()));
 }
 
-
 // A print-only document (the print dialog's staging document) is laid out
 // where it is; its hidden editor must not pull the text width back to its
 // own meanwhile, so its pages are those of a copy at every width, one width

@@ -211,23 +211,33 @@ void BuildBranch(TDocBuilder& doc) {
 void BuildTextKinds(TDocBuilder& doc) {
   doc.Item("0").Title("Kinds \"quoted\" & 'single'").Notes(PlainNote("ends with a mark\\par "));
   doc.Item("0\\1").Title("Bell\x07 and \x1b[2J<").Notes(PlainNote("tab\\tab ok \\'01raw\\'1b"));
-  doc.Item("0\\2").Title("Gr\xC3\xBC\xC3\x9F" "e").Notes(PlainNote("\\u252?ber \\u8364? \\u-10179?\\u-8704? \\'e9t\\'e9"));
+  doc.Item("0\\2")
+      .Title(
+          "Gr\xC3\xBC\xC3\x9F"
+          "e")
+      .Notes(PlainNote("\\u252?ber \\u8364? \\u-10179?\\u-8704? \\'e9t\\'e9"));
   doc.Item("0\\3").Title("caf\xE9 legacy").Notes("plain text note\r\nsecond line\r\n\r\nafter a gap");
   doc.Item("0\\4").Title("Legacy note").Notes("caf\xE9 cr\xE8me");
   doc.Item("0\\5").Title("").Notes(PlainNote("\\par \\par "));
   doc.Item("0\\6").Title("Empty notes file").Notes("");
-  doc.Item("0\\7").Title("Breaks").Notes(PlainNote("line\\line break\\page next page\\par \\b bold\\b0  and \\i italic\\i0"));
+  doc.Item("0\\7").Title("Breaks").Notes(
+      PlainNote("line\\line break\\page next page\\par \\b bold\\b0  and \\i italic\\i0"));
   doc.Item("0\\7\\8").Title("Table").Notes(
       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 before\\par "
       "\\trowd\\cellx2000\\cellx4000 one\\cell two\\cell\\row after}");
-  doc.Item("0\\9").Title("UTF-8 plain").Notes("\xEF\xBB\xBF" "bom \xE2\x82\xAC text");
+  doc.Item("0\\9")
+      .Title("UTF-8 plain")
+      .Notes(
+          "\xEF\xBB\xBF"
+          "bom \xE2\x82\xAC text");
 }
 
 void BuildLarge(TDocBuilder& doc) {
   doc.Item("0").Title("Large").Notes(PlainNote(std::string(1 << 20, 'x') + "\\par end"));
   for (int i = 0; i < 400; ++i) {
     std::string note;
-    for (int p = 0; p < 20; ++p) note += "Paragraph " + std::to_string(p) + " of note " + std::to_string(i) + " <&>\\par ";
+    for (int p = 0; p < 20; ++p)
+      note += "Paragraph " + std::to_string(p) + " of note " + std::to_string(i) + " <&>\\par ";
     doc.Item("0\\" + std::to_string(1000 + i)).Title("Note " + std::to_string(i)).Notes(PlainNote(note));
   }
 }
@@ -273,7 +283,8 @@ TEST_P(HtmlExportPagesTest, PageIsTheRecordedOne) {
   TScopedEscapePoller scoped(esc);
   std::string page = Export(form);
   EXPECT_TRUE(prompts_.failures.empty());
-  for (size_t at = 0; (at = page.find(folder_, at)) != std::string::npos;) page.replace(at, folder_.size(), "@FOLDER@/");
+  for (size_t at = 0; (at = page.find(folder_, at)) != std::string::npos;)
+    page.replace(at, folder_.size(), "@FOLDER@/");
   const std::string recorded = PagesFolder() + c.name + (c.large ? ".sha256" : ".html");
   const std::string actual = c.large ? LargePageSummary(page) : page;
   if (std::getenv("ORLUNE_RECORD_PAGES")) {
