@@ -7,15 +7,19 @@
 //                    command "Disk directory ..."; floor: the library
 //                    exporting the same files into the same folders in a
 //                    plain loop
-//   siblings         1,000 and 2,000 sibling items of one title exported
-//   html             5,000 notes exported as one HTML page
+//   siblings         1,000 and 2,000 sibling items of one title exported;
+//                    floor: the library listing the same items and their
+//                    titles and the same numbered folders made in a plain
+//                    loop
 //
-// import/mode0 and export/tree also run their floor in each iteration
-// (counters floor_ms and x_floor, the ratio of the pair), so the ratio is
-// taken under the same load; the floor rows run it alone.
+// import/mode0, export/tree and export/siblings also run their floor in each
+// iteration (counters floor_ms and x_floor, the ratio of the pair), so the
+// ratio is taken under the same load; the floor rows run it alone. peak_mb
+// is the resident memory the export took above the open document's.
+// The HTML page export has its own benchmark (app_html_export_bench).
 //
-// ORLUNE_DISK_SCALE (default 1) scales folders, files and notes; each row
-// runs ORLUNE_DISK_REPS times (default 3) and reports the median.
+// ORLUNE_DISK_SCALE (default 1) scales folders and files; each row runs
+// ORLUNE_DISK_REPS times (default 3) and reports the median.
 #include <QApplication>
 #include <QTreeWidget>
 #include <sys/stat.h>
@@ -39,11 +43,11 @@
 #include "platform/message_box.h"
 #include "platform/scripted_prompts.h"
 #include "bench_support.h"
+#include "peak_memory.h"
 #include "quiet_main_form.h"
 #include "support/doc_builder.h"
 #include "tools/folder_export.h"
 #include "tools/folder_import.h"
-#include "tools/html_export.h"
 #include "tools/locate_path.h"
 
 namespace fs = std::filesystem;
@@ -261,47 +265,48 @@ void BM_Export_Floor(benchmark::State& state) {
   CloseWithoutSaving();
 }
 
+// The library listing the siblings below "0" with their titles, and the
+// numbered folders the export makes for one title, in a plain loop.
+double SiblingsFloorOnce(int count) {
+  const std::string out = EmptyFolder("siblings_floor");
+  TStructStorageDocument* doc = Form().Document();
+  const std::string base = kDocRoot + "0\\";
+  return Seconds([&] {
+    TFindEntries found;
+    found.attrMask = -1;
+    found.kinds = 2;
+    Dvk().dvk_enum_entries(doc, base.c_str(), &CollectEntryNames, false, intptr_t(&found));
+    if (found.folderNames.Count() != count) std::abort();
+    for (int i = 0; i < found.folderNames.Count(); ++i) {
+      TFolderEntry* sub = Dvk().dvk_get_folder(doc, (base + found.folderNames[i] + "\\").c_str(), false);
+      const std::string title = Dvk().dvk_entry_gethint(reinterpret_cast<_TEntryBase*>(sub));
+      const std::string name = out + "/" + title + (i ? std::to_string(i) : std::string());
+      if (::mkdir(name.c_str(), 0777) != 0) std::abort();
+    }
+  });
+}
+
 // Siblings of one title: twice as many should cost twice as much.
 void BM_Siblings(benchmark::State& state) {
+  const int count = int(state.range(0));
   const std::string path = BenchFolder() + "/siblings.ozt";
   {
     TDocBuilder doc(Dvk(), path);
     doc.Item("0").Title("Top");
-    for (int i = 0; i < state.range(0); ++i) doc.Item("0\\" + std::to_string(i)).Title("Plan");
+    for (int i = 0; i < count; ++i) doc.Item("0\\" + std::to_string(i)).Title("Plan");
     doc.Save();
   }
   Form().OpenDocument(path, true, false, false);
   for (auto _ : state) {
-    const std::string out = BenchFolder() + "/siblings";
-    fs::remove_all(out);
-    fs::create_directories(out);
-    state.SetIterationTime(Seconds([&] { ExportBranchToFolder(Form(), kDocRoot + "0\\", out, nullptr); }));
+    const bool floorFirst = FloorFirst();
+    const double before = floorFirst ? SiblingsFloorOnce(count) : 0;
+    const std::string out = EmptyFolder("siblings");
+    TPeakMemory peak;
+    const double seconds = Seconds([&] { ExportBranchToFolder(Form(), kDocRoot + "0\\", out, nullptr); });
+    state.counters["peak_mb"] = peak.PeakAboveStartMb();
+    state.SetIterationTime(seconds);
+    ReportFloor(state, seconds, floorFirst ? before : SiblingsFloorOnce(count));
   }
-  CloseWithoutSaving();
-}
-
-void BM_Html(benchmark::State& state) {
-  const int notes = std::max(10, int(5000 * Scale() * double(state.range(0)) / 2));
-  const std::string path = BenchFolder() + "/notes.ozt";
-  {
-    TDocBuilder doc(Dvk(), path);
-    doc.Item("0").Title("Top");
-    for (int i = 0; i < notes; ++i)
-      doc.Item("0\\" + std::to_string(i))
-          .Title("Note " + std::to_string(i))
-          .Notes(FormattedNote(std::string(400, 'n')));
-    doc.Save();
-  }
-  Form().OpenDocument(path, true, false, false);
-  ConfigOptions.programFolder = std::string(ORLUNE_PROGRAM_DIR) + "/";
-  for (auto _ : state) {
-    // A new page each time, as the save dialog offers: overwriting the last
-    // one would add the cost of freeing its blocks.
-    const std::string page = BenchFolder() + "/page.html";
-    fs::remove(page);
-    state.SetIterationTime(Seconds([&] { ExportBranchToHtml(Form(), Form().MyTreeView1->topLevelItem(0), page); }));
-  }
-  state.counters["notes"] = notes;
   CloseWithoutSaving();
 }
 
@@ -317,8 +322,6 @@ void Register() {
   setup(benchmark::RegisterBenchmark("export/tree", BM_Export));
   setup(benchmark::RegisterBenchmark("export/floor", BM_Export_Floor));
   setup(benchmark::RegisterBenchmark("export/siblings", BM_Siblings)->Arg(1000)->Arg(2000));
-  setup(benchmark::RegisterBenchmark("html/half_notes", BM_Html)->Arg(1));
-  setup(benchmark::RegisterBenchmark("html/all_notes", BM_Html)->Arg(2));
 }
 
 }  // namespace

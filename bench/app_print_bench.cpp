@@ -3,19 +3,31 @@
 //
 //   compose/N        the whole outline of N items with formatted notes
 //                    composed into the staging document (N = 500, 1000, 2000:
-//                    the cost per item must stay flat)
-//   count600         the 2,000-item document laid out and its pages counted
-//                    on the printer at 600 dpi, layout kept from nothing
+//                    the cost per item must stay flat; 3,000 and 30,000
+//                    beside the floor)
+//   count600/N       the N-item document laid out and its pages counted on
+//                    the printer at 600 dpi, layout kept from nothing
+//   qt_layout/N      the floor: Qt laying out the same composed text alone,
+//                    in pages of the same text rectangle
 //   print_pdf        all its pages printed into a PDF at 600 dpi (count,
 //                    bands and text), layout kept from nothing
 //   qt_print         the floor: Qt's own QTextDocument::print of the same
 //                    staging document into a PDF at 600 dpi
 //   repaint/P        one preview paint of the last page of a P-page document
 //                    (P about 50 and 500): the cost of one page, not of P
+//   preview_pages/N  the preview of the N-item document opened and every
+//                    page shown in turn; the time is per page shown
+//
+// The rows at 3,000 and 30,000 items run their floor (qt_layout) in each
+// iteration: floor_ms and x_floor, the ratio of the pair. peak_mb is the
+// resident memory the work took above the open document's; grow_mb, of the
+// preview, what memory grew from the first page shown to the last.
 //
 // ORLUNE_PRINT_REPS (default 3) repetitions per row; medians are reported.
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QPrinter>
+#include <QTextFrame>
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
@@ -36,6 +48,7 @@
 #include "platform/printer.h"
 #include "platform/scripted_prompts.h"
 #include "bench_support.h"
+#include "peak_memory.h"
 #include "quiet_main_form.h"
 #include "support/doc_builder.h"
 #include "tools/page_setup_dialog.h"
@@ -114,25 +127,79 @@ int CountPages(TDlgBox_PageSetup& dialog, QPrinter& printer) {
   return dialog.PrintOrRenderPages(printer, nullptr, {0, 0, printer.width(), printer.height()}, -1, -1, nullptr);
 }
 
+// The text rectangle of the print dialog on the printer, in document
+// pixels (96 to the inch), as the page loop lays the text out.
+QSizeF TextPagePx(QPrinter& printer) {
+  const auto& m = ConfigOptions.print.PageMargin;
+  const TPageRect rc =
+      MarginsToPageRect(printer, {0, 0, printer.width(), printer.height()}, m.left, m.top, m.right, m.bottom, true);
+  return QSizeF(rc.Width() * 96.0 / 1440, rc.Height() * 96.0 / 1440);
+}
+
+// Qt laying out the text alone in pages of the text rectangle: a copy made
+// before the clock starts, without the editor's margins, as printing has it.
+double QtLayoutSeconds(const QTextDocument& text, const QSizeF& page, int* pages = nullptr) {
+  std::unique_ptr<QTextDocument> doc(text.clone());
+  doc->setDocumentMargin(0);
+  QTextFrameFormat root = doc->rootFrame()->frameFormat();
+  root.setLeftMargin(0);
+  doc->rootFrame()->setFrameFormat(root);
+  return Seconds([&] {
+    doc->setPageSize(page);
+    const int n = doc->pageCount();
+    if (pages) *pages = n;
+  });
+}
+
 void BM_Compose(benchmark::State& state) {
   const int items = int(state.range(0));
+  const bool withFloor = items >= 3000;
   auto dialog = OpenDialog(items);
+  QPrinter& printer = Printer600(InBenchFolder("compose.pdf"));
   for (auto _ : state) {
     dialog->ClearStagingDocument();
-    state.SetIterationTime(Seconds([&] { dialog->GetPrintSourceWindow(); }));
+    TPeakMemory peak;
+    const double seconds = Seconds([&] { dialog->GetPrintSourceWindow(); });
+    state.SetIterationTime(seconds);
+    if (!withFloor) continue;
+    state.counters["peak_mb"] = peak.PeakAboveStartMb();
+    const double floor = QtLayoutSeconds(*dialog->GetPrintSourceWindow()->document(), TextPagePx(printer));
+    state.counters["floor_ms"] = floor * 1000;
+    state.counters["x_floor"] = seconds / floor;
   }
   // Items per second of the time measured: flat when composing is linear.
   state.counters["items_per_s"] = benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+void BM_QtLayout(benchmark::State& state) {
+  auto dialog = OpenDialog(int(state.range(0)));
+  QPrinter& printer = Printer600(InBenchFolder("layout.pdf"));
+  const QTextDocument& text = *dialog->GetPrintSourceWindow()->document();
+  int pages = 0;
+  for (auto _ : state) {
+    TPeakMemory peak;
+    state.SetIterationTime(QtLayoutSeconds(text, TextPagePx(printer), &pages));
+    state.counters["peak_mb"] = peak.PeakAboveStartMb();
+  }
+  state.counters["pages"] = pages;
+}
+
 void BM_Count600(benchmark::State& state) {
-  auto dialog = OpenDialog(2000);
+  const int items = int(state.range(0));
+  auto dialog = OpenDialog(items);
   QPrinter& printer = Printer600(InBenchFolder("count.pdf"));
   dialog->GetPrintSourceWindow();
   int pages = 0;
   for (auto _ : state) {
     ClearPrintLayoutCache();
-    state.SetIterationTime(Seconds([&] { pages = CountPages(*dialog, printer); }));
+    TPeakMemory peak;
+    const double seconds = Seconds([&] { pages = CountPages(*dialog, printer); });
+    state.SetIterationTime(seconds);
+    state.counters["peak_mb"] = peak.PeakAboveStartMb();
+    ClearPrintLayoutCache();
+    const double floor = QtLayoutSeconds(*dialog->GetPrintSourceWindow()->document(), TextPagePx(printer));
+    state.counters["floor_ms"] = floor * 1000;
+    state.counters["x_floor"] = seconds / floor;
   }
   state.counters["pages"] = pages;
 }
@@ -176,13 +243,42 @@ void BM_Repaint(benchmark::State& state) {
   state.counters["pages"] = preview.PageCount();
 }
 
+// Every page of the preview shown in turn, as Next shows them.
+void BM_PreviewPages(benchmark::State& state) {
+  auto dialog = OpenDialog(int(state.range(0)));
+  Printer600(InBenchFolder("preview.pdf"));
+  dialog->GetPrintSourceWindow();
+  int pages = 0;
+  for (auto _ : state) {
+    ClearPrintLayoutCache();
+    TDlgBox_PreviewForm preview(dialog.get(), 1);
+    preview.show();
+    TPeakMemory peak;
+    double firstMb = 0;
+    const double seconds = Seconds([&] {
+      preview.PaintBox1->grab();
+      firstMb = double(ProcStatusKb("VmRSS")) / 1024.0;
+      while (preview.CurrentPage() < preview.PageCount()) {
+        preview.Btn_NextClick();
+        preview.PaintBox1->grab();
+      }
+    });
+    pages = preview.PageCount();
+    state.SetIterationTime(seconds / pages);
+    state.counters["peak_mb"] = peak.PeakAboveStartMb();
+    state.counters["grow_mb"] = double(ProcStatusKb("VmRSS")) / 1024.0 - firstMb;
+  }
+  state.counters["pages"] = pages;
+}
+
 void Register() {
   const int reps = Reps();
   auto setup = [reps](benchmark::internal::Benchmark* b) {
     b->UseManualTime()->Iterations(1)->Repetitions(reps)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
   };
-  setup(benchmark::RegisterBenchmark("compose", BM_Compose)->Arg(500)->Arg(1000)->Arg(2000));
-  setup(benchmark::RegisterBenchmark("count600", BM_Count600));
+  setup(benchmark::RegisterBenchmark("compose", BM_Compose)->Arg(500)->Arg(1000)->Arg(2000)->Arg(3000)->Arg(30000));
+  setup(benchmark::RegisterBenchmark("count600", BM_Count600)->Arg(3000)->Arg(30000));
+  setup(benchmark::RegisterBenchmark("qt_layout/floor", BM_QtLayout)->Arg(3000)->Arg(30000));
   setup(benchmark::RegisterBenchmark("print_pdf/engine", BM_PrintPdf));
   setup(benchmark::RegisterBenchmark("qt_print/floor", BM_QtPrint));
   benchmark::RegisterBenchmark("repaint", BM_Repaint)
@@ -193,6 +289,7 @@ void Register() {
       ->Repetitions(reps)
       ->ReportAggregatesOnly(true)
       ->Unit(benchmark::kMillisecond);
+  setup(benchmark::RegisterBenchmark("preview_pages", BM_PreviewPages)->Arg(3000)->Arg(30000));
 }
 
 }  // namespace

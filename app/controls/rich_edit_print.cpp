@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextFrame>
 #include <QTextLayout>
@@ -16,23 +17,48 @@
 namespace {
 constexpr qreal kTwipsPerInch = 1440.0;
 constexpr qreal kDocDpi = 96.0;
+constexpr const char* kPrintOnly = "orlunePrintOnly";
+
+// The page has its own margins; an editor's selection bar and frame margin
+// are not printed. Only what differs is set: each change lays the text out
+// again.
+void DropEditorMargins(QTextDocument* doc) {
+  if (doc->documentMargin() != 0) doc->setDocumentMargin(0);
+  QTextFrameFormat root = doc->rootFrame()->frameFormat();
+  if (root.leftMargin() != 0) {
+    root.setLeftMargin(0);
+    doc->rootFrame()->setFrameFormat(root);
+  }
+}
 }  // namespace
 
+void MakePrintOnlyDocument(QTextDocument* document) {
+  document->setProperty(kPrintOnly, true);
+  DropEditorMargins(document);
+}
+
 TRichEditPrintLayout::TRichEditPrintLayout(const QTextDocument& source, qreal widthPx)
-    : doc_(source.clone()), widthPx_(widthPx), length_(source.characterCount() - 1) {
-  richtext::EnsureObjectHandler(doc_.get());
-  // The page has its own margins; the editor's selection bar and frame
-  // margin are not printed.
-  doc_->setDocumentMargin(0);
-  QTextFrameFormat root = doc_->rootFrame()->frameFormat();
-  root.setLeftMargin(0);
-  doc_->rootFrame()->setFrameFormat(root);
+    // A print-only document is laid out where it is, unless its footnotes
+    // are still to be listed: the print's own copy takes those, so the
+    // document stays as it was composed.
+    : copy_(source.property(kPrintOnly).toBool() && !rtf::HasUnlistedFootnotes(source) ? nullptr : source.clone()),
+      doc_(copy_ ? copy_.get() : const_cast<QTextDocument*>(&source)),
+      widthPx_(widthPx),
+      length_(source.characterCount() - 1) {
+  richtext::EnsureObjectHandler(doc_);
+  DropEditorMargins(doc_);
   // Footnotes print their texts after the note; the copy takes them, the
   // editor's text stays as it is.
-  length_ = rtf::ListFootnotesForPrint(*doc_, 0, length_);
+  if (copy_) length_ = rtf::ListFootnotesForPrint(*doc_, 0, length_);
+  QAbstractTextDocumentLayout* layout = doc_->documentLayout();
+  // A print-only document belongs to a hidden editor, which would set the
+  // text width back to its own as soon as it heard of the new size.
+  // It is laid out with the fonts' own metrics, as a copy is, not with
+  // those of that editor's window.
+  const QSignalBlocker editorDeaf(copy_ ? nullptr : layout);
+  if (layout->paintDevice()) layout->setPaintDevice(nullptr);
   // A page as tall as the layout can count (platform/tall_text_layout.h).
   doc_->setPageSize(QSizeF(widthPx, kLayoutPageHeight));
-  QAbstractTextDocumentLayout* layout = doc_->documentLayout();
   for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
     const QRectF br = layout->blockBoundingRect(b);
     QTextLayout* l = b.layout();

@@ -10,6 +10,14 @@
 
 class QPainter;
 
+// Makes document one that only holds text to print and is never shown (the
+// print dialog's staging document): it has no margins of its own, and the
+// print layout lays it out where it is instead of on a copy, which for a
+// long composed text costs nearly as much as the layout and twice the
+// memory. Any other document is copied first, so printing never disturbs an
+// editor on the screen.
+void MakePrintOnlyDocument(QTextDocument* document);
+
 // The editor's text laid out once at one width; the lines with their
 // positions and heights, in document pixels (96 to the inch).
 class TRichEditPrintLayout {
@@ -30,7 +38,8 @@ class TRichEditPrintLayout {
     qreal top;
     qreal bottom;
   };
-  std::unique_ptr<QTextDocument> doc_;
+  std::unique_ptr<QTextDocument> copy_;  // null for a print-only document
+  QTextDocument* doc_;                   // the document laid out
   std::vector<Line> lines_;
   qreal widthPx_;
   int length_;

@@ -1,5 +1,8 @@
 #include "tools/html_export.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QProgressBar>
 #include <QTreeWidget>
@@ -48,29 +51,107 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-std::string FillTemplate(const std::string& text, const std::vector<std::pair<std::string, std::string>>& values) {
-  std::string out;
-  out.reserve(text.size());
+// A write of the page failed: the walk ends, the export reports it.
+class EHtmlPageError : public EFileError {
+ public:
+  using EFileError::EFileError;
+};
+
+// The page file, written as the page is made. The first failed write ends
+// the writing and is raised again by Finish; a page that is not finished is
+// removed, so a full disk never leaves half a page that looks whole.
+class THtmlPageFile {
+ public:
+  explicit THtmlPageFile(const std::string& fileName) : name_(fileName), file_(UiFromPath(fileName)) {
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      throw EHtmlPageError("Fails to open file! '" + name_ + "': " + file_.errorString().toStdString());
+  }
+  ~THtmlPageFile() {
+    if (finished_) return;
+    file_.close();
+    // Only a page this export wrote goes; a device or a link stays.
+    struct stat st;
+    if (::lstat(name_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(name_.c_str());
+  }
+  THtmlPageFile(const THtmlPageFile&) = delete;
+  THtmlPageFile& operator=(const THtmlPageFile&) = delete;
+
+  qint64 Size() const { return size_; }
+
+  void Write(std::string_view bytes) {
+    if (!error_.empty()) return;
+    if (file_.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) Fail(file_.errorString());
+    size_ += qint64(bytes.size());
+  }
+
+  // Writes again the bytes from..to that were written before, read back in
+  // pieces from the file itself.
+  void WriteAgain(qint64 from, qint64 to) {
+    if (!error_.empty() || to <= from) return;
+    if (!file_.flush()) Fail(file_.errorString());
+    QFile in(file_.fileName());
+    if (!in.open(QIODevice::ReadOnly) || !in.seek(from)) Fail(in.errorString());
+    constexpr qint64 kPiece = 1 << 20;
+    while (from < to) {
+      const QByteArray piece = in.read(std::min(kPiece, to - from));
+      if (piece.isEmpty()) Fail(in.errorString());
+      Write(std::string_view(piece.constData(), size_t(piece.size())));
+      from += piece.size();
+    }
+  }
+
+  void Finish() {
+    if (error_.empty() && !file_.flush()) error_ = file_.errorString().toStdString();
+    file_.close();
+    if (!error_.empty()) throw EHtmlPageError("Fails to write file! '" + name_ + "': " + error_);
+    finished_ = true;
+  }
+
+ private:
+  [[noreturn]] void Fail(const QString& reason) {
+    if (error_.empty()) error_ = reason.isEmpty() ? std::string("unknown error") : reason.toStdString();
+    throw EHtmlPageError("Fails to write file! '" + name_ + "': " + error_);
+  }
+
+  std::string name_;
+  QFile file_;
+  qint64 size_ = 0;
+  std::string error_;
+  bool finished_ = false;
+};
+
+void ScanTemplate(std::string_view text, const std::vector<std::string>& names,
+                  const std::function<void(std::string_view)>& literal,
+                  const std::function<void(size_t)>& placeholder) {
   size_t at = 0;
   while (at < text.size()) {
     const size_t percent = text.find('%', at);
-    if (percent == std::string::npos) break;
-    out.append(text, at, percent - at);
-    const std::pair<std::string, std::string>* hit = nullptr;
-    for (const auto& value : values)
-      if (text.compare(percent, value.first.size(), value.first) == 0) {
-        hit = &value;
+    if (percent == std::string_view::npos) break;
+    size_t hit = names.size();
+    for (size_t i = 0; i < names.size(); ++i)
+      if (text.compare(percent, names[i].size(), names[i]) == 0) {
+        hit = i;
         break;
       }
-    if (hit) {
-      out += hit->second;
-      at = percent + hit->first.size();
+    if (hit < names.size()) {
+      if (percent > at) literal(text.substr(at, percent - at));
+      placeholder(hit);
+      at = percent + names[hit].size();
     } else {
-      out += '%';
+      literal(text.substr(at, percent + 1 - at));
       at = percent + 1;
     }
   }
-  if (at < text.size()) out.append(text, at, std::string::npos);
+  if (at < text.size()) literal(text.substr(at));
+}
+
+std::string FillTemplate(const std::string& text, const std::vector<std::pair<std::string, std::string>>& values) {
+  std::vector<std::string> names;
+  for (const auto& value : values) names.push_back(value.first);
+  std::string out;
+  out.reserve(text.size());
+  ScanTemplate(
+      text, names, [&](std::string_view part) { out += part; }, [&](size_t i) { out += values[i].second; });
   return out;
 }
 
@@ -87,7 +168,7 @@ std::string NotesToHtml(const QString& notes) {
   return out;
 }
 
-bool ExportNodeToHtml(TMainForm& window, QTreeWidgetItem* item, TMyRichEdit* editor, std::string* text,
+bool ExportNodeToHtml(TMainForm& window, QTreeWidgetItem* item, TMyRichEdit* editor, THtmlFrames& frames,
                       TAutoHintLine* hint) {
   if (!item || !editor) return false;
   TDVK_DllWrapper& dvk = *window.Dvk();
@@ -97,27 +178,37 @@ bool ExportNodeToHtml(TMainForm& window, QTreeWidgetItem* item, TMyRichEdit* edi
   TFolderEntry* folder = dvk.dvk_get_folder(window.Document(), path.c_str(), false);
   TFileEntry* notes = folder ? dvk.dvk_folder_getfile(folder, kNotesFileName, false) : nullptr;
   if (notes) {
-    TTempFile temp("", "~zv", false);
-    TMyString name;
-    temp.MakeFreeName(name);  // written new by the library, so deleting it is cheap
-    TAutoRemoveFile remove(name.c_str(), true);
+    // A fresh name in the export's own folder, which nobody else writes: the
+    // library creates the file new, and it goes as soon as it is read.
+    const std::string name =
+        MyTools::CombinePath(frames.scratchFolder, "~zv" + std::to_string(++frames.scratchCount) + ".rtf");
+    struct TRemoveNote {
+      const std::string& name;
+      ~TRemoveNote() { ::unlink(name.c_str()); }
+    } remove{name};
     const int32_t size = dvk.dvk_file_exportto(notes, name.c_str());
     if (size < 0) {
       window.ReportDvkError();
     } else if (size > 0) {
       try {
-        editor->Clear();
+        // The load replaces the whole text, so the editor is not emptied first.
         editor->Lines().LoadFromFile(name.c_str());
-        std::string frame;
-        if (!ReadTemplate(kHtmlNoteTemplate, &frame)) throw EFileError("Fails to open file!");
-        *text += FillTemplate(frame,
-                              {{"%CAPTION%", Escaped(item->text(0))}, {"%TEXT%", NotesToHtml(editor->WideGetText())}});
+        if (!frames.noteTemplate) {
+          std::string frame;
+          if (!ReadTemplate(kHtmlNoteTemplate, &frame)) throw EFileError("Fails to open file!");
+          frames.noteTemplate = std::move(frame);
+        }
+        const std::string filled = FillTemplate(*frames.noteTemplate, {{"%CAPTION%", Escaped(item->text(0))},
+                                                                       {"%TEXT%", NotesToHtml(editor->WideGetText())}});
+        if (frames.page) frames.page->Write(filled);
+      } catch (const EHtmlPageError&) {
+        throw;  // the page cannot be written: the walk ends
       } catch (...) {
         ShowAppMessageBox("Error detected while loading RTF text!", MB_OK | MB_ICONSTOP);
       }
     }
   }
-  for (int i = 0; i < item->childCount(); ++i) ExportNodeToHtml(window, item->child(i), editor, text, hint);
+  for (int i = 0; i < item->childCount(); ++i) ExportNodeToHtml(window, item->child(i), editor, frames, hint);
   return true;
 }
 
@@ -135,8 +226,27 @@ bool ExportBranchToHtml(TMainForm& window, QTreeWidgetItem* item, const std::str
     ShowAppMessageBox(text, MB_OK | MB_ICONSTOP);
     return false;
   }
-  std::string contents;
-  {
+  // The page template is read and the file made before the walk: when
+  // either fails, nothing is written and no time is spent on the notes.
+  std::string pageTemplate;
+  if (!ReadTemplate(kHtmlPageTemplate, &pageTemplate))
+    throw EFileError("Fails to open file! '" + TemplatePath(kHtmlPageTemplate) + "'");
+  TMyString scratch;
+  if (!MyTools::MakeTempSubfolder(scratch)) throw Exception("Cannot make a temporary folder for the notes.");
+  struct TRemoveFolder {
+    const TMyString& folder;
+    ~TRemoveFolder() { MyTools::RemoveTree(folder.c_str()); }
+  } removeScratch{scratch};
+  THtmlPageFile page(fileName);
+  THtmlFrames frames;
+  frames.page = &page;
+  frames.scratchFolder = scratch.c_str();
+  // The notes are written where the page first holds them; a later
+  // "%TEXT_CONTENTS%" repeats those bytes from the file.
+  bool walked = false;
+  qint64 contentsFrom = 0, contentsTo = 0;
+  auto walk = [&] {
+    walked = true;
     TAutoHintLine hint("Exporting ...", true, false);
     if (ConfigOptions.PromptLine.ProgressBar) {
       hint.SetHint("Preparing...");
@@ -144,23 +254,44 @@ bool ExportBranchToHtml(TMainForm& window, QTreeWidgetItem* item, const std::str
     }
     auto editor = std::make_unique<TMyRichEdit>(&window);
     editor->hide();
+    // Only the text is taken: links need no marking and loads no undo. The
+    // editor still lays each note out at its width; a wide one makes few
+    // lines to lay out.
+    editor->SetAutoURLDetect(false);
+    editor->document()->setUndoRedoEnabled(false);
+    editor->resize(2000, 200);
     try {
       TLongOperation operation(window);
-      ExportNodeToHtml(window, item, editor.get(), &contents, &hint);
+      ExportNodeToHtml(window, item, editor.get(), frames, &hint);
     } catch (...) {
       // Esc or a failure inside the walk: the page holds what was gathered.
+      // A failed write is raised again when the page is finished.
     }
+  };
+  const std::string title = Escaped(item->text(0));
+  const std::string docName = Escaped(UiFromPath(window.DocFileName()));
+  ScanTemplate(
+      pageTemplate, {"%TITLE%", "%FILENAME%", "%TEXT_CONTENTS%"}, [&](std::string_view part) { page.Write(part); },
+      [&](size_t placeholder) {
+        if (placeholder == 0) {
+          page.Write(title);
+        } else if (placeholder == 1) {
+          page.Write(docName);
+        } else if (!walked) {
+          contentsFrom = page.Size();
+          walk();
+          contentsTo = page.Size();
+        } else {
+          page.WriteAgain(contentsFrom, contentsTo);
+        }
+      });
+  if (!walked) {
+    // A page without the notes: the walk still reads them and says which
+    // fail, as it does for any page.
+    frames.page = nullptr;
+    walk();
   }
-  std::string page;
-  if (!ReadTemplate(kHtmlPageTemplate, &page))
-    throw EFileError("Fails to open file! '" + TemplatePath(kHtmlPageTemplate) + "'");
-  page = FillTemplate(page, {{"%TITLE%", Escaped(item->text(0))},
-                             {"%FILENAME%", Escaped(UiFromPath(window.DocFileName()))},
-                             {"%TEXT_CONTENTS%", contents}});
-  QFile out(UiFromPath(fileName));
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      out.write(page.data(), qint64(page.size())) != qint64(page.size()))
-    throw EFileError("Fails to open file! '" + fileName + "': " + out.errorString().toStdString());
+  page.Finish();
   return true;
 }
 

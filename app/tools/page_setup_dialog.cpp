@@ -17,6 +17,7 @@
 #include "content/font_dialog.h"
 #include "content/text_viewer.h"
 #include "controls/my_rich_edit.h"
+#include "controls/rich_edit_print.h"
 #include "foundation/config_options.h"
 #include "foundation/font_text.h"
 #include "mainform/main_form.h"
@@ -296,12 +297,17 @@ void TDlgBox_PageSetup::LoadPrintSettingsToControls() {
   staging_->setObjectName("StagingRichEdit");
   staging_->hide();
   staging_->document()->setUndoRedoEnabled(false);
+  // The editor lays out what is composed at its width, though printing lays
+  // the text out anew in pages; a wide editor makes few lines of it.
+  staging_->resize(2000, 200);
   const auto& e = ConfigOptions.editor;
   QFont font(QString::fromUtf8(e.DefFontName.c_str()));
   if (e.DefFontSize > 0) font.setPointSize(e.DefFontSize);
   font.setBold(e.DefFontBold);
   font.setUnderline(e.DefFontUnderline);
   staging_->document()->setDefaultFont(font);
+  staging_->SetSelectionBar(false);
+  MakePrintOnlyDocument(staging_->document());
   staging_->Clear();
 
   auto& print = ConfigOptions.print;

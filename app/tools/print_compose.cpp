@@ -195,7 +195,9 @@ bool ComposePrintBranch(TMainForm& window, TTreeNode* item, TMyCustomRichEdit* t
       work.pop_back();
       if (!window.CheckNodeAccess(node)) throw Exception("Inaccessible node!");
       if (progress) hint.SetProgress(++done);
-      if (PeekEscapeKey(&window, escapeWindow)) throw EUserCancel();
+      // A pass over the waiting events costs more than a small item: it is
+      // made once per poll interval.
+      if (EscapePollDue() && PeekEscapeKey(&window, escapeWindow)) throw EUserCancel();
       ComposeItem(window, node, doc, level, withNotes, titleFormat, scratch);
       for (int i = node->childCount() - 1; i >= 0; --i) work.push_back({node->child(i), level + 1});
     }

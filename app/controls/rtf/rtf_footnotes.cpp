@@ -36,6 +36,22 @@ bool LoadFootnoteText(QTextDocument* target, const QTextCharFormat& footnote) {
   return !target->toPlainText().trimmed().isEmpty();
 }
 
+namespace {
+
+bool IsUnlistedFootnote(const QTextCharFormat& format) {
+  return richtext::IsOpaqueObject(format) && format.intProperty(richtext::kObjectKind) == richtext::kObjectFootnote &&
+         !format.hasProperty(kFootnotePrintNumber);
+}
+
+}  // namespace
+
+bool HasUnlistedFootnotes(const QTextDocument& doc) {
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+      if (IsUnlistedFootnote(it.fragment().charFormat())) return true;
+  return false;
+}
+
 int ListFootnotesForPrint(QTextDocument& doc, int from, int to) {
   struct TMark {
     int position;
@@ -46,9 +62,7 @@ int ListFootnotesForPrint(QTextDocument& doc, int from, int to) {
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment f = it.fragment();
       const QTextCharFormat format = f.charFormat();
-      if (!richtext::IsOpaqueObject(format) || format.intProperty(richtext::kObjectKind) != richtext::kObjectFootnote ||
-          format.hasProperty(kFootnotePrintNumber))
-        continue;
+      if (!IsUnlistedFootnote(format)) continue;
       for (int k = 0; k < f.length(); ++k)
         if (f.position() + k >= from && f.position() + k < to) marks.push_back({f.position() + k, format});
     }

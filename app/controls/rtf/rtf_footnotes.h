@@ -24,4 +24,8 @@ bool LoadFootnoteText(QTextDocument* target, const QTextCharFormat& footnote);
 // Returns the position after the list (to when there are no footnotes).
 int ListFootnotesForPrint(QTextDocument& doc, int from, int to);
 
+// Whether the document holds a footnote mark that ListFootnotesForPrint has
+// not numbered yet.
+bool HasUnlistedFootnotes(const QTextDocument& doc);
+
 }  // namespace rtf

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include "controls/my_rich_edit.h"
+#include "controls/rich_edit_print.h"
 #include "support/rich_edit_fixture.h"
 
 namespace {
@@ -164,6 +165,39 @@ TEST(Print, NoteTallerThanMillionsOfPixelsPaginatesToItsEnd) {
   const auto pages = Paginate(*f, nullptr, page);
   ASSERT_GT(pages.size(), 7000u / 2);
   EXPECT_EQ(pages.back().second, f->GetTextLen());
+}
+
+// A print-only document (the print dialog's staging document) is laid out
+// where it is; its hidden editor must not pull the text width back to its
+// own meanwhile, so its pages are those of a copy at every width, one width
+// after another.
+TEST(Print, PrintOnlyDocumentPaginatesAsACopy) {
+  QWidget dialog;
+  auto* copied = new TMyRichEdit(&dialog);
+  auto* inPlace = new TMyRichEdit(&dialog);
+  for (TMyRichEdit* e : {copied, inPlace}) {
+    e->hide();
+    e->SetSelectionBar(false);
+    e->WideSetText(NumberedLines(150));
+  }
+  dialog.show();
+  MakePrintOnlyDocument(inPlace->document());
+  for (const qreal width : {300.0, 578.2, 200.0}) {
+    SCOPED_TRACE(width);
+    TRichEditPrintLayout a(*copied->document(), width), b(*inPlace->document(), width);
+    std::vector<int> pagesA, pagesB;
+    for (auto [layout, pages] : {std::pair{&a, &pagesA}, std::pair{&b, &pagesB}})
+      for (int at = 0; at < layout->Length();) {
+        const int next = layout->Format(nullptr, QRectF(), 400, at, -1);
+        pages->push_back(next);
+        if (next <= at) break;
+        at = next;
+      }
+    EXPECT_GT(pagesA.size(), 2u);
+    EXPECT_EQ(pagesA, pagesB);
+    EXPECT_EQ(inPlace->document()->textWidth(), width);
+  }
+  EXPECT_EQ(inPlace->WideGetText(), copied->WideGetText());
 }
 
 }  // namespace

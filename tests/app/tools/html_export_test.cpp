@@ -3,10 +3,12 @@
 // shown in a text browser.
 #include "tools/html_export.h"
 
+#include <QCryptographicHash>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
@@ -15,6 +17,7 @@
 #include "support/widget_shots.h"
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace {
 
@@ -157,5 +160,142 @@ TEST_F(HtmlExportTest, EscHalfwayWritesThePageGatheredSoFar) {
   EXPECT_EQ(page.find("last words"), std::string::npos);
   EXPECT_NE(page.find("</html>"), std::string::npos);
 }
+
+// A page that cannot be written (here the device that is always full) is
+// reported with its file and cause, also when the failure comes during the
+// walk, which otherwise ends silently.
+TEST_F(HtmlExportTest, AFullDiskIsReportedWithTheFile) {
+  const std::string path = folder_ + "big.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    std::string note;
+    for (int i = 0; i < 2000; ++i) note += std::string(100, 'x') + "\\par ";
+    doc.Item("0").Title("Big").Notes(PlainNote(note));
+    doc.Item("0\\1").Title("After").Notes(PlainNote("after"));
+    doc.Save();
+  }
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  prompts_.AnswerSaveFile("/dev/full");
+  prompts_.AnswerMessageBox(IDOK);
+  form.TriggerCommand(form.Menu_ExportToHTML);
+  ASSERT_EQ(prompts_.asked.size(), 2u);
+  EXPECT_TRUE(prompts_.asked[1].text.contains("'/dev/full'")) << prompts_.asked[1].text.toStdString();
+  EXPECT_TRUE(prompts_.asked[1].text.contains("No space left on device")) << prompts_.asked[1].text.toStdString();
+  EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
+// The pages written for a table of documents and templates, compared byte
+// for byte with the pages recorded in tests/app/tools/html_pages/ (a large
+// page by its size and SHA-256). The document's folder differs from run to
+// run and stands there as "@FOLDER@/". ORLUNE_RECORD_PAGES=1 writes the
+// recorded pages anew from what the program writes now.
+struct TPageCase {
+  const char* name;
+  std::function<void(TDocBuilder&)> build;
+  std::string pageTemplate;  // empty: the installed template
+  std::string noteTemplate;  // empty: the installed template
+  int escAfterPolls = 0;     // 0: no Esc
+  bool large = false;        // recorded by size and hash
+};
+
+void BuildBranch(TDocBuilder& doc) {
+  doc.Item("0").Title("Top").Notes(PlainNote("a\\par b\\par c"));
+  doc.Item("0\\1").Title("<script>alert(1)</script>").Notes(PlainNote("x < y & z\\par <b>not bold</b>"));
+  doc.Item("0\\1\\2").Title("%FILENAME% caption").Notes(PlainNote("deep"));
+  doc.Item("0\\3").Title("No notes").Attach("other.txt", "not a note");
+  doc.Item("0\\4").Title("Last").Notes(PlainNote("last words"));
+  doc.Item("9").Title("Other branch").Notes(PlainNote("elsewhere"));
+}
+
+void BuildTextKinds(TDocBuilder& doc) {
+  doc.Item("0").Title("Kinds \"quoted\" & 'single'").Notes(PlainNote("ends with a mark\\par "));
+  doc.Item("0\\1").Title("Bell\x07 and \x1b[2J<").Notes(PlainNote("tab\\tab ok \\'01raw\\'1b"));
+  doc.Item("0\\2")
+      .Title(
+          "Gr\xC3\xBC\xC3\x9F"
+          "e")
+      .Notes(PlainNote("\\u252?ber \\u8364? \\u-10179?\\u-8704? \\'e9t\\'e9"));
+  doc.Item("0\\3").Title("caf\xE9 legacy").Notes("plain text note\r\nsecond line\r\n\r\nafter a gap");
+  doc.Item("0\\4").Title("Legacy note").Notes("caf\xE9 cr\xE8me");
+  doc.Item("0\\5").Title("").Notes(PlainNote("\\par \\par "));
+  doc.Item("0\\6").Title("Empty notes file").Notes("");
+  doc.Item("0\\7").Title("Breaks").Notes(
+      PlainNote("line\\line break\\page next page\\par \\b bold\\b0  and \\i italic\\i0"));
+  doc.Item("0\\7\\8").Title("Table").Notes(
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 before\\par "
+      "\\trowd\\cellx2000\\cellx4000 one\\cell two\\cell\\row after}");
+  doc.Item("0\\9")
+      .Title("UTF-8 plain")
+      .Notes(
+          "\xEF\xBB\xBF"
+          "bom \xE2\x82\xAC text");
+}
+
+void BuildLarge(TDocBuilder& doc) {
+  doc.Item("0").Title("Large").Notes(PlainNote(std::string(1 << 20, 'x') + "\\par end"));
+  for (int i = 0; i < 400; ++i) {
+    std::string note;
+    for (int p = 0; p < 20; ++p)
+      note += "Paragraph " + std::to_string(p) + " of note " + std::to_string(i) + " <&>\\par ";
+    doc.Item("0\\" + std::to_string(1000 + i)).Title("Note " + std::to_string(i)).Notes(PlainNote(note));
+  }
+}
+
+const TPageCase kPageCases[] = {
+    {"branch", BuildBranch, "", ""},
+    {"text_kinds", BuildTextKinds, "", ""},
+    // Several and no placeholders of each kind, unknown ones, a "%" alone,
+    // and a zero byte that ends the template.
+    {"templates_repeated", BuildBranch,
+     "<%TITLE%|%TEXT_CONTENTS%|%FILENAME%|%TEXT_CONTENTS%|%TEXT%|%CAPTION%|100%|%%TITLE%%>\0after zero"s,
+     "[%CAPTION%:%TEXT%:%TEXT%:%TITLE%:%TEXT_CONTENTS%]\n"},
+    {"captions_only", BuildBranch, "%TEXT_CONTENTS%", "<h2>%CAPTION%</h2>\n"},
+    {"no_contents", BuildBranch, "<title>%TITLE%</title>", ""},
+    {"empty_templates", BuildBranch, "\0"s, "\0"s},
+    {"esc_halfway", BuildBranch, "%TEXT_CONTENTS%<hr>%TEXT_CONTENTS%", "", 3},
+    {"large", BuildLarge, "%TEXT_CONTENTS%<hr>%TEXT_CONTENTS%", "", 0, true},
+};
+
+std::string PagesFolder() { return ORLUNE_SOURCE_DIR "/tests/app/tools/html_pages/"; }
+
+std::string LargePageSummary(const std::string& page) {
+  const QByteArray hash =
+      QCryptographicHash::hash(QByteArrayView(page.data(), qsizetype(page.size())), QCryptographicHash::Sha256);
+  return std::to_string(page.size()) + " " + hash.toHex().toStdString() + "\n";
+}
+
+class HtmlExportPagesTest : public HtmlExportTest, public ::testing::WithParamInterface<TPageCase> {};
+
+TEST_P(HtmlExportPagesTest, PageIsTheRecordedOne) {
+  const TPageCase& c = GetParam();
+  const std::string path = folder_ + "doc.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    c.build(doc);
+    doc.Save();
+  }
+  if (!c.pageTemplate.empty()) std::ofstream(folder_ + kHtmlPageTemplate, std::ios::binary) << c.pageTemplate;
+  if (!c.noteTemplate.empty()) std::ofstream(folder_ + kHtmlNoteTemplate, std::ios::binary) << c.noteTemplate;
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  TEscapeAfterPolls esc(c.escAfterPolls);
+  TScopedEscapePoller scoped(esc);
+  std::string page = Export(form);
+  EXPECT_TRUE(prompts_.failures.empty());
+  for (size_t at = 0; (at = page.find(folder_, at)) != std::string::npos;)
+    page.replace(at, folder_.size(), "@FOLDER@/");
+  const std::string recorded = PagesFolder() + c.name + (c.large ? ".sha256" : ".html");
+  const std::string actual = c.large ? LargePageSummary(page) : page;
+  if (std::getenv("ORLUNE_RECORD_PAGES")) {
+    fs::create_directories(PagesFolder());
+    std::ofstream(recorded, std::ios::binary) << actual;
+  }
+  ASSERT_TRUE(fs::exists(recorded)) << recorded;
+  EXPECT_EQ(actual, ReadFile(recorded));
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, HtmlExportPagesTest, ::testing::ValuesIn(kPageCases),
+                         [](const ::testing::TestParamInfo<TPageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
