@@ -5,16 +5,19 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTreeWidgetItem>
+#include <optional>
 
 #include "common/my_exception.h"
 #include "common/ascii_case.h"
 #include "common/my_tools.h"
+#include "common/temp_file.h"
 #include "controls/my_rich_edit.h"
 #include "content/notes_store.h"
 #include "content/password_callback.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
 #include "foundation/find_options.h"
+#include "mainform/document_session.h"
 #include "mainform/main_form.h"
 #include "platform/escape_poller.h"
 #include "platform/message_box.h"
@@ -57,9 +60,20 @@ std::vector<std::string> ListAttachmentNames(TMainForm& form, const std::string&
   return names;
 }
 
-const char* TItemSearch::Scratch() {
-  if (!scratch_) scratch_ = std::make_unique<TScopedTempFile>();
-  return scratch_->ok() ? scratch_->c_str() : nullptr;
+bool TItemSearch::ReadNotesText(TFileEntry* notes, QString& text) {
+  const std::string disk = exports_.Next();
+  if (disk.empty()) return false;
+  const int32_t size = form_.Dvk()->dvk_file_exportto(notes, disk.c_str());
+  TAutoRemoveFile remove(disk.c_str(), true);
+  if (size < 1) {
+    form_.ReportDvkError();  // nothing shown for an empty notes file
+    text.clear();
+    return size == 0;
+  }
+  QFile file(QString::fromLocal8Bit(disk.c_str()));
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  text = NotesSearchText(file.readAll());
+  return true;
 }
 
 bool TItemSearch::FindDvkTextFile(TTreeNode* item, bool selected) {
@@ -74,20 +88,16 @@ bool TItemSearch::FindDvkTextFile(TTreeNode* item, bool selected) {
     start = cursor.selectionStart();
     if (!backward) start = cursor.selectionEnd();
   } else {
-    TDVK_DllWrapper* dvk = form_.Dvk();
-    if (!OpenFolder(form_, path))
-      throw EMyLocaleException(kPasswordErrorId, "", "TMainForm::_FindDvkTextFile()", "", "");
-    TFileEntry* notes = dvk->dvk_get_file(form_.Document(), (path + kNotesFileName).c_str(), false);
+    TFolderEntry* folder = OpenFolder(form_, path);
+    if (!folder) throw EMyLocaleException(kPasswordErrorId, "", "TMainForm::_FindDvkTextFile()", "", "");
+    TFileEntry* notes = form_.Dvk()->dvk_get_file(form_.Document(), (path + kNotesFileName).c_str(), false);
     if (!notes) return false;
-    const char* scratch = Scratch();
-    if (!scratch) return false;
-    if (dvk->dvk_file_exportto(notes, scratch) < 1) {
-      form_.ReportDvkError();
-      return false;
+    TNotesTextCache& texts = form_.Session().NotesTexts();
+    if (!texts.Find(folder, notes, text)) {
+      if (!ReadNotesText(notes, text)) return false;
+      texts.Store(folder, notes, text);
     }
-    QFile file(QString::fromLocal8Bit(scratch));
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    text = NotesSearchText(file.readAll());
+    if (text.isEmpty()) return false;  // an empty notes file has no match
     start = backward ? int(text.size()) : 0;
   }
   for (;;) {
@@ -134,13 +144,15 @@ bool TItemSearch::SearchAttachmentBodies(TTreeNode* item) {
     TFileEntry* entry = dvk->dvk_get_file(form_.Document(), filePath.c_str(), false);
     if (!entry) continue;
     std::string disk;
+    std::optional<TAutoRemoveFile> exported;  // the export goes once searched
     if (form_.IsShortcutEntry(entry)) {
       if (!request_.InLinkedFile()) continue;
       disk = form_.GetShortcutTarget(entry);
     } else {
-      const char* scratch = Scratch();
-      if (!scratch || dvk->dvk_export_file(form_.Document(), filePath.c_str(), scratch) <= 0) continue;
-      disk = scratch;
+      disk = exports_.Next();
+      if (disk.empty()) continue;
+      exported.emplace(disk.c_str(), true);
+      if (dvk->dvk_export_file(form_.Document(), filePath.c_str(), disk.c_str()) <= 0) continue;
     }
     if (disk.empty()) continue;
     // Only regular files are read: a missing target, a folder, a FIFO or a
