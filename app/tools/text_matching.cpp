@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <array>
+#include <vector>
 #include <QStringDecoder>
 #include <QTextDocument>
 
@@ -20,27 +22,91 @@ int WideStrNCompare(const QChar* a, const QChar* b, int n, bool caseSensitive) {
   return 0;
 }
 
+namespace {
+// A unit as the comparison sees it: itself, or upper-cased on its own.
+// Units below 256 come from a table; they are nearly all of most texts.
+struct TUnitCase {
+  explicit TUnitCase(bool caseSensitive) : same(caseSensitive) {
+    static const auto table = [] {
+      std::array<char16_t, 256> t{};
+      for (int c = 0; c < 256; ++c) t[size_t(c)] = QChar(char16_t(c)).toUpper().unicode();
+      return t;
+    }();
+    latin1 = &table;
+  }
+  char16_t operator()(QChar c) const {
+    const char16_t u = c.unicode();
+    if (same) return u;
+    return u < 256 ? (*latin1)[u] : c.toUpper().unicode();
+  }
+  bool same;
+  const std::array<char16_t, 256>* latin1;
+};
+
+// Horspool's search over the compared units: at each window the unit under
+// the pattern's end decides how far the pattern can move without passing a
+// match. Skips are kept per low byte of a unit, each the least of the units
+// sharing it, so no match is ever skipped. Finds the same positions as
+// comparing the pattern at every position (WideStrNCompare).
+class TUnitSearch {
+ public:
+  TUnitSearch(const QString& pattern, bool caseSensitive, bool fromEnd) : unit_(caseSensitive), fromEnd_(fromEnd) {
+    const int m = int(pattern.size());
+    pattern_.resize(size_t(m));
+    for (int k = 0; k < m; ++k) pattern_[size_t(k)] = unit_(pattern[k]);
+    skip_.fill(m);
+    // Forward, the window's last unit decides; backward, its first.
+    for (int k = 0; k < m - 1; ++k) {
+      const int at = fromEnd ? m - 1 - k : k;
+      skip_[pattern_[size_t(at)] & 0xFF] = m - 1 - k;
+    }
+  }
+  bool MatchesAt(const QChar* t) const {
+    for (size_t k = 0; k < pattern_.size(); ++k)
+      if (unit_(t[k]) != pattern_[k]) return false;
+    return true;
+  }
+  // The first window at or after start (the last one at or before it when
+  // searching from the end) that matches, within n units; -1 when none.
+  int Find(const QChar* t, int n, int start) const {
+    const int m = int(pattern_.size());
+    if (!fromEnd_) {
+      for (int i = start; i <= n - m;) {
+        const char16_t last = unit_(t[i + m - 1]);
+        if (last == pattern_[size_t(m - 1)] && MatchesAt(t + i)) return i;
+        i += skip_[last & 0xFF];
+      }
+    } else {
+      for (int i = start; i >= 0;) {
+        const char16_t first = unit_(t[i]);
+        if (first == pattern_[0] && MatchesAt(t + i)) return i;
+        i -= skip_[first & 0xFF];
+      }
+    }
+    return -1;
+  }
+
+ private:
+  TUnitCase unit_;
+  bool fromEnd_;
+  std::vector<char16_t> pattern_;
+  std::array<int, 256> skip_;
+};
+}  // namespace
+
 int FindWideText(const QString& text, const QString& pattern, bool caseSensitive, int start) {
   if (start < 0) start = 0;
   const int n = int(text.size());
   const int m = int(pattern.size());
   if (n == 0 || m == 0 || start > n - m) return -1;
-  const QChar* t = text.constData();
-  const QChar* p = pattern.constData();
-  for (int i = start; i <= n - m; ++i)
-    if (WideStrNCompare(t + i, p, m, caseSensitive) == 0) return i;
-  return -1;
+  return TUnitSearch(pattern, caseSensitive, false).Find(text.constData(), n, start);
 }
 
 int FindWideTextLast(const QString& text, const QString& pattern, bool caseSensitive) {
   const int n = int(text.size());
   const int m = int(pattern.size());
   if (n == 0 || m == 0 || m > n) return -1;
-  const QChar* t = text.constData();
-  const QChar* p = pattern.constData();
-  for (int i = n - m; i >= 0; --i)
-    if (WideStrNCompare(t + i, p, m, caseSensitive) == 0) return i;
-  return -1;
+  return TUnitSearch(pattern, caseSensitive, true).Find(text.constData(), n, n - m);
 }
 
 bool SearchRichText(const QString& text, int selStart, int selLength, __TFindOptions& request) {
