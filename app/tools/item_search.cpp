@@ -81,6 +81,7 @@ bool TItemSearch::FindDvkTextFile(TTreeNode* item, bool selected) {
   const std::string path = form_.GetNodePath(item);
   const bool backward = request_.SearchUp() && !request_.InSubNodes();
   QString text;
+  const TNotesTextCache::TText* kept = nullptr;  // the stored notes' text, when not the editor's
   int start = 0;
   if (selected) {
     text = form_.MyRichEdit1->document()->toRawText();
@@ -90,18 +91,22 @@ bool TItemSearch::FindDvkTextFile(TTreeNode* item, bool selected) {
   } else {
     TFolderEntry* folder = OpenFolder(form_, path);
     if (!folder) throw EMyLocaleException(kPasswordErrorId, "", "TMainForm::_FindDvkTextFile()", "", "");
-    TFileEntry* notes = form_.Dvk()->dvk_get_file(form_.Document(), (path + kNotesFileName).c_str(), false);
+    TFileEntry* notes = form_.Dvk()->dvk_folder_getfile(folder, kNotesFileName, false);
     if (!notes) return false;
     TNotesTextCache& texts = form_.Session().NotesTexts();
-    if (!texts.Find(folder, notes, text)) {
+    kept = texts.Find(folder, notes);
+    if (!kept) {
       if (!ReadNotesText(notes, text)) return false;
-      texts.Store(folder, notes, text);
+      kept = &texts.Store(folder, notes, text);
     }
-    if (text.isEmpty()) return false;  // an empty notes file has no match
-    start = backward ? int(text.size()) : 0;
+    if (kept->Length() == 0) return false;  // an empty notes file has no match
+    start = backward ? int(kept->Length()) : 0;
   }
   for (;;) {
-    if (!SearchRichText(text, start, 0, request_)) break;
+    const bool found = !kept                ? SearchRichText(text, start, 0, request_)
+                       : kept->IsNarrow() ? SearchRichText(kept->Narrow(), start, 0, request_)
+                                          : SearchRichText(kept->Wide(), start, 0, request_);
+    if (!found) break;
     RecordHit(request_, item, path);
     request_.Found.Matches.Add(&request_.Found.CurMatch);
     start = backward ? request_.Found.CurMatch.x : request_.Found.CurMatch.y;

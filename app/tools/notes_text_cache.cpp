@@ -9,32 +9,31 @@ bool AllLatin1(const QString& text) {
 }
 }  // namespace
 
-bool TNotesTextCache::Find(TFolderEntry* item, TFileEntry* notes, QString& text) const {
+const TNotesTextCache::TText* TNotesTextCache::Find(TFolderEntry* item, TFileEntry* notes) const {
   const auto it = texts_.find(item);
-  if (it == texts_.end() || it->second.notes != notes) return false;
-  text = it->second.isNarrow ? QString::fromLatin1(it->second.narrow) : it->second.wide;
-  return true;
+  return it == texts_.end() || it->second.notes_ != notes ? nullptr : &it->second;
 }
 
-void TNotesTextCache::Store(TFolderEntry* item, TFileEntry* notes, const QString& text) {
+const TNotesTextCache::TText& TNotesTextCache::Store(TFolderEntry* item, TFileEntry* notes, const QString& text) {
   TText& slot = texts_[item];
   bytes_ -= slot.Bytes();
   slot = TText{};
-  slot.notes = notes;
-  slot.isNarrow = AllLatin1(text);
-  if (slot.isNarrow) {
-    slot.narrow = text.toLatin1();
-    slot.narrow.squeeze();
+  slot.notes_ = notes;
+  slot.isNarrow_ = AllLatin1(text);
+  if (slot.isNarrow_) {
+    slot.narrow_ = text.toLatin1();
+    slot.narrow_.squeeze();
   } else {
-    slot.wide = text;
-    slot.wide.squeeze();
+    slot.wide_ = text;
+    slot.wide_.squeeze();
   }
   bytes_ += slot.Bytes();
+  return slot;
 }
 
 void TNotesTextCache::DropWhere(const std::function<bool(const void* handle)>& alive) {
   for (auto it = texts_.begin(); it != texts_.end();) {
-    if (alive(it->first) && alive(it->second.notes)) {
+    if (alive(it->first) && alive(it->second.notes_)) {
       ++it;
       continue;
     }

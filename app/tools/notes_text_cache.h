@@ -20,9 +20,27 @@
 
 class TNotesTextCache {
  public:
-  // The text read from the item's notes entry; false when there is none.
-  bool Find(TFolderEntry* item, TFileEntry* notes, QString& text) const;
-  void Store(TFolderEntry* item, TFileEntry* notes, const QString& text);
+  // One note's text. Text of Latin-1 characters only is kept one byte a
+  // character.
+  class TText {
+   public:
+    bool IsNarrow() const { return isNarrow_; }
+    QLatin1String Narrow() const { return QLatin1String(narrow_.constData(), narrow_.size()); }
+    const QString& Wide() const { return wide_; }
+    qsizetype Length() const { return isNarrow_ ? narrow_.size() : wide_.size(); }
+
+   private:
+    friend class TNotesTextCache;
+    size_t Bytes() const { return isNarrow_ ? size_t(narrow_.capacity()) : size_t(wide_.capacity()) * 2; }
+    TFileEntry* notes_ = nullptr;
+    QByteArray narrow_;
+    QString wide_;
+    bool isNarrow_ = true;
+  };
+
+  // The text read from the item's notes entry; null when none is kept.
+  const TText* Find(TFolderEntry* item, TFileEntry* notes) const;
+  const TText& Store(TFolderEntry* item, TFileEntry* notes, const QString& text);
   // Drops every text whose item or notes entry alive() no longer accepts.
   void DropWhere(const std::function<bool(const void* handle)>& alive);
   void Clear();
@@ -32,14 +50,6 @@ class TNotesTextCache {
   size_t TextBytes() const { return bytes_; }
 
  private:
-  // Text of Latin-1 characters only is kept one byte a character.
-  struct TText {
-    TFileEntry* notes = nullptr;
-    QByteArray narrow;
-    QString wide;
-    bool isNarrow = true;
-    size_t Bytes() const { return isNarrow ? size_t(narrow.capacity()) : size_t(wide.capacity()) * 2; }
-  };
   std::unordered_map<TFolderEntry*, TText> texts_;
   size_t bytes_ = 0;
 };

@@ -34,10 +34,9 @@ struct TUnitCase {
     }();
     latin1 = &table;
   }
-  char16_t operator()(QChar c) const {
-    const char16_t u = c.unicode();
+  char16_t operator()(char16_t u) const {
     if (same) return u;
-    return u < 256 ? (*latin1)[u] : c.toUpper().unicode();
+    return u < 256 ? (*latin1)[u] : QChar(u).toUpper().unicode();
   }
   bool same;
   const std::array<char16_t, 256>* latin1;
@@ -53,7 +52,7 @@ class TUnitSearch {
   TUnitSearch(const QString& pattern, bool caseSensitive, bool fromEnd) : unit_(caseSensitive), fromEnd_(fromEnd) {
     const int m = int(pattern.size());
     pattern_.resize(size_t(m));
-    for (int k = 0; k < m; ++k) pattern_[size_t(k)] = unit_(pattern[k]);
+    for (int k = 0; k < m; ++k) pattern_[size_t(k)] = unit_(pattern[k].unicode());
     skip_.fill(m);
     // Forward, the window's last unit decides; backward, its first.
     for (int k = 0; k < m - 1; ++k) {
@@ -61,14 +60,17 @@ class TUnitSearch {
       skip_[pattern_[size_t(at)] & 0xFF] = m - 1 - k;
     }
   }
-  bool MatchesAt(const QChar* t) const {
+  // Units are char16_t (UTF-16) or unsigned char (Latin-1).
+  template <typename Unit>
+  bool MatchesAt(const Unit* t) const {
     for (size_t k = 0; k < pattern_.size(); ++k)
       if (unit_(t[k]) != pattern_[k]) return false;
     return true;
   }
   // The first window at or after start (the last one at or before it when
   // searching from the end) that matches, within n units; -1 when none.
-  int Find(const QChar* t, int n, int start) const {
+  template <typename Unit>
+  int Find(const Unit* t, int n, int start) const {
     const int m = int(pattern_.size());
     if (!fromEnd_) {
       for (int i = start; i <= n - m;) {
@@ -99,17 +101,34 @@ int FindWideText(const QString& text, const QString& pattern, bool caseSensitive
   const int n = int(text.size());
   const int m = int(pattern.size());
   if (n == 0 || m == 0 || start > n - m) return -1;
-  return TUnitSearch(pattern, caseSensitive, false).Find(text.constData(), n, start);
+  return TUnitSearch(pattern, caseSensitive, false).Find(text.utf16(), n, start);
+}
+
+int FindWideText(QLatin1String text, const QString& pattern, bool caseSensitive, int start) {
+  if (start < 0) start = 0;
+  const int n = int(text.size());
+  const int m = int(pattern.size());
+  if (n == 0 || m == 0 || start > n - m) return -1;
+  return TUnitSearch(pattern, caseSensitive, false).Find(reinterpret_cast<const unsigned char*>(text.data()), n, start);
 }
 
 int FindWideTextLast(const QString& text, const QString& pattern, bool caseSensitive) {
   const int n = int(text.size());
   const int m = int(pattern.size());
   if (n == 0 || m == 0 || m > n) return -1;
-  return TUnitSearch(pattern, caseSensitive, true).Find(text.constData(), n, n - m);
+  return TUnitSearch(pattern, caseSensitive, true).Find(text.utf16(), n, n - m);
 }
 
-bool SearchRichText(const QString& text, int selStart, int selLength, __TFindOptions& request) {
+int FindWideTextLast(QLatin1String text, const QString& pattern, bool caseSensitive) {
+  const int n = int(text.size());
+  const int m = int(pattern.size());
+  if (n == 0 || m == 0 || m > n) return -1;
+  return TUnitSearch(pattern, caseSensitive, true).Find(reinterpret_cast<const unsigned char*>(text.data()), n, n - m);
+}
+
+namespace {
+template <typename Text>
+bool SearchRichTextOf(Text text, int selStart, int selLength, __TFindOptions& request) {
   const QString pattern = QString::fromUtf8(request.FindText.c_str());
   selStart = std::clamp(selStart, 0, int(text.size()));
   int p;
@@ -120,6 +139,15 @@ bool SearchRichText(const QString& text, int selStart, int selLength, __TFindOpt
   if (p < 0) return false;
   request.Found.CurMatch = {p, p + int(pattern.size())};
   return true;
+}
+}  // namespace
+
+bool SearchRichText(const QString& text, int selStart, int selLength, __TFindOptions& request) {
+  return SearchRichTextOf<const QString&>(text, selStart, selLength, request);
+}
+
+bool SearchRichText(QLatin1String text, int selStart, int selLength, __TFindOptions& request) {
+  return SearchRichTextOf<QLatin1String>(text, selStart, selLength, request);
 }
 
 QString NotesSearchText(const QByteArray& input) {
