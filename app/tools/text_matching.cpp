@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 #include <vector>
 #include <QStringDecoder>
 #include <QTextDocument>
@@ -127,17 +129,49 @@ int FindWideTextLast(QLatin1String text, const QString& pattern, bool caseSensit
 }
 
 namespace {
+// The searcher of the last find text, kept: a search step asks the same for
+// every item it visits.
+const TUnitSearch& SearcherFor(const __TFindOptions& request, bool fromEnd, int& patternLength) {
+  struct TKept {
+    std::string text;
+    bool caseSensitive = false, fromEnd = false;
+    int length = 0;
+    std::optional<TUnitSearch> search;
+  };
+  static TKept kept;
+  const bool cs = request.CaseSens();
+  if (!kept.search || kept.text != request.FindText.c_str() || kept.caseSensitive != cs || kept.fromEnd != fromEnd) {
+    const QString pattern = QString::fromUtf8(request.FindText.c_str());
+    kept.text = request.FindText.c_str();
+    kept.caseSensitive = cs;
+    kept.fromEnd = fromEnd;
+    kept.length = int(pattern.size());
+    kept.search.emplace(pattern, cs, fromEnd);
+  }
+  patternLength = kept.length;
+  return *kept.search;
+}
+
+const ushort* UnitsOf(const QString& text) { return text.utf16(); }
+const unsigned char* UnitsOf(QLatin1String text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+
 template <typename Text>
 bool SearchRichTextOf(Text text, int selStart, int selLength, __TFindOptions& request) {
-  const QString pattern = QString::fromUtf8(request.FindText.c_str());
-  selStart = std::clamp(selStart, 0, int(text.size()));
-  int p;
-  if (request.SearchUp() && !request.InSubNodes())
-    p = FindWideTextLast(text.left(selStart), pattern, request.CaseSens());
-  else
-    p = FindWideText(text, pattern, request.CaseSens(), selStart + std::max(selLength, 0));
+  const int n = int(text.size());
+  selStart = std::clamp(selStart, 0, n);
+  const bool backward = request.SearchUp() && !request.InSubNodes();
+  int m = 0;
+  const TUnitSearch& search = SearcherFor(request, backward, m);
+  int p = -1;
+  if (backward) {
+    // The last match that ends at or before the selection start.
+    if (m > 0 && m <= selStart) p = search.Find(UnitsOf(text), selStart, selStart - m);
+  } else {
+    const int from = std::max(selStart + std::max(selLength, 0), 0);
+    if (m > 0 && n > 0 && from <= n - m) p = search.Find(UnitsOf(text), n, from);
+  }
   if (p < 0) return false;
-  request.Found.CurMatch = {p, p + int(pattern.size())};
+  request.Found.CurMatch = {p, p + m};
   return true;
 }
 }  // namespace
