@@ -54,6 +54,7 @@
 #include "quiet_main_form.h"
 #include "support/doc_builder.h"
 #include "tools/find_commands.h"
+#include "tools/fresh_temp_names.h"
 #include "tools/found_list.h"
 #include "tools/text_matching.h"
 
@@ -136,7 +137,7 @@ double Seconds(Work&& work) {
 }
 
 // Files and folders anywhere in the run's temporary folder, outside its
-// scratch folder.
+// scratch folder, and the program's read-back folders in memory.
 int TempEntries() {
   TMyString folder;
   if (!MyTools::GetTempFolder(folder)) return -1;
@@ -148,6 +149,8 @@ int TempEntries() {
     const QString path = QDir(it.next()).absolutePath();
     if (path != scratch && !path.startsWith(scratch + "/")) ++count;
   }
+  const QString own = QStringLiteral("orlune-%1-*").arg(::geteuid());
+  count += int(QDir("/dev/shm").entryList({own}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size());
   return count;
 }
 
@@ -261,18 +264,19 @@ void BM_EscResponse(benchmark::State& state) {
 
 // ---- the floor: the library and a byte scan, nothing else ----
 
-// Each export goes to a new name, removed once read, as the program's do:
-// exporting onto a name that exists waits for a disk write on ext4.
+// Each export goes to a new name of the folder the program reads back from,
+// removed once read, as the program's do: exporting onto a name that exists
+// waits for a disk write on ext4.
 struct TFloor {
   explicit TFloor(TStructStorageDocument* d) : doc(d) {}
   TStructStorageDocument* doc;
+  TFreshTempNames names;
   std::string scratch;
   int hits = 0;
-  unsigned long exports = 0;
 
   const char* Fresh() {
     if (!scratch.empty()) std::remove(scratch.c_str());
-    scratch = InBenchFolder("floor" + std::to_string(exports++));
+    scratch = names.Next();
     return scratch.c_str();
   }
   bool ExportAndScan(const std::string& path) {
