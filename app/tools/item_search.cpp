@@ -78,7 +78,10 @@ bool TItemSearch::ReadNotesText(TFileEntry* notes, QString& text) {
 
 bool TItemSearch::FindDvkTextFile(TTreeNode* item, bool selected) {
   if (!item) return false;
-  const std::string path = form_.GetNodePath(item);
+  return FindNotes(item, selected, form_.GetNodePath(item));
+}
+
+bool TItemSearch::FindNotes(TTreeNode* item, bool selected, const std::string& path) {
   const bool backward = request_.SearchUp() && !request_.InSubNodes();
   QString text;
   const TNotesTextCache::TText* kept = nullptr;  // the stored notes' text, when not the editor's
@@ -179,7 +182,7 @@ bool TItemSearch::SearchInNode(TTreeNode* item) {
     RecordHit(request_, item, path);
     request_.Found.TitleMatch = true;
   }
-  if (request_.InEditor() && FindDvkTextFile(item, false)) matched = true;
+  if (request_.InEditor() && FindNotes(item, false, path)) matched = true;
   if (request_.InFileName() && SearchAttachmentNames(item)) matched = true;
   if (request_.InFileBody() && SearchAttachmentBodies(item)) matched = true;
   bool panelGone = false;

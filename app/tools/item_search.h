@@ -53,6 +53,8 @@ class TItemSearch {
   bool SearchInNode(TTreeNode* item);
 
  private:
+  // FindDvkTextFile with the item's storage path already known.
+  bool FindNotes(TTreeNode* item, bool selected, const std::string& path);
   // The plain text of the stored notes entry; false when it cannot be read.
   bool ReadNotesText(TFileEntry* notes, QString& text);
   TMainForm& form_;
