@@ -461,8 +461,10 @@ void BM_ScaleSearch(benchmark::State& state) {
                            foundList ? __TFindOptions::kFoundList : 0, __TFindOptions::kDown);
     RunFindStep(request);
   };
-  OpenScale(d, true);
-  if (repeated) {
+  // Each repetition runs this anew: a repeated row searches once untimed
+  // only when nothing of the document is kept yet.
+  OpenScale(d, !repeated);
+  if (repeated && form.Session().NotesTexts().Count() == 0) {
     prepare();
     run();
   }
