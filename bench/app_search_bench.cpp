@@ -353,7 +353,6 @@ void BM_Floor(benchmark::State& state) {
   Dvk().dvk_close(doc);
 }
 
-
 // ---- at scale: notes only, beside grep over the same notes as files ----
 //
 // A document of N items (top-level items of 99 sub-items each), every one
@@ -476,7 +475,8 @@ void BM_ScaleSearch(benchmark::State& state) {
     state.SetIterationTime(Seconds(run));
     memory.Stop();
     state.counters["rss_rise_mb"] = memory.Rise();
-    hits = foundList ? form.ListView2->RowCount() : int(form.GetNodePath(form.SelectedNode()) == ScaleItemPath(items - 1));
+    hits =
+        foundList ? form.ListView2->RowCount() : int(form.GetNodePath(form.SelectedNode()) == ScaleItemPath(items - 1));
   }
   const TNotesTextCache& texts = form.Session().NotesTexts();
   state.counters["hits"] = hits;
@@ -490,11 +490,11 @@ void BM_ScaleGrep(benchmark::State& state) {
   const int items = int(state.range(0));
   const bool foundList = state.range(1) != 0;
   const TScaleDocument& d = ScaleDocument(items);
-  const std::string command =
-      std::string("grep -rl ") + (foundList ? kRare : kLastWord) + " '" + d.notesFolder + "' | wc -l > '" +
-      InBenchFolder("grep.out") + "'";
+  const std::string command = std::string("grep -rl ") + (foundList ? kRare : kLastWord) + " '" + d.notesFolder +
+                              "' | wc -l > '" + InBenchFolder("grep.out") + "'";
   if (std::system(command.c_str()) != 0) std::abort();
-  for (auto _ : state) state.SetIterationTime(Seconds([&] {
+  for (auto _ : state)
+    state.SetIterationTime(Seconds([&] {
       if (std::system(command.c_str()) != 0) std::abort();
     }));
   QFile out(QString::fromStdString(InBenchFolder("grep.out")));

@@ -106,7 +106,7 @@ bool TItemSearch::FindNotes(TTreeNode* item, bool selected, const std::string& p
     start = backward ? int(kept->Length()) : 0;
   }
   for (;;) {
-    const bool found = !kept                ? SearchRichText(text, start, 0, request_)
+    const bool found = !kept              ? SearchRichText(text, start, 0, request_)
                        : kept->IsNarrow() ? SearchRichText(kept->Narrow(), start, 0, request_)
                                           : SearchRichText(kept->Wide(), start, 0, request_);
     if (!found) break;

@@ -48,7 +48,8 @@ TEST(WideFinders, EdgesOfTextAndPattern) {
 // position finds, over units that share a low byte, that upper-case outside
 // Latin-1 (\u00ff to \u0178, \u00b5 to \u039c) and that have no case.
 TEST(WideFinders, SameAsComparingAtEveryPosition) {
-  const char16_t alphabet[] = {u'a', u'A', u'b', u'B', u'\u00ff', u'\u0178', u'\u00b5', u'\u039c', u'\u0161', u'\u0160', u'\u0100', u'1'};
+  const char16_t alphabet[] = {u'a',      u'A',      u'b',      u'B',      u'\u00ff', u'\u0178',
+                               u'\u00b5', u'\u039c', u'\u0161', u'\u0160', u'\u0100', u'1'};
   std::mt19937 random(11);
   auto pick = [&](int length) {
     QString s;
