@@ -1,7 +1,12 @@
 // The outline search at scale: a found-list search for a rare word in each
 // scope, beside its floor in the same run (the library walking the same
-// folders, exporting the same notes and files into the private folder and
-// scanning their bytes; notes after turning the rich text into text).
+// folders, exporting the same notes and files each to a new name of the
+// folder the program reads back from and scanning their bytes; notes after
+// turning the rich text into text). The "scale" rows search the notes of
+// 10,000 and 100,000 items (ORLUNE_SEARCH_SIZES, e.g. "2000,10000"): Find
+// next from the first item to the last and the found list, on the document
+// just opened and again with nothing changed, beside `grep -rl` over the
+// same notes as RTF files.
 //
 // The document: 5,000 items up to 8 deep, formatted notes of 2 to 20 KB,
 // four attachments per item (1 to 200 KB, half zlib-packed text, half stored
