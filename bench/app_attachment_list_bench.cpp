@@ -29,7 +29,7 @@ std::string ItemPath(int i) { return kRoot + std::to_string(i) + "\\"; }
 std::string FileName(int i) { return "file" + std::to_string(i) + kExtensions[i % 10]; }
 
 // The document, made once per run in the private temporary folder: item 0
-// with 5,000 attachments, items 1 to 200 with 25 each.
+// with 5,000 attachments, items 1 to 200 with 25 each and a 2 KB note.
 const std::string& Document() {
   static std::string path = [] {
     TMyString folder;
@@ -41,12 +41,21 @@ const std::string& Document() {
     content.open(QIODevice::WriteOnly);
     content.write(QByteArray(600, 'x'));
     content.close();
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Verdana;}}\\f0\\fs20 ";
+    while (rtf.size() < 2040) rtf += "{\\b Some} words of a {\\i note}.\\par ";
+    rtf += "}";
+    const std::string note = MyTools::CombinePath(folder.c_str(), "note.rtf");
+    QFile noteFile(QString::fromStdString(note));
+    noteFile.open(QIODevice::WriteOnly);
+    noteFile.write(rtf.data(), qint64(rtf.size()));
+    noteFile.close();
     TStructStorageDocument* doc = dvk_open(p.c_str(), false, nullptr);
     for (int item = 0; item <= kSmallItems; ++item) {
       TFolderEntry* f = dvk_get_folder(doc, ItemPath(item).c_str(), true);
       dvk_entry_sethint(reinterpret_cast<_TEntryBase*>(f), ("Item " + std::to_string(item)).c_str());
       const int count = item == 0 ? kLargeCount : kSmallCount;
       for (int i = 0; i < count; ++i) dvk_import_file(doc, (ItemPath(item) + FileName(i)).c_str(), disk.c_str());
+      if (item > 0) dvk_import_file(doc, (ItemPath(item) + "_~_~_notes.rtf").c_str(), note.c_str());
     }
     dvk_save(doc);
     dvk_close(doc);
@@ -87,6 +96,9 @@ TMainForm& Form() {
     TMainForm& f = QuietMainForm(prompts);
     f.OpenDocument(Document(), true, false, false);
     f.ShowAttachmentPane(true);
+    f.resize(1000, 700);
+    f.show();  // selections pay for painting
+    QCoreApplication::processEvents();
     return f;
   }();
   return form;
@@ -113,11 +125,28 @@ void BM_LoadListLargeAfterSmall(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadListLargeAfterSmall)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The library's part of the 200 selections: each list's rows, and each
+// note exported to a new name, read back and removed, as the editor loads it.
 void BM_LibraryFloorSmallItems(benchmark::State& state) {
   TStructStorageDocument* doc = dvk_open(Document().c_str(), true, nullptr);
+  TMyString folder;
+  MyTools::MakeTempSubfolder(folder);
+  unsigned long exported = 0;
   for (auto _ : state)
-    for (int item = 1; item <= kSmallItems; ++item) LibraryRows(doc, ItemPath(item));
+    for (int item = 1; item <= kSmallItems; ++item) {
+      LibraryRows(doc, ItemPath(item));
+      TFolderEntry* f = dvk_get_folder(doc, ItemPath(item).c_str(), false);
+      TFileEntry* note = dvk_folder_getfile(f, "_~_~_notes.rtf", false);
+      const std::string disk = MyTools::CombinePath(folder.c_str(), "note" + std::to_string(exported++));
+      dvk_file_exportto(note, disk.c_str());
+      QFile in(QString::fromStdString(disk));
+      in.open(QIODevice::ReadOnly);
+      benchmark::DoNotOptimize(in.readAll().size());
+      in.close();
+      in.remove();
+    }
   dvk_close(doc);
+  MyTools::RemoveTree(folder.c_str());
 }
 BENCHMARK(BM_LibraryFloorSmallItems)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -132,15 +161,18 @@ void BM_LoadListSmallItems(benchmark::State& state) {
 BENCHMARK(BM_LoadListSmallItems)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Selecting each of the 200 items in turn, as the outline's selection
-// change does it (note, attachment count, list), and then the work the
-// selections left to the event loop (the status bar's count of sub-items).
+// change does it (note, attachment count, list), each selection followed by
+// the work it leaves to the event loop: painting the window, the status
+// bar's count of sub-items.
 void BM_SelectSmallItems(benchmark::State& state) {
   TMainForm& form = Form();
   std::vector<TTreeNode*> items;
   for (int i = 1; i <= kSmallItems; ++i) items.push_back(form.MyTreeView1->topLevelItem(i));
   for (auto _ : state) {
-    for (TTreeNode* item : items) form.SelectNode(item);
-    QCoreApplication::processEvents();
+    for (TTreeNode* item : items) {
+      form.SelectNode(item);
+      QCoreApplication::processEvents();
+    }
   }
   state.counters["rows"] = form.ListView1->RowCount();
 }

@@ -1,6 +1,7 @@
 // The outline of a large document: opening a document of 100,000 items and
 // showing its outline, and selecting items that carry 2 KB notes, each
-// beside the library's own work on the same folders (the floor).
+// beside the library's own work on the same folders (the floor). The window
+// is shown, so opening and selecting pay for painting it.
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
@@ -57,7 +58,10 @@ const std::string& Document() {
   return path;
 }
 
-// The floor: open, enumerate every folder level by level, close.
+// The floor: open, enumerate level by level the folders the outline loads,
+// close. Like the outline, a level of many folders none of which has
+// sub-folders is known so by one count of its branch, not enumerated folder
+// by folder.
 void BM_LibraryWalk(benchmark::State& state) {
   const std::string& path = Document();
   for (auto _ : state) {
@@ -71,8 +75,13 @@ void BM_LibraryWalk(benchmark::State& state) {
       found.Clear();
       found.kinds = 2;
       dvk_enum_entries(doc, folder.c_str(), &CollectEntryNames, false, intptr_t(&found));
-      for (int i = 0; i < found.folderNames.Count(); ++i) work.push_back(folder + found.folderNames[i] + "\\");
-      count += found.folderNames.Count();
+      const int n = found.folderNames.Count();
+      count += n;
+      if (n >= 64) {
+        TFolderEntry* f = dvk_get_folder(doc, folder.c_str(), false);
+        if (dvk_folder_subfoldercount(f, true) == dvk_folder_subfoldercount(f, false)) continue;
+      }
+      for (int i = 0; i < n; ++i) work.push_back(folder + found.folderNames[i] + "\\");
     }
     dvk_close(doc);
     benchmark::DoNotOptimize(count);
@@ -82,7 +91,14 @@ BENCHMARK(BM_LibraryWalk)->Unit(benchmark::kMillisecond);
 
 TMainForm& Form() {
   static TScriptedPrompts prompts;
-  return QuietMainForm(prompts);
+  static TMainForm& form = []() -> TMainForm& {
+    TMainForm& f = QuietMainForm(prompts);
+    f.resize(1000, 700);
+    f.show();
+    QApplication::processEvents();
+    return f;
+  }();
+  return form;
 }
 
 void BM_OpenAndShowOutline(benchmark::State& state) {
@@ -98,18 +114,25 @@ void BM_OpenAndShowOutline(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAndShowOutline)->Unit(benchmark::kMillisecond);
 
-// The floor of a selection: the item's folder and its note exported to disk.
+// The floor of a selection: the item's folder and its note exported to a
+// new name, read back and removed, as the editor loads it.
 void BM_LibraryNoteExport(benchmark::State& state) {
   const std::string& path = Document();
   TStructStorageDocument* doc = dvk_open(path.c_str(), true, nullptr);
   TMyString folder;
   MyTools::MakeTempSubfolder(folder);
-  const std::string disk = MyTools::CombinePath(folder.c_str(), "note");
   int i = 0;
+  unsigned long exported = 0;
   for (auto _ : state) {
     TFolderEntry* f = dvk_get_folder(doc, NotePath(i).c_str(), false);
     TFileEntry* note = dvk_folder_getfile(f, "_~_~_notes.rtf", false);
+    const std::string disk = MyTools::CombinePath(folder.c_str(), "note" + std::to_string(exported++));
     dvk_file_exportto(note, disk.c_str());
+    QFile in(QString::fromStdString(disk));
+    in.open(QIODevice::ReadOnly);
+    benchmark::DoNotOptimize(in.readAll().size());
+    in.close();
+    in.remove();
     i = (i + 1) % kNoteItems;
   }
   dvk_close(doc);
@@ -152,6 +175,7 @@ void BM_SelectNoteItem(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     form.SelectNode(items[size_t(i)]);
+    QApplication::processEvents();  // the note and the window are painted
     i = (i + 1) % kNoteItems;
   }
   form.CloseDocument();

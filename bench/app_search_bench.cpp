@@ -1,7 +1,12 @@
 // The outline search at scale: a found-list search for a rare word in each
 // scope, beside its floor in the same run (the library walking the same
-// folders, exporting the same notes and files into the private folder and
-// scanning their bytes; notes after turning the rich text into text).
+// folders, exporting the same notes and files each to a new name of the
+// folder the program reads back from and scanning their bytes; notes after
+// turning the rich text into text). The "scale" rows search the notes of
+// 10,000 and 100,000 items (ORLUNE_SEARCH_SIZES, e.g. "2000,10000"): Find
+// next from the first item to the last and the found list, on the document
+// just opened and again with nothing changed, beside `grep -rl` over the
+// same notes as RTF files.
 //
 // The document: 5,000 items up to 8 deep, formatted notes of 2 to 20 KB,
 // four attachments per item (1 to 200 KB, half zlib-packed text, half stored
@@ -33,6 +38,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -43,6 +49,7 @@
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
 #include "foundation/find_options.h"
+#include "mainform/document_session.h"
 #include "mainform/main_form.h"
 #include "platform/escape_poller.h"
 #include "platform/message_box.h"
@@ -52,6 +59,7 @@
 #include "quiet_main_form.h"
 #include "support/doc_builder.h"
 #include "tools/find_commands.h"
+#include "tools/fresh_temp_names.h"
 #include "tools/found_list.h"
 #include "tools/text_matching.h"
 
@@ -134,7 +142,7 @@ double Seconds(Work&& work) {
 }
 
 // Files and folders anywhere in the run's temporary folder, outside its
-// scratch folder.
+// scratch folder, and the program's read-back folders in memory.
 int TempEntries() {
   TMyString folder;
   if (!MyTools::GetTempFolder(folder)) return -1;
@@ -146,6 +154,8 @@ int TempEntries() {
     const QString path = QDir(it.next()).absolutePath();
     if (path != scratch && !path.startsWith(scratch + "/")) ++count;
   }
+  const QString own = QStringLiteral("orlune-%1-*").arg(::geteuid());
+  count += int(QDir("/dev/shm").entryList({own}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size());
   return count;
 }
 
@@ -259,13 +269,23 @@ void BM_EscResponse(benchmark::State& state) {
 
 // ---- the floor: the library and a byte scan, nothing else ----
 
+// Each export goes to a new name of the folder the program reads back from,
+// removed once read, as the program's do: exporting onto a name that exists
+// waits for a disk write on ext4.
 struct TFloor {
+  explicit TFloor(TStructStorageDocument* d) : doc(d) {}
   TStructStorageDocument* doc;
-  std::string scratch = InBenchFolder("floor.tmp");
+  TFreshTempNames names;
+  std::string scratch;
   int hits = 0;
 
+  const char* Fresh() {
+    if (!scratch.empty()) std::remove(scratch.c_str());
+    scratch = names.Next();
+    return scratch.c_str();
+  }
   bool ExportAndScan(const std::string& path) {
-    if (Dvk().dvk_export_file(doc, path.c_str(), scratch.c_str()) <= 0) return false;
+    if (Dvk().dvk_export_file(doc, path.c_str(), Fresh()) <= 0) return false;
     return MyTools::FindBytesInFile(scratch.c_str(), kRare, false) >= 0;
   }
 };
@@ -283,7 +303,7 @@ int FloorWalk(TStructStorageDocument* doc, const std::vector<std::string>& items
     }
     if (scope & __TFindOptions::kInEditor) {
       TFileEntry* notes = Dvk().dvk_get_file(doc, (path + "_~_~_notes.rtf").c_str(), false);
-      if (notes && Dvk().dvk_file_exportto(notes, floor.scratch.c_str()) > 0) {
+      if (notes && Dvk().dvk_file_exportto(notes, floor.Fresh()) > 0) {
         QFile f(QString::fromStdString(floor.scratch));
         f.open(QIODevice::ReadOnly);
         floor.hits += NotesSearchText(f.readAll()).contains(rare, Qt::CaseInsensitive);
@@ -302,7 +322,7 @@ int FloorWalk(TStructStorageDocument* doc, const std::vector<std::string>& items
         if (name == "link.url") {
           if (!(scope & __TFindOptions::kInLinkedFile)) continue;
           TFileEntry* link = Dvk().dvk_get_file(doc, (path + name).c_str(), false);
-          if (link && Dvk().dvk_file_exportto(link, floor.scratch.c_str()) > 0) {
+          if (link && Dvk().dvk_file_exportto(link, floor.Fresh()) > 0) {
             QFile f(QString::fromStdString(floor.scratch));
             f.open(QIODevice::ReadOnly);
             const QByteArray text = f.readAll();
@@ -316,7 +336,7 @@ int FloorWalk(TStructStorageDocument* doc, const std::vector<std::string>& items
       }
     }
   }
-  std::remove(floor.scratch.c_str());
+  if (!floor.scratch.empty()) std::remove(floor.scratch.c_str());
   return floor.hits;
 }
 
@@ -335,6 +355,181 @@ void BM_Floor(benchmark::State& state) {
     }));
     state.counters["hits"] = hits;
   }
+  Dvk().dvk_close(doc);
+}
+
+// ---- at scale: notes only, beside grep over the same notes as files ----
+//
+// A document of N items (top-level items of 99 sub-items each), every one
+// with a formatted note of about 1 KB. One word stands only in the last
+// note, for Find next from the first item to the last; another in every
+// 997th note, for the found list. The notes are also exported once as RTF
+// files into a folder, which `grep -rl` searches in the same run. The first
+// search of each repetition runs on the document just opened; the repeated
+// rows search it again with nothing changed.
+
+constexpr const char* kLastWord = "wombatword";
+constexpr int kScaleChildren = 99;
+
+struct TScaleDocument {
+  std::string path;
+  std::string notesFolder;
+  double textMb = 0;  // the notes' plain text, UTF-8
+};
+
+std::string ScaleItemPath(int i) {
+  const int top = i / (kScaleChildren + 1), child = i % (kScaleChildren + 1);
+  return kDocRoot + std::to_string(top) + "\\" + (child ? std::to_string(child - 1) + "\\" : "");
+}
+
+const TScaleDocument& ScaleDocument(int items) {
+  static std::map<int, TScaleDocument> made;
+  auto found = made.find(items);
+  if (found != made.end()) return found->second;
+  TScaleDocument& d = made[items];
+  d.path = InBenchFolder("scale" + std::to_string(items) + ".ozt");
+  d.notesFolder = InBenchFolder("notes" + std::to_string(items));
+  QDir().mkpath(QString::fromStdString(d.notesFolder));
+  std::mt19937 random(41);
+  // Note bodies to import from: many plain ones, one with each word.
+  std::vector<std::string> bodies;
+  auto body = [&](const std::string& extra) {
+    const std::string disk = InBenchFolder("body" + std::to_string(bodies.size()) + ".rtf");
+    const std::string rtf = FormattedNote(Words(random, 500 + random() % 1000) + extra);
+    QFile f(QString::fromStdString(disk));
+    f.open(QIODevice::WriteOnly);
+    f.write(rtf.data(), qint64(rtf.size()));
+    bodies.push_back(disk);
+  };
+  for (int b = 0; b < 256; ++b) body("");
+  body(std::string(" ") + kRare);
+  body(std::string(" ") + kLastWord);
+  QFile(QString::fromStdString(d.path)).open(QIODevice::WriteOnly);
+  TStructStorageDocument* doc = Dvk().dvk_open(d.path.c_str(), false, nullptr);
+  for (int i = 0; i < items; ++i) {
+    const std::string path = ScaleItemPath(i);
+    TFolderEntry* folder = Dvk().dvk_get_folder(doc, path.c_str(), true);
+    Dvk().dvk_entry_sethint(reinterpret_cast<_TEntryBase*>(folder), ("Item " + std::to_string(i)).c_str());
+    const size_t which = i == items - 1 ? 257 : i % 997 == 500 ? 256 : random() % 256;
+    if (Dvk().dvk_import_file(doc, (path + "_~_~_notes.rtf").c_str(), bodies[which].c_str()) < 0) std::abort();
+  }
+  if (!Dvk().dvk_save(doc)) std::abort();
+  // The same notes as files, for grep; and the size of their plain text.
+  size_t text = 0;
+  for (int i = 0; i < items; ++i) {
+    const std::string disk = d.notesFolder + "/" + std::to_string(i) + ".rtf";
+    if (Dvk().dvk_export_file(doc, (ScaleItemPath(i) + "_~_~_notes.rtf").c_str(), disk.c_str()) <= 0) std::abort();
+    QFile f(QString::fromStdString(disk));
+    f.open(QIODevice::ReadOnly);
+    text += size_t(NotesSearchText(f.readAll()).toUtf8().size());
+  }
+  Dvk().dvk_close(doc);
+  d.textMb = double(text) / 1e6;
+  return d;
+}
+
+std::vector<int> ScaleSizes() {
+  std::vector<int> sizes;
+  const char* text = std::getenv("ORLUNE_SEARCH_SIZES");
+  std::string list = text && *text ? text : "10000,100000";
+  for (size_t at = 0; at < list.size();) {
+    const size_t comma = std::min(list.find(',', at), list.size());
+    sizes.push_back(std::max(200, std::atoi(list.substr(at, comma - at).c_str())));
+    at = comma + 1;
+  }
+  return sizes;
+}
+
+// The window with the scale document open; reopened when fresh is asked,
+// so that nothing of an earlier search is kept.
+void OpenScale(const TScaleDocument& d, bool fresh) {
+  TMainForm& form = Form();
+  if (form.Document() && form.DocFileName() == d.path && !fresh) return;
+  if (form.Document()) form.CloseDocument();
+  if (!form.OpenDocument(d.path, true, false, false)) std::abort();
+}
+
+// range(0): items; range(1): 1 for the found list, 0 for Find next from the
+// first item; range(2): 1 to search again, the document searched before.
+void BM_ScaleSearch(benchmark::State& state) {
+  const int items = int(state.range(0));
+  const bool foundList = state.range(1) != 0, repeated = state.range(2) != 0;
+  const TScaleDocument& d = ScaleDocument(items);
+  TMainForm& form = Form();
+  auto prepare = [&] {
+    ClearFoundList(false);
+    form.SelectNode(foundList ? nullptr : form.GetFirstNode());
+  };
+  auto run = [&] {
+    __TFindOptions request(foundList ? kRare : kLastWord, __TFindOptions::kInEditor,
+                           foundList ? __TFindOptions::kFoundList : 0, __TFindOptions::kDown);
+    RunFindStep(request);
+  };
+  // Each repetition runs this anew: a repeated row searches once untimed
+  // only when nothing of the document is kept yet.
+  OpenScale(d, !repeated);
+  if (repeated && form.Session().NotesTexts().Count() == 0) {
+    prepare();
+    run();
+  }
+  int hits = 0;
+  for (auto _ : state) {
+    if (!repeated) OpenScale(d, true);
+    prepare();
+    TResidentSampler memory;
+    state.SetIterationTime(Seconds(run));
+    memory.Stop();
+    state.counters["rss_rise_mb"] = memory.Rise();
+    hits =
+        foundList ? form.ListView2->RowCount() : int(form.GetNodePath(form.SelectedNode()) == ScaleItemPath(items - 1));
+  }
+  const TNotesTextCache& texts = form.Session().NotesTexts();
+  state.counters["hits"] = hits;
+  state.counters["kept_text_mb"] = double(texts.TextBytes()) / 1e6;
+  state.counters["plain_text_mb"] = d.textMb;
+}
+
+// grep over the same notes as RTF files; run once untimed so that its files
+// are as warm as the document is.
+void BM_ScaleGrep(benchmark::State& state) {
+  const int items = int(state.range(0));
+  const bool foundList = state.range(1) != 0;
+  const TScaleDocument& d = ScaleDocument(items);
+  const std::string command = std::string("grep -rl ") + (foundList ? kRare : kLastWord) + " '" + d.notesFolder +
+                              "' | wc -l > '" + InBenchFolder("grep.out") + "'";
+  if (std::system(command.c_str()) != 0) std::abort();
+  for (auto _ : state)
+    state.SetIterationTime(Seconds([&] {
+      if (std::system(command.c_str()) != 0) std::abort();
+    }));
+  QFile out(QString::fromStdString(InBenchFolder("grep.out")));
+  out.open(QIODevice::ReadOnly);
+  state.counters["hits"] = out.readAll().trimmed().toInt();
+}
+
+// The library's part of a first search: every note exported to a new name,
+// read back, turned into text and scanned.
+void BM_ScaleExportFloor(benchmark::State& state) {
+  const int items = int(state.range(0));
+  const TScaleDocument& d = ScaleDocument(items);
+  TStructStorageDocument* doc = Dvk().dvk_open(d.path.c_str(), true, nullptr);
+  const QString word = kRare;
+  int hits = 0;
+  for (auto _ : state) {
+    TFloor floor{doc};
+    hits = 0;
+    state.SetIterationTime(Seconds([&] {
+      for (int i = 0; i < items; ++i) {
+        TFileEntry* notes = Dvk().dvk_get_file(doc, (ScaleItemPath(i) + "_~_~_notes.rtf").c_str(), false);
+        if (!notes || Dvk().dvk_file_exportto(notes, floor.Fresh()) <= 0) continue;
+        QFile f(QString::fromStdString(floor.scratch));
+        f.open(QIODevice::ReadOnly);
+        hits += NotesSearchText(f.readAll()).contains(word, Qt::CaseInsensitive);
+      }
+      if (!floor.scratch.empty()) std::remove(floor.scratch.c_str());
+    }));
+  }
+  state.counters["hits"] = hits;
   Dvk().dvk_close(doc);
 }
 
@@ -362,6 +557,18 @@ void Register() {
       setup(benchmark::RegisterBenchmark("titles_notes_names/floor_sum", BM_Floor)->Args({s.scope, 1}));
   }
   setup(benchmark::RegisterBenchmark("esc_response/notes", BM_EscResponse)->Arg(F::kInEditor));
+  for (int items : ScaleSizes()) {
+    const std::string n = std::to_string(items);
+    for (int list = 0; list < 2; ++list) {
+      const std::string what = list ? "/found_list" : "/find_next_to_last";
+      setup(benchmark::RegisterBenchmark(("scale" + what + "/first/" + n).c_str(), BM_ScaleSearch)
+                ->Args({items, list, 0}));
+      setup(benchmark::RegisterBenchmark(("scale" + what + "/again/" + n).c_str(), BM_ScaleSearch)
+                ->Args({items, list, 1}));
+      setup(benchmark::RegisterBenchmark(("scale" + what + "/grep/" + n).c_str(), BM_ScaleGrep)->Args({items, list}));
+    }
+    setup(benchmark::RegisterBenchmark(("scale/notes_export_floor/" + n).c_str(), BM_ScaleExportFloor)->Arg(items));
+  }
 }
 
 }  // namespace

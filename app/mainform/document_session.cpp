@@ -31,10 +31,25 @@ bool TDocumentSession::Close() {
   FDocFileName.clear();
   FDocument = nullptr;
   FBusy = false;
+  notesTexts_.Clear();
   return result;
 }
 
-bool TDocumentSession::Purge() { return dvk_->dvk_purge(FDocument, true); }
+bool TDocumentSession::Purge() {
+  const bool purged = dvk_->dvk_purge(FDocument, true);
+  if (!purged) {
+    // Some entries may be gone; the library's error record stays the caller's.
+    notesTexts_.Clear();
+    return false;
+  }
+  // A freed handle is refused by the library; every live entry of ours has
+  // an owner, so it has an index.
+  notesTexts_.DropWhere([&](const void* handle) {
+    return dvk_->dvk_entry_getindex(static_cast<_TEntryBase*>(const_cast<void*>(handle))) >= 0;
+  });
+  dvk_->dvk_ismodified(FDocument);  // clears the record the refusals left
+  return true;
+}
 
 bool TDocumentSession::Save() { return dvk_->dvk_save(FDocument); }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "storage/dvk_api.h"
+#include "tools/notes_text_cache.h"
 
 class TDVK_DllWrapper;
 
@@ -35,12 +36,17 @@ class TDocumentSession {
   bool Open(const std::string& path, bool readOnly, GetPasswdCallback ask, const std::function<bool()>& retry);
   // Takes a handle opened elsewhere as the open document (none may be open).
   void Adopt(TStructStorageDocument* document, const std::string& path) {
+    notesTexts_.Clear();
     FDocument = document;
     FDocFileName = document ? path : std::string();
   }
   // Closes the document; the handle and file name go even when the library
   // fails (false). True when none was open.
   bool Close();
+
+  // The notes texts searches have read from the open document; emptied
+  // when it closes, and the purged entries' texts dropped by a purge.
+  TNotesTextCache& NotesTexts() { return notesTexts_; }
 
   // Removed entries purged for good; false when the library fails.
   bool Purge();
@@ -74,4 +80,5 @@ class TDocumentSession {
   TStructStorageDocument* FDocument = nullptr;
   std::string FDocFileName;
   bool FBusy = false;
+  TNotesTextCache notesTexts_;
 };

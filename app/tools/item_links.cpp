@@ -21,6 +21,7 @@
 #include "platform/message_box.h"
 #include "platform/prompt_service.h"
 #include "tools/locate_path.h"
+#include "tools/fresh_temp_names.h"
 #include "tools/scoped_temp_file.h"
 
 namespace {
@@ -69,8 +70,11 @@ int LoadFolderLinkTable() {
   TDVK_DllWrapper* dvk = MainForm->Dvk();
   TFileEntry* entry = dvk->dvk_get_file(document, FolderLinkTablePath().c_str(), false);
   if (!entry) return 0;
-  TScopedTempFile temp;
-  if (!temp.ok() || dvk->dvk_file_exportto(entry, temp.c_str()) < 1) return -1;
+  // A new name: exporting onto an existing file replaces it, which waits for
+  // the disk.
+  TFreshTempNames names;
+  const std::string temp = names.Next();
+  if (temp.empty() || dvk->dvk_file_exportto(entry, temp.c_str()) < 1) return -1;
   TAutoStrings lines;
   if (!lines.LoadTextFile(temp.c_str())) return -1;
   ReadFolderLinkLines(lines, links);

@@ -5,16 +5,19 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTreeWidgetItem>
+#include <optional>
 
 #include "common/my_exception.h"
 #include "common/ascii_case.h"
 #include "common/my_tools.h"
+#include "common/temp_file.h"
 #include "controls/my_rich_edit.h"
 #include "content/notes_store.h"
 #include "content/password_callback.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
 #include "foundation/find_options.h"
+#include "mainform/document_session.h"
 #include "mainform/main_form.h"
 #include "platform/escape_poller.h"
 #include "platform/message_box.h"
@@ -57,16 +60,31 @@ std::vector<std::string> ListAttachmentNames(TMainForm& form, const std::string&
   return names;
 }
 
-const char* TItemSearch::Scratch() {
-  if (!scratch_) scratch_ = std::make_unique<TScopedTempFile>();
-  return scratch_->ok() ? scratch_->c_str() : nullptr;
+bool TItemSearch::ReadNotesText(TFileEntry* notes, QString& text) {
+  const std::string disk = exports_.Next();
+  if (disk.empty()) return false;
+  const int32_t size = form_.Dvk()->dvk_file_exportto(notes, disk.c_str());
+  TAutoRemoveFile remove(disk.c_str(), true);
+  if (size < 1) {
+    form_.ReportDvkError();  // nothing shown for an empty notes file
+    text.clear();
+    return size == 0;
+  }
+  QFile file(QString::fromLocal8Bit(disk.c_str()));
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  text = NotesSearchText(file.readAll());
+  return true;
 }
 
 bool TItemSearch::FindDvkTextFile(TTreeNode* item, bool selected) {
   if (!item) return false;
-  const std::string path = form_.GetNodePath(item);
+  return FindNotes(item, selected, form_.GetNodePath(item));
+}
+
+bool TItemSearch::FindNotes(TTreeNode* item, bool selected, const std::string& path) {
   const bool backward = request_.SearchUp() && !request_.InSubNodes();
   QString text;
+  const TNotesTextCache::TText* kept = nullptr;  // the stored notes' text, when not the editor's
   int start = 0;
   if (selected) {
     text = form_.MyRichEdit1->document()->toRawText();
@@ -74,24 +92,24 @@ bool TItemSearch::FindDvkTextFile(TTreeNode* item, bool selected) {
     start = cursor.selectionStart();
     if (!backward) start = cursor.selectionEnd();
   } else {
-    TDVK_DllWrapper* dvk = form_.Dvk();
-    if (!OpenFolder(form_, path))
-      throw EMyLocaleException(kPasswordErrorId, "", "TMainForm::_FindDvkTextFile()", "", "");
-    TFileEntry* notes = dvk->dvk_get_file(form_.Document(), (path + kNotesFileName).c_str(), false);
+    TFolderEntry* folder = OpenFolder(form_, path);
+    if (!folder) throw EMyLocaleException(kPasswordErrorId, "", "TMainForm::_FindDvkTextFile()", "", "");
+    TFileEntry* notes = form_.Dvk()->dvk_folder_getfile(folder, kNotesFileName, false);
     if (!notes) return false;
-    const char* scratch = Scratch();
-    if (!scratch) return false;
-    if (dvk->dvk_file_exportto(notes, scratch) < 1) {
-      form_.ReportDvkError();
-      return false;
+    TNotesTextCache& texts = form_.Session().NotesTexts();
+    kept = texts.Find(folder, notes);
+    if (!kept) {
+      if (!ReadNotesText(notes, text)) return false;
+      kept = &texts.Store(folder, notes, text);
     }
-    QFile file(QString::fromLocal8Bit(scratch));
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    text = NotesSearchText(file.readAll());
-    start = backward ? int(text.size()) : 0;
+    if (kept->Length() == 0) return false;  // an empty notes file has no match
+    start = backward ? int(kept->Length()) : 0;
   }
   for (;;) {
-    if (!SearchRichText(text, start, 0, request_)) break;
+    const bool found = !kept              ? SearchRichText(text, start, 0, request_)
+                       : kept->IsNarrow() ? SearchRichText(kept->Narrow(), start, 0, request_)
+                                          : SearchRichText(kept->Wide(), start, 0, request_);
+    if (!found) break;
     RecordHit(request_, item, path);
     request_.Found.Matches.Add(&request_.Found.CurMatch);
     start = backward ? request_.Found.CurMatch.x : request_.Found.CurMatch.y;
@@ -134,13 +152,15 @@ bool TItemSearch::SearchAttachmentBodies(TTreeNode* item) {
     TFileEntry* entry = dvk->dvk_get_file(form_.Document(), filePath.c_str(), false);
     if (!entry) continue;
     std::string disk;
+    std::optional<TAutoRemoveFile> exported;  // the export goes once searched
     if (form_.IsShortcutEntry(entry)) {
       if (!request_.InLinkedFile()) continue;
       disk = form_.GetShortcutTarget(entry);
     } else {
-      const char* scratch = Scratch();
-      if (!scratch || dvk->dvk_export_file(form_.Document(), filePath.c_str(), scratch) <= 0) continue;
-      disk = scratch;
+      disk = exports_.Next();
+      if (disk.empty()) continue;
+      exported.emplace(disk.c_str(), true);
+      if (dvk->dvk_export_file(form_.Document(), filePath.c_str(), disk.c_str()) <= 0) continue;
     }
     if (disk.empty()) continue;
     // Only regular files are read: a missing target, a folder, a FIFO or a
@@ -162,7 +182,7 @@ bool TItemSearch::SearchInNode(TTreeNode* item) {
     RecordHit(request_, item, path);
     request_.Found.TitleMatch = true;
   }
-  if (request_.InEditor() && FindDvkTextFile(item, false)) matched = true;
+  if (request_.InEditor() && FindNotes(item, false, path)) matched = true;
   if (request_.InFileName() && SearchAttachmentNames(item)) matched = true;
   if (request_.InFileBody() && SearchAttachmentBodies(item)) matched = true;
   bool panelGone = false;

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "tools/scoped_temp_file.h"
+#include "tools/fresh_temp_names.h"
 
 class QTreeWidgetItem;
 using TTreeNode = QTreeWidgetItem;
 class TMainForm;
 class __TFindOptions;
+class QString;
+class TFileEntry;
 
 // The identifiers of the exceptions that end a search step quietly: the user
 // cancelled, or an item's notes could not be opened (its password prompt was
@@ -26,8 +28,10 @@ inline constexpr const char* kPasswordErrorId = ".passwderr";
 // shows it.
 std::vector<std::string> ListAttachmentNames(TMainForm& form, const std::string& folderPath);
 
-// The scratch of one search step: the file other items' notes and
-// attachments are exported to, made once and removed when the step ends.
+// The searching of one step. Other items' notes and attachments are
+// exported each to a new name of the step's private folder, which goes when
+// the step ends; the plain text of notes read stays with the open document
+// for the searches after.
 class TItemSearch {
  public:
   TItemSearch(TMainForm& form, __TFindOptions& request) : form_(form), request_(request) {}
@@ -49,9 +53,11 @@ class TItemSearch {
   bool SearchInNode(TTreeNode* item);
 
  private:
-  // The scratch file, made on first use; null when none could be made.
-  const char* Scratch();
+  // FindDvkTextFile with the item's storage path already known.
+  bool FindNotes(TTreeNode* item, bool selected, const std::string& path);
+  // The plain text of the stored notes entry; false when it cannot be read.
+  bool ReadNotesText(TFileEntry* notes, QString& text);
   TMainForm& form_;
   __TFindOptions& request_;
-  std::unique_ptr<TScopedTempFile> scratch_;
+  TFreshTempNames exports_;
 };

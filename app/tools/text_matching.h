@@ -20,12 +20,16 @@ int FindWideText(const QString& text, const QString& pattern, bool caseSensitive
 // The last position at which pattern stands in text; -1 when either is
 // empty, the pattern is longer than the text, or there is none.
 int FindWideTextLast(const QString& text, const QString& pattern, bool caseSensitive);
+// The same over text of Latin-1 characters kept one byte a character.
+int FindWideText(QLatin1String text, const QString& pattern, bool caseSensitive, int start);
+int FindWideTextLast(QLatin1String text, const QString& pattern, bool caseSensitive);
 
 // One match of the request's find text in a notes text, relative to its
 // selection (start, length): searching up, the last match that ends at or
 // before the selection start (only while not walking sub-items); else the
 // first match from the selection end on. Sets Found.CurMatch on a match.
 bool SearchRichText(const QString& text, int selStart, int selLength, __TFindOptions& request);
+bool SearchRichText(QLatin1String text, int selStart, int selLength, __TFindOptions& request);
 
 // The text the notes editor shows for a notes file's bytes, as the editor's
 // document holds it: rich text through the editor's reader, anything else as

@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QDir>
 #include <chrono>
+#include <random>
 
 #include "common/my_tools.h"
 #include "controls/my_rich_edit.h"
@@ -41,6 +42,34 @@ TEST(WideFinders, EdgesOfTextAndPattern) {
   EXPECT_EQ(WideStrNCompare(a.constData(), b.constData(), 3, false), 0);
   EXPECT_NE(WideStrNCompare(a.constData(), b.constData(), 3, true), 0);
   EXPECT_NE(WideStrNCompare(a.constData(), b.constData(), 4, false), 0);
+}
+
+// The finders skip ahead; they must find what comparing the pattern at every
+// position finds, over units that share a low byte, that upper-case outside
+// Latin-1 (\u00ff to \u0178, \u00b5 to \u039c) and that have no case.
+TEST(WideFinders, SameAsComparingAtEveryPosition) {
+  const char16_t alphabet[] = {u'a',      u'A',      u'b',      u'B',      u'\u00ff', u'\u0178',
+                               u'\u00b5', u'\u039c', u'\u0161', u'\u0160', u'\u0100', u'1'};
+  std::mt19937 random(11);
+  auto pick = [&](int length) {
+    QString s;
+    for (int i = 0; i < length; ++i) s += QChar(alphabet[random() % std::size(alphabet)]);
+    return s;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const QString text = pick(int(random() % 40)), pattern = pick(1 + int(random() % 4));
+    const bool cs = random() % 2;
+    const int n = int(text.size()), m = int(pattern.size());
+    auto at = [&](int i) { return WideStrNCompare(text.constData() + i, pattern.constData(), m, cs) == 0; };
+    const int start = int(random() % 45) - 3;
+    int first = -1, last = -1;
+    for (int i = std::max(start, 0); i <= n - m && first < 0; ++i)
+      if (at(i)) first = i;
+    for (int i = n - m; i >= 0 && last < 0; --i)
+      if (at(i)) last = i;
+    ASSERT_EQ(FindWideText(text, pattern, cs, start), first) << round;
+    ASSERT_EQ(FindWideTextLast(text, pattern, cs), last) << round;
+  }
 }
 
 TEST(FileBodies, OnlyRegularFilesAreRead) {
