@@ -15,6 +15,7 @@
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
 #include "mainform/main_form.h"
+#include "note_export_floor.h"
 #include "quiet_main_form.h"
 #include "platform/scripted_prompts.h"
 #include "storage/dvk_api.h"
@@ -135,15 +136,7 @@ void BM_LibraryFloorSmallItems(benchmark::State& state) {
   for (auto _ : state)
     for (int item = 1; item <= kSmallItems; ++item) {
       LibraryRows(doc, ItemPath(item));
-      TFolderEntry* f = dvk_get_folder(doc, ItemPath(item).c_str(), false);
-      TFileEntry* note = dvk_folder_getfile(f, "_~_~_notes.rtf", false);
-      const std::string disk = MyTools::CombinePath(folder.c_str(), "note" + std::to_string(exported++));
-      dvk_file_exportto(note, disk.c_str());
-      QFile in(QString::fromStdString(disk));
-      in.open(QIODevice::ReadOnly);
-      benchmark::DoNotOptimize(in.readAll().size());
-      in.close();
-      in.remove();
+      benchmark::DoNotOptimize(ReadNoteThroughFreshFile(doc, ItemPath(item), folder.c_str(), &exported));
     }
   dvk_close(doc);
   MyTools::RemoveTree(folder.c_str());

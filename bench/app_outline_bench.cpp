@@ -15,6 +15,7 @@
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
 #include "mainform/main_form.h"
+#include "note_export_floor.h"
 #include "quiet_main_form.h"
 #include "platform/message_box.h"
 #include "platform/scripted_prompts.h"
@@ -124,15 +125,7 @@ void BM_LibraryNoteExport(benchmark::State& state) {
   int i = 0;
   unsigned long exported = 0;
   for (auto _ : state) {
-    TFolderEntry* f = dvk_get_folder(doc, NotePath(i).c_str(), false);
-    TFileEntry* note = dvk_folder_getfile(f, "_~_~_notes.rtf", false);
-    const std::string disk = MyTools::CombinePath(folder.c_str(), "note" + std::to_string(exported++));
-    dvk_file_exportto(note, disk.c_str());
-    QFile in(QString::fromStdString(disk));
-    in.open(QIODevice::ReadOnly);
-    benchmark::DoNotOptimize(in.readAll().size());
-    in.close();
-    in.remove();
+    benchmark::DoNotOptimize(ReadNoteThroughFreshFile(doc, NotePath(i), folder.c_str(), &exported));
     i = (i + 1) % kNoteItems;
   }
   dvk_close(doc);

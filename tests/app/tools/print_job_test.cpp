@@ -166,6 +166,20 @@ TEST_F(PrintJobTest, PrintTextCommandPrintsTheEditorTitledByTheItem) {
 // 72 to the inch, the editor's pixels 96).
 class PrintLayoutTest : public PrintTest {
  protected:
+  // Prints the print range into a PDF named after the note, renders its
+  // first page to look at, and returns the PDF's path.
+  QString PrintRange(const std::string& name, int range) {
+    ConfigOptions.print.PrintSel = range;
+    dialog.reset();
+    const QString pdf = QString::fromStdString(folder_ + name) + QString::number(range) + ".pdf";
+    GlobalPrinter().setOutputFileName(pdf);
+    EXPECT_TRUE(Dialog().RunPrintJob(1, INT_MAX));
+    QProcess::execute(
+        "pdftoppm",
+        {"-png", "-r", "70", "-f", "1", "-l", "1", "-singlefile", pdf,
+         ScreenshotPath(QStringLiteral("print_layout_%1_range%2").arg(QString::fromStdString(name)).arg(range))});
+    return pdf;
+  }
   struct TWord {
     qreal x, y, right;
     QString text;
@@ -235,15 +249,7 @@ TEST_F(PrintLayoutTest, ListsFromOtherWritersPrintWithTheirMarkersAndIndents) {
           ScreenshotPath(QStringLiteral("print_layout_%1_editor.png").arg(QString::fromStdString(name))));
       for (const int range : {int(kPrintBranch), int(kPrintEditorText)}) {
         SCOPED_TRACE(name + (range == kPrintBranch ? " composed" : " editor's text"));
-        ConfigOptions.print.PrintSel = range;
-        dialog.reset();
-        const QString pdf = QString::fromStdString(folder_ + name) + QString::number(range) + ".pdf";
-        GlobalPrinter().setOutputFileName(pdf);
-        ASSERT_TRUE(Dialog().RunPrintJob(1, INT_MAX));
-        QProcess::execute(
-            "pdftoppm",
-            {"-png", "-r", "70", "-f", "1", "-l", "1", "-singlefile", pdf,
-             ScreenshotPath(QStringLiteral("print_layout_%1_range%2").arg(QString::fromStdString(name)).arg(range))});
+        const QString pdf = PrintRange(name, range);
         const auto lines = PdfLines(pdf);
         size_t next = 0;
         std::optional<qreal> firstPdf, firstShown;
@@ -298,15 +304,7 @@ TEST_F(PrintLayoutTest, FootnotesPrintTheirTextsAfterTheNote) {
     const QString shown = form.MyRichEdit1->WideGetText();
     for (const int range : {int(kPrintBranch), int(kPrintEditorText)}) {
       SCOPED_TRACE(name + (range == kPrintBranch ? " composed" : " editor's text"));
-      ConfigOptions.print.PrintSel = range;
-      dialog.reset();
-      const QString pdf = QString::fromStdString(folder_ + name) + QString::number(range) + ".pdf";
-      GlobalPrinter().setOutputFileName(pdf);
-      ASSERT_TRUE(Dialog().RunPrintJob(1, INT_MAX));
-      QProcess::execute(
-          "pdftoppm",
-          {"-png", "-r", "70", "-f", "1", "-l", "1", "-singlefile", pdf,
-           ScreenshotPath(QStringLiteral("print_layout_%1_range%2").arg(QString::fromStdString(name)).arg(range))});
+      const QString pdf = PrintRange(name, range);
       // Ligatures (the "fi" of "first") come back as the letters they join.
       const QString all = PdfPageTexts(pdf).join(QString()).normalized(QString::NormalizationForm_KC);
       const qsizetype after = all.indexOf("Afterthenotes.");
