@@ -95,6 +95,7 @@ std::string Replace(std::string text, const std::string& value) {
 bool IsWriteFailure(const std::string& identifier) {
   return identifier == "TMyStream.WriteErr" || identifier == "TMyStream.SetSizeErr" ||
          identifier == "TMyStream.FlushErr" || identifier == "TStructStorage.FATOutOfStorageCapacity" ||
+         identifier == "TStructStorage.MirrorOutOfStorageCapacity" ||
          identifier == "TMyFileStream.WriteErr" || identifier == "TMyFileStream.FlushErr";
 }
 

@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include "foundation/error_dialog.h"
+#include "mainform/document_session.h"
 #include "mainform/open_failure.h"
 #include "platform/scripted_launcher.h"
 #include "support/doc_builder.h"
@@ -228,7 +229,7 @@ class TFileSizeLimit {
   void (*oldHandler_)(int) = nullptr;
 };
 
-TEST_F(OpenFailuresTest, ASaveOnAFullDiskSaysSoAndNamesTheDocument) {
+TEST_F(OpenFailuresTest, ASaveOrABackupOnAFullDiskSaysSoAndNamesTheFiles) {
   const std::string path = MakeDocument("full.ozt", {{"0\\", "Item", "note"}});
   TMainForm& form = Start();
   ASSERT_TRUE(form.OpenDocument(path, false, false, false));
@@ -259,6 +260,20 @@ TEST_F(OpenFailuresTest, ASaveOnAFullDiskSaysSoAndNamesTheDocument) {
   }
   // Nothing was lost: the save goes through once there is room.
   EXPECT_TRUE(form.SaveDocument(false));
+  // The backup made on opening: the document opens, the backup is reported.
+  ASSERT_TRUE(form.CloseDocument());
+  ConfigOptions.DataSafe.BackupOnOpen = true;
+  SetFreeSpaceProbe([](const std::string&) { return 0LL; });
+  Shown backupShown;
+  ExpectErrorDialog(backupShown);
+  {
+    TFileSizeLimit limit(1024);  // below the document's size
+    EXPECT_TRUE(form.OpenDocument(path, false, false, true));
+  }
+  SetFreeSpaceProbe(nullptr);
+  EXPECT_EQ(prompts_.Pending(), 0) << "no error dialog for the backup";
+  EXPECT_EQ(backupShown.message.toStdString(), "Fails to back up ' " + path + " ' to ' " +
+                                                   TDocumentSession::BackupPathOf(path) + " ': the disk is full.");
   EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
 }
 
