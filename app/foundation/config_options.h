@@ -76,6 +76,9 @@ class TConfigOptions {
   // A text used as a printf format: the translation only when it has the
   // same conversions, in the same order, as the default.
   std::string GetLangFormat(const char* key, const char* defaultFormat) const;
+  // That format with each "%s" in turn given the next of values. A value is
+  // put in as it is: a "%s" inside one (a title, a path) is never filled.
+  std::string GetLangFilled(const char* key, const char* defaultFormat, const std::vector<std::string>& values) const;
   // Captions of a drop-down list from one language text that joins them
   // with ",": each piece replaces the caption at its place, an empty piece
   // keeps it, pieces beyond the captions are ignored.

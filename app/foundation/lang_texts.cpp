@@ -183,6 +183,22 @@ std::string TConfigOptions::GetLangFormat(const char* key, const char* defaultFo
   return format;
 }
 
+std::string TConfigOptions::GetLangFilled(const char* key, const char* defaultFormat,
+                                          const std::vector<std::string>& values) const {
+  const std::string format = GetLangFormat(key, defaultFormat);
+  std::string out;
+  size_t at = 0;
+  for (const std::string& value : values) {
+    const size_t hole = format.find("%s", at);
+    if (hole == std::string::npos) break;
+    out.append(format, at, hole - at);
+    out += value;
+    at = hole + 2;
+  }
+  out.append(format, at, std::string::npos);
+  return out;
+}
+
 std::vector<std::string> TConfigOptions::GetLangCaptions(const char* key,
                                                          const std::vector<std::string>& captions) const {
   std::vector<std::string> out = captions;

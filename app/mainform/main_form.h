@@ -78,6 +78,8 @@ class __TFindOptions;
 class TFileEntry;
 class TFrame_RestorePwd;
 class TFindEntries;
+struct TDvkErrorRecord;
+enum class TDocumentAction;
 struct TAttachmentRowValues;
 struct TKeyRow;
 struct TNodeData;
@@ -449,9 +451,9 @@ class TMainForm : public QMainWindow {
   QString GetHintLine() const;
   std::string GetDvkErrorMsg() const;
   void ReportDvkError();
-  // A failed save (action 0) or backup (1, into `backup`) of the document,
-  // naming the files and the cause (TDocumentAction, open_failure.h).
-  void ReportDocumentError(int action, const std::string& backup = std::string());
+  // A failed save or backup (into `backup`) of the document, naming the
+  // files and the cause.
+  void ReportDocumentError(TDocumentAction action, const std::string& backup = std::string());
   // Runs body; an exception is handed to AppException instead of leaving.
   // Every slot and event handler of the window goes through it.
   template <typename Body>
@@ -510,7 +512,10 @@ class TMainForm : public QMainWindow {
   void ReportOpenError(const std::string& path, bool readOnly);
   // The headline for a library error whose cause lies on the disk (a full
   // disk, a failed write, damaged data), naming the document; empty else.
-  std::string DiskFailureHeadline(const std::string& id, const std::string& message, const std::string& parameters);
+  std::string DiskFailureHeadline(const TDvkErrorRecord& error);
+  // The error dialog for a library error, saying the headline (when not
+  // empty) in place of the library's message.
+  void ShowDvkErrorWithHeadline(const TDvkErrorRecord& error, const std::string& headline);
   bool CreateBackup(const std::string& path);
   bool CloseDocument();
   bool SetViewOnlyMode(bool on);

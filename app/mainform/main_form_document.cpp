@@ -274,7 +274,7 @@ bool TMainForm::CreateBackup(const std::string& path) {
     case TDocumentSession::TBackupResult::Made: return true;
     case TDocumentSession::TBackupResult::NotMade: return false;
     case TDocumentSession::TBackupResult::MirrorFailed:
-      ReportDocumentError(int(TDocumentAction::kBackup), TDocumentSession::BackupPathOf(path));
+      ReportDocumentError(TDocumentAction::kBackup, TDocumentSession::BackupPathOf(path));
       return false;
     case TDocumentSession::TBackupResult::RenameFailed:
       ShowAppMessageBox("Fails to rename the backup file '" + temp + "'", MB_OK | MB_ICONINFORMATION);
@@ -318,12 +318,12 @@ bool TMainForm::SaveDocument(bool purge) {
   }
   SaveFolderLinkTable();
   if (!session_.Save()) {
-    ReportDocumentError(int(TDocumentAction::kSave));
+    ReportDocumentError(TDocumentAction::kSave);
     return false;
   }
   if (purge) RemovePurgedNodes();
   if (ConfigOptions.DataSafe.ForceFlush && !session_.Flush()) {
-    ReportDocumentError(int(TDocumentAction::kSave));
+    ReportDocumentError(TDocumentAction::kSave);
     return false;
   }
   return true;

@@ -13,6 +13,7 @@
 #include "foundation/error_dialog.h"
 #include "mainform/main_form.h"
 #include "mainform/open_failure.h"
+#include "tools/copy_branch.h"
 #include "platform/color.h"
 #include "platform/exception.h"
 #include "platform/message_box.h"
@@ -145,42 +146,39 @@ QString TMainForm::GetHintLine() const {
 std::string TMainForm::GetDvkErrorMsg() const { return Copy(FDvk->_error_getmsg()); }
 
 void TMainForm::ReportDvkError() {
-  TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
-  const std::string message = Copy(FDvk->_error_getmsg());
-  if (message.empty()) return;  // a cancelled password prompt
-  const std::string id = Copy(FDvk->_error_getid());
-  const std::string where = Copy(FDvk->_error_getwhere());
-  const std::string parameters = Copy(FDvk->_error_getparameters());
-  const std::string comments = Copy(FDvk->_error_getcomments());
-  const std::string headline = DiskFailureHeadline(id, message, parameters);
-  if (!headline.empty())
-    ShowErrorDialog(headline, id, message, where, parameters, comments, &ConfigOptions.ErrMsgBox.details);
-  else
-    ShowErrorDialog(id, message, where, parameters, comments, &ConfigOptions.ErrMsgBox.details);
+  const TDvkErrorRecord error = TDvkErrorRecord::Capture(*FDvk);
+  if (error.Empty()) return;  // a cancelled password prompt
+  ShowDvkErrorWithHeadline(error, DiskFailureHeadline(error));
 }
 
-std::string TMainForm::DiskFailureHeadline(const std::string& id, const std::string& message,
-                                           const std::string& parameters) {
+void TMainForm::ShowDvkErrorWithHeadline(const TDvkErrorRecord& error, const std::string& headline) {
+  TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+  if (headline.empty())
+    ShowErrorDialog(error.id, error.message, error.where, error.parameters, error.comments,
+                    &ConfigOptions.ErrMsgBox.details);
+  else
+    ShowErrorDialog(headline, error.id, error.message, error.where, error.parameters, error.comments,
+                    &ConfigOptions.ErrMsgBox.details);
+}
+
+std::string TMainForm::DiskFailureHeadline(const TDvkErrorRecord& error) {
   if (!Document() || DocFileName().empty()) return "";
-  if (id == "TFileEntry.ChkIntegrityErrors") {
+  if (error.id == "TFileEntry.ChkIntegrityErrors") {
     // The library names the entry; the item is the one the command acts on.
     const std::string key = "FileName = ";
-    const size_t at = parameters.find(key);
-    const std::string entry = at == std::string::npos ? "" : parameters.substr(at + key.size(), parameters.find('\n', at) - at - key.size());
+    const size_t at = error.parameters.find(key);
+    const std::string entry =
+        at == std::string::npos ? "" : error.parameters.substr(at + key.size(), error.parameters.find('\n', at) - at - key.size());
     QTreeWidgetItem* item = SelectedNode();
     return DamagedEntryText(entry, item ? item->text(0).toStdString() : std::string(), DocFileName());
   }
-  return DiskCauseText(ClassifyDiskCause(id, DocFileName()), message, DocFileName());
+  return DiskCauseText(ClassifyDiskCause(error.id, DocFileName()), error.message, DocFileName());
 }
 
-void TMainForm::ReportDocumentError(int action, const std::string& backup) {
-  TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
-  const std::string message = Copy(FDvk->_error_getmsg());
-  if (message.empty()) return;
-  const std::string id = Copy(FDvk->_error_getid());
-  const auto kind = static_cast<TDocumentAction>(action);
-  const std::string written = kind == TDocumentAction::kBackup ? backup : DocFileName();
-  ShowErrorDialog(DocumentFailureText(kind, ClassifyDiskCause(id, written), message, DocFileName(), backup), id,
-                  message, Copy(FDvk->_error_getwhere()), Copy(FDvk->_error_getparameters()),
-                  Copy(FDvk->_error_getcomments()), &ConfigOptions.ErrMsgBox.details);
+void TMainForm::ReportDocumentError(TDocumentAction action, const std::string& backup) {
+  const TDvkErrorRecord error = TDvkErrorRecord::Capture(*FDvk);
+  if (error.Empty()) return;
+  const std::string written = action == TDocumentAction::kBackup ? backup : DocFileName();
+  ShowDvkErrorWithHeadline(
+      error, DocumentFailureText(action, ClassifyDiskCause(error.id, written), error.message, DocFileName(), backup));
 }

@@ -39,10 +39,7 @@ bool HeldElsewhere(const std::string& path, bool readOnly) {
 }
 
 std::string Format(const char* key, const char* fallback, const std::string& path) {
-  std::string text = ConfigOptions.GetLangFormat(key, fallback);
-  const size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, path);
-  return text;
+  return ConfigOptions.GetLangFilled(key, fallback, {path});
 }
 
 }  // namespace
@@ -86,12 +83,6 @@ std::string OpenFailureText(TOpenFailure failure, const std::string& path, bool 
 
 namespace {
 
-std::string Replace(std::string text, const std::string& value) {
-  const size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, value);
-  return text;
-}
-
 bool IsWriteFailure(const std::string& identifier) {
   return identifier == "TMyStream.WriteErr" || identifier == "TMyStream.SetSizeErr" ||
          identifier == "TMyStream.FlushErr" || identifier == "TStructStorage.FATOutOfStorageCapacity" ||
@@ -103,10 +94,6 @@ std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
 }
-
-}  // namespace
-
-namespace {
 
 long long FileSystemFreeSpace(const std::string& path) {
   struct statvfs fs {};
@@ -154,8 +141,8 @@ std::string DocumentFailureText(TDocumentAction action, TDiskCause cause, const 
   }
   std::string text = action == TDocumentAction::kSave
                          ? Format("Prompt.SaveFailed", "Fails to save ' %s ': ", document)
-                         : Replace(Format("Prompt.BackupFailed", "Fails to back up ' %s ' to ' %s ': ", document),
-                                   backup);
+                         : ConfigOptions.GetLangFilled("Prompt.BackupFailed", "Fails to back up ' %s ' to ' %s ': ",
+                                                       {document, backup});
   return text + reason + (cause == TDiskCause::kNone ? "" : ".");
 }
 
@@ -174,16 +161,14 @@ std::string DiskCauseText(TDiskCause cause, const std::string& libraryMessage, c
 
 std::string DamagedEntryText(const std::string& entryName, const std::string& itemTitle,
                              const std::string& document) {
-  if (entryName == kNotesFileName) {
-    std::string text = ConfigOptions.GetLangFormat(
-        "Prompt.NoteDamaged", "The note of ' %s ' in ' %s ' is damaged: its stored text fails its checksum.");
-    for (const std::string* value : {&itemTitle, &document}) text = Replace(text, *value);
-    return text;
-  }
-  std::string text = ConfigOptions.GetLangFormat(
-      "Prompt.AttachmentDamaged", "The attachment ' %s ' of ' %s ' in ' %s ' is damaged: its stored data fails its checksum.");
-  for (const std::string* value : {&entryName, &itemTitle, &document}) text = Replace(text, *value);
-  return text;
+  if (entryName == kNotesFileName)
+    return ConfigOptions.GetLangFilled(
+        "Prompt.NoteDamaged", "The note of ' %s ' in ' %s ' is damaged: its stored text fails its checksum.",
+        {itemTitle, document});
+  return ConfigOptions.GetLangFilled(
+      "Prompt.AttachmentDamaged",
+      "The attachment ' %s ' of ' %s ' in ' %s ' is damaged: its stored data fails its checksum.",
+      {entryName, itemTitle, document});
 }
 
 std::string NotAFileText(const std::string& path) {

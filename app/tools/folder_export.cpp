@@ -143,8 +143,8 @@ class TFolderExport {
       const std::string source = MyTools::CombinePackagePath(storagePath, entryName);
       const std::string target = MyTools::CombinePath(diskFolder, name);
       if (target.size() >= PATH_MAX) {
-        NoteTooLong(ConfigOptions.GetLangFormat("Prompt.AttachmentPathTooLong", "attachment ' %s ' of the item ' %s '"),
-                    UiFromDocBytes(entryName), ItemTitle(folder));
+        NoteTooLong("Prompt.AttachmentPathTooLong", "attachment ' %s ' of the item ' %s '",
+                    {UiFromDocBytes(entryName).toStdString(), ItemTitle(folder)});
         continue;
       }
       if (Lexists(target) && !IsRealDirectory(target)) {
@@ -185,8 +185,7 @@ class TFolderExport {
       // The folder and everything below it stay out; what was written stays.
       const int error = target.size() >= PATH_MAX ? ENAMETOOLONG : ::mkdir(target.c_str(), 0777) == 0 ? 0 : errno;
       if (error == ENAMETOOLONG) {
-        NoteTooLong(ConfigOptions.GetLangFormat("Prompt.ItemPathTooLong", "item ' %s ' and the items below it"),
-                    ItemTitle(sub), QString());
+        NoteTooLong("Prompt.ItemPathTooLong", "item ' %s ' and the items below it", {ItemTitle(sub)});
         continue;
       }
       if (error != 0) {
@@ -205,8 +204,8 @@ class TFolderExport {
     constexpr int kShown = 10;
     QStringList lines = tooLong_.mid(0, kShown);
     if (tooLong_.size() > kShown)
-      lines << QString::fromStdString(ConfigOptions.GetLangFormat("Prompt.PathsTooLongMore", "... and %s more"))
-                   .replace("%s", QString::number(tooLong_.size() - kShown));
+      lines << QString::fromStdString(ConfigOptions.GetLangFilled("Prompt.PathsTooLongMore", "... and %s more",
+                                                                  {std::to_string(tooLong_.size() - kShown)}));
     tooLong_.clear();
     ShowAppMessageBox(ConfigOptions.GetLangQText("Prompt.PathsTooLong",
                                                  "These were not exported because their paths on the disk would be "
@@ -217,16 +216,12 @@ class TFolderExport {
   }
 
  private:
-  QString ItemTitle(TFolderEntry* folder) const { return UiFromDocBytes(Copy(dvk_.dvk_entry_gethint(Entry(folder)))); }
+  std::string ItemTitle(TFolderEntry* folder) const {
+    return UiFromDocBytes(Copy(dvk_.dvk_entry_gethint(Entry(folder)))).toStdString();
+  }
 
-  // The names come from the document: they are put in, never used as a format.
-  void NoteTooLong(const std::string& format, const QString& first, const QString& second) {
-    QString line = QString::fromStdString(format);
-    const qsizetype at = line.indexOf("%s");
-    if (at >= 0) line.replace(at, 2, first);
-    const qsizetype next = line.indexOf("%s", at >= 0 ? at + first.size() : 0);
-    if (next >= 0) line.replace(next, 2, second);
-    tooLong_ << line;
+  void NoteTooLong(const char* key, const char* format, const std::vector<std::string>& names) {
+    tooLong_ << QString::fromStdString(ConfigOptions.GetLangFilled(key, format, names));
   }
 
   bool IsOpenDocument(const std::string& path) const {

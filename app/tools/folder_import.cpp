@@ -239,13 +239,11 @@ bool Walk(TMainForm& window, int mode, const std::string& diskFolder, const std:
 // The import's closing word, only when links were left out.
 void ReportSkippedLinks(int count, const std::string& folder) {
   if (count == 0) return;
-  QString text = ConfigOptions.GetLangQText(
-      "Prompt.ImportSkippedLinks", "%s link(s) point to files outside the folder ' %s ' and were not imported.");
-  const qsizetype at = text.indexOf("%s");
-  if (at >= 0) text.replace(at, 2, QString::number(count));
-  const qsizetype next = text.indexOf("%s", at >= 0 ? at + 1 : 0);
-  if (next >= 0) text.replace(next, 2, UiFromPath(folder));
-  ShowAppMessageBox(text, MB_OK | MB_ICONINFORMATION);
+  ShowAppMessageBox(ConfigOptions.GetLangFilled("Prompt.ImportSkippedLinks",
+                                                "%s link(s) point to files outside the folder ' %s ' and were not "
+                                                "imported.",
+                                                {std::to_string(count), UiFromPath(folder).toStdString()}),
+                    MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 #pragma once
 // Names for files the storage library exports into to be read back at once:
-// each one new, in a private folder of the holder's own (in memory where the
-// system has a memory file system), which goes with everything left in it
-// when the holder ends. The library creates such a file itself and writes
+// each one new, in a subfolder of the private temporary folder that goes
+// with everything left in it when the holder ends. The library creates such a file itself and writes
 // it directly; exporting onto a name that exists replaces the file, and on
 // ext4 the replacement waits for a disk write.
 

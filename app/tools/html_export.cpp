@@ -178,14 +178,9 @@ bool ExportNodeToHtml(TMainForm& window, QTreeWidgetItem* item, TMyRichEdit* edi
   TFolderEntry* folder = dvk.dvk_get_folder(window.Document(), path.c_str(), false);
   TFileEntry* notes = folder ? dvk.dvk_folder_getfile(folder, kNotesFileName, false) : nullptr;
   if (notes) {
-    // A fresh name in the export's own folder, which nobody else writes: the
-    // library creates the file new, and it goes as soon as it is read.
-    const std::string name =
-        MyTools::CombinePath(frames.scratchFolder, "~zv" + std::to_string(++frames.scratchCount) + ".rtf");
-    struct TRemoveNote {
-      const std::string& name;
-      ~TRemoveNote() { ::unlink(name.c_str()); }
-    } remove{name};
+    // The library creates the file new, and it goes as soon as it is read.
+    const std::string name = frames.notes.Next();
+    TAutoRemoveFile remove(name.c_str(), true);
     const int32_t size = dvk.dvk_file_exportto(notes, name.c_str());
     if (size < 0) {
       window.ReportDvkError();
@@ -231,16 +226,12 @@ bool ExportBranchToHtml(TMainForm& window, QTreeWidgetItem* item, const std::str
   std::string pageTemplate;
   if (!ReadTemplate(kHtmlPageTemplate, &pageTemplate))
     throw EFileError("Fails to open file! '" + TemplatePath(kHtmlPageTemplate) + "'");
-  TMyString scratch;
-  if (!MyTools::MakeTempSubfolder(scratch)) throw Exception("Cannot make a temporary folder for the notes.");
-  struct TRemoveFolder {
-    const TMyString& folder;
-    ~TRemoveFolder() { MyTools::RemoveTree(folder.c_str()); }
-  } removeScratch{scratch};
-  THtmlPageFile page(fileName);
   THtmlFrames frames;
+  // The notes' folder is made now, so that a failure ends the export before
+  // anything is written.
+  if (frames.notes.Next().empty()) throw Exception("Cannot make a temporary folder for the notes.");
+  THtmlPageFile page(fileName);
   frames.page = &page;
-  frames.scratchFolder = scratch.c_str();
   // The notes are written where the page first holds them; a later
   // "%TEXT_CONTENTS%" repeats those bytes from the file.
   bool walked = false;

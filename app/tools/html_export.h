@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/fresh_temp_names.h"
+
 class TAutoHintLine;
 class TMainForm;
 class TMyRichEdit;
@@ -42,8 +44,7 @@ std::string NotesToHtml(const QString& notes);
 struct THtmlFrames {
   std::optional<std::string> noteTemplate;
   THtmlPageFile* page = nullptr;
-  std::string scratchFolder;
-  unsigned scratchCount = 0;
+  TFreshTempNames notes;
 };
 
 // Writes the filled note template of the item and of each item below it,

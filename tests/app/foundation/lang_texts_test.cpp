@@ -127,6 +127,17 @@ TEST_F(LangTexts, TranslatedFormatNeedsTheSameConversions) {
   EXPECT_EQ(FormatConversions("%-8.3f|%%|%lu"), (std::vector<std::string>{"f", "lu"}));
 }
 
+TEST_F(LangTexts, FilledFormatsPutValuesInAsTheyAre) {
+  WriteFile("XXX.lcf", ".Two\t\t=' %s ' in ' %s ' ist kaputt\r\n.Bad\t\t=%d %s");
+  ReadConfigWithLanguage("XXX");
+  // A title holding "%s" stays as it is, and the next value goes where the
+  // format has its next "%s".
+  EXPECT_EQ(options_.GetLangFilled("Two", "' %s ' in ' %s ' is damaged", {"100%s off", "/a.ozt"}),
+            "' 100%s off ' in ' /a.ozt ' ist kaputt");
+  EXPECT_EQ(options_.GetLangFilled("Bad", "%s of %s", {"a", "b"}), "a of b");
+  EXPECT_EQ(options_.GetLangFilled("Missing", "%s and %s", {"one"}), "one and %s");
+}
+
 TEST_F(LangTexts, DropDownCaptions) {
   WriteFile("XXX.lcf", ".Dlg.Combo.Items\t\t=Eins,,Drei,Vier");
   ReadConfigWithLanguage("XXX");
