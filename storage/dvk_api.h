@@ -184,6 +184,8 @@ DVK_EXPORT int32_t dvk_folder_filescount(TFolderEntry* folder, bool recursive);
 DVK_EXPORT bool dvk_folder_passwdok(TFolderEntry* folder, const char* password);
 
 // ---- file exports ----
+// dvk_file_exportto may run on several threads at once for files of one
+// document, as long as no other call uses that document meanwhile.
 DVK_EXPORT int32_t dvk_file_exportto(TFileEntry* file, const char* diskPath);
 DVK_EXPORT int32_t dvk_file_getsize(TFileEntry* file, bool stored);
 DVK_EXPORT int32_t dvk_file_getpackmethod(TFileEntry* file);

@@ -584,6 +584,7 @@ std::vector<int> TLinearStorage::_CollectChainIndexes(int id) const {
 
 bool TLinearStorage::ReadStream(int id, TMyStream& dest) const {
   if (_IndexOfID(id) < 0) return false;
+  std::lock_guard<std::mutex> reading(readMutex_);
   for (int i : _CollectChainIndexes(id)) {
     const TBlockIndexEntry& b = _At(i);
     stream_->SetPosition(b.start);
@@ -600,6 +601,7 @@ int TLinearStorage::GetStreamSize(int id) const {
 
 unsigned TLinearStorage::GetStreamCheckSum(int id) const {
   unsigned value = 0;
+  std::lock_guard<std::mutex> reading(readMutex_);
   for (int i : _CollectChainIndexes(id)) {
     const TBlockIndexEntry& b = _At(i);
     stream_->SetPosition(b.start);

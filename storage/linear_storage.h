@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
@@ -74,6 +75,8 @@ class TLinearStorage {
   // Stores count bytes of src (the rest when negative) as a new chain and
   // returns its identifier; -1 when there was nothing to store.
   int AppendStream(TMyStream& src, int count);
+  // Reads may run on several threads at once while nothing changes the
+  // storage: each holds the stream's position only for its own copy.
   bool ReadStream(int id, TMyStream& dest) const;
   int FreeStream(int id);
   int GetStreamSize(int id) const;
@@ -221,6 +224,7 @@ class TLinearStorage {
   // what the table on disk holds changes (MarkSaved).
   std::set<std::pair<int32_t, int32_t>> idle_;
   TMyStream* stream_;
+  mutable std::mutex readMutex_;  // one reader at a time moves stream_'s position
   int dataStart_;
   int nextID_ = 100;
   bool keepStreamSize_ = false;

@@ -396,4 +396,42 @@ TEST_F(StorageFaults, TwoThreadsWithTwoDocuments) {
   EXPECT_EQ(failures.load(), 0);
 }
 
+// Several threads export the files of one document at once, as a search
+// reads notes back: each export gets the whole of its own file, packed or
+// stored, with the integrity check reading every block twice.
+TEST_F(StorageFaults, ThreadsExportFilesOfOneDocumentAtOnce) {
+  const std::string pkg = dir_.Write("shared.ozt", "");
+  TStructStorageDocument* doc = D().dvk_open(pkg.c_str(), false, nullptr);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(D().dvk_set_integritycheck(doc, true));
+  std::vector<std::string> contents;
+  const int methods[] = {DVK_PACK_ZLIB, DVK_PACK_LZ, DVK_PACK_STORED};
+  for (int i = 0; i < 24; ++i) {
+    D().dvk_set_defpackmethod(doc, methods[i % 3]);
+    std::string text;
+    for (int k = 0; k < 200 + i * 900; ++k) text += "word" + std::to_string(k * (i + 1)) + ' ';
+    contents.push_back(text);
+    const std::string name = "\\f" + std::to_string(i) + ".txt";
+    ASSERT_GT(D().dvk_import_file(doc, name.c_str(), dir_.Write("in.txt", text).c_str()), 0);
+  }
+  ASSERT_TRUE(D().dvk_save(doc));
+  std::vector<TFileEntry*> files;
+  for (int i = 0; i < 24; ++i) files.push_back(D().dvk_get_file(doc, ("\\f" + std::to_string(i) + ".txt").c_str(), false));
+  std::atomic<int> wrong{0};
+  auto work = [&](int t) {
+    for (int round = 0; round < 10; ++round)
+      for (size_t i = 0; i < files.size(); ++i) {
+        const std::string out = dir_ / ("t" + std::to_string(t) + "-" + std::to_string(round) + "-" + std::to_string(i));
+        if (D().dvk_file_exportto(files[i], out.c_str()) != int(contents[i].size()) || ReadWholeFile(out) != contents[i])
+          ++wrong;
+        std::remove(out.c_str());
+      }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) threads.emplace_back(work, t);
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+  D().dvk_close(doc);
+}
+
 }  // namespace
