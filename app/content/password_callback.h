@@ -18,3 +18,14 @@ void ForgetAskedPassword();
 bool IsAskingPassword();
 // The next prompt says that the password typed last was wrong (once).
 void NoteWrongPasswordTyped();
+
+// While one lives, the library's password requests get no prompt and fail
+// as cancelled: a search reading ahead must not ask for items it has not
+// reached yet.
+class TNoPasswordPrompts {
+ public:
+  TNoPasswordPrompts();
+  ~TNoPasswordPrompts();
+  TNoPasswordPrompts(const TNoPasswordPrompts&) = delete;
+  TNoPasswordPrompts& operator=(const TNoPasswordPrompts&) = delete;
+};

@@ -38,6 +38,10 @@ bool& Asking() {
   static bool asking = false;
   return asking;
 }
+int& PromptsHeld() {
+  static int held = 0;
+  return held;
+}
 bool& LastTypedWasWrong() {
   static bool wrong = false;
   return wrong;
@@ -46,7 +50,11 @@ bool& LastTypedWasWrong() {
 
 void NoteWrongPasswordTyped() { LastTypedWasWrong() = true; }
 
+TNoPasswordPrompts::TNoPasswordPrompts() { ++PromptsHeld(); }
+TNoPasswordPrompts::~TNoPasswordPrompts() { --PromptsHeld(); }
+
 const char* AskPasswordCallback(const char* name, const char* caption, int32_t kind) {
+  if (PromptsHeld() > 0) return nullptr;
   TAskedPassword& asked = Asked();
   if (asked.replay && asked.current + 1 < asked.forms.size()) {
     asked.replay = false;

@@ -8,6 +8,7 @@
 #include "common/my_tools.h"
 #include "common/temp_file.h"
 #include "foundation/config_options.h"
+#include "foundation/dvk_change_count.h"
 #include "platform/exception.h"
 
 namespace {
@@ -78,6 +79,11 @@ TDVK_DllWrapper::TDVK_DllWrapper(const std::string& path) : _TDllLoader(path) {
   BindDvkExports(
       *this, [this](const char* name) { return GetProc(name); },
       slash == std::string::npos ? path : path.substr(slash + 1));
+  countsChanges_ = CountDvkChanges(*this);
+}
+
+TDVK_DllWrapper::~TDVK_DllWrapper() {
+  if (countsChanges_) StopCountingDvkChanges();
 }
 
 std::string DvkLibraryPath() {

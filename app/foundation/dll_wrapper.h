@@ -52,6 +52,13 @@ class TDVK_DllWrapper : public _TDllLoader, public TDvkExports {
   // Loads and binds; raises Exception when the library cannot be loaded or
   // lacks an export (the library is released again).
   explicit TDVK_DllWrapper(const std::string& path);
+  ~TDVK_DllWrapper() override;
+  // Whether calls through this binding are counted (DvkChangeCount), so that
+  // what was looked up at one count still holds while the count stays.
+  bool CountsChanges() const { return countsChanges_; }
+
+ private:
+  bool countsChanges_ = false;
 };
 
 // The process-wide binding of <program folder>/libdvk.so, made on first use.

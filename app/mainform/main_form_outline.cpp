@@ -73,6 +73,7 @@ TOutlineItem* TOutlineItem::FindById(uint32_t id) {
 void TOutlineItem::TradeEntriesWith(TOutlineItem& other) {
   if (&other == this) return;
   std::swap(Data, other.Data);
+  KnownEntries = other.KnownEntries = TKnownEntries{};
   std::swap(id_, other.id_);
   ItemsById()[id_] = this;
   ItemsById()[other.id_] = &other;

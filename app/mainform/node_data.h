@@ -8,6 +8,18 @@
 #include <cstdint>
 #include <string>
 
+class TFolderEntry;
+class TFileEntry;
+
+// Where a search last found an item's folder and notes entries, good while
+// the library's change count and the kept notes texts are as they were then.
+struct TKnownEntries {
+  uint64_t changeCount = 0;  // the count plus one; 0 when never looked up
+  uint64_t textsEpoch = 0;
+  TFolderEntry* folder = nullptr;
+  TFileEntry* notes = nullptr;  // null when the item has no notes file
+};
+
 struct TNodeData {
   TNodeData(std::string name, std::string hint, int attributes)
       : Name(std::move(name)), Hint(std::move(hint)), Attributes(attributes) {}
@@ -28,6 +40,7 @@ class TOutlineItem : public QTreeWidgetItem {
   // record by itself).
   bool HasOwnText() const { return QTreeWidgetItem::data(0, Qt::DisplayRole).isValid(); }
   TNodeData Data;
+  TKnownEntries KnownEntries;
 
   // A non-zero id, unique among the living items of the process: a drag
   // notice names an item by it, and it is only ever looked up.

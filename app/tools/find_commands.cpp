@@ -76,6 +76,7 @@ class TOutlineWalk {
 
   bool Walk(TTreeNode* start, TStep step, const char* promptKey, const char* prompt) {
     QTreeWidget* tree = form_.MyTreeView1;
+    search_.SetWalk(step, nullptr);
     for (TTreeNode* n = step(tree, start); n; n = step(tree, n)) {
       if (Visit(n)) return true;
       if (n == start) break;
@@ -97,10 +98,15 @@ class TOutlineWalk {
   // The sub-items of start, depth-first; no wrap-around.
   bool FindInSubNodes(TTreeNode* start) {
     if (!start) return false;
+    search_.SetWalk(&NextOutlineNode, start);  // depth-first is the outline's order
+    return SearchSubNodes(start);
+  }
+
+  bool SearchSubNodes(TTreeNode* start) {
     for (int i = 0; i < start->childCount(); ++i) {
       TTreeNode* child = start->child(i);
       if (Visit(child)) return true;
-      if (FindInSubNodes(child) && !request_.FoundList()) return true;
+      if (SearchSubNodes(child) && !request_.FoundList()) return true;
     }
     return false;
   }

@@ -12,13 +12,16 @@
 #include "common/my_tools.h"
 #include "common/temp_file.h"
 #include "controls/my_rich_edit.h"
+#include "controls/my_tree_view.h"
 #include "content/notes_store.h"
 #include "content/password_callback.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
+#include "foundation/dvk_change_count.h"
 #include "foundation/find_options.h"
 #include "mainform/document_session.h"
 #include "mainform/main_form.h"
+#include "mainform/node_data.h"
 #include "platform/escape_poller.h"
 #include "platform/message_box.h"
 #include "platform/text_kinds.h"
@@ -78,44 +81,124 @@ bool TItemSearch::ReadNotesText(TFileEntry* notes, QString& text) {
 
 bool TItemSearch::FindDvkTextFile(TTreeNode* item, bool selected) {
   if (!item) return false;
-  return FindNotes(item, selected, form_.GetNodePath(item));
+  pathItem_ = nullptr;
+  return selected ? FindEditorNotes(item) : FindStoredNotes(item);
 }
 
-bool TItemSearch::FindNotes(TTreeNode* item, bool selected, const std::string& path) {
-  const bool backward = request_.SearchUp() && !request_.InSubNodes();
-  QString text;
-  const TNotesTextCache::TText* kept = nullptr;  // the stored notes' text, when not the editor's
-  int start = 0;
-  if (selected) {
-    text = form_.MyRichEdit1->document()->toRawText();
-    const QTextCursor cursor = form_.MyRichEdit1->textCursor();
-    start = cursor.selectionStart();
-    if (!backward) start = cursor.selectionEnd();
-  } else {
-    TFolderEntry* folder = OpenFolder(form_, path);
-    if (!folder) throw EMyLocaleException(kPasswordErrorId, "", "TMainForm::_FindDvkTextFile()", "", "");
-    TFileEntry* notes = form_.Dvk()->dvk_folder_getfile(folder, kNotesFileName, false);
-    if (!notes) return false;
-    TNotesTextCache& texts = form_.Session().NotesTexts();
-    kept = texts.Find(folder, notes);
-    if (!kept) {
-      if (!ReadNotesText(notes, text)) return false;
-      kept = &texts.Store(folder, notes, text);
-    }
-    if (kept->Length() == 0) return false;  // an empty notes file has no match
-    start = backward ? int(kept->Length()) : 0;
+const std::string& TItemSearch::PathOf(TTreeNode* item) {
+  if (item != pathItem_) {
+    path_ = form_.GetNodePath(item);
+    pathItem_ = item;
   }
+  return path_;
+}
+
+bool TItemSearch::EntriesOf(TTreeNode* item, bool quietly, TFolderEntry*& folder, TFileEntry*& notes) {
+  TDVK_DllWrapper* dvk = form_.Dvk();
+  const TNotesTextCache& texts = form_.Session().NotesTexts();
+  // What an item remembers holds only while every call that may change the
+  // document is counted, and none has been made since.
+  auto* outline = dvk->CountsChanges() ? dynamic_cast<TOutlineItem*>(item) : nullptr;
+  if (outline) {
+    const TKnownEntries& known = outline->KnownEntries;
+    if (known.changeCount == DvkChangeCount() + 1 && known.textsEpoch == texts.Epoch()) {
+      folder = known.folder;
+      notes = known.notes;
+      return true;
+    }
+  }
+  const std::string& path = PathOf(item);
+  if (quietly) {
+    TNoPasswordPrompts noPrompts;
+    folder = dvk->dvk_get_folder(form_.Document(), path.c_str(), false);
+  } else {
+    folder = OpenFolder(form_, path);
+  }
+  if (!folder) return false;
+  notes = dvk->dvk_folder_getfile(folder, kNotesFileName, false);
+  if (outline) outline->KnownEntries = {DvkChangeCount() + 1, texts.Epoch(), folder, notes};
+  return true;
+}
+
+namespace {
+bool IsBelow(TTreeNode* item, TTreeNode* ancestor) {
+  for (TTreeNode* n = item ? item->parent() : nullptr; n; n = n->parent())
+    if (n == ancestor) return true;
+  return false;
+}
+// The first batch stays small, so that a match near the start is shown at
+// once; each next one doubles, up to a size a worker pool gets through
+// between two looks at the Esc key.
+constexpr size_t kFirstBatch = 32;
+constexpr size_t kLargestBatch = 2048;
+}  // namespace
+
+void TItemSearch::ReadAhead(TTreeNode* item) {
+  if (!step_ || !TParallelNotesReader::Worthwhile()) return;
+  batch_ = batch_ == 0 ? kFirstBatch : std::min(batch_ * 2, kLargestBatch);
+  TNotesTextCache& texts = form_.Session().NotesTexts();
+  std::vector<TParallelNotesReader::TNote> notes;
+  QTreeWidget* tree = form_.MyTreeView1;
+  size_t looked = 0;
+  for (TTreeNode* n = item; n && notes.size() < batch_ && looked < 4 * batch_; n = step_(tree, n), ++looked) {
+    if (within_ && !IsBelow(n, within_)) break;
+    TFolderEntry* folder = nullptr;
+    TFileEntry* entry = nullptr;
+    if (!EntriesOf(n, true, folder, entry) || !entry || texts.Find(folder, entry)) continue;
+    notes.push_back({folder, entry, {}, false});
+  }
+  if (notes.size() < 2) return;  // one note is read where it is searched
+  if (!reader_) reader_ = std::make_unique<TParallelNotesReader>(*form_.Dvk());
+  reader_->ReadAll(notes);
+  for (TParallelNotesReader::TNote& note : notes)
+    if (note.read) texts.Store(note.folder, note.notes, note.text);
+}
+
+bool TItemSearch::FindStoredNotes(TTreeNode* item) {
+  TFolderEntry* folder = nullptr;
+  TFileEntry* notes = nullptr;
+  if (!EntriesOf(item, false, folder, notes))
+    throw EMyLocaleException(kPasswordErrorId, "", "TMainForm::_FindDvkTextFile()", "", "");
+  if (!notes) return false;
+  TNotesTextCache& texts = form_.Session().NotesTexts();
+  const TNotesTextCache::TText* kept = texts.Find(folder, notes);
+  if (!kept) {
+    ReadAhead(item);
+    kept = texts.Find(folder, notes);
+  }
+  if (!kept) {
+    QString text;
+    if (!ReadNotesText(notes, text)) return false;
+    kept = &texts.Store(folder, notes, text);
+  }
+  if (kept->Length() == 0) return false;  // an empty notes file has no match
+  const bool backward = request_.SearchUp() && !request_.InSubNodes();
+  int start = backward ? int(kept->Length()) : 0;
   for (;;) {
-    const bool found = !kept              ? SearchRichText(text, start, 0, request_)
-                       : kept->IsNarrow() ? SearchRichText(kept->Narrow(), start, 0, request_)
-                                          : SearchRichText(kept->Wide(), start, 0, request_);
+    const bool found = kept->IsNarrow() ? SearchRichText(kept->Narrow(), start, 0, request_)
+                                        : SearchRichText(kept->Wide(), start, 0, request_);
     if (!found) break;
-    RecordHit(request_, item, path);
+    RecordHit(request_, item, PathOf(item));
     request_.Found.Matches.Add(&request_.Found.CurMatch);
     start = backward ? request_.Found.CurMatch.x : request_.Found.CurMatch.y;
     if (!request_.FoundList()) break;
   }
-  if (selected) form_.MyRichEdit1->SetSelection(start, start, false);
+  return request_.Found.Matches.Count() > 0;
+}
+
+bool TItemSearch::FindEditorNotes(TTreeNode* item) {
+  const bool backward = request_.SearchUp() && !request_.InSubNodes();
+  const QString text = form_.MyRichEdit1->document()->toRawText();
+  const QTextCursor cursor = form_.MyRichEdit1->textCursor();
+  int start = backward ? cursor.selectionStart() : cursor.selectionEnd();
+  for (;;) {
+    if (!SearchRichText(text, start, 0, request_)) break;
+    RecordHit(request_, item, PathOf(item));
+    request_.Found.Matches.Add(&request_.Found.CurMatch);
+    start = backward ? request_.Found.CurMatch.x : request_.Found.CurMatch.y;
+    if (!request_.FoundList()) break;
+  }
+  form_.MyRichEdit1->SetSelection(start, start, false);
   return request_.Found.Matches.Count() > 0;
 }
 
@@ -175,14 +258,14 @@ bool TItemSearch::SearchAttachmentBodies(TTreeNode* item) {
 bool TItemSearch::SearchInNode(TTreeNode* item) {
   if (!item) return false;
   request_.ResetFoundNode();
-  const std::string path = form_.GetNodePath(item);
+  pathItem_ = nullptr;
   bool matched = false;
   if (request_.InOutline() && FindWideText(item->text(0), FindTextOf(request_), request_.CaseSens(), 0) >= 0) {
     matched = true;
-    RecordHit(request_, item, path);
+    RecordHit(request_, item, PathOf(item));
     request_.Found.TitleMatch = true;
   }
-  if (request_.InEditor() && FindNotes(item, false, path)) matched = true;
+  if (request_.InEditor() && FindStoredNotes(item)) matched = true;
   if (request_.InFileName() && SearchAttachmentNames(item)) matched = true;
   if (request_.InFileBody() && SearchAttachmentBodies(item)) matched = true;
   bool panelGone = false;

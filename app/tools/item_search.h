@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "tools/fresh_temp_names.h"
+#include "tools/parallel_notes_reader.h"
 
+class QTreeWidget;
 class QTreeWidgetItem;
 using TTreeNode = QTreeWidgetItem;
 class TMainForm;
 class __TFindOptions;
 class QString;
 class TFileEntry;
+class TFolderEntry;
 
 // The identifiers of the exceptions that end a search step quietly: the user
 // cancelled, or an item's notes could not be opened (its password prompt was
@@ -52,12 +55,37 @@ class TItemSearch {
   // found list was hidden meanwhile (Yes raises the user abort).
   bool SearchInNode(TTreeNode* item);
 
+  // The order in which the step visits items (step gives the next one),
+  // only those below within when it is set: the notes of the items ahead
+  // are then read many at once, before the step reaches them.
+  using TStep = TTreeNode* (*)(QTreeWidget*, TTreeNode*);
+  void SetWalk(TStep step, TTreeNode* within) {
+    step_ = step;
+    within_ = within;
+  }
+
  private:
-  // FindDvkTextFile with the item's storage path already known.
-  bool FindNotes(TTreeNode* item, bool selected, const std::string& path);
+  // The item's storage path, built once for the item being searched.
+  const std::string& PathOf(TTreeNode* item);
+  // The item's folder and its notes entry (null when it has none): as the
+  // item remembers them while nothing has changed, else looked up. Quietly
+  // (no password prompt, no error shown) when reading ahead; false when the
+  // folder cannot be opened.
+  bool EntriesOf(TTreeNode* item, bool quietly, TFolderEntry*& folder, TFileEntry*& notes);
+  bool FindStoredNotes(TTreeNode* item);
+  bool FindEditorNotes(TTreeNode* item);
+  // Reads the notes of the items from item on, as far as the next batch goes,
+  // that no text is kept for.
+  void ReadAhead(TTreeNode* item);
   // The plain text of the stored notes entry; false when it cannot be read.
   bool ReadNotesText(TFileEntry* notes, QString& text);
   TMainForm& form_;
   __TFindOptions& request_;
   TFreshTempNames exports_;
+  TTreeNode* pathItem_ = nullptr;
+  std::string path_;
+  TStep step_ = nullptr;
+  TTreeNode* within_ = nullptr;
+  std::unique_ptr<TParallelNotesReader> reader_;
+  size_t batch_ = 0;
 };

@@ -2,6 +2,7 @@
 #include "tools/notes_text_cache.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 bool AllLatin1(const QString& text) {
@@ -31,7 +32,19 @@ const TNotesTextCache::TText& TNotesTextCache::Store(TFolderEntry* item, TFileEn
   return slot;
 }
 
+TNotesTextCache& TNotesTextCache::operator=(TNotesTextCache&& other) noexcept {
+  texts_ = std::move(other.texts_);
+  bytes_ = std::exchange(other.bytes_, 0);
+  return *this;
+}
+
+uint64_t TNotesTextCache::NewEpoch() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
 void TNotesTextCache::DropWhere(const std::function<bool(const void* handle)>& alive) {
+  epoch_ = NewEpoch();
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (alive(it->first) && alive(it->second.notes_)) {
       ++it;
@@ -46,4 +59,5 @@ void TNotesTextCache::Clear() {
   // A swap gives the table's memory back, not only its elements.
   std::unordered_map<TFolderEntry*, TText>().swap(texts_);
   bytes_ = 0;
+  epoch_ = NewEpoch();
 }

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 
@@ -38,6 +39,11 @@ class TNotesTextCache {
     bool isNarrow_ = true;
   };
 
+  TNotesTextCache() = default;
+  TNotesTextCache(TNotesTextCache&&) = default;
+  // Takes the texts; the epoch stays this cache's own.
+  TNotesTextCache& operator=(TNotesTextCache&& other) noexcept;
+
   // The text read from the item's notes entry; null when none is kept.
   const TText* Find(TFolderEntry* item, TFileEntry* notes) const;
   const TText& Store(TFolderEntry* item, TFileEntry* notes, const QString& text);
@@ -46,10 +52,15 @@ class TNotesTextCache {
   void Clear();
 
   size_t Count() const { return texts_.size(); }
+  // Changes whenever texts are dropped, so that what was remembered along
+  // with them is known to be gone too.
+  uint64_t Epoch() const { return epoch_; }
   // The bytes held for the texts themselves.
   size_t TextBytes() const { return bytes_; }
 
  private:
+  static uint64_t NewEpoch();
   std::unordered_map<TFolderEntry*, TText> texts_;
   size_t bytes_ = 0;
+  uint64_t epoch_ = NewEpoch();
 };

@@ -8,6 +8,7 @@
 #include "common/my_tools.h"
 #include "foundation/auto_strings.h"
 #include "foundation/config_options.h"
+#include "foundation/dvk_change_count.h"
 #include "platform/exception.h"
 #include "support/own_temp_folder.h"
 
@@ -55,9 +56,12 @@ TEST(DllWrapperTest, BindsAllExportsByNameFromTheProgramFolder) {
   ProgramFolder program;
   TDVK_DllWrapper dvk(program.LibraryPath().toStdString());
   int bound = 0;
-#define EXPECT_BOUND(name)                                                   \
-  EXPECT_NE(dvk.name, nullptr) << #name;                                     \
-  EXPECT_EQ(reinterpret_cast<void*>(dvk.name), dvk.GetProc(#name)) << #name; \
+  // Exports that may change a document go through a counting stand-in.
+#define EXPECT_BOUND(name)                                                                 \
+  EXPECT_NE(dvk.name, nullptr) << #name;                                                   \
+  if (!dvk.CountsChanges() || !MayChangeDocuments(#name)) {                                \
+    EXPECT_EQ(reinterpret_cast<void*>(dvk.name), dvk.GetProc(#name)) << #name;             \
+  }                                                                                        \
   ++bound;
   DVK_EXPORT_LIST(EXPECT_BOUND)
 #undef EXPECT_BOUND
@@ -192,4 +196,49 @@ TEST(DllWrapperTest, CollectEntryNamesFiltersByMaskAndKind) {
   found.Clear();
   EXPECT_EQ(found.fileNames.Count(), 0);
   EXPECT_EQ(CollectEntryNames(0, "x", "", 0, 0), 0);
+}
+
+// Calls that may change a document move the change count; calls that only
+// read, and the getters asked not to create, leave it.
+TEST(DllWrapperTest, CallsThatMayChangeADocumentAreCounted) {
+  FreeDvkLibrary();  // the counting serves one binding at a time
+  ProgramFolder program;
+  TDVK_DllWrapper dvk(program.LibraryPath().toStdString());
+  ASSERT_TRUE(dvk.CountsChanges());
+  const std::string path = program.Folder() + "count.ozt";
+  WriteBytes(QString::fromStdString(path), "");
+  const std::string body = program.Folder() + "body.txt";
+  WriteBytes(QString::fromStdString(body), "some words");
+  TStructStorageDocument* doc = dvk.dvk_open(path.c_str(), false, nullptr);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(dvk.dvk_get_folder(doc, "\\A\\", true), nullptr);
+  ASSERT_GT(dvk.dvk_import_file(doc, "\\A\\n.txt", body.c_str()), 0);
+  TFolderEntry* folder = dvk.dvk_get_folder(doc, "\\A\\", false);
+  TFileEntry* file = dvk.dvk_folder_getfile(folder, "n.txt", false);
+  auto* entry = reinterpret_cast<_TEntryBase*>(file);
+  const std::string out = program.Folder() + "out.txt";
+  struct TCase {
+    const char* what;
+    std::function<void()> call;
+    bool counted;
+  };
+  const TCase cases[] = {
+      {"looking a folder up", [&] { dvk.dvk_get_folder(doc, "\\A\\", false); }, false},
+      {"looking a file up", [&] { dvk.dvk_folder_getfile(folder, "n.txt", false); }, false},
+      {"exporting", [&] { dvk.dvk_file_exportto(file, out.c_str()); }, false},
+      {"listing", [&] { dvk.dvk_enum_entries(doc, "\\A\\", &CollectEntryNames, false, 0); }, false},
+      {"reading a title", [&] { dvk.dvk_entry_gethint(entry); }, false},
+      {"creating a folder", [&] { dvk.dvk_get_folder(doc, "\\B\\", true); }, true},
+      {"creating a file", [&] { dvk.dvk_folder_getfile(folder, "m.txt", true); }, true},
+      {"importing", [&] { dvk.dvk_import_file(doc, "\\A\\n.txt", body.c_str()); }, true},
+      {"setting a title", [&] { dvk.dvk_entry_sethint(reinterpret_cast<_TEntryBase*>(folder), "t"); }, true},
+      {"renaming", [&] { dvk.dvk_rename(doc, "\\B\\", "C"); }, true},
+      {"saving", [&] { dvk.dvk_save(doc); }, true},
+  };
+  for (const TCase& c : cases) {
+    const uint64_t before = DvkChangeCount();
+    c.call();
+    EXPECT_EQ(DvkChangeCount() != before, c.counted) << c.what;
+  }
+  dvk.dvk_close(doc);
 }

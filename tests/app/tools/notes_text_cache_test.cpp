@@ -37,7 +37,9 @@ class NotesTextCacheTest : public SearchTest {
   }
 
   // The same search with the kept texts, and with none (the kept ones are
-  // put back afterwards, so that they keep aging over the steps).
+  // put back afterwards, so that they keep aging over the steps). Where the
+  // search without them found each item's entries is what the items
+  // remember into the next step.
   void ExpectSameAsUncached(TMainForm& form, int options, int direction, const std::string& step) {
     TNotesTextCache& texts = form.Session().NotesTexts();
     const std::string cached = FoundListSearch(form, options, direction);
