@@ -6,18 +6,22 @@
 
 #include <QTreeWidgetItem>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class TFolderEntry;
 class TFileEntry;
+class TNotesText;
 
-// Where a search last found an item's folder and notes entries, good while
-// the library's change count and the kept notes texts are as they were then.
+// Where a search last found an item's folder and notes entries and the text
+// it read of them, good while the library's change count and the kept
+// notes texts are as they were then.
 struct TKnownEntries {
   uint64_t changeCount = 0;  // the count plus one; 0 when never looked up
   uint64_t textsEpoch = 0;
   TFolderEntry* folder = nullptr;
   TFileEntry* notes = nullptr;  // null when the item has no notes file
+  std::shared_ptr<const TNotesText> text;  // null until a search has it
 };
 
 struct TNodeData {

@@ -93,20 +93,28 @@ const std::string& TItemSearch::PathOf(TTreeNode* item) {
   return path_;
 }
 
-bool TItemSearch::EntriesOf(TTreeNode* item, bool quietly, TFolderEntry*& folder, TFileEntry*& notes) {
-  TDVK_DllWrapper* dvk = form_.Dvk();
-  const TNotesTextCache& texts = form_.Session().NotesTexts();
+TKnownEntries* TItemSearch::KnownEntriesOf(TTreeNode* item) const {
   // What an item remembers holds only while every call that may change the
   // document is counted, and none has been made since.
-  auto* outline = dvk->CountsChanges() ? dynamic_cast<TOutlineItem*>(item) : nullptr;
-  if (outline) {
-    const TKnownEntries& known = outline->KnownEntries;
-    if (known.changeCount == DvkChangeCount() + 1 && known.textsEpoch == texts.Epoch()) {
-      folder = known.folder;
-      notes = known.notes;
-      return true;
-    }
+  if (!form_.Dvk()->CountsChanges()) return nullptr;
+  auto* outline = dynamic_cast<TOutlineItem*>(item);
+  if (!outline) return nullptr;
+  TKnownEntries& known = outline->KnownEntries;
+  if (known.changeCount != DvkChangeCount() + 1 || known.textsEpoch != form_.Session().NotesTexts().Epoch()) {
+    known = TKnownEntries{};
+    known.textsEpoch = form_.Session().NotesTexts().Epoch();
   }
+  return &known;
+}
+
+bool TItemSearch::EntriesOf(TTreeNode* item, bool quietly, TFolderEntry*& folder, TFileEntry*& notes) {
+  TKnownEntries* known = KnownEntriesOf(item);
+  if (known && known->changeCount != 0) {
+    folder = known->folder;
+    notes = known->notes;
+    return true;
+  }
+  TDVK_DllWrapper* dvk = form_.Dvk();
   const std::string& path = PathOf(item);
   if (quietly) {
     TNoPasswordPrompts noPrompts;
@@ -116,7 +124,11 @@ bool TItemSearch::EntriesOf(TTreeNode* item, bool quietly, TFolderEntry*& folder
   }
   if (!folder) return false;
   notes = dvk->dvk_folder_getfile(folder, kNotesFileName, false);
-  if (outline) outline->KnownEntries = {DvkChangeCount() + 1, texts.Epoch(), folder, notes};
+  if (known) {
+    known->changeCount = DvkChangeCount() + 1;
+    known->folder = folder;
+    known->notes = notes;
+  }
   return true;
 }
 
@@ -160,16 +172,23 @@ bool TItemSearch::FindStoredNotes(TTreeNode* item) {
   if (!EntriesOf(item, false, folder, notes))
     throw EMyLocaleException(kPasswordErrorId, "", "TMainForm::_FindDvkTextFile()", "", "");
   if (!notes) return false;
-  TNotesTextCache& texts = form_.Session().NotesTexts();
-  const TNotesTextCache::TText* kept = texts.Find(folder, notes);
+  TKnownEntries* known = KnownEntriesOf(item);
+  const TNotesText* kept = known ? known->text.get() : nullptr;
+  TNotesTextCache::TTextRef found;  // holds a text the item does not
   if (!kept) {
-    ReadAhead(item);
-    kept = texts.Find(folder, notes);
-  }
-  if (!kept) {
-    QString text;
-    if (!ReadNotesText(notes, text)) return false;
-    kept = &texts.Store(folder, notes, text);
+    TNotesTextCache& texts = form_.Session().NotesTexts();
+    found = texts.Find(folder, notes);
+    if (!found) {
+      ReadAhead(item);
+      found = texts.Find(folder, notes);
+    }
+    if (!found) {
+      QString text;
+      if (!ReadNotesText(notes, text)) return false;
+      found = texts.Store(folder, notes, text);
+    }
+    if ((known = KnownEntriesOf(item))) known->text = found;
+    kept = found.get();
   }
   if (kept->Length() == 0) return false;  // an empty notes file has no match
   const bool backward = request_.SearchUp() && !request_.InSubNodes();

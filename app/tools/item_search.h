@@ -19,6 +19,7 @@ class __TFindOptions;
 class QString;
 class TFileEntry;
 class TFolderEntry;
+struct TKnownEntries;
 
 // The identifiers of the exceptions that end a search step quietly: the user
 // cancelled, or an item's notes could not be opened (its password prompt was
@@ -72,6 +73,9 @@ class TItemSearch {
   // (no password prompt, no error shown) when reading ahead; false when the
   // folder cannot be opened.
   bool EntriesOf(TTreeNode* item, bool quietly, TFolderEntry*& folder, TFileEntry*& notes);
+  // What the item remembers, emptied when it no longer holds; null when
+  // nothing can be remembered.
+  TKnownEntries* KnownEntriesOf(TTreeNode* item) const;
   bool FindStoredNotes(TTreeNode* item);
   bool FindEditorNotes(TTreeNode* item);
   // Reads the notes of the items from item on, as far as the next batch goes,

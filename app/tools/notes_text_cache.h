@@ -15,29 +15,34 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 
 #include "storage/dvk_api.h"
 
+// One note's text. Text of Latin-1 characters only is kept one byte a
+// character.
+class TNotesText {
+ public:
+  bool IsNarrow() const { return isNarrow_; }
+  QLatin1String Narrow() const { return QLatin1String(narrow_.constData(), narrow_.size()); }
+  const QString& Wide() const { return wide_; }
+  qsizetype Length() const { return isNarrow_ ? narrow_.size() : wide_.size(); }
+
+ private:
+  friend class TNotesTextCache;
+  size_t Bytes() const { return isNarrow_ ? size_t(narrow_.capacity()) : size_t(wide_.capacity()) * 2; }
+  TFileEntry* notes_ = nullptr;
+  QByteArray narrow_;
+  QString wide_;
+  bool isNarrow_ = true;
+};
+
 class TNotesTextCache {
  public:
-  // One note's text. Text of Latin-1 characters only is kept one byte a
-  // character.
-  class TText {
-   public:
-    bool IsNarrow() const { return isNarrow_; }
-    QLatin1String Narrow() const { return QLatin1String(narrow_.constData(), narrow_.size()); }
-    const QString& Wide() const { return wide_; }
-    qsizetype Length() const { return isNarrow_ ? narrow_.size() : wide_.size(); }
-
-   private:
-    friend class TNotesTextCache;
-    size_t Bytes() const { return isNarrow_ ? size_t(narrow_.capacity()) : size_t(wide_.capacity()) * 2; }
-    TFileEntry* notes_ = nullptr;
-    QByteArray narrow_;
-    QString wide_;
-    bool isNarrow_ = true;
-  };
+  // Shared, so that an outline item can hold on to the text it was given
+  // (see TKnownEntries) without a lookup here.
+  using TTextRef = std::shared_ptr<const TNotesText>;
 
   TNotesTextCache() = default;
   TNotesTextCache(TNotesTextCache&&) = default;
@@ -45,8 +50,8 @@ class TNotesTextCache {
   TNotesTextCache& operator=(TNotesTextCache&& other) noexcept;
 
   // The text read from the item's notes entry; null when none is kept.
-  const TText* Find(TFolderEntry* item, TFileEntry* notes) const;
-  const TText& Store(TFolderEntry* item, TFileEntry* notes, const QString& text);
+  TTextRef Find(TFolderEntry* item, TFileEntry* notes) const;
+  TTextRef Store(TFolderEntry* item, TFileEntry* notes, const QString& text);
   // Drops every text whose item or notes entry alive() no longer accepts.
   void DropWhere(const std::function<bool(const void* handle)>& alive);
   void Clear();
@@ -60,7 +65,7 @@ class TNotesTextCache {
 
  private:
   static uint64_t NewEpoch();
-  std::unordered_map<TFolderEntry*, TText> texts_;
+  std::unordered_map<TFolderEntry*, std::shared_ptr<const TNotesText>> texts_;
   size_t bytes_ = 0;
   uint64_t epoch_ = NewEpoch();
 };
