@@ -6,7 +6,8 @@
 // 10,000 and 100,000 items (ORLUNE_SEARCH_SIZES, e.g. "2000,10000"): Find
 // next from the first item to the last and the found list, on the document
 // just opened and again with nothing changed, beside `grep -rl` over the
-// same notes as RTF files.
+// same notes as RTF files and the library's part of reading every note,
+// one after another and on the search's worker threads.
 //
 // The document: 5,000 items up to 8 deep, formatted notes of 2 to 20 KB,
 // four attachments per item (1 to 200 KB, half zlib-packed text, half stored
@@ -60,6 +61,7 @@
 #include "support/doc_builder.h"
 #include "tools/find_commands.h"
 #include "tools/fresh_temp_names.h"
+#include "tools/parallel_notes_reader.h"
 #include "tools/found_list.h"
 #include "tools/text_matching.h"
 
@@ -508,13 +510,35 @@ void BM_ScaleGrep(benchmark::State& state) {
 }
 
 // The library's part of a first search: every note exported to a new name,
-// read back, turned into text and scanned.
+// read back, turned into text and scanned; with a second argument, on the
+// worker threads the search reads ahead with, in batches as large as its
+// largest.
 void BM_ScaleExportFloor(benchmark::State& state) {
   const int items = int(state.range(0));
   const TScaleDocument& d = ScaleDocument(items);
   TStructStorageDocument* doc = Dvk().dvk_open(d.path.c_str(), true, nullptr);
   const QString word = kRare;
   int hits = 0;
+  if (state.range(1) != 0) {
+    std::vector<TFileEntry*> entries;
+    for (int i = 0; i < items; ++i)
+      entries.push_back(Dvk().dvk_get_file(doc, (ScaleItemPath(i) + "_~_~_notes.rtf").c_str(), false));
+    for (auto _ : state) {
+      TParallelNotesReader reader(Dvk());
+      hits = 0;
+      state.SetIterationTime(Seconds([&] {
+        for (size_t from = 0; from < entries.size(); from += 2048) {
+          std::vector<TParallelNotesReader::TNote> batch;
+          for (size_t i = from; i < std::min(entries.size(), from + 2048); ++i) batch.push_back({nullptr, entries[i], {}, false});
+          reader.ReadAll(batch);
+          for (const auto& note : batch) hits += note.text.contains(word, Qt::CaseInsensitive);
+        }
+      }));
+    }
+    state.counters["hits"] = hits;
+    Dvk().dvk_close(doc);
+    return;
+  }
   for (auto _ : state) {
     TFloor floor{doc};
     hits = 0;
@@ -567,7 +591,10 @@ void Register() {
                 ->Args({items, list, 1}));
       setup(benchmark::RegisterBenchmark(("scale" + what + "/grep/" + n).c_str(), BM_ScaleGrep)->Args({items, list}));
     }
-    setup(benchmark::RegisterBenchmark(("scale/notes_export_floor/" + n).c_str(), BM_ScaleExportFloor)->Arg(items));
+    setup(benchmark::RegisterBenchmark(("scale/notes_export_floor/" + n).c_str(), BM_ScaleExportFloor)
+              ->Args({items, 0}));
+    setup(benchmark::RegisterBenchmark(("scale/notes_export_floor_threads/" + n).c_str(), BM_ScaleExportFloor)
+              ->Args({items, 1}));
   }
 }
 
