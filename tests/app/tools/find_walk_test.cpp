@@ -371,3 +371,38 @@ TEST_F(FoundListTest, ClearAllAnsweredNoKeepsRowsAndPosition) {
 }
 
 }  // namespace
+
+// The notes of the items ahead are read many at once, on several threads:
+// each item still gets the matches of its own notes, notes with embedded
+// objects and empty notes included, and a protected item asks for its
+// password only when the walk reaches it.
+TEST_F(FoundListTest, NotesReadAheadFindWhatEachItemHolds) {
+  TMainForm& form = OpenBuilt([](TDocBuilder& doc) {
+    for (int i = 0; i < 150; ++i) {
+      const std::string path = std::to_string(i / 10) + (i % 10 ? "\\" + std::to_string(i % 10) : "");
+      auto item = doc.Item(path).Title("Item " + std::to_string(i));
+      std::string words;
+      for (int k = 0; k < i % 4; ++k) words += " word";
+      if (i == 37)
+        item.Notes("{\\rtf1 a{\\object\\objemb{\\*\\objdata 00}}" + words + "}");
+      else if (i == 51)
+        item.Notes("");
+      else
+        item.Notes("{\\rtf1 note " + std::to_string(i) + words + "}");
+    }
+    doc.FolderPassword("9", "pw");
+  });
+  ASSERT_TRUE(form.SelectNode(nullptr));
+  prompts_.AnswerPassword("pw");
+  Request("word", F::kFoundList, F::kInEditor);
+  form.Menu_FindNextClick(nullptr);
+  ASSERT_EQ(prompts_.asked.size(), 1u) << Asked();
+  EXPECT_EQ(prompts_.asked[0].kind, TPromptKind::Password);
+  std::string rows, expected;
+  for (int i = 0; i < form.ListView2->RowCount(); ++i)
+    rows += form.ListView2->topLevelItem(i)->text(1).toStdString() + " " +
+            form.ListView2->topLevelItem(i)->text(3).toStdString() + ";";
+  for (int i = 0; i < 150; ++i)
+    if (i % 4 != 0 && i != 51) expected += "Item " + std::to_string(i) + " " + std::to_string(i % 4) + ";";
+  EXPECT_EQ(rows, expected);
+}
