@@ -236,13 +236,15 @@ void BM_Search(benchmark::State& state) {
 // posted to the window from another thread part-way through the walk, as
 // the window system would deliver it; the walk's next poll records it, the
 // current item ends, "Cancel search ?" is answered Yes and the step returns.
+// Each walk runs on the document just opened, so that it reads every note.
 void BM_EscResponse(benchmark::State& state) {
-  OpenDocument();
   TMainForm& form = Form();
   const int scope = int(state.range(0));
-  const auto delay = std::chrono::milliseconds(int(EnvNumber("ORLUNE_ESC_DELAY_MS", 150)));
+  const auto delay = std::chrono::milliseconds(int(EnvNumber("ORLUNE_ESC_DELAY_MS", 40)));
   int late = 0, rows = 0;
   for (auto _ : state) {
+    if (form.Document()) form.CloseDocument();
+    OpenDocument();
     ClearFoundList(false);
     form.SelectNode(nullptr);
     prompts.AnswerMessageBox(IDYES);  // "Cancel search ?"
