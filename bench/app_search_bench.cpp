@@ -23,6 +23,7 @@
 // an Esc press posted to the window from another thread part-way through a
 // walk, recorded by the Esc poller's input filter at its next poll, and the
 // time from the press to the search having stopped after the current item.
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -481,9 +482,13 @@ void BM_ScaleSearch(benchmark::State& state) {
     if (!repeated) OpenScale(d, true);
     prepare();
     TResidentSampler memory;
+    const size_t heapBefore = mallinfo2().uordblks;
     state.SetIterationTime(Seconds(run));
     memory.Stop();
     state.counters["rss_rise_mb"] = memory.Rise();
+    // What the search left allocated: on the document just opened, the kept
+    // texts with everything that keeps them.
+    state.counters["heap_kept_mb"] = (double(mallinfo2().uordblks) - double(heapBefore)) / 1e6;
     hits =
         foundList ? form.ListView2->RowCount() : int(form.GetNodePath(form.SelectedNode()) == ScaleItemPath(items - 1));
   }
