@@ -58,6 +58,7 @@
 #include "platform/scripted_prompts.h"
 #include "platform/text_kinds.h"
 #include "bench_support.h"
+#include "resident_sampler.h"
 #include "quiet_main_form.h"
 #include "support/doc_builder.h"
 #include "tools/find_commands.h"
@@ -160,48 +161,6 @@ int TempEntries() {
   const QString own = QStringLiteral("orlune-%1-*").arg(::geteuid());
   count += int(QDir("/dev/shm").entryList({own}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size());
   return count;
-}
-
-double ResidentMb() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-// Samples the resident memory every few milliseconds for its lifetime.
-class TResidentSampler {
- public:
-  TResidentSampler()
-      : start_(ResidentMb()), peak_(start_), thread_([this] {
-          while (!stop_) {
-            const double now = ResidentMb();
-            if (now > peak_) peak_ = now;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-          }
-        }) {}
-  ~TResidentSampler() { Stop(); }
-  void Stop() {
-    if (thread_.joinable()) {
-      stop_ = true;
-      thread_.join();
-      const double now = ResidentMb();
-      if (now > peak_) peak_ = now;
-    }
-  }
-  double Start() const { return start_; }
-  double Rise() const { return peak_ - start_; }
-
- private:
-  double start_;
-  std::atomic<double> peak_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-double PeakRssMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_maxrss) / 1024.0;
 }
 
 void OpenDocument() {
