@@ -31,7 +31,15 @@ void TParallelNotesReader::ReadAll(std::vector<TNote>& notes) {
   std::latch done{std::ptrdiff_t(workers)};
   for (size_t w = 0; w < workers; ++w)
     pool_.start([&, w] {
-      for (size_t i; (i = next.fetch_add(1)) < notes.size();) ReadOne(*names_[w], notes[i]);
+      for (size_t i; (i = next.fetch_add(1)) < notes.size();) {
+        // Whatever fails here (memory, say) is met again, and reported, where
+        // the caller reads the note itself.
+        try {
+          ReadOne(*names_[w], notes[i]);
+        } catch (...) {
+          notes[i].read = false;
+        }
+      }
       done.count_down();
     });
   done.wait();
