@@ -1,0 +1,103 @@
+// The outline search's scan of kept notes texts held as Latin-1, one byte a
+// character: about 100 MB of notes of about 1 KB each, every one searched
+// through SearchRichText as a search step does (forward from its start,
+// upward from its end), for a rare word and for a word whose ends are
+// common letters, with case off and on. Beside them the floor: std::memchr
+// over the same notes for a byte that none holds ('Q').
+// ORLUNE_SCAN_MB (default 100) sets the size. Counters: bytes per second
+// and the notes with a hit.
+#include <benchmark/benchmark.h>
+
+#include <QLatin1String>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "foundation/find_options.h"
+#include "tools/text_matching.h"
+
+namespace {
+
+constexpr const char* kRare = "quokkaword";  // in one note of 997
+constexpr const char* kCommonEnds = "plateau";  // in none; 'p' and 'u' are everywhere
+
+const std::vector<std::string>& Notes() {
+  static const std::vector<std::string> notes = [] {
+    // Latin-1 bytes: "café", "élève", "naïve", "Straße", "µm", "ÿ".
+    static const char* words[] = {"outline ", "note ",         "item ",    "budget ",      "plan ",
+                                  "search ",  "of the ",       "and ",     "caf\xE9 ",     "\xE9l\xE8ve ",
+                                  "na\xEFve ", "Stra\xDF" "e ", "\xB5m ",   "\xFF ",        "Upturn 42 "};
+    std::mt19937 random(17);
+    const size_t total = size_t(EnvNumber("ORLUNE_SCAN_MB", 100) * 1e6);
+    std::vector<std::string> made;
+    for (size_t bytes = 0; bytes < total;) {
+      std::string text;
+      const size_t size = 700 + random() % 600;
+      while (text.size() < size) text += words[random() % std::size(words)];
+      if (made.size() % 997 == 500) text.replace(text.size() / 2, std::strlen(kRare), kRare);
+      bytes += text.size();
+      made.push_back(std::move(text));
+    }
+    return made;
+  }();
+  return notes;
+}
+
+size_t NoteBytes() {
+  size_t bytes = 0;
+  for (const std::string& note : Notes()) bytes += note.size();
+  return bytes;
+}
+
+// range(0): 1 for the rare word, 0 for the word with common ends; range(1):
+// 1 with case on; range(2): 1 searching upward from each note's end.
+void BM_Scan(benchmark::State& state) {
+  const bool up = state.range(2) != 0;
+  __TFindOptions request(state.range(0) ? kRare : kCommonEnds, __TFindOptions::kInEditor,
+                         state.range(1) ? __TFindOptions::kCaseSens : 0,
+                         up ? __TFindOptions::kUp : __TFindOptions::kDown);
+  const std::vector<std::string>& notes = Notes();
+  int hits = 0;
+  for (auto _ : state) {
+    hits = 0;
+    for (const std::string& note : notes) {
+      const QLatin1String text(note.data(), qsizetype(note.size()));
+      hits += SearchRichText(text, up ? int(note.size()) : 0, 0, request);
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(NoteBytes()));
+  state.counters["hits"] = hits;
+}
+
+void BM_MemchrFloor(benchmark::State& state) {
+  const std::vector<std::string>& notes = Notes();
+  int hits = 0;
+  for (auto _ : state) {
+    hits = 0;
+    for (const std::string& note : notes) hits += std::memchr(note.data(), 'Q', note.size()) != nullptr;
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(NoteBytes()));
+  state.counters["hits"] = hits;
+}
+
+void Register() {
+  auto setup = [](benchmark::internal::Benchmark* b) {
+    b->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+  };
+  for (int rare = 1; rare >= 0; --rare)
+    for (int cs = 0; cs < 2; ++cs)
+      for (int up = 0; up < 2; ++up) {
+        const std::string name = std::string("latin1_scan/") + (rare ? "rare" : "common_ends") +
+                                 (cs ? "/case_on" : "/case_off") + (up ? "/upward" : "/forward");
+        setup(benchmark::RegisterBenchmark(name.c_str(), BM_Scan)->Args({rare, cs, up}));
+      }
+  setup(benchmark::RegisterBenchmark("latin1_scan/memchr_floor", BM_MemchrFloor));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv, Register); }
