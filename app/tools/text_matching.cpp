@@ -77,9 +77,12 @@ class TLatin1Ends {
   template <int Blocks>
   uint64_t Candidates(const unsigned char* t, int m) const {
     static_assert(Blocks == 1 || Blocks == 4);
-    if constexpr (Blocks == 1) return Block(t, m);
-    return uint64_t(Block(t, m)) | uint64_t(Block(t + 16, m)) << 16 | uint64_t(Block(t + 32, m)) << 32 |
-           uint64_t(Block(t + 48, m)) << 48;
+    if constexpr (Blocks == 1) return unsigned(_mm_movemask_epi8(Block(t, m)));
+    const __m128i b0 = Block(t, m), b1 = Block(t + 16, m), b2 = Block(t + 32, m), b3 = Block(t + 48, m);
+    // Most steps have no candidate: one test for the four blocks.
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(b0, b1), _mm_or_si128(b2, b3))) == 0) return 0;
+    return uint64_t(unsigned(_mm_movemask_epi8(b0))) | uint64_t(unsigned(_mm_movemask_epi8(b1))) << 16 |
+           uint64_t(unsigned(_mm_movemask_epi8(b2))) << 32 | uint64_t(unsigned(_mm_movemask_epi8(b3))) << 48;
   }
 
  private:
@@ -115,12 +118,13 @@ class TLatin1Ends {
     forms = {_mm_set1_epi8(char(fold)), _mm_set1_epi8(char(value))};
     return true;
   }
-  unsigned Block(const unsigned char* t, int m) const {
+  // Byte j all ones when the window at t + j may match.
+  __m128i Block(const unsigned char* t, int m) const {
     const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
     const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + m - 1));
     const __m128i firsts = _mm_cmpeq_epi8(_mm_or_si128(head, first_.fold), first_.value);
     const __m128i lasts = _mm_cmpeq_epi8(_mm_or_si128(tail, last_.fold), last_.value);
-    return unsigned(_mm_movemask_epi8(_mm_and_si128(firsts, lasts)));
+    return _mm_and_si128(firsts, lasts);
   }
 
   bool usable_ = false, none_ = false;
