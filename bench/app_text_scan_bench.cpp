@@ -51,12 +51,8 @@ size_t NoteBytes() {
   return bytes;
 }
 
-// range(0): 1 for the rare word, 0 for the word with common ends; range(1):
-// 1 with case on; range(2): 1 searching upward from each note's end.
-void BM_Scan(benchmark::State& state) {
-  const bool up = state.range(2) != 0;
-  __TFindOptions request(state.range(0) ? kRare : kCommonEnds, __TFindOptions::kInEditor,
-                         state.range(1) ? __TFindOptions::kCaseSens : 0,
+void BM_Scan(benchmark::State& state, const char* word, bool caseOn, bool up) {
+  __TFindOptions request(word, __TFindOptions::kInEditor, caseOn ? __TFindOptions::kCaseSens : 0,
                          up ? __TFindOptions::kUp : __TFindOptions::kDown);
   const std::vector<std::string>& notes = Notes();
   int hits = 0;
@@ -88,12 +84,12 @@ void Register() {
   auto setup = [](benchmark::internal::Benchmark* b) {
     b->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
   };
-  for (int rare = 1; rare >= 0; --rare)
-    for (int cs = 0; cs < 2; ++cs)
-      for (int up = 0; up < 2; ++up) {
+  for (bool rare : {true, false})
+    for (bool caseOn : {false, true})
+      for (bool up : {false, true}) {
         const std::string name = std::string("latin1_scan/") + (rare ? "rare" : "common_ends") +
-                                 (cs ? "/case_on" : "/case_off") + (up ? "/upward" : "/forward");
-        setup(benchmark::RegisterBenchmark(name.c_str(), BM_Scan)->Args({rare, cs, up}));
+                                 (caseOn ? "/case_on" : "/case_off") + (up ? "/upward" : "/forward");
+        setup(benchmark::RegisterBenchmark(name.c_str(), BM_Scan, rare ? kRare : kCommonEnds, caseOn, up));
       }
   setup(benchmark::RegisterBenchmark("latin1_scan/memchr_floor", BM_MemchrFloor));
 }

@@ -7,8 +7,8 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -189,6 +189,7 @@ class TUnitSearch {
     if (!fromEnd_) {
       if ((found = Forward<4>(t, n, i)) >= 0 || (found = Forward<1>(t, n, i)) >= 0) return found;
       const int base = n - m - 15;  // the windows i .. n - m are left
+      if (i > n - m) return -1;
       if (base < 0) return FindUnitByUnit(t, n, i);
       return Lowest(t, base, ends_.Candidates<1>(t + base, m) & (~uint64_t(0) << (i - base)));
     }
