@@ -2,11 +2,16 @@
 // character: about 100 MB of notes of about 1 KB each, every one searched
 // through SearchRichText as a search step does (forward from its start,
 // upward from its end), for a rare word and for a word whose ends are
-// common letters, with case off and on. Beside them the floor: std::memchr
-// over the same notes for a byte that none holds ('Q').
+// common letters, with case off and on. Beside them two floors over the same
+// notes: std::memchr for a byte that none holds ('Q'), which may use the
+// widest vectors the processor has, and a pass comparing every byte with 'Q'
+// 64 bytes a step in the baseline SSE2 instructions the search is built for.
 // ORLUNE_SCAN_MB (default 100) sets the size. Counters: bytes per second
 // and the notes with a hit.
 #include <benchmark/benchmark.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <QLatin1String>
 #include <cstring>
@@ -80,6 +85,32 @@ void BM_MemchrFloor(benchmark::State& state) {
   state.counters["hits"] = hits;
 }
 
+#if defined(__SSE2__)
+void BM_Sse2PassFloor(benchmark::State& state) {
+  const std::vector<std::string>& notes = Notes();
+  const __m128i q = _mm_set1_epi8('Q');
+  auto equal = [&](const char* p) { return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), q); };
+  int hits = 0;
+  for (auto _ : state) {
+    hits = 0;
+    for (const std::string& note : notes) {
+      __m128i any = _mm_setzero_si128();
+      const char* p = note.data();
+      size_t i = 0;
+      for (; i + 64 <= note.size(); i += 64)
+        any = _mm_or_si128(any, _mm_or_si128(_mm_or_si128(equal(p + i), equal(p + i + 16)),
+                                             _mm_or_si128(equal(p + i + 32), equal(p + i + 48))));
+      bool found = _mm_movemask_epi8(any) != 0;
+      for (; i < note.size(); ++i) found |= p[i] == 'Q';
+      hits += found;
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(NoteBytes()));
+  state.counters["hits"] = hits;
+}
+#endif
+
 void Register() {
   auto setup = [](benchmark::internal::Benchmark* b) {
     b->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
@@ -92,6 +123,9 @@ void Register() {
         setup(benchmark::RegisterBenchmark(name.c_str(), BM_Scan, rare ? kRare : kCommonEnds, caseOn, up));
       }
   setup(benchmark::RegisterBenchmark("latin1_scan/memchr_floor", BM_MemchrFloor));
+#if defined(__SSE2__)
+  setup(benchmark::RegisterBenchmark("latin1_scan/sse2_pass_floor", BM_Sse2PassFloor));
+#endif
 }
 
 }  // namespace
