@@ -1,12 +1,16 @@
 // Matching one item against a find request: titles, notes, attachment names,
 // comments and bodies, and the finders underneath.
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QTextDocument>
 #include <QDir>
 #include <chrono>
+#include <cstring>
 #include <random>
+#include <string>
 
 #include "common/my_tools.h"
 #include "controls/my_rich_edit.h"
@@ -69,6 +73,144 @@ TEST(WideFinders, SameAsComparingAtEveryPosition) {
       if (at(i)) last = i;
     ASSERT_EQ(FindWideText(text, pattern, cs, start), first) << round;
     ASSERT_EQ(FindWideTextLast(text, pattern, cs), last) << round;
+  }
+}
+
+// Latin-1 texts laid flush against an unreadable page, after them or
+// before them, so that a finder reading past either end of a text faults.
+class TGuardedText {
+ public:
+  TGuardedText() : page_(size_t(sysconf(_SC_PAGESIZE))) {
+    void* map = mmap(nullptr, 3 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) std::abort();
+    base_ = static_cast<char*>(map);
+    mprotect(base_, page_, PROT_NONE);
+    mprotect(base_ + 2 * page_, page_, PROT_NONE);
+  }
+  ~TGuardedText() { munmap(base_, 3 * page_); }
+  QLatin1String Place(const std::string& bytes, bool againstEnd) {
+    char* at = base_ + page_ + (againstEnd ? page_ - bytes.size() : 0);
+    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+    return QLatin1String(at, qsizetype(bytes.size()));
+  }
+
+ private:
+  size_t page_;
+  char* base_ = nullptr;
+};
+
+// The Latin-1 finders look at 16 and 64 windows at a time: matches at the
+// ends of a text and across the edges of those blocks, and the characters
+// whose cases differ outside Latin-1 (0xB5 to U+039C, 0xFF to U+0178), that
+// have no upper case of one unit (0xDF) or that differ from another in bit
+// 0x20 only without being its other case ('@' and '`', 0xD7 and 0xF7).
+TEST(WideFinders, Latin1EdgesOfBlocksAndCases) {
+  const struct {
+    int before;        // dots
+    const char* word;  // Latin-1
+    int after;         // dots
+    const char* pattern;
+    bool cs;
+    int start;
+    int first;  // FindWideText
+    int last;   // FindWideTextLast
+  } cases[] = {
+      {0, "abc", 0, "abcd", false, 0, -1, -1},
+      {0, "Quokka", 40, "quokka", false, 0, 0, 0},
+      {40, "QUOKKA", 0, "quokka", false, 0, 40, 40},
+      {40, "quokka", 0, "quokka", false, 41, -1, 40},
+      {40, "quokka", 0, "quokka", true, 100, -1, 40},
+      {40, "quokka", 0, "quokka", true, -5, 40, 40},
+      {100, "quokka", 0, "quokka", true, 0, 100, 100},
+      {100, "quokkA", 0, "quokka", true, 0, -1, -1},
+      {14, "quokka", 30, "QUOKKA", false, 0, 14, 14},
+      {62, "quokka", 70, "quokka", true, 0, 62, 62},
+      {0, "quokka....................quokka", 20, "quokka", false, 1, 26, 26},
+      {0, "quokka....................quokka", 20, "quokka", false, 27, -1, 26},
+      {50, "Q", 50, "q", false, 0, 50, 50},
+      {0, "q", 99, "Q", false, 0, 0, 0},
+      {99, "q", 0, "q", true, 0, 99, 99},
+      {30, "\xB5m", 30, "\u039cM", false, 0, 30, 30},
+      {30, "\xB5m", 30, "\u039cm", true, 0, -1, -1},
+      {30, "m\xB5", 30, "M\u00b5", false, 0, 30, 30},
+      {30, "x\xFF", 30, "X\u0178", false, 0, 30, 30},
+      {30, "x\xFF", 30, "x\u0178", true, 0, -1, -1},
+      {20, "Stra\xDF" "e", 20, "STRA\u00dfE", false, 0, 20, 20},
+      {20, "Stra\xDF" "e", 20, "STRASSE", false, 0, -1, -1},
+      {20, "Stra\xDF" "e", 20, "stra\u1e9ee", false, 0, -1, -1},
+      {20, "\xE9t\xE9", 20, "\u00c9T\u00c9", false, 0, 20, 20},
+      {20, "\xE9t\xE9", 20, "\u00c9T\u00c9", true, 0, -1, -1},
+      {20, "`b", 20, "@B", false, 0, -1, -1},
+      {20, "`b", 20, "`B", false, 0, 20, 20},
+      {20, "\xF7" "2", 20, "\u00d72", false, 0, -1, -1},
+      {30, "A", 30, "\u0100", false, 0, -1, -1},
+      {30, "xAy", 30, "x\u0100y", false, 0, -1, -1},
+  };
+  TGuardedText guarded;
+  for (const auto& c : cases) {
+    const std::string bytes = std::string(size_t(c.before), '.') + c.word + std::string(size_t(c.after), '.');
+    const QString pattern = QString::fromUtf8(c.pattern);
+    for (bool againstEnd : {true, false}) {
+      const QLatin1String text = guarded.Place(bytes, againstEnd);
+      EXPECT_EQ(FindWideText(text, pattern, c.cs, c.start), c.first) << c.word << " / " << c.pattern << " @" << c.start;
+      EXPECT_EQ(FindWideTextLast(text, pattern, c.cs), c.last) << c.word << " / " << c.pattern;
+    }
+  }
+}
+
+// The Latin-1 finders and the notes search over Latin-1 text find what
+// comparing the pattern at every position finds, forward from any start and
+// backward, with patterns taken from the text (in either case) and made up.
+TEST(WideFinders, Latin1SameAsComparingAtEveryPosition) {
+  const char bytes[] = "aAbBqQzZ09 .@`\xB5\xDF\xE9\xC9\xFF\xD7\xF7";
+  const char16_t wide[] = {u'\u039c', u'\u0178', u'\u0100', u'\u1e9e', u'\u00c9', u'\u00e9'};
+  std::mt19937 random(29);
+  TGuardedText guarded;
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytesOfText(random() % 301, ' ');
+    // Few distinct bytes in a text make partial matches and matches common.
+    const int kinds = 2 + int(random() % (std::size(bytes) - 2));
+    for (char& b : bytesOfText) b = bytes[random() % size_t(kinds)];
+    const QLatin1String text = guarded.Place(bytesOfText, round % 2 == 0);
+    const QString wideText = QString::fromLatin1(text.data(), text.size());
+    const int n = int(text.size()), m = 1 + int(random() % 20);
+    QString pattern;
+    if (random() % 3 != 0 && m <= n) {
+      pattern = wideText.mid(random() % size_t(n - m + 1), m);
+      if (random() % 2) pattern = random() % 2 ? pattern.toUpper() : pattern.toLower();
+    } else {
+      for (int k = 0; k < m; ++k)
+        pattern += random() % 8 ? QChar(char16_t(static_cast<unsigned char>(bytes[random() % size_t(kinds)])))
+                                : QChar(wide[random() % std::size(wide)]);
+    }
+    if (pattern.size() == 0) continue;
+    const int pm = int(pattern.size());
+    const bool cs = random() % 2;
+    auto at = [&](int i) { return WideStrNCompare(wideText.constData() + i, pattern.constData(), pm, cs) == 0; };
+    auto firstFrom = [&](int from) {
+      for (int i = std::max(from, 0); i <= n - pm; ++i)
+        if (at(i)) return i;
+      return -1;
+    };
+    auto lastEndingBy = [&](int end) {
+      for (int i = std::min(end, n) - pm; i >= 0; --i)
+        if (at(i)) return i;
+      return -1;
+    };
+    const int start = int(random() % (size_t(n) + 8)) - 3;
+    ASSERT_EQ(FindWideText(text, pattern, cs, start), firstFrom(start)) << round;
+    ASSERT_EQ(FindWideTextLast(text, pattern, cs), lastEndingBy(n)) << round;
+    // The notes search: forward behind a selection, upward before it.
+    const int selStart = int(random() % (size_t(n) + 1)), selLength = int(random() % 8);
+    for (int direction : {__TFindOptions::kDown, __TFindOptions::kUp}) {
+      __TFindOptions request(pattern.toUtf8().constData(), __TFindOptions::kInEditor,
+                             cs ? __TFindOptions::kCaseSens : 0, direction);
+      const int expected = direction == __TFindOptions::kUp ? lastEndingBy(selStart) : firstFrom(selStart + selLength);
+      ASSERT_EQ(SearchRichText(text, selStart, selLength, request), expected >= 0) << round;
+      if (expected >= 0) {
+        ASSERT_EQ(request.Found.CurMatch.x, expected) << round;
+      }
+    }
   }
 }
 
