@@ -115,7 +115,14 @@ class PrintTest : public DocumentsTest {
   // are set closer than a blank).
   static QStringList PdfPageTexts(const QString& file) {
     QStringList pages = Run("pdftotext", {"-layout", file, "-"}).split(QChar('\f'), Qt::SkipEmptyParts);
-    for (QString& page : pages) page.remove(QRegularExpression(QStringLiteral("\\s")));
+    for (QString& page : pages) {
+      page.remove(QRegularExpression(QStringLiteral("\\s")));
+      // Fonts draw "fi", "ffl" and their kind as one glyph, which comes back
+      // as a ligature character: a file path printed with them is read as
+      // it was written.
+      for (char16_t ligature = 0xFB00; ligature <= 0xFB06; ++ligature)
+        page.replace(QChar(ligature), QString(QChar(ligature)).normalized(QString::NormalizationForm_KC));
+    }
     pages.removeAll(QString());
     return pages;
   }
