@@ -569,7 +569,11 @@ void Register() {
 int main(int argc, char** argv) {
   // The program's temporary folder is shared by every run of the same user;
   // this run gets one of its own, so what is left over in it is this run's.
-  char runtime[] = "/tmp/orlune-search-bench-XXXXXX";
+  // ORLUNE_SEARCH_RUNTIME_BASE puts it elsewhere than /tmp, e.g. on tmpfs as
+  // $XDG_RUNTIME_DIR is in a desktop session.
+  const char* base = std::getenv("ORLUNE_SEARCH_RUNTIME_BASE");
+  std::string templ = std::string(base && *base ? base : "/tmp") + "/orlune-search-bench-XXXXXX";
+  char* runtime = templ.data();
   if (!mkdtemp(runtime)) return 1;
   setenv("XDG_RUNTIME_DIR", runtime, 1);
   const int result = RunWindowBenchmarks(argc, argv, Register);
