@@ -194,9 +194,9 @@ bool TItemSearch::FindStoredNotes(TTreeNode* item) {
   const bool backward = request_.SearchUp() && !request_.InSubNodes();
   int start = backward ? int(kept->Length()) : 0;
   for (;;) {
-    const bool found = kept->IsNarrow() ? SearchRichText(kept->Narrow(), start, 0, request_)
-                                        : SearchRichText(kept->Wide(), start, 0, request_);
-    if (!found) break;
+    const bool matched = kept->IsNarrow() ? SearchRichText(kept->Narrow(), start, 0, request_)
+                                          : SearchRichText(kept->Wide(), start, 0, request_);
+    if (!matched) break;
     RecordHit(request_, item, PathOf(item));
     request_.Found.Matches.Add(&request_.Found.CurMatch);
     start = backward ? request_.Found.CurMatch.x : request_.Found.CurMatch.y;
