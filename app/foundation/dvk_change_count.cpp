@@ -2,7 +2,6 @@
 #include "foundation/dvk_change_count.h"
 
 #include <atomic>
-#include <iterator>
 #include <tuple>
 
 #include "foundation/dll_wrapper.h"

@@ -1,7 +1,6 @@
 // Searching one outline item for a find request.
 #include "tools/item_search.h"
 
-#include <QFile>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTreeWidgetItem>
@@ -64,19 +63,18 @@ std::vector<std::string> ListAttachmentNames(TMainForm& form, const std::string&
 }
 
 bool TItemSearch::ReadNotesText(TFileEntry* notes, QString& text) {
-  const std::string disk = exports_.Next();
-  if (disk.empty()) return false;
-  const int32_t size = form_.Dvk()->dvk_file_exportto(notes, disk.c_str());
-  TAutoRemoveFile remove(disk.c_str(), true);
-  if (size < 1) {
-    form_.ReportDvkError();  // nothing shown for an empty notes file
-    text.clear();
-    return size == 0;
+  QByteArray bytes;
+  switch (ReadBackStoredFile(*form_.Dvk(), notes, exports_, bytes)) {
+    case TReadBack::kRead:
+      text = bytes.isEmpty() ? QString() : NotesSearchText(bytes);
+      return true;
+    case TReadBack::kExportFailed:
+      form_.ReportDvkError();
+      return false;
+    case TReadBack::kNoFile:
+      break;
   }
-  QFile file(QString::fromLocal8Bit(disk.c_str()));
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  text = NotesSearchText(file.readAll());
-  return true;
+  return false;
 }
 
 bool TItemSearch::FindDvkTextFile(TTreeNode* item, bool selected) {
@@ -107,8 +105,8 @@ TKnownEntries* TItemSearch::KnownEntriesOf(TTreeNode* item) const {
   return &known;
 }
 
-bool TItemSearch::EntriesOf(TTreeNode* item, bool quietly, TFolderEntry*& folder, TFileEntry*& notes) {
-  TKnownEntries* known = KnownEntriesOf(item);
+bool TItemSearch::EntriesOf(TTreeNode* item, TKnownEntries* known, bool quietly, TFolderEntry*& folder,
+                            TFileEntry*& notes) {
   if (known && known->changeCount != 0) {
     folder = known->folder;
     notes = known->notes;
@@ -156,7 +154,7 @@ void TItemSearch::ReadAhead(TTreeNode* item) {
     if (within_ && !IsBelow(n, within_)) break;
     TFolderEntry* folder = nullptr;
     TFileEntry* entry = nullptr;
-    if (!EntriesOf(n, true, folder, entry) || !entry || texts.Find(folder, entry)) continue;
+    if (!EntriesOf(n, KnownEntriesOf(n), true, folder, entry) || !entry || texts.Find(folder, entry)) continue;
     notes.push_back({folder, entry, {}, false});
   }
   if (notes.size() < 2) return;  // one note is read where it is searched
@@ -169,10 +167,10 @@ void TItemSearch::ReadAhead(TTreeNode* item) {
 bool TItemSearch::FindStoredNotes(TTreeNode* item) {
   TFolderEntry* folder = nullptr;
   TFileEntry* notes = nullptr;
-  if (!EntriesOf(item, false, folder, notes))
+  TKnownEntries* known = KnownEntriesOf(item);
+  if (!EntriesOf(item, known, false, folder, notes))
     throw EMyLocaleException(kPasswordErrorId, "", "TMainForm::_FindDvkTextFile()", "", "");
   if (!notes) return false;
-  TKnownEntries* known = KnownEntriesOf(item);
   const TNotesText* kept = known ? known->text.get() : nullptr;
   TNotesTextCache::TTextRef found;  // holds a text the item does not
   if (!kept) {

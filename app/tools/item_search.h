@@ -68,11 +68,11 @@ class TItemSearch {
  private:
   // The item's storage path, built once for the item being searched.
   const std::string& PathOf(TTreeNode* item);
-  // The item's folder and its notes entry (null when it has none): as the
-  // item remembers them while nothing has changed, else looked up. Quietly
-  // (no password prompt, no error shown) when reading ahead; false when the
-  // folder cannot be opened.
-  bool EntriesOf(TTreeNode* item, bool quietly, TFolderEntry*& folder, TFileEntry*& notes);
+  // The item's folder and its notes entry (null when it has none): as known
+  // (the item's KnownEntriesOf) remembers them, else looked up and kept
+  // there. Quietly (no password prompt, no error shown) when reading ahead;
+  // false when the folder cannot be opened.
+  bool EntriesOf(TTreeNode* item, TKnownEntries* known, bool quietly, TFolderEntry*& folder, TFileEntry*& notes);
   // What the item remembers, emptied when it no longer holds; null when
   // nothing can be remembered.
   TKnownEntries* KnownEntriesOf(TTreeNode* item) const;

@@ -46,17 +46,22 @@ void TParallelNotesReader::ReadAll(std::vector<TNote>& notes) {
 }
 
 void TParallelNotesReader::ReadOne(TFreshTempNames& names, TNote& note) const {
-  const std::string disk = names.Next();
-  if (disk.empty()) return;
-  const int32_t size = dvk_.dvk_file_exportto(note.notes, disk.c_str());
-  TAutoRemoveFile remove(disk.c_str(), true);
-  if (size < 0) return;
-  if (size > 0) {
-    QFile file(QString::fromLocal8Bit(disk.c_str()));
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const QByteArray bytes = file.readAll();
-    if (bytes.contains("\\object")) return;
-    note.text = NotesSearchText(bytes);
-  }
+  QByteArray bytes;
+  if (ReadBackStoredFile(dvk_, note.notes, names, bytes) != TReadBack::kRead || bytes.contains("\\object")) return;
+  if (!bytes.isEmpty()) note.text = NotesSearchText(bytes);
   note.read = true;
+}
+
+TReadBack ReadBackStoredFile(TDVK_DllWrapper& dvk, TFileEntry* file, TFreshTempNames& names, QByteArray& bytes) {
+  bytes.clear();
+  const std::string disk = names.Next();
+  if (disk.empty()) return TReadBack::kNoFile;
+  const int32_t size = dvk.dvk_file_exportto(file, disk.c_str());
+  TAutoRemoveFile remove(disk.c_str(), true);
+  if (size < 0) return TReadBack::kExportFailed;
+  if (size == 0) return TReadBack::kRead;
+  QFile exported(QString::fromLocal8Bit(disk.c_str()));
+  if (!exported.open(QIODevice::ReadOnly)) return TReadBack::kNoFile;
+  bytes = exported.readAll();
+  return TReadBack::kRead;
 }

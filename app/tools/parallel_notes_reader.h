@@ -5,6 +5,7 @@
 // waits. Meanwhile only the workers use the document, and only through the
 // file export, which the library allows on several threads at once.
 
+#include <QByteArray>
 #include <QString>
 #include <QThreadPool>
 #include <memory>
@@ -15,6 +16,15 @@
 class TDVK_DllWrapper;
 class TFolderEntry;
 class TFileEntry;
+
+// How reading back a stored file went.
+enum class TReadBack {
+  kRead,          // the bytes are the file's (none for an empty file)
+  kExportFailed,  // the library's error record says why
+  kNoFile,        // no name could be made, or the export could not be read
+};
+// Exports file to a new name of names, reads its bytes back and removes it.
+TReadBack ReadBackStoredFile(TDVK_DllWrapper& dvk, TFileEntry* file, TFreshTempNames& names, QByteArray& bytes);
 
 class TParallelNotesReader {
  public:
