@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMenu>
 #include <QMimeData>
@@ -226,8 +227,9 @@ void TMyCustomRichEdit::InsertDroppedFiles(const QStringList& files) {
   for (const QString& file : files) {
     setCurrentCharFormat(text);
     if (!blankBefore) WideSetSelPieces({{QStringLiteral(" "), QString()}});
-    const bool picture = !plainText_ && allowObjects_ && !QImageReader::imageFormat(file).isEmpty() &&
-                         InsertPictureFromFile(file);
+    // Only a regular file is read: a device or a pipe would never end.
+    const bool picture = !plainText_ && allowObjects_ && QFileInfo(file).isFile() &&
+                         !QImageReader::imageFormat(file).isEmpty() && InsertPictureFromFile(file);
     setCurrentCharFormat(text);
     if (!picture) {
       const QString link = MakeFileLinkText(file);

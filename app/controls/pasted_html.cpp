@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QMimeData>
@@ -94,6 +95,17 @@ void FixIndents(QTextDocument& doc) {
   }
 }
 
+// Whether the picture at address may be read in: a regular local file of a
+// sensible size (never a device or a pipe, which would not end), named by a
+// page that is itself local or unknown: a page on the web does not reach
+// into the user's files.
+bool MayReadPicture(const QUrl& address, const QUrl& page) {
+  constexpr qint64 kMaxPictureBytes = qint64(64) << 20;
+  if (!address.isLocalFile() || (!page.isEmpty() && !page.isLocalFile())) return false;
+  const QFileInfo info(address.toLocalFile());
+  return info.isFile() && info.size() <= kMaxPictureBytes;
+}
+
 // Pictures whose address is a local file (relative ones resolved against a
 // local page) are read in; every other one is left out.
 void FixPictures(QTextDocument& doc, const TPastedHtml& paste) {
@@ -108,7 +120,7 @@ void FixPictures(QTextDocument& doc, const TPastedHtml& paste) {
       if (address.isRelative() && paste.page.isLocalFile()) address = paste.page.resolved(address);
       QByteArray bytes;
       QImage image;
-      if (paste.pictures && address.isLocalFile()) {
+      if (paste.pictures && MayReadPicture(address, paste.page)) {
         QFile file(address.toLocalFile());
         if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
         image.loadFromData(bytes);

@@ -4,6 +4,7 @@
 // it shows, and stores, after leaving the item and coming back.
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -168,30 +169,40 @@ TEST_F(NotePasteDropTest, PastedHtmlComesBackAsItWasShown) {
   EXPECT_NE(rtf.find("\\pngblip"), std::string::npos);
 }
 
-// A picture whose address cannot be read (the page is on the web, or the
-// file is gone) is left out; everything else of the paste comes in.
-TEST_F(NotePasteDropTest, PicturesThatCannotBeReadAreLeftOut) {
+// A picture is read from a local file only, and only for a page that is
+// itself local or unknown; any other is left out, and everything else of the
+// paste comes in.
+TEST_F(NotePasteDropTest, PicturesComeFromLocalFilesOnly) {
   TMainForm& form = OpenNotes("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 start\\par}");
+  const QString kept = QString("before ") + QChar(0xFFFC) + " after\rkept";
+  const QString left = "before  after\rkept";
   const struct {
     const char* page;
     const char* src;
+    QString expected;
   } cases[] = {
-      {"http://example.invalid/page.html", "pic.png"},
-      {"", "pic.png"},
-      {"@LOCAL@", "missing.png"},
-      {"@LOCAL@", "data:image/png;base64,AAAA"},
+      {"@LOCAL@", "pic.png", kept},
+      {"", "@FILE@", kept},
+      {"http://example.invalid/page.html", "pic.png", left},
+      {"http://example.invalid/page.html", "@FILE@", left},
+      {"", "pic.png", left},
+      {"@LOCAL@", "missing.png", left},
+      {"@LOCAL@", "sub", left},  // a folder
+      {"@LOCAL@", "data:image/png;base64,AAAA", left},
   };
   WritePicture("pic.png");
+  QDir(QString::fromStdString(folder_)).mkdir("sub");
+  const QString local = QUrl::fromLocalFile(QString::fromStdString(folder_ + "page.html")).toString();
+  const QString file = QUrl::fromLocalFile(QString::fromStdString(folder_ + "pic.png")).toString();
   for (const auto& c : cases) {
     Edit().Clear();
-    QString page = QString::fromUtf8(c.page);
-    page.replace("@LOCAL@", QUrl::fromLocalFile(QString::fromStdString(folder_ + "page.html")).toString());
+    const QString page = QString::fromUtf8(c.page).replace("@LOCAL@", local);
+    const QString src = QString::fromUtf8(c.src).replace("@FILE@", file);
     auto* data = new QMimeData;
-    data->setHtml(QStringLiteral("<base href=\"%1\"><p>before <img src=\"%2\"> after</p><h2>kept</h2>")
-                      .arg(page, QString::fromUtf8(c.src)));
+    data->setHtml(QStringLiteral("<base href=\"%1\"><p>before <img src=\"%2\"> after</p><h2>kept</h2>").arg(page, src));
     QGuiApplication::clipboard()->setMimeData(data);
     form.Menu_EditorPasteClick(nullptr);
-    EXPECT_EQ(Edit().WideGetText(), "before  after\rkept") << c.page << " " << c.src;
+    EXPECT_EQ(Edit().WideGetText(), c.expected) << c.page << " " << c.src;
   }
 }
 
