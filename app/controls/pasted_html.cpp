@@ -45,22 +45,29 @@ void Apply(QTextDocument& doc, const std::vector<TFormatChange>& changes) {
 
 // Sizes given relative to the default font (headings, <font size>, named
 // CSS sizes) or in pixels become the point size they are drawn at.
+bool FixFontSize(QTextCharFormat& f) {
+  if (!f.hasProperty(QTextFormat::FontSizeAdjustment) && !f.hasProperty(QTextFormat::FontPixelSize)) return false;
+  // The format's font is resolved against the document's default font, as
+  // the layout draws it.
+  const QFont drawn = f.font();
+  const qreal points = drawn.pointSizeF() > 0 ? drawn.pointSizeF() : drawn.pixelSize() * 72.0 / 96.0;
+  f.clearProperty(QTextFormat::FontSizeAdjustment);
+  f.clearProperty(QTextFormat::FontPixelSize);
+  if (points > 0) f.setFontPointSize(points);
+  return true;
+}
+
 void FixFontSizes(QTextDocument& doc) {
   std::vector<TFormatChange> changes;
   for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment frag = it.fragment();
       QTextCharFormat f = frag.charFormat();
-      if (!f.hasProperty(QTextFormat::FontSizeAdjustment) && !f.hasProperty(QTextFormat::FontPixelSize)) continue;
-      // The format's font is resolved against the document's default font,
-      // as the layout draws it.
-      const QFont drawn = f.font();
-      const qreal points = drawn.pointSizeF() > 0 ? drawn.pointSizeF() : drawn.pixelSize() * 72.0 / 96.0;
-      f.clearProperty(QTextFormat::FontSizeAdjustment);
-      f.clearProperty(QTextFormat::FontPixelSize);
-      if (points > 0) f.setFontPointSize(points);
-      changes.push_back({frag.position(), frag.length(), f});
+      if (FixFontSize(f)) changes.push_back({frag.position(), frag.length(), f});
     }
+    // The paragraph mark's size is that of an empty paragraph.
+    QTextCharFormat mark = b.charFormat();
+    if (FixFontSize(mark)) QTextCursor(b).setBlockCharFormat(mark);
     const int level = b.blockFormat().headingLevel();
     if (level >= 1 && level <= 9) {
       QTextBlockFormat bf = b.blockFormat();

@@ -163,6 +163,7 @@ TEST_F(NotePasteDropTest, PastedHtmlComesBackAsItWasShown) {
   EXPECT_NE(std::find(indents.begin(), indents.end(), 600), indents.end()) << rtf;
   EXPECT_NE(std::find(indents.begin(), indents.end(), 1200), indents.end()) << rtf;
   EXPECT_NE(rtf.find("\\pntext"), std::string::npos);
+  EXPECT_NE(rtf.find("\\outlinelevel0"), std::string::npos) << "the first heading is a heading";
   size_t rows = 0;
   for (size_t at = 0; (at = rtf.find("\\trowd", at)) != std::string::npos; ++at) ++rows;
   EXPECT_EQ(rows, 2u) << rtf;
@@ -266,6 +267,8 @@ TEST_F(NotePasteDropTest, DroppedFilesLandAsLinksOrPictures) {
       EXPECT_TRUE(k.charFormat().boolProperty(richtext::kLink)) << c.name;
     }
     EXPECT_TRUE(QFile::exists(QString::fromStdString(c.files.front()))) << c.name;
+    Edit().Undo();
+    EXPECT_EQ(Edit().WideGetText(), "list.end") << c.name << ": one step undoes the drop";
   }
   Edit().SetAllowObjects(true);
   // A dropped picture is stored with the note and comes back.
