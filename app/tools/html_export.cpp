@@ -231,8 +231,8 @@ bool ExportNodeToHtml(TMainForm& window, QTreeWidgetItem* item, TMyRichEdit* edi
           if (!ReadTemplate(kHtmlNoteTemplate, &frame)) throw EFileError("Fails to open file!");
           frames.noteTemplate = std::move(frame);
         }
-        const std::string filled = FillTemplate(*frames.noteTemplate, {{"%CAPTION%", Escaped(item->text(0))},
-                                                                       {"%TEXT%", NoteDocumentToHtml(*editor)}});
+        const std::string filled = FillTemplate(
+            *frames.noteTemplate, {{"%CAPTION%", Escaped(item->text(0))}, {"%TEXT%", NoteDocumentToHtml(*editor)}});
         if (frames.page) frames.page->Write(filled);
       } catch (const EHtmlPageError&) {
         throw;  // the page cannot be written: the walk ends

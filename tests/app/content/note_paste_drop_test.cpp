@@ -24,8 +24,7 @@ namespace {
 class NotePasteDropTest : public DocumentsTest {
  protected:
   TMainForm& OpenNotes(const std::string& note) {
-    const std::string path =
-        MakeDocument("notes.ozt", {{"0\\", "First", note}, {"1\\", "Second", "other note"}});
+    const std::string path = MakeDocument("notes.ozt", {{"0\\", "First", note}, {"1\\", "Second", "other note"}});
     TMainForm& form = Start();
     form.show();
     form.resize(900, 600);
@@ -64,8 +63,8 @@ class NotePasteDropTest : public DocumentsTest {
 
   // The first item's note as the open document holds it now.
   std::string StoredNote() {
-    TFolderEntry* folder = Dvk().dvk_get_folder(form_->Document(), form_->GetNodePath(form_->GetFirstNode()).c_str(),
-                                                false);
+    TFolderEntry* folder =
+        Dvk().dvk_get_folder(form_->Document(), form_->GetNodePath(form_->GetFirstNode()).c_str(), false);
     TFileEntry* notes = folder ? Dvk().dvk_folder_getfile(folder, "_~_~_notes.rtf", false) : nullptr;
     if (!notes) return "<no note>";
     const std::string disk = folder_ + "stored.rtf";
@@ -94,7 +93,8 @@ class NotePasteDropTest : public DocumentsTest {
 std::vector<int> Numbers(const std::string& rtf, const char* keyword) {
   std::vector<int> values;
   const QRegularExpression re(QStringLiteral("\\\\%1(-?\\d+)").arg(keyword));
-  for (auto it = re.globalMatch(QString::fromStdString(rtf)); it.hasNext();) values.push_back(it.next().captured(1).toInt());
+  for (auto it = re.globalMatch(QString::fromStdString(rtf)); it.hasNext();)
+    values.push_back(it.next().captured(1).toInt());
   return values;
 }
 

@@ -134,9 +134,9 @@ TEST_F(HtmlExportTest, BreaksFootnotesAndTheNoteBeingEditedAreExported) {
   const std::string path = folder_ + "notes.ozt";
   {
     TDocBuilder doc(Dvk(), path);
-    doc.Item("0").Title("Notes").Notes(PlainNote(
-        "one\\line two{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} The foot &text.}"
-        "\\par after{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Second.}"));
+    doc.Item("0").Title("Notes").Notes(
+        PlainNote("one\\line two{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} The foot &text.}"
+                  "\\par after{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Second.}"));
     doc.Item("0\\1").Title("Edited").Notes(PlainNote("stored text"));
     doc.Save();
   }
