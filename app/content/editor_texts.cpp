@@ -34,12 +34,6 @@ QString UnixToDosText(const QString& text) {
   return out;
 }
 
-QString MakeFileLinkText(const QString& path) {
-  QString link = path;
-  link.replace(QLatin1Char(' '), QStringLiteral("%20"));
-  return QStringLiteral("file://") + link;
-}
-
 QString FileLinkPath(const QString& link) {
   QString path = link.mid(5);  // after "file:"
   if (path.startsWith(QStringLiteral("//"))) path.remove(0, 2);

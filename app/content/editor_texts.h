@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "controls/file_link_text.h"
+
 // The horizontal line of the Insert menu: 39 dashes.
 inline const QString kHorizontalLine = QString(39, QChar('-'));
 
@@ -19,8 +21,6 @@ QString TitleFromSelection(const QString& selected);
 // Every line feed of the text turned into carriage return plus line feed.
 QString UnixToDosText(const QString& text);
 
-// A link to a file or folder: "file://" and the path, blanks written "%20".
-QString MakeFileLinkText(const QString& path);
 
 // The path of a "file:" link whose "%20" were already turned into blanks:
 // the text after "file:" and its "//". Nothing else is decoded.

@@ -338,6 +338,9 @@ class TMyCustomRichEdit : public QTextEdit {
   int MaxTextLength() const;
   bool AllowEdit(int start, int end, unsigned message);
   bool IsWordDelimiter(int pos) const;
+  // The local files the data names; empty when it names anything else too.
+  static QStringList DroppedFiles(const QMimeData* source);
+  void InsertDroppedFiles(const QStringList& files);
   // Puts image into the document at the caret; encoded bytes (with their
   // picture format) are kept for saving when given.
   void InsertPictureAtCaret(const QImage& image, const QByteArray& encoded, int pictureFormat);
@@ -402,6 +405,7 @@ class TMyCustomRichEdit : public QTextEdit {
   std::optional<QString> stagedText_;
   int lastAnchor_ = 0, lastPosition_ = 0;
   bool wholeLoad_ = false;
+  bool droppingFiles_ = false;  // a drop of files is being inserted
   QSize lastDocSize_;
 };
 

@@ -5,13 +5,18 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
 
+#include "controls/file_link_text.h"
+#include "controls/pasted_html.h"
 #include "controls/rich_text_properties.h"
 #include "controls/rtf/rtf_object_handler.h"
 #include "controls/url_highlighter.h"
@@ -29,6 +34,36 @@ TMouseButton ButtonOf(Qt::MouseButton b) {
     case Qt::MiddleButton: return mbMiddle;
     default: return mbLeft;
   }
+}
+
+// Qt writes a list item's character style and its paragraph style as two
+// style attributes of one <li>, which HTML forbids (readers keep the first
+// only): they become one.
+QString MergeListItemStyles(const QString& html) {
+  static const QRegularExpression item(QStringLiteral("<li\\b[^>]*>"));
+  static const QRegularExpression style(QStringLiteral("\\s*style=\"([^\"]*)\""));
+  QString out;
+  out.reserve(html.size());
+  qsizetype done = 0;
+  for (QRegularExpressionMatchIterator it = item.globalMatch(html); it.hasNext();) {
+    const QRegularExpressionMatch tag = it.next();
+    QString text = tag.captured(0);
+    QStringList styles;
+    for (QRegularExpressionMatchIterator s = style.globalMatch(text); s.hasNext();) {
+      QString one = s.next().captured(1).trimmed();
+      while (one.endsWith(QLatin1Char(';'))) one.chop(1);
+      if (!one.isEmpty()) styles << one;
+    }
+    if (styles.size() > 1) {
+      text.remove(style);
+      text.insert(3, QStringLiteral(" style=\"") + styles.join(QStringLiteral("; ")) + QStringLiteral(";\""));
+    }
+    out += QStringView(html).mid(done, tag.capturedStart() - done);
+    out += text;
+    done = tag.capturedEnd();
+  }
+  out += QStringView(html).mid(done);
+  return out;
 }
 
 }  // namespace
@@ -159,13 +194,63 @@ void TMyCustomRichEdit::dropEvent(QDropEvent* e) {
       return;
     }
   }
+  const bool files = !DroppedFiles(e->mimeData()).isEmpty();
+  droppingFiles_ = files;
   QTextEdit::dropEvent(e);
+  droppingFiles_ = false;
+  // Files are linked or copied into the note, never moved: a source told
+  // that they moved would remove them.
+  if (files && e->isAccepted()) e->setDropAction(Qt::CopyAction);
+}
+
+QStringList TMyCustomRichEdit::DroppedFiles(const QMimeData* source) {
+  QStringList files;
+  if (!source || !source->hasUrls()) return files;
+  for (const QUrl& url : source->urls()) {
+    if (!url.isLocalFile() || url.toLocalFile().isEmpty()) return {};
+    files << url.toLocalFile();
+  }
+  return files;
+}
+
+// Each file lands at the drop point as a picture, where the note can hold
+// one and the file is a picture, or else as a link to it, set off by blanks
+// from the text around it and from each other.
+void TMyCustomRichEdit::InsertDroppedFiles(const QStringList& files) {
+  const QTextDocument* doc = document();
+  auto blankAt = [doc](int pos) { return pos < 0 || doc->characterAt(pos).isSpace(); };
+  bool blankBefore = blankAt(textCursor().position() - 1);
+  // Text goes in in the format of the text at the drop point, never in that
+  // of a picture beside it.
+  QTextCharFormat text = textCursor().charFormat();
+  if (text.isImageFormat() || richtext::IsOpaqueObject(text)) text = defaultFormat_;
+  for (const QString& file : files) {
+    setCurrentCharFormat(text);
+    if (!blankBefore) WideSetSelPieces({{QStringLiteral(" "), QString()}});
+    // Only a regular file is read: a device or a pipe would never end.
+    const bool picture = !plainText_ && allowObjects_ && QFileInfo(file).isFile() &&
+                         !QImageReader::imageFormat(file).isEmpty() && InsertPictureFromFile(file);
+    setCurrentCharFormat(text);
+    if (!picture) {
+      const QString link = MakeFileLinkText(file);
+      WideSetSelPieces({{link, link}});
+    }
+    blankBefore = false;
+  }
+  if (!blankAt(textCursor().position())) {
+    const int after = textCursor().position();
+    WideSetSelPieces({{QStringLiteral(" "), QString()}});
+    // The caret stays behind what was dropped.
+    QTextCursor caret = textCursor();
+    caret.setPosition(after);
+    setTextCursor(caret);
+  }
 }
 
 bool TMyCustomRichEdit::canInsertFromMimeData(const QMimeData* source) const {
-  if (source->hasText()) return true;
+  if (source->hasText() || !DroppedFiles(source).isEmpty()) return true;
   if (plainText_) return false;
-  return richedit_stream::HasRtf(source) || (allowObjects_ && source->hasImage());
+  return richedit_stream::HasRtf(source) || source->hasHtml() || (allowObjects_ && source->hasImage());
 }
 
 bool TMyCustomRichEdit::SelectionWithheld() const { return WithholdSelection && WithholdSelection(); }
@@ -186,7 +271,7 @@ QMimeData* TMyCustomRichEdit::createMimeDataFromSelection() const {
     const std::optional<QByteArray> rtf =
         richedit_stream::SaveRtf(document(), false, c.selectionStart(), c.selectionEnd(), false, defaultFormat_);
     if (rtf) richedit_stream::PutRtf(data, *rtf);
-    data->setHtml(QTextDocumentFragment(c).toHtml());
+    data->setHtml(MergeListItemStyles(QTextDocumentFragment(c).toHtml()));
   }
   return data;
 }
@@ -196,6 +281,10 @@ void TMyCustomRichEdit::insertFromMimeData(const QMimeData* source) {
   const QTextCursor c = textCursor();
   const int s = c.selectionStart(), e = c.selectionEnd();
   if (!AllowEdit(s, e, WM_PASTE)) return;
+  if (droppingFiles_) {
+    InsertDroppedFiles(DroppedFiles(source));
+    return;
+  }
   if (!plainText_) {
     QByteArray rtf = richedit_stream::GetRtf(source);
     // Objects already in a note stay; new ones are refused when not allowed.
@@ -208,10 +297,20 @@ void TMyCustomRichEdit::insertFromMimeData(const QMimeData* source) {
       }
     }
     if (source->hasHtml()) {
+      // Taken in as the rich text the note will store, so that it shows now
+      // as it will when loaded again.
+      TPastedHtml paste;
+      paste.html = source->html();
+      paste.page = PastedHtmlPage(source);
+      paste.font = document()->defaultFont();
+      paste.pictures = allowObjects_;
+      paste.width = std::max(100, viewport()->width() - 2 * int(document()->documentMargin()));
+      const std::optional<QByteArray> rtf = PastedHtmlAsRtf(paste, defaultFormat_);
       QTextCursor at = textCursor();
-      at.insertFragment(QTextDocumentFragment::fromHtml(source->html()));
-      setTextCursor(at);
-      return;
+      if (rtf && richedit_stream::InsertRtf(at, *rtf)) {
+        setTextCursor(at);
+        return;
+      }
     }
     if (allowObjects_ && source->hasImage() && !source->hasText()) {
       const QImage image = qvariant_cast<QImage>(source->imageData());

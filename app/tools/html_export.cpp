@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QProgressBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <memory>
 
@@ -13,6 +15,8 @@
 #include "common/temp_file.h"
 #include "content/notes_store.h"
 #include "controls/my_rich_edit.h"
+#include "controls/rich_text_properties.h"
+#include "controls/rtf/rtf_footnote_text.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
 #include "mainform/main_form.h"
@@ -156,14 +160,48 @@ std::string FillTemplate(const std::string& text, const std::vector<std::pair<st
 }
 
 std::string NotesToHtml(const QString& notes) {
-  const std::string escaped = Escaped(notes);
+  // A line break would be a control character, which escaping blanks out.
+  const QStringList lines = notes.split(QChar(0x0B));
   std::string out;
-  out.reserve(escaped.size() + escaped.size() / 8);
-  for (const char c : escaped) {
-    if (c == '\r')
-      out += "</p>\r\n";
-    else
-      out += c;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (i) out += "<br>";
+    const std::string escaped = Escaped(lines[i]);
+    out.reserve(out.size() + escaped.size() + escaped.size() / 8);
+    for (const char c : escaped) {
+      if (c == '\r')
+        out += "</p>\r\n";
+      else
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string NoteDocumentToHtml(const TMyRichEdit& editor) {
+  const QString text = editor.WideGetText();
+  const QTextDocument& doc = *editor.document();
+  std::string out;
+  std::vector<QString> footnotes;
+  qsizetype runStart = 0;
+  for (qsizetype i = text.indexOf(QChar::ObjectReplacementCharacter); i >= 0;
+       i = text.indexOf(QChar::ObjectReplacementCharacter, i + 1)) {
+    out += NotesToHtml(text.mid(runStart, i - runStart));
+    runStart = i + 1;
+    QTextCursor at(const_cast<QTextDocument*>(&doc));
+    at.setPosition(int(i) + 1);
+    const QTextCharFormat f = at.charFormat();
+    if (!richtext::IsOpaqueObject(f) || f.intProperty(richtext::kObjectKind) != richtext::kObjectFootnote) continue;
+    footnotes.push_back(rtf::FootnoteText(f.property(richtext::kObjectRtf).toByteArray()));
+    out += "<sup>" + std::to_string(footnotes.size()) + "</sup>";
+  }
+  out += NotesToHtml(text.mid(runStart));
+  // The footnotes follow as paragraphs of their own, under the same rule:
+  // the note template's closing tag ends the last one.
+  for (size_t k = 0; k < footnotes.size(); ++k) {
+    if (k > 0 || (!text.isEmpty() && !text.endsWith(QChar('\r')))) out += "</p>\r\n";
+    QString note = footnotes[k];
+    note.replace(QChar('\n'), QChar(0x0B));
+    out += "<sup>" + std::to_string(k + 1) + "</sup> " + NotesToHtml(note);
   }
   return out;
 }
@@ -193,8 +231,8 @@ bool ExportNodeToHtml(TMainForm& window, QTreeWidgetItem* item, TMyRichEdit* edi
           if (!ReadTemplate(kHtmlNoteTemplate, &frame)) throw EFileError("Fails to open file!");
           frames.noteTemplate = std::move(frame);
         }
-        const std::string filled = FillTemplate(*frames.noteTemplate, {{"%CAPTION%", Escaped(item->text(0))},
-                                                                       {"%TEXT%", NotesToHtml(editor->WideGetText())}});
+        const std::string filled = FillTemplate(
+            *frames.noteTemplate, {{"%CAPTION%", Escaped(item->text(0))}, {"%TEXT%", NoteDocumentToHtml(*editor)}});
         if (frames.page) frames.page->Write(filled);
       } catch (const EHtmlPageError&) {
         throw;  // the page cannot be written: the walk ends
@@ -306,6 +344,8 @@ void ExportToHtmlCommand(TMainForm& window) {
   const QString chosen = Prompts().SaveFile(request);
   if (chosen.isEmpty()) return;
   ConfigOptions.PathHistory.TxtFile = PathFromUi(chosen).c_str();
+  // The note being edited goes out as it is shown, not as last stored.
+  window.CommitNotes();
   ExportBranchToHtml(window, item, PathFromUi(chosen));
 }
 

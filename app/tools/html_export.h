@@ -35,8 +35,14 @@ void ScanTemplate(std::string_view text, const std::vector<std::string>& names,
                   const std::function<void(std::string_view)>& literal, const std::function<void(size_t)>& placeholder);
 
 // A notes text (paragraphs ended by CR) as page text: escaped, each CR
-// written "</p>" CR LF.
+// written "</p>" CR LF, each manual line break (0x0B) "<br>".
 std::string NotesToHtml(const QString& notes);
+
+// The note shown in editor as page text: NotesToHtml of its text, each
+// footnote mark written as its number and the footnotes' texts, behind
+// their numbers, as paragraphs after the note's own; other embedded
+// objects are left out.
+std::string NoteDocumentToHtml(const TMyRichEdit& editor);
 
 // What the walk fills: the note template, read at its first use, and the
 // page file the frames go to (null: the page holds no notes, the frames are

@@ -36,6 +36,7 @@ TEST(FillTemplate, OnePassNeverExpandsAValue) {
   EXPECT_EQ(FillTemplate("%%A%%", {{"%A%", "x"}}), "%x%");
   EXPECT_EQ(NotesToHtml("a\rb\rc"), "a</p>\r\nb</p>\r\nc");
   EXPECT_EQ(NotesToHtml("<b>&\"\r"), "&lt;b&gt;&amp;&quot;</p>\r\n");
+  EXPECT_EQ(NotesToHtml(QString("a") + QChar(0x0B) + "b\rc" + QChar(0x0B)), "a<br>b</p>\r\nc<br>");
 }
 
 class HtmlExportTest : public DocumentsTest {
@@ -125,6 +126,39 @@ TEST_F(HtmlExportTest, ControlCharactersOfTitlesAndNotesNeverReachThePage) {
     EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\r' || c == '\n') << int(c);
   EXPECT_NE(page.find("Bell\xEF\xBF\xBD and \xEF\xBF\xBD[2J&lt;"), std::string::npos);
   EXPECT_NE(page.find("tab\tok"), std::string::npos);
+}
+
+// Line breaks, footnotes and the note being edited reach the page as the
+// editor shows them.
+TEST_F(HtmlExportTest, BreaksFootnotesAndTheNoteBeingEditedAreExported) {
+  const std::string path = folder_ + "notes.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("0").Title("Notes").Notes(
+        PlainNote("one\\line two{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} The foot &text.}"
+                  "\\par after{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Second.}"));
+    doc.Item("0\\1").Title("Edited").Notes(PlainNote("stored text"));
+    doc.Save();
+  }
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(0)->child(0)));
+  form.MyRichEdit1->SelectAll();
+  form.MyRichEdit1->WideSetSelText("edited text");
+  ASSERT_TRUE(form.MyRichEdit1->Modified());
+  const std::string edited = Export(form);
+  EXPECT_NE(edited.find("edited text"), std::string::npos) << edited;
+  EXPECT_EQ(edited.find("stored text"), std::string::npos);
+
+  ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(0)));
+  const std::string page = Export(form);
+  EXPECT_NE(page.find("one<br>two<sup>1</sup></p>\r\nafter<sup>2</sup></p>\r\n"
+                      "<sup>1</sup> The foot &amp;text.</p>\r\n<sup>2</sup> Second.</p>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("edited text"), std::string::npos);
+  EXPECT_EQ(page.find("\xEF\xBF\xBD"), std::string::npos) << "a replacement character";
+  EXPECT_EQ(page.find("\xEF\xBF\xBC"), std::string::npos) << "an object character";
 }
 
 TEST_F(HtmlExportTest, NamesCountUpAcrossCancelAndAMissingTemplateIsReported) {

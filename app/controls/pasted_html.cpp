@@ -1,0 +1,279 @@
+#include "controls/pasted_html.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+#include <QUuid>
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "controls/rich_text_properties.h"
+#include "controls/wide_strings_rtf.h"
+
+namespace {
+
+using namespace richtext;
+
+// Hanging indent of a list item's first line, as rich-text lists default to.
+constexpr int kListHangTwips = -360;
+
+struct TFormatChange {
+  int position, length;
+  QTextCharFormat format;
+};
+
+// Formats are changed after the walk over the fragments: a change may
+// merge fragments under the walk.
+void Apply(QTextDocument& doc, const std::vector<TFormatChange>& changes) {
+  QTextCursor c(&doc);
+  for (const TFormatChange& change : changes) {
+    c.setPosition(change.position);
+    c.setPosition(change.position + change.length, QTextCursor::KeepAnchor);
+    c.setCharFormat(change.format);
+  }
+}
+
+// Sizes given relative to the default font (headings, <font size>, named
+// CSS sizes) or in pixels become the point size they are drawn at.
+bool FixFontSize(QTextCharFormat& f) {
+  if (!f.hasProperty(QTextFormat::FontSizeAdjustment) && !f.hasProperty(QTextFormat::FontPixelSize)) return false;
+  // The format's font is resolved against the document's default font, as
+  // the layout draws it.
+  const QFont drawn = f.font();
+  const qreal points = drawn.pointSizeF() > 0 ? drawn.pointSizeF() : drawn.pixelSize() * 72.0 / 96.0;
+  f.clearProperty(QTextFormat::FontSizeAdjustment);
+  f.clearProperty(QTextFormat::FontPixelSize);
+  if (points > 0) f.setFontPointSize(points);
+  return true;
+}
+
+void FixFontSizes(QTextDocument& doc) {
+  std::vector<TFormatChange> changes;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment frag = it.fragment();
+      QTextCharFormat f = frag.charFormat();
+      if (FixFontSize(f)) changes.push_back({frag.position(), frag.length(), f});
+    }
+    // The paragraph mark's size is that of an empty paragraph.
+    QTextCharFormat mark = b.charFormat();
+    if (FixFontSize(mark)) QTextCursor(b).setBlockCharFormat(mark);
+    const int level = b.blockFormat().headingLevel();
+    if (level >= 1 && level <= 9) {
+      QTextBlockFormat bf = b.blockFormat();
+      bf.setProperty(kHeadingStyle, -(level + 1));
+      QTextCursor(b).setBlockFormat(bf);
+    }
+  }
+  Apply(doc, changes);
+}
+
+// Qt indents list items and quoted blocks by levels; a note indents by
+// margins, which it keeps.
+void FixIndents(QTextDocument& doc) {
+  std::vector<QTextList*> lists;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    QTextBlockFormat bf = b.blockFormat();
+    QTextList* list = b.textList();
+    const int levels = bf.indent() + (list ? list->format().indent() : 0);
+    if (!list && levels == 0) continue;
+    const qreal left = bf.leftMargin() + levels * doc.indentWidth();
+    bf.setIndent(0);
+    SetIndentsTwips(bf, PxToTwips(left), list ? kListHangTwips : FirstIndentTwips(bf), PxToTwips(bf.rightMargin()),
+                    list != nullptr);
+    QTextCursor(b).setBlockFormat(bf);
+    if (list && std::find(lists.begin(), lists.end(), list) == lists.end()) lists.push_back(list);
+  }
+  for (QTextList* list : lists) {
+    QTextListFormat lf = list->format();
+    lf.setProperty(kListLevel, std::max(0, lf.indent() - 1));
+    lf.setIndent(0);
+    list->setFormat(lf);
+  }
+}
+
+// Whether the picture at address may be read in: a regular local file of a
+// sensible size (never a device or a pipe, which would not end), named by a
+// page that is itself local or unknown: a page on the web does not reach
+// into the user's files.
+bool MayReadPicture(const QUrl& address, const QUrl& page) {
+  constexpr qint64 kMaxPictureBytes = qint64(64) << 20;
+  if (!address.isLocalFile() || (!page.isEmpty() && !page.isLocalFile())) return false;
+  const QFileInfo info(address.toLocalFile());
+  return info.isFile() && info.size() <= kMaxPictureBytes;
+}
+
+// Pictures whose address is a local file (relative ones resolved against a
+// local page) are read in; every other one is left out.
+void FixPictures(QTextDocument& doc, const TPastedHtml& paste) {
+  std::vector<int> dropped;
+  std::vector<TFormatChange> changes;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment frag = it.fragment();
+      if (!frag.charFormat().isImageFormat()) continue;
+      QTextImageFormat f = frag.charFormat().toImageFormat();
+      QUrl address(f.name());
+      if (address.isRelative() && paste.page.isLocalFile()) address = paste.page.resolved(address);
+      QByteArray bytes;
+      QImage image;
+      if (paste.pictures && MayReadPicture(address, paste.page)) {
+        QFile file(address.toLocalFile());
+        if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+        image.loadFromData(bytes);
+      }
+      if (image.isNull()) {
+        for (int k = 0; k < frag.length(); ++k) dropped.push_back(frag.position() + k);
+        continue;
+      }
+      const QByteArray kind = QImageReader::imageFormat(address.toLocalFile());
+      const int format = kind == "png" ? kPicturePng : (kind == "jpeg" || kind == "jpg") ? kPictureJpeg : 0;
+      const QString name = "picture:" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+      doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
+      f.setName(name);
+      if (format) {
+        f.setProperty(kPictureFormat, format);
+        f.setProperty(kPictureData, bytes);
+      }
+      f.setProperty(kPictureSizePx, image.size());
+      changes.push_back({frag.position(), frag.length(), f});
+    }
+  }
+  Apply(doc, changes);
+  QTextCursor c(&doc);
+  for (auto at = dropped.rbegin(); at != dropped.rend(); ++at) {
+    c.setPosition(*at);
+    c.setPosition(*at + 1, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+  }
+}
+
+struct TPiece {
+  QString text;
+  QTextCharFormat format;
+};
+
+// The pieces of a cell's text with their formats, its paragraphs joined by
+// blanks and its tabs made blanks, so that tabs part cells only.
+std::vector<TPiece> CellPieces(const QTextTableCell& cell) {
+  std::vector<TPiece> pieces;
+  bool first = true;
+  for (auto it = cell.begin(); !it.atEnd(); ++it) {
+    const QTextBlock b = it.currentBlock();
+    if (!b.isValid()) continue;
+    if (!first) pieces.push_back({QStringLiteral(" "), b.charFormat()});
+    first = false;
+    for (auto f = b.begin(); !f.atEnd(); ++f) {
+      QString text = f.fragment().text();
+      text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+      pieces.push_back({text, f.fragment().charFormat()});
+    }
+  }
+  return pieces;
+}
+
+// The right cell edges of the table as laid out, in twips from its left.
+QString CellEdges(QTextDocument& doc, QTextTable* table) {
+  QAbstractTextDocumentLayout* layout = doc.documentLayout();
+  const QRectF frame = layout->frameBoundingRect(table);
+  QStringList edges;
+  int last = 0;
+  for (int k = 0; k < table->columns(); ++k) {
+    qreal right = frame.right();
+    if (k + 1 < table->columns())
+      right = layout->blockBoundingRect(table->cellAt(0, k + 1).firstCursorPosition().block()).left();
+    int twips = PxToTwips(right - frame.left());
+    if (twips <= last) twips = last + 1440;
+    edges << QString::number(twips);
+    last = twips;
+  }
+  return edges.join(QLatin1Char(' '));
+}
+
+// Each table becomes one paragraph per row, its cells parted by tabs, with
+// the cell edges that a rich-text table row keeps. Inner tables go first.
+void FlattenTables(QTextDocument& doc, qreal width) {
+  doc.setTextWidth(width);
+  std::vector<QTextTable*> tables;
+  std::function<void(QTextFrame*)> collect = [&](QTextFrame* frame) {
+    for (QTextFrame* child : frame->childFrames()) {
+      if (auto* table = qobject_cast<QTextTable*>(child)) tables.push_back(table);
+      collect(child);
+    }
+  };
+  collect(doc.rootFrame());
+  std::sort(tables.begin(), tables.end(),
+            [](QTextTable* a, QTextTable* b) { return a->firstPosition() > b->firstPosition(); });
+  for (QTextTable* table : tables) {
+    QTextBlockFormat row;
+    row.setProperty(kTableStyle, int(kTableRow));
+    row.setProperty(kTableCells, CellEdges(doc, table));
+    std::vector<std::vector<TPiece>> rows;
+    for (int r = 0; r < table->rows(); ++r) {
+      std::vector<TPiece> line;
+      for (int k = 0; k < table->columns(); ++k) {
+        if (k) line.push_back({QStringLiteral("\t"), QTextCharFormat()});
+        const QTextTableCell cell = table->cellAt(r, k);
+        // A cell spanning several columns or rows is written once.
+        if (cell.row() != r || cell.column() != k) continue;
+        for (TPiece& piece : CellPieces(cell)) line.push_back(std::move(piece));
+      }
+      rows.push_back(std::move(line));
+    }
+    const int start = table->firstPosition();
+    table->removeRows(0, table->rows());
+    QTextCursor c(&doc);
+    c.setPosition(start - 1);
+    // Qt opens a document that starts with a table with an empty paragraph:
+    // the first row takes its place.
+    bool reuse = start - 1 == 0 && c.block().length() == 1;
+    for (const std::vector<TPiece>& line : rows) {
+      if (reuse)
+        c.setBlockFormat(row);
+      else
+        c.insertBlock(row, QTextCharFormat());
+      reuse = false;
+      for (const TPiece& piece : line) c.insertText(piece.text, piece.format);
+    }
+  }
+}
+
+}  // namespace
+
+QUrl PastedHtmlPage(const QMimeData* data) {
+  if (!data) return {};
+  static const QRegularExpression base(QStringLiteral("<base\\s[^>]*href\\s*=\\s*[\"']([^\"']*)[\"']"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = base.match(data->html());
+  if (m.hasMatch()) return QUrl(m.captured(1));
+  // Browsers of the Mozilla kind add the page's address, in UTF-16.
+  const QByteArray source = data->data(QStringLiteral("text/x-moz-url-priv"));
+  if (source.isEmpty()) return {};
+  QString text = source.contains('\0')
+                     ? QString::fromUtf16(reinterpret_cast<const char16_t*>(source.constData()), source.size() / 2)
+                     : QString::fromUtf8(source);
+  return QUrl(text.section(QLatin1Char('\n'), 0, 0).remove(QChar(0)).trimmed());
+}
+
+std::optional<QByteArray> PastedHtmlAsRtf(const TPastedHtml& paste, const QTextCharFormat& defaults) {
+  QTextDocument doc;
+  doc.setDefaultFont(paste.font);
+  // Pictures are read by FixPictures alone: the document loads nothing.
+  doc.setBaseUrl(QUrl());
+  doc.setHtml(paste.html);
+  FixPictures(doc, paste);
+  FlattenTables(doc, paste.width);
+  FixFontSizes(doc);
+  FixIndents(doc);
+  return richedit_stream::SaveRtf(&doc, false, 0, doc.characterCount() - 1, !paste.pictures, defaults);
+}
