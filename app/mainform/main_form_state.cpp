@@ -456,6 +456,13 @@ void TMainForm::CheckReopenList(QMenu* parent) {
       });
     });
   }
+  // Qt does not show a submenu again once it was opened empty: an empty list
+  // keeps one disabled row, so that documents opened later appear.
+  if (parent->isEmpty()) {
+    QAction* none = parent->addAction(ConfigOptions.GetLangQText("MainForm.Menu_Reopen.None", "(none)"));
+    none->setObjectName("ReopenNone");
+    none->setEnabled(false);
+  }
 }
 
 // ---------------------------------------------------------------------------
