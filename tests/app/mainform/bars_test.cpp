@@ -92,6 +92,65 @@ TEST_F(MainFormBarsTest, LeftAndRightKeysGoToTheNeighbouringMenu) {
   EXPECT_EQ(form->OpenMenuIndex(), -1);
 }
 
+TEST_F(MainFormBarsTest, AltLetterOpensItsOwnMenuWhereverTheMouseRests) {
+  auto form = StartQuietly();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  TQtPromptService qtMenus;
+  TScopedPromptService useQt(qtMenus);
+  // A menu opened with the mouse: the mouse stays on its button.
+  QCursor::setPos(form->ToolBtn_Tools->mapToGlobal(form->ToolBtn_Tools->rect().center()));
+  QTimer::singleShot(200, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  form->ToolBtn_Tools->click();
+  QTest::qWait(400);
+  ASSERT_EQ(form->OpenMenuIndex(), -1);
+  // Alt+F then opens the File menu, and it stays open over the timer's ticks.
+  std::vector<int> seen;
+  QTimer::singleShot(300, [&] { seen.push_back(form->OpenMenuIndex()); });
+  QTimer::singleShot(700, [&] {
+    seen.push_back(form->OpenMenuIndex());
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  QTest::keyClick(form.get(), Qt::Key_F, Qt::AltModifier);
+  QTest::qWait(1000);
+  EXPECT_EQ(seen, (std::vector<int>{0, 0}));
+}
+
+TEST_F(MainFormBarsTest, TheReopenSubmenuShowsAgainAfterItWasOpenedEmpty) {
+  auto form = StartQuietly();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  TQtPromptService qtMenus;
+  TScopedPromptService useQt(qtMenus);
+  QCursor::setPos(form->mapToGlobal(QPoint(form->width() / 2, form->height() / 2)));  // away from the bar
+  // Opens File > Reopen from the keyboard and tells what the submenu showed.
+  auto openReopen = [&] {
+    QStringList shown;
+    bool visible = false;
+    QTimer::singleShot(200, [&] {
+      QMenu* file = form->PopMenu_File;
+      file->setActiveAction(form->Menu_Reopen);
+      QTest::keyClick(file, Qt::Key_Right);
+    });
+    QTimer::singleShot(500, [&] {
+      visible = form->PopMenu_Reopen->isVisible();
+      for (QAction* a : form->PopMenu_Reopen->actions()) shown << a->text() + (a->isEnabled() ? "" : " (off)");
+      form->PopMenu_Reopen->close();
+      form->PopMenu_File->close();
+    });
+    form->ToolBtn_File->click();
+    QTest::qWait(800);
+    return visible ? shown.join(';') : QStringLiteral("<not shown>");
+  };
+  ASSERT_EQ(ConfigOptions.GetReopenCount(), 0);
+  EXPECT_EQ(openReopen(), "(none) (off)");
+  const std::string doc = MakeDocument("later.ozt");
+  ASSERT_TRUE(form->OpenDocument(doc, false, true, false));
+  EXPECT_EQ(openReopen(), QString::fromStdString("&0. " + doc));
+}
+
 TEST_F(MainFormBarsTest, BarLayoutFollowsTheOptions) {
   auto form = StartQuietly();
   struct Case {
