@@ -17,8 +17,6 @@ class TRowTextDelegate : public TViewLookDelegate {
   static constexpr qsizetype kMaxRowChars = 8192;
   // The text as a row shows it: cut after kMaxRowChars characters (never
   // inside a surrogate pair), an ellipsis marking the cut.
+  // Every view-look delegate cuts its rows so, before it measures them.
   static QString RowText(const QString& text);
-
- protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };

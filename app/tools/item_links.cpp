@@ -9,6 +9,7 @@
 #include "common/ascii_case.h"
 #include "common/auto_temp_state.h"
 #include "controls/my_tree_view.h"
+#include "controls/row_text_delegate.h"
 #include "forms/panel.h"
 #include "common/my_string.h"
 #include "forms/list_view.h"
@@ -359,9 +360,11 @@ bool MakeItemLink(TTreeNode* a, TTreeNode* b) {
   // The titles are put in, never used as a format.
   QString question = format;
   const qsizetype first = question.indexOf("%s");
-  if (first >= 0) question.replace(first, 2, a->text(0));
-  const qsizetype second = question.indexOf("%s", first >= 0 ? first + a->text(0).size() : 0);
-  if (second >= 0) question.replace(second, 2, b->text(0));
+  // A message lays its text out whole: titles are cut as rows cut them.
+  const QString titleA = TRowTextDelegate::RowText(a->text(0)), titleB = TRowTextDelegate::RowText(b->text(0));
+  if (first >= 0) question.replace(first, 2, titleA);
+  const qsizetype second = question.indexOf("%s", first >= 0 ? first + titleA.size() : 0);
+  if (second >= 0) question.replace(second, 2, titleB);
   int answer;
   {
     TAutoTempState<bool> monitor(&f.ClipboardMonitorOn(), false);
