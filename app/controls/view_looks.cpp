@@ -1,10 +1,10 @@
 #include "controls/view_looks.h"
 
-#include "controls/row_text_delegate.h"
-
 #include <QAbstractItemView>
 #include <QCommonStyle>
 #include <QTreeView>
+
+#include "controls/row_text_delegate.h"
 
 TViewLookStyle::TViewLookStyle(QObject* owner, const TViewLooks& looks) : QProxyStyle(), looks_(looks) {
   setParent(owner);
