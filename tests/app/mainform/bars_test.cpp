@@ -2,6 +2,7 @@
 // options, user-defined glyphs, outline icons, and the shutdown sequence.
 #include <QApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QMenu>
@@ -92,6 +93,33 @@ TEST_F(MainFormBarsTest, LeftAndRightKeysGoToTheNeighbouringMenu) {
   EXPECT_EQ(form->OpenMenuIndex(), -1);
 }
 
+// Calls then() from the open menu's own loop once a menu-bar menu is open;
+// gives up after five seconds, so that nothing waits for a menu that never came.
+void OnceMenuOpen(TMainForm* form, std::function<void()> then) {
+  auto* poll = new QTimer(form);
+  poll->setInterval(20);
+  const QDeadlineTimer deadline(5000);
+  QObject::connect(poll, &QTimer::timeout, form, [form, poll, then, deadline] {
+    const bool open = form->OpenMenuIndex() >= 0 && QApplication::activePopupWidget();
+    if (!open && !deadline.hasExpired()) return;
+    poll->stop();
+    poll->deleteLater();
+    if (open) then();
+  });
+  poll->start();
+}
+
+// Waits, within five seconds, until done() holds.
+bool WaitFor(const std::function<bool()>& done) {
+  const QDeadlineTimer deadline(5000);
+  while (!done() && !deadline.hasExpired()) QTest::qWait(20);
+  return done();
+}
+
+void CloseOpenMenus() {
+  while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+}
+
 TEST_F(MainFormBarsTest, AltLetterOpensItsOwnMenuWhereverTheMouseRests) {
   auto form = StartQuietly();
   form->activateWindow();
@@ -100,21 +128,22 @@ TEST_F(MainFormBarsTest, AltLetterOpensItsOwnMenuWhereverTheMouseRests) {
   TScopedPromptService useQt(qtMenus);
   // A menu opened with the mouse: the mouse stays on its button.
   QCursor::setPos(form->ToolBtn_Tools->mapToGlobal(form->ToolBtn_Tools->rect().center()));
-  QTimer::singleShot(200, [] {
-    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-  });
+  OnceMenuOpen(form.get(), [] { CloseOpenMenus(); });
   form->ToolBtn_Tools->click();
-  QTest::qWait(400);
-  ASSERT_EQ(form->OpenMenuIndex(), -1);
+  ASSERT_TRUE(WaitFor([&] { return form->OpenMenuIndex() == -1 && !QApplication::activePopupWidget(); }));
   // Alt+F then opens the File menu, and it stays open over the timer's ticks.
   std::vector<int> seen;
-  QTimer::singleShot(300, [&] { seen.push_back(form->OpenMenuIndex()); });
-  QTimer::singleShot(700, [&] {
+  bool done = false;
+  OnceMenuOpen(form.get(), [&] {
     seen.push_back(form->OpenMenuIndex());
-    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    QTimer::singleShot(300, [&] {
+      seen.push_back(form->OpenMenuIndex());
+      CloseOpenMenus();
+      done = true;
+    });
   });
   QTest::keyClick(form.get(), Qt::Key_F, Qt::AltModifier);
-  QTest::qWait(1000);
+  ASSERT_TRUE(WaitFor([&] { return done; }));
   EXPECT_EQ(seen, (std::vector<int>{0, 0}));
 }
 
@@ -127,22 +156,24 @@ TEST_F(MainFormBarsTest, TheReopenSubmenuShowsAgainAfterItWasOpenedEmpty) {
   QCursor::setPos(form->mapToGlobal(QPoint(form->width() / 2, form->height() / 2)));  // away from the bar
   // Opens File > Reopen from the keyboard and tells what the submenu showed.
   auto openReopen = [&] {
-    QStringList shown;
-    bool visible = false;
-    QTimer::singleShot(200, [&] {
-      QMenu* file = form->PopMenu_File;
-      file->setActiveAction(form->Menu_Reopen);
-      QTest::keyClick(file, Qt::Key_Right);
-    });
-    QTimer::singleShot(500, [&] {
-      visible = form->PopMenu_Reopen->isVisible();
-      for (QAction* a : form->PopMenu_Reopen->actions()) shown << a->text() + (a->isEnabled() ? "" : " (off)");
-      form->PopMenu_Reopen->close();
-      form->PopMenu_File->close();
+    QString shown = QStringLiteral("<not shown>");
+    bool done = false;
+    OnceMenuOpen(form.get(), [&] {
+      form->PopMenu_File->setActiveAction(form->Menu_Reopen);
+      QTest::keyClick(form->PopMenu_File, Qt::Key_Right);
+      QTimer::singleShot(300, [&] {
+        if (form->PopMenu_Reopen->isVisible()) {
+          QStringList rows;
+          for (QAction* a : form->PopMenu_Reopen->actions()) rows << a->text() + (a->isEnabled() ? "" : " (off)");
+          shown = rows.join(';');
+        }
+        CloseOpenMenus();
+        done = true;
+      });
     });
     form->ToolBtn_File->click();
-    QTest::qWait(800);
-    return visible ? shown.join(';') : QStringLiteral("<not shown>");
+    EXPECT_TRUE(WaitFor([&] { return done && form->OpenMenuIndex() == -1; }));
+    return shown;
   };
   ASSERT_EQ(ConfigOptions.GetReopenCount(), 0);
   EXPECT_EQ(openReopen(), "(none) (off)");
