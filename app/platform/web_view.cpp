@@ -159,12 +159,13 @@ void TWebView::ShowNotShown(const QString& path, TNotShown why) {
   QString text;
   if (NotShownText) text = NotShownText(path, why);
   if (text.isEmpty())
-    text = why == TNotShown::kTooLarge
-               ? QStringLiteral("'%1' is larger than %2 MB: it is not shown here. Open it in another program to read it.")
-                     .arg(path)
-                     .arg(kShownFileLimit >> 20)
-               : QStringLiteral("'%1' is not a regular file (a named pipe, a device or a socket): it is not read.")
-                     .arg(path);
+    text =
+        why == TNotShown::kTooLarge
+            ? QStringLiteral("'%1' is larger than %2 MB: it is not shown here. Open it in another program to read it.")
+                  .arg(path)
+                  .arg(kShownFileLimit >> 20)
+            : QStringLiteral("'%1' is not a regular file (a named pipe, a device or a socket): it is not read.")
+                  .arg(path);
   ShowPage(QUrl(), QStringLiteral("<html><body><p>%1</p></body></html>").arg(HtmlEscaped(text)), kHtmlPage);
 }
 

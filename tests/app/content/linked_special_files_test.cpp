@@ -41,12 +41,11 @@ class LinkedSpecialFilesTest : public DocumentsTest {
       doc.Item("0").Title("Pipe").Shortcut("pipe.htm", fifo_);
       doc.Item("1").Title("Zero").Shortcut("zero.htm", "/dev/zero");
       doc.Item("2").Title("Huge").Shortcut("huge.htm", huge_);
-      doc.Item("3")
-          .Title("Page")
-          .Attach("index.htm", "<p>See <a href=\"" + QUrl::fromLocalFile(QString::fromStdString(fifo_)).toString().toStdString() +
-                                   "\">the pipe</a></p><img src=\"" +
-                                   QUrl::fromLocalFile(QString::fromStdString(folder_ + "pipe.png")).toString().toStdString() +
-                                   "\">");
+      doc.Item("3").Title("Page").Attach(
+          "index.htm",
+          "<p>See <a href=\"" + QUrl::fromLocalFile(QString::fromStdString(fifo_)).toString().toStdString() +
+              "\">the pipe</a></p><img src=\"" +
+              QUrl::fromLocalFile(QString::fromStdString(folder_ + "pipe.png")).toString().toStdString() + "\">");
       doc.Save();
     }
     TMainForm& form = Start();
@@ -77,9 +76,10 @@ TEST_F(LinkedSpecialFilesTest, SelectingAnItemThatLinksToOneShowsWhyItIsNotShown
     THangWatchdog watchdog(20s, "showing a link to " + c.target);
     ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(c.item)));
     ASSERT_TRUE(form.IsWebBrowserShown());
-    EXPECT_EQ(Page(form).toStdString(), "'" + c.target + "' " + c.cause +
-                                            (c.item == 2 ? ": it is not shown here. Open it in another program to read it."
-                                                         : " (a named pipe, a device or a socket): it is not read."));
+    EXPECT_EQ(Page(form).toStdString(),
+              "'" + c.target + "' " + c.cause +
+                  (c.item == 2 ? ": it is not shown here. Open it in another program to read it."
+                               : " (a named pipe, a device or a socket): it is not read."));
     EXPECT_TRUE(form.WebBrowser()->ShownPath().isEmpty());
   }
   EXPECT_TRUE(launcher_.requests.empty()) << "nothing is handed on unasked";
