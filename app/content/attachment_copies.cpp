@@ -52,8 +52,17 @@ int TMainForm::ExportAttachmentCopies(const std::string& itemPath, const std::st
 }
 
 bool TMainForm::CheckSourceFileExists(const std::string& path) {
-  if (!path.empty() && QFileInfo(QString::fromStdString(path)).isFile()) return true;
+  const QFileInfo info(QString::fromStdString(path));
+  if (!path.empty() && info.isFile()) return true;
   TAutoTempState<bool> monitorOff(&ClipboardMonitorOn(), false);
+  if (!path.empty() && info.exists() && !info.isDir()) {
+    // A pipe or a device would make a reader wait or read without end.
+    ShowAppMessageBox(UiFromPath(ConfigOptions.GetLangFilled(
+                          "Prompt.NotRegularFileToShow",
+                          "'%s' is not a regular file (a named pipe, a device or a socket): it is not read.", {path})),
+                      MB_OK | MB_ICONSTOP);
+    return false;
+  }
   const QString text = QString::fromStdString(ConfigOptions.GetLangFormat("Prompt.OriginalFileNotExist",
                                                                           "The source file '%s' does not exist!"))
                            .replace("%s", UiFromPath(path));

@@ -15,6 +15,7 @@
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
 #include "platform/message_box.h"
+#include "platform/text_kinds.h"
 #include "platform/web_view.h"
 
 namespace {
@@ -48,6 +49,20 @@ bool TMainForm::CreateWebBrowser() {
   }
   Panel_WebBrowser->layout()->addWidget(FWebBrowser);
   FWebBrowser->OnStatusText = [this](const QString& text) { AppHint(text); };
+  FWebBrowser->NotShownText = [](const QString& path, TWebView::TNotShown why) {
+    const std::string name = PathFromUi(path);
+    const std::string text =
+        why == TWebView::TNotShown::kTooLarge
+            ? ConfigOptions.GetLangFilled("Prompt.FileTooLargeToShow",
+                                          "'%s' is larger than %s MB: it is not shown here. Open it in another "
+                                          "program to read it.",
+                                          {name, std::to_string(TWebView::kShownFileLimit >> 20)})
+            : ConfigOptions.GetLangFilled("Prompt.NotRegularFileToShow",
+                                          "'%s' is not a regular file (a named pipe, a device or a socket): it is "
+                                          "not read.",
+                                          {name});
+    return UiFromPath(text);
+  };
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
+#include "controls/row_text_delegate.h"
 #include "platform/handler_guard.h"
 
 TMyTreeView::TMyTreeView(QWidget* parent) : QTreeWidget(parent) {
@@ -69,7 +70,7 @@ bool TMyTreeView::ShowTitleTip(QHelpEvent* event) {
     QToolTip::hideText();
     return true;
   }
-  QToolTip::showText(event->globalPos(), item->text(0), viewport(), cell);
+  QToolTip::showText(event->globalPos(), TRowTextDelegate::RowText(item->text(0)), viewport(), cell);
   return true;
 }
 

@@ -6,8 +6,3 @@ QString TRowTextDelegate::RowText(const QString& text) {
   if (text.at(cut - 1).isHighSurrogate()) --cut;
   return text.left(cut) + QChar(0x2026);
 }
-
-void TRowTextDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
-  TViewLookDelegate::initStyleOption(option, index);
-  if (option->text.size() > kMaxRowChars) option->text = RowText(option->text);
-}

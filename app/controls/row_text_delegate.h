@@ -16,9 +16,8 @@ class TRowTextDelegate : public TViewLookDelegate {
   // least a pixel wide, and the widest screens are 7,680 pixels.
   static constexpr qsizetype kMaxRowChars = 8192;
   // The text as a row shows it: cut after kMaxRowChars characters (never
-  // inside a surrogate pair), an ellipsis marking the cut.
+  // inside a surrogate pair), an ellipsis marking the cut. Every view-look
+  // delegate cuts its rows so before it measures them; panel captions and
+  // tips are cut the same way.
   static QString RowText(const QString& text);
-
- protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };

@@ -4,6 +4,8 @@
 #include <QCommonStyle>
 #include <QTreeView>
 
+#include "controls/row_text_delegate.h"
+
 TViewLookStyle::TViewLookStyle(QObject* owner, const TViewLooks& looks) : QProxyStyle(), looks_(looks) {
   setParent(owner);
 }
@@ -49,6 +51,8 @@ TViewLookDelegate::TViewLookDelegate(QObject* parent, const TViewLooks& looks)
 
 void TViewLookDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
   QStyledItemDelegate::initStyleOption(option, index);
+  // Cut before anything measures it: measuring lays the text out whole.
+  if (option->text.size() > TRowTextDelegate::kMaxRowChars) option->text = TRowTextDelegate::RowText(option->text);
   if (!looks_.hotTrack) {
     option->state &= ~QStyle::State_MouseOver;
   } else if (option->state & QStyle::State_MouseOver) {

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <utility>
 
+#include "controls/row_text_delegate.h"
+
 QString StripAccelerators(const QString& caption) {
   QString out;
   out.reserve(caption.size());
@@ -101,7 +103,7 @@ void TPanel::paintEvent(QPaintEvent* event) {
     }
   }
   painter.drawText(r, int(alignment_ | Qt::AlignVCenter) | Qt::TextSingleLine,
-                   painter.fontMetrics().elidedText(text, Qt::ElideRight, r.width()));
+                   painter.fontMetrics().elidedText(TRowTextDelegate::RowText(text), Qt::ElideRight, r.width()));
 }
 
 void TPanel::resizeEvent(QResizeEvent* event) {

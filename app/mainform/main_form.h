@@ -383,6 +383,9 @@ class TMainForm : public QMainWindow {
   // ==== Data members, in construction order ====
   TBtnMenuList FBtnMenus;
   int FOpenMenuIndex = -1;
+  // Where the mouse was when the open menu-bar menu opened: only a mouse
+  // that moved since then onto another button switches menus.
+  QPoint FMenuBarMouseAtOpen;
   std::unique_ptr<TDVK_DllWrapper> FDvk;  // the storage library; freed last but one
   TDocumentSession session_;              // the open document, through FDvk
   std::string FPopupUrl;

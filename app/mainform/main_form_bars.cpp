@@ -115,6 +115,7 @@ void TMainForm::PopupMenuBarButton(int index) {
   entry.button->setDown(true);
   Timer1->start();
   FOpenMenuIndex = index;
+  FMenuBarMouseAtOpen = QCursor::pos();
   struct Release {
     TMainForm* form;
     QToolButton* button;
@@ -129,6 +130,9 @@ void TMainForm::PopupMenuBarButton(int index) {
 }
 
 void TMainForm::Timer1Timer(QObject* sender) {
+  // A menu opened by its key (Alt+letter, Left, Right) stays open while the
+  // mouse rests where it was, over whichever button it last clicked.
+  if (QCursor::pos() == FMenuBarMouseAtOpen) return;
   const QPoint mouse = ToolBar_MainMenu->mapFromGlobal(QCursor::pos());
   for (int i = 0; i < FBtnMenus.Count(); ++i) {
     QToolButton* button = FBtnMenus.Item(i).button;

@@ -36,7 +36,9 @@ bool TMainForm::RouteKeyPress(QObject* receiver, QKeyEvent* event) {
   const bool windowItself = widget == this && (!focus || focus == this);
   if (widget != focus && !windowItself) return false;
 
-  // Any key ends item-link making, even behind the lock frame.
+  // In link mode the keys choose the other end; any other key ends
+  // item-link making, even behind the lock frame.
+  if (FLinkMode && IsWorkAreaVisible() && LinkModeKey(event->key(), event->modifiers())) return true;
   if (FLinkMode) EndLinkMode();
   if (!IsWorkAreaVisible()) return false;
 

@@ -435,6 +435,9 @@ void TMainForm::PopMenu_ReopenPopup(QObject* sender) { CheckReopenList(PopMenu_R
 
 void TMainForm::CheckReopenList(QMenu* parent) {
   if (!parent) return;
+  // An empty list keeps its one row as it is, so that a pass changes nothing.
+  const QList<QAction*> shown = parent->actions();
+  if (ConfigOptions.GetReopenCount() == 0 && shown.size() == 1 && shown[0]->objectName() == "ReopenNone") return;
   TAutoHintLine hint("Checking reopen list ...", true, false);
   parent->clear();
   for (int i = 0; i < ConfigOptions.GetReopenCount(); ++i) {
@@ -455,6 +458,13 @@ void TMainForm::CheckReopenList(QMenu* parent) {
         ReopenItemClick(item);
       });
     });
+  }
+  // Qt does not show a submenu again once it was opened empty: an empty list
+  // keeps one disabled row, so that documents opened later appear.
+  if (parent->isEmpty()) {
+    QAction* none = parent->addAction(ConfigOptions.GetLangQText("MainForm.Menu_Reopen.None", "(none)"));
+    none->setObjectName("ReopenNone");
+    none->setEnabled(false);
   }
 }
 

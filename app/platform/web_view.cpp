@@ -2,7 +2,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTextBlock>
@@ -12,6 +11,7 @@
 
 #include "platform/html_text.h"
 #include "platform/launcher.h"
+#include "platform/local_file_read.h"
 #include "platform/picture_decoder.h"
 #include "platform/tall_text_layout.h"
 
@@ -119,17 +119,28 @@ bool TWebView::Navigate(const QString& url) {
   const QString path = LocalPath(url);
   if (path.isEmpty()) return Launcher().OpenUrl(QUrl(url));
   const QFileInfo info(path);
-  if (!info.exists()) return false;
+  const TLocalFileKind fileKind = LocalFileKindOf(path);
+  if (fileKind == TLocalFileKind::kMissing) return false;
   ForgetPictures();
+  if (fileKind == TLocalFileKind::kSpecial) {
+    ShowNotShown(info.absoluteFilePath(), TNotShown::kNotRegular);
+    return false;
+  }
   shownPath_ = info.absoluteFilePath();
   const QUrl address = QUrl::fromLocalFile(shownPath_);
-  if (info.isDir()) {
+  if (fileKind == TLocalFileKind::kFolder) {
     ShowPage(QUrl::fromLocalFile(shownPath_ + "/"), FolderPage(shownPath_), kHtmlPage);
   } else if (IsPicture(shownPath_)) {
     ShowPage(address.adjusted(QUrl::RemoveFilename), PicturePage(shownPath_), kHtmlPage);
   } else {
-    QFile file(shownPath_);
-    const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    const TLocalFileRead read = ReadLocalFile(shownPath_, kShownFileLimit);
+    if (read.result == TLocalFileRead::kNotRegular || read.result == TLocalFileRead::kTooLarge) {
+      shownPath_.clear();
+      ShowNotShown(info.absoluteFilePath(),
+                   read.result == TLocalFileRead::kTooLarge ? TNotShown::kTooLarge : TNotShown::kNotRegular);
+      return false;
+    }
+    const QString text = QString::fromUtf8(read.bytes);
     // HTML and Markdown by their names; any other file is text and keeps
     // its lines, which HTML would join.
     const QString suffix = info.suffix().toLower();
@@ -141,6 +152,21 @@ bool TWebView::Navigate(const QString& url) {
     document()->setMetaInformation(QTextDocument::DocumentUrl, address.toString());
   }
   return true;
+}
+
+void TWebView::ShowNotShown(const QString& path, TNotShown why) {
+  shownPath_.clear();
+  QString text;
+  if (NotShownText) text = NotShownText(path, why);
+  if (text.isEmpty())
+    text =
+        why == TNotShown::kTooLarge
+            ? QStringLiteral("'%1' is larger than %2 MB: it is not shown here. Open it in another program to read it.")
+                  .arg(path)
+                  .arg(kShownFileLimit >> 20)
+            : QStringLiteral("'%1' is not a regular file (a named pipe, a device or a socket): it is not read.")
+                  .arg(path);
+  ShowPage(QUrl(), QStringLiteral("<html><body><p>%1</p></body></html>").arg(HtmlEscaped(text)), kHtmlPage);
 }
 
 void TWebView::ShowPage(const QUrl& base, const QString& text, TPageKind kind) {
@@ -232,6 +258,8 @@ QVariant TWebView::RequestPicture(const QUrl& name) {
   const QUrl url = Resolved(name);
   if (!url.isLocalFile()) return QVariant();
   const QString path = url.toLocalFile();
+  // A picture is read only from a regular file: a pipe would never answer.
+  if (LocalFileKindOf(path) != TLocalFileKind::kRegular) return QVariant();
   // The header alone tells the size, which is all the layout needs.
   const QSize size = QImageReader(path).size();
   if (size.isEmpty()) return QVariant();
@@ -264,9 +292,9 @@ QVariant TWebView::loadResource(int type, const QUrl& name) {
   }
   const QUrl url = Resolved(name);
   if (!url.isLocalFile()) return QVariant();  // never the network
-  QFile file(url.toLocalFile());
-  if (!file.open(QIODevice::ReadOnly)) return QVariant();
-  const QByteArray bytes = file.readAll();
+  const TLocalFileRead read = ReadLocalFile(url.toLocalFile(), kShownFileLimit);
+  if (read.result != TLocalFileRead::kRead) return QVariant();
+  const QByteArray& bytes = read.bytes;
   if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource ||
       type == QTextDocument::MarkdownResource)
     return QString::fromUtf8(bytes);

@@ -36,6 +36,14 @@ class TWebView : public QTextBrowser {
   // The hint text of the link under the mouse (empty when it leaves).
   std::function<void(const QString&)> OnStatusText;
 
+  // Only regular files are read, up to this size; a named pipe, a device or
+  // a larger file shows a page that names it instead.
+  static constexpr qint64 kShownFileLimit = qint64(32) << 20;
+  enum class TNotShown { kNotRegular, kTooLarge };
+  // The text of that page for the file at path; a built-in English one when
+  // not set.
+  std::function<QString(const QString& path, TNotShown why)> NotShownText;
+
   // The disk path of a local address ("file://…" or "/…"); empty otherwise.
   static QString LocalPath(const QString& url);
 
@@ -48,6 +56,8 @@ class TWebView : public QTextBrowser {
 
  private:
   void FollowLink(const QUrl& link);
+  // Shows the page that says why the file at path is not shown.
+  void ShowNotShown(const QString& path, TNotShown why);
   enum TPageKind { kHtmlPage, kMarkdownPage, kTextPage };
   // Shows text as the page, with base the address its relative names start from.
   void ShowPage(const QUrl& base, const QString& text, TPageKind kind);

@@ -9,6 +9,7 @@
 #include "common/ascii_case.h"
 #include "common/auto_temp_state.h"
 #include "controls/my_tree_view.h"
+#include "controls/row_text_delegate.h"
 #include "forms/panel.h"
 #include "common/my_string.h"
 #include "forms/list_view.h"
@@ -110,6 +111,38 @@ namespace {
 std::string& LinkSourcePath() {
   static std::string path;
   return path;
+}
+
+// The storage path of the item the keyboard has chosen as the other end;
+// empty until a key chose one.
+std::string& LinkTargetPath() {
+  static std::string path;
+  return path;
+}
+
+TTreeNode* LinkTargetItem() {
+  if (!MainForm || !MainForm->LinkMode() || LinkTargetPath().empty()) return nullptr;
+  TTreeNode* item = LocateNodeByPath(nullptr, LinkTargetPath().c_str());
+  return item && ascii::EqualNoCase(MainForm->GetNodePath(item), LinkTargetPath()) ? item : nullptr;
+}
+
+// Marks the item the keys chose as the drop highlight marks a drop target.
+void MarkLinkTarget(TTreeNode* item, bool on) {
+  if (!item) return;
+  if (on) {
+    const QPalette palette = item->treeWidget()->palette();
+    item->setBackground(0, palette.brush(QPalette::Active, QPalette::Highlight));
+    item->setForeground(0, palette.brush(QPalette::Active, QPalette::HighlightedText));
+  } else {
+    item->setData(0, Qt::BackgroundRole, QVariant());
+    item->setData(0, Qt::ForegroundRole, QVariant());
+  }
+}
+
+QString LinkModeHint() {
+  return ConfigOptions.GetLangQText("FolderLink.Prompt.LinkModeKeys",
+                                    "Linking: the arrow keys choose the item to link with, Enter links it, "
+                                    "Esc leaves");
 }
 
 // Marks the item as the outline's link source (or unmarks it).
@@ -231,6 +264,10 @@ void BeginLinkMode(TTreeNode* item) {
   f.Panel_LinkTitle->setFont(font);
   f.Panel_LinkTitle->SetCaptionColor(QColor(0x80, 0, 0));
   f.SetLinkMode(true);
+  LinkTargetPath().clear();
+  // The keys that choose the other end work in the outline.
+  if (f.MyTreeView1->isVisible()) f.MyTreeView1->setFocus();
+  SetHintLine(LinkModeHint(), false, false);
 }
 
 TTreeNode* LinkModeItem() {
@@ -243,14 +280,75 @@ void EndLinkMode() {
   if (!MainForm) return;
   TMainForm& f = *MainForm;
   const bool wasOn = f.LinkMode();
-  if (wasOn) MarkLinkSource(LinkModeItem(), false);
+  if (wasOn) {
+    MarkLinkSource(LinkModeItem(), false);
+    MarkLinkTarget(LinkTargetItem(), false);
+  }
   f.SetLinkMode(false);
   LinkSourcePath().clear();
+  LinkTargetPath().clear();
   if (!wasOn) return;
+  if (f.GetHintLine().trimmed() == LinkModeHint()) SetHintLine(QString(), false, false);
   f.MyTreeView1->setMouseTracking(ConfigOptions.TreeView.HotTrack);
   f.Panel_LinkTitle->setFont(f.Panel_LinkTitle->parentWidget()->font());
   f.Panel_LinkTitle->SetCaptionColor(QColor());
   ShowLinksStatus();
+}
+
+bool LinkModeKey(int key, Qt::KeyboardModifiers modifiers) {
+  if (!MainForm || !MainForm->LinkMode()) return false;
+  TMainForm& f = *MainForm;
+  if ((modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier)) != 0) return false;
+  TTreeNode* source = LinkModeItem();
+  TTreeNode* target = LinkTargetItem();
+  TMyTreeView* tree = f.MyTreeView1;
+  if (key == Qt::Key_Escape) {
+    EndLinkMode();
+    return true;
+  }
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    // Without a chosen item Enter waits for one.
+    if (!target) return true;
+    EndLinkMode();
+    MakeItemLink(source, target);
+    return true;
+  }
+  // The mark moves from the chosen item, or from the source at first.
+  TTreeNode* from = target ? target : source;
+  if (!from) return false;
+  TTreeNode* next = nullptr;
+  switch (key) {
+    case Qt::Key_Up: next = tree->itemAbove(from); break;
+    case Qt::Key_Down: next = tree->itemBelow(from); break;
+    case Qt::Key_Home: next = tree->topLevelItem(0); break;
+    case Qt::Key_End:
+      next = tree->topLevelItem(tree->topLevelItemCount() - 1);
+      while (next && next->isExpanded() && next->childCount() > 0) next = next->child(next->childCount() - 1);
+      break;
+    case Qt::Key_Left:
+      if (from->isExpanded() && from->childCount() > 0)
+        from->setExpanded(false);
+      else
+        next = from->parent();
+      break;
+    case Qt::Key_Right:
+      if (from->childCount() > 0 && !from->isExpanded())
+        from->setExpanded(true);
+      else
+        next = from->child(0);
+      break;
+    default: return false;
+  }
+  // Expanding may have asked a password or reloaded the outline.
+  if (!f.LinkMode()) return true;
+  if (next) {
+    MarkLinkTarget(LinkTargetItem(), false);
+    LinkTargetPath() = f.GetNodePath(next);
+    MarkLinkTarget(next, true);
+    tree->scrollToItem(next);
+    ShowLinkingTitle(next);
+  }
+  return true;
 }
 
 bool MakeItemLink(TTreeNode* a, TTreeNode* b) {
@@ -262,9 +360,11 @@ bool MakeItemLink(TTreeNode* a, TTreeNode* b) {
   // The titles are put in, never used as a format.
   QString question = format;
   const qsizetype first = question.indexOf("%s");
-  if (first >= 0) question.replace(first, 2, a->text(0));
-  const qsizetype second = question.indexOf("%s", first >= 0 ? first + a->text(0).size() : 0);
-  if (second >= 0) question.replace(second, 2, b->text(0));
+  // A message lays its text out whole: titles are cut as rows cut them.
+  const QString titleA = TRowTextDelegate::RowText(a->text(0)), titleB = TRowTextDelegate::RowText(b->text(0));
+  if (first >= 0) question.replace(first, 2, titleA);
+  const qsizetype second = question.indexOf("%s", first >= 0 ? first + titleA.size() : 0);
+  if (second >= 0) question.replace(second, 2, titleB);
   int answer;
   {
     TAutoTempState<bool> monitor(&f.ClipboardMonitorOn(), false);

@@ -2,6 +2,7 @@
 // Item links: the link table stored in the document, the item-link pane and
 // link-making mode.
 
+#include <Qt>
 #include <string>
 
 class QTreeWidgetItem;
@@ -47,6 +48,11 @@ void BeginLinkMode(TTreeNode* item);
 void EndLinkMode();
 // The item link mode began with; null when off or when it is gone.
 TTreeNode* LinkModeItem();
+// A key pressed in link mode: the arrow keys, Home and End move a mark
+// through the outline's shown items (Left and Right also collapse and
+// expand), Enter links the marked item, Esc leaves link mode. True when the
+// key was one of them; any other key leaves link mode to its caller.
+bool LinkModeKey(int key, Qt::KeyboardModifiers modifiers);
 // Links two distinct items after asking; a document that cannot be changed
 // refuses first. False when there is nothing to link.
 bool MakeItemLink(TTreeNode* a, TTreeNode* b);

@@ -50,6 +50,34 @@ QString DefaultHint() {
   return "|" + QString::fromStdString(std::string(ConfigOptions.application.title.c_str()) + " " + VersionText());
 }
 
+// What is being dragged over the outline: the drag timer, which scrolls the
+// outline under a resting pointer, decides the drop target anew with it.
+enum class TOutlineDrag { kNone, kItem, kAttachments, kFiles };
+TOutlineDrag& DragOverOutline() {
+  static TOutlineDrag kind = TOutlineDrag::kNone;
+  return kind;
+}
+
+TOutlineDrag DragKindOf(const QMimeData& data) {
+  if (IsOwnDrag(data, kItemDragType)) return TOutlineDrag::kItem;
+  if (IsOwnDrag(data, kAttachmentDragType)) return TOutlineDrag::kAttachments;
+  return data.hasUrls() ? TOutlineDrag::kFiles : TOutlineDrag::kNone;
+}
+
+// The item a drag of that kind would drop on at the point; null where it
+// may not drop.
+TTreeNode* DropTargetAt(TMainForm& form, TOutlineDrag kind, const QPoint& at) {
+  TTreeNode* target = form.MyTreeView1->itemAt(at);
+  bool accept = false;
+  switch (kind) {
+    case TOutlineDrag::kItem: form.Guarded([&] { form.CanDropTreeNode(target, accept); }); break;
+    case TOutlineDrag::kAttachments: form.Guarded([&] { form.CanDropListItems(target, accept); }); break;
+    case TOutlineDrag::kFiles: accept = true; break;
+    case TOutlineDrag::kNone: break;
+  }
+  return accept ? target : nullptr;
+}
+
 void QueueScroll(QScrollBar* bar, int direction) {
   if (!direction || !bar) return;
   const auto action = direction < 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd;
@@ -71,28 +99,27 @@ void TMainForm::BindOutlineHooks() {
   TDropTarget& outline = *DropFileTarget1.target;
   outline.onDragOver = [this](const QMimeData& data, const QPoint& at, Qt::KeyboardModifiers keys,
                               Qt::DropAction& action) {
-    bool accept = false;
-    TTreeNode* target = MyTreeView1->itemAt(at);
-    if (IsOwnDrag(data, kItemDragType)) {
-      Guarded([&] { CanDropTreeNode(target, accept); });
-      action = DragActionOfKeys(keys);
-    } else if (IsOwnDrag(data, kAttachmentDragType)) {
-      Guarded([&] { CanDropListItems(target, accept); });
-      action = DragActionOfKeys(keys);
-    } else if (data.hasUrls()) {
-      // Files from other programs are always copied; on empty space the drop
-      // does nothing.
-      accept = true;
-      action = Qt::CopyAction;
-    }
-    SetDropHighlight(accept ? target : nullptr);
-    return accept;
+    const TOutlineDrag kind = DragKindOf(data);
+    DragOverOutline() = kind;
+    // Files from other programs are always copied; on empty space the drop
+    // does nothing.
+    if (kind == TOutlineDrag::kFiles) action = Qt::CopyAction;
+    if (kind == TOutlineDrag::kItem || kind == TOutlineDrag::kAttachments) action = DragActionOfKeys(keys);
+    TTreeNode* target = DropTargetAt(*this, kind, at);
+    SetDropHighlight(target);
+    return target != nullptr || kind == TOutlineDrag::kFiles;
   };
-  outline.onLeave = [this] { SetDropHighlight(nullptr); };
+  outline.onLeave = [this] {
+    DragOverOutline() = TOutlineDrag::kNone;
+    SetDropHighlight(nullptr);
+  };
   outline.onDropAt = [this](const QMimeData& data, const QPoint& at, Qt::KeyboardModifiers keys) {
+    DragOverOutline() = TOutlineDrag::kNone;
     // The drop's work runs once the drag has ended: a menu or a message box
-    // must not open inside the drag's own event loop.
-    const QPersistentModelIndex target(MyTreeView1->indexFromItem(MyTreeView1->itemAt(at)));
+    // must not open inside the drag's own event loop. An item drops on the
+    // highlighted item, which the drag timer keeps under the pointer while
+    // it scrolls.
+    const QPersistentModelIndex target(MyTreeView1->indexFromItem(DropHighlight()));
     const QPoint global = MyTreeView1->viewport()->mapToGlobal(at);
     auto itemAt = [this, target] { return target.isValid() ? MyTreeView1->itemFromIndex(target) : nullptr; };
     if (IsOwnDrag(data, kItemDragType)) {
@@ -161,6 +188,7 @@ void TMainForm::ListView1StartDrag() {
 }
 
 void TMainForm::MyTreeView1EndDrag() {
+  DragOverOutline() = TOutlineDrag::kNone;
   EnableDragTimer(false);
   SetDropHighlight(nullptr);
   SetControlHint(MyTreeView1, DefaultHint());
@@ -258,6 +286,18 @@ void TMainForm::DragTimerTick(const QPoint& p, int64_t elapsed) {
       DragScrollStep(p, viewport->width(), viewport->height(), settings, Timer_Dragging->interval());
   QueueScroll(MyTreeView1->horizontalScrollBar(), step.horizontal);
   QueueScroll(MyTreeView1->verticalScrollBar(), step.vertical);
+  if ((step.horizontal || step.vertical) && DragOverOutline() != TOutlineDrag::kNone) {
+    // The scroll moves other items under the resting pointer, and no drag
+    // event tells of it: the highlight follows once the scroll is done.
+    QMetaObject::invokeMethod(
+        this,
+        [this, p] {
+          Guarded([&] {
+            if (DragOverOutline() != TOutlineDrag::kNone) SetDropHighlight(DropTargetAt(*this, DragOverOutline(), p));
+          });
+        },
+        Qt::QueuedConnection);
+  }
   if (step.interval != Timer_Dragging->interval()) SetDragTimerInterval(step.interval);
   if (elapsed < tv.ExpandDelay) return;
   FDragTimer = TMyTimer();

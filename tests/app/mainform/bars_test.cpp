@@ -2,6 +2,7 @@
 // options, user-defined glyphs, outline icons, and the shutdown sequence.
 #include <QApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QMenu>
@@ -90,6 +91,95 @@ TEST_F(MainFormBarsTest, LeftAndRightKeysGoToTheNeighbouringMenu) {
   QTest::qWait(1000);
   EXPECT_EQ(seen, (std::vector<int>{0, 5, 0, 1}));
   EXPECT_EQ(form->OpenMenuIndex(), -1);
+}
+
+// Calls then() from the open menu's own loop once a menu-bar menu is open;
+// gives up after five seconds, so that nothing waits for a menu that never came.
+void OnceMenuOpen(TMainForm* form, std::function<void()> then) {
+  auto* poll = new QTimer(form);
+  poll->setInterval(20);
+  const QDeadlineTimer deadline(5000);
+  QObject::connect(poll, &QTimer::timeout, form, [form, poll, then, deadline] {
+    const bool open = form->OpenMenuIndex() >= 0 && QApplication::activePopupWidget();
+    if (!open && !deadline.hasExpired()) return;
+    poll->stop();
+    poll->deleteLater();
+    if (open) then();
+  });
+  poll->start();
+}
+
+// Waits, within five seconds, until done() holds.
+bool WaitFor(const std::function<bool()>& done) {
+  const QDeadlineTimer deadline(5000);
+  while (!done() && !deadline.hasExpired()) QTest::qWait(20);
+  return done();
+}
+
+void CloseOpenMenus() {
+  while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+}
+
+TEST_F(MainFormBarsTest, AltLetterOpensItsOwnMenuWhereverTheMouseRests) {
+  auto form = StartQuietly();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  TQtPromptService qtMenus;
+  TScopedPromptService useQt(qtMenus);
+  // A menu opened with the mouse: the mouse stays on its button.
+  QCursor::setPos(form->ToolBtn_Tools->mapToGlobal(form->ToolBtn_Tools->rect().center()));
+  OnceMenuOpen(form.get(), [] { CloseOpenMenus(); });
+  form->ToolBtn_Tools->click();
+  ASSERT_TRUE(WaitFor([&] { return form->OpenMenuIndex() == -1 && !QApplication::activePopupWidget(); }));
+  // Alt+F then opens the File menu, and it stays open over the timer's ticks.
+  std::vector<int> seen;
+  bool done = false;
+  OnceMenuOpen(form.get(), [&] {
+    seen.push_back(form->OpenMenuIndex());
+    QTimer::singleShot(300, [&] {
+      seen.push_back(form->OpenMenuIndex());
+      CloseOpenMenus();
+      done = true;
+    });
+  });
+  QTest::keyClick(form.get(), Qt::Key_F, Qt::AltModifier);
+  ASSERT_TRUE(WaitFor([&] { return done; }));
+  EXPECT_EQ(seen, (std::vector<int>{0, 0}));
+}
+
+TEST_F(MainFormBarsTest, TheReopenSubmenuShowsAgainAfterItWasOpenedEmpty) {
+  auto form = StartQuietly();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  TQtPromptService qtMenus;
+  TScopedPromptService useQt(qtMenus);
+  QCursor::setPos(form->mapToGlobal(QPoint(form->width() / 2, form->height() / 2)));  // away from the bar
+  // Opens File > Reopen from the keyboard and tells what the submenu showed.
+  auto openReopen = [&] {
+    QString shown = QStringLiteral("<not shown>");
+    bool done = false;
+    OnceMenuOpen(form.get(), [&] {
+      form->PopMenu_File->setActiveAction(form->Menu_Reopen);
+      QTest::keyClick(form->PopMenu_File, Qt::Key_Right);
+      QTimer::singleShot(300, [&] {
+        if (form->PopMenu_Reopen->isVisible()) {
+          QStringList rows;
+          for (QAction* a : form->PopMenu_Reopen->actions()) rows << a->text() + (a->isEnabled() ? "" : " (off)");
+          shown = rows.join(';');
+        }
+        CloseOpenMenus();
+        done = true;
+      });
+    });
+    form->ToolBtn_File->click();
+    EXPECT_TRUE(WaitFor([&] { return done && form->OpenMenuIndex() == -1; }));
+    return shown;
+  };
+  ASSERT_EQ(ConfigOptions.GetReopenCount(), 0);
+  EXPECT_EQ(openReopen(), "(none) (off)");
+  const std::string doc = MakeDocument("later.ozt");
+  ASSERT_TRUE(form->OpenDocument(doc, false, true, false));
+  EXPECT_EQ(openReopen(), QString::fromStdString("&0. " + doc));
 }
 
 TEST_F(MainFormBarsTest, BarLayoutFollowsTheOptions) {

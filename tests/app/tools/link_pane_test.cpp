@@ -97,6 +97,48 @@ TEST_F(LinkPaneTest, LinkModeLinksTheMarkedItemWithTheOneClicked) {
   EXPECT_FALSE(MakeItemLink(Item("2"), Item("2")));
 }
 
+TEST_F(LinkPaneTest, LinkModeHasAKeyboardPath) {
+  TMainForm& form = OpenLinked();
+  form.activateWindow();
+  ASSERT_TRUE(form.SelectNode(Item("1")));
+  form.MyTreeView1->setFocus();
+  QWidget* tree = form.MyTreeView1;
+  QTest::keyClick(tree, Qt::Key_L, Qt::ControlModifier);
+  ASSERT_TRUE(form.LinkMode());
+  EXPECT_TRUE(tree->hasFocus());
+  EXPECT_EQ(form.GetHintLine().trimmed().toStdString(),
+            "Linking: the arrow keys choose the item to link with, Enter links it, Esc leaves");
+  // The arrows move a mark through the outline; the selection stays.
+  QTest::keyClick(tree, Qt::Key_Down);
+  QTest::keyClick(tree, Qt::Key_Down);
+  QTest::keyClick(tree, Qt::Key_Up);
+  EXPECT_TRUE(form.LinkMode());
+  EXPECT_EQ(form.SelectedNode(), Item("1"));
+  EXPECT_EQ(form.Panel_LinkTitle->Caption(), "Linking to \"Right\" ?");
+  EXPECT_EQ(Item("2")->background(0).color(), form.MyTreeView1->palette().color(QPalette::Active, QPalette::Highlight));
+  // Enter links the marked item.
+  prompts_.AnswerMessageBox(IDYES);
+  QTest::keyClick(tree, Qt::Key_Return);
+  EXPECT_FALSE(form.LinkMode());
+  EXPECT_EQ(Asked(), "Do you really want to make the two items linked:\n\n'Left' <-> 'Right'");
+  const __TFolderLink made(kDocRoot + "1\\", kDocRoot + "2\\");
+  EXPECT_GE(form.FolderLinks().IndexOf(&made), 0);
+  EXPECT_EQ(form.SelectedNode(), Item("1"));
+  EXPECT_EQ(Item("2")->data(0, Qt::BackgroundRole), QVariant()) << "the mark goes";
+  EXPECT_TRUE(form.GetHintLine().trimmed().isEmpty());
+
+  // Esc leaves link mode and links nothing.
+  prompts_.asked.clear();
+  QTest::keyClick(tree, Qt::Key_L, Qt::ControlModifier);
+  ASSERT_TRUE(form.LinkMode());
+  QTest::keyClick(tree, Qt::Key_End);
+  QTest::keyClick(tree, Qt::Key_Escape);
+  EXPECT_FALSE(form.LinkMode());
+  EXPECT_TRUE(prompts_.asked.empty());
+  EXPECT_EQ(form.SelectedNode(), Item("1"));
+  EXPECT_EQ(Item("3")->data(0, Qt::BackgroundRole), QVariant());
+}
+
 class HistoryTest : public SearchTest {
  protected:
   TMainForm& OpenMany(int count) {

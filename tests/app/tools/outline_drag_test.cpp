@@ -375,6 +375,37 @@ TEST(DragScrollStep, FollowsThePointOutsideAndInsideTheOutline) {
   EXPECT_EQ(ClampDragInterval(700000), 600000);
 }
 
+TEST_F(OutlineDragTest, WhileTheTimerScrollsTheHighlightedItemIsTheOneDroppedOn) {
+  TMainForm& form = Open([](TDocBuilder& doc) {
+    for (int i = 0; i < 60; ++i) doc.Item(std::to_string(100 + i)).Title("I" + std::to_string(i));
+  });
+  ASSERT_TRUE(form.SelectNode(Find("I0")));
+  std::unique_ptr<QMimeData> drag = DragSelectedItem();
+  QWidget* viewport = form.MyTreeView1->viewport();
+  // The pointer rests in the bottom edge zone; only the timer moves things.
+  const QPoint resting(40, viewport->height() - 5);
+  ASSERT_TRUE(Over(*drag, resting, Qt::ControlModifier));
+  TTreeNode* first = form.DropHighlight();
+  ASSERT_NE(first, nullptr);
+  for (int tick = 0; tick < 3; ++tick) {
+    form.DragTimerTick(resting, 0);
+    QApplication::processEvents();
+  }
+  TTreeNode* under = form.MyTreeView1->itemAt(resting);
+  ASSERT_NE(under, first) << "the outline scrolled";
+  EXPECT_EQ(form.DropHighlight(), under);
+  // The drop comes without a move before it: the pointer did not move.
+  const QString target = under->text(0);
+  QDropEvent drop(QPointF(resting), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, drag.get(), Qt::LeftButton,
+                  Qt::ControlModifier);
+  QApplication::sendEvent(viewport, &drop);
+  QApplication::processEvents();
+  ASSERT_NE(Find(target), nullptr);
+  ASSERT_EQ(Find(target)->childCount(), 1) << "copied onto the highlighted item";
+  EXPECT_EQ(Find(target)->child(0)->text(0), "I0");
+  EXPECT_EQ(first->childCount(), 0);
+}
+
 TEST_F(OutlineDragTest, TheTimerExpandsACollapsedItemWithChildrenAfterTheDelayOnly) {
   TMainForm& form = Open([](TDocBuilder& doc) {
     doc.Item("a").Title("A");
