@@ -306,8 +306,7 @@ WParaState Writer::ParaOf(const QTextBlock& block) {
   // the paragraph names none; left and right are written as drawn.
   p.rtl = block.textDirection() == Qt::RightToLeft;
   Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
-  if (p.rtl && !(a & Qt::AlignAbsolute) && (a & (Qt::AlignLeft | Qt::AlignRight)))
-    a ^= Qt::AlignLeft | Qt::AlignRight;
+  if (p.rtl && !(a & Qt::AlignAbsolute) && (a & (Qt::AlignLeft | Qt::AlignRight))) a ^= Qt::AlignLeft | Qt::AlignRight;
   if (a & Qt::AlignHCenter)
     p.align = Alignment::Center;
   else if (a & (Qt::AlignRight | Qt::AlignTrailing))

@@ -120,8 +120,9 @@ TEST(RtfDisplay, RunsInFamiliesNotInstalledAreDrawnInOnesOfTheirKind) {
   const QString serif = substitute("Orlune Absent Serif", QFont::Serif);
   if (sans == serif) GTEST_SKIP() << "the system gives one family for both kinds";
   EditorFixture first;
-  Load(*first, "{\\rtf1{\\fonttbl{\\f0\\fswiss Orlune Absent Sans;}{\\f2\\froman Orlune Absent Serif;}}"
-               "\\f0 sansA \\f2 serifB}");
+  Load(*first,
+       "{\\rtf1{\\fonttbl{\\f0\\fswiss Orlune Absent Sans;}{\\f2\\froman Orlune Absent Serif;}}"
+       "\\f0 sansA \\f2 serifB}");
   const QStringList drawn = DrawnFamilies(*first);
   EXPECT_EQ(drawn, (QStringList{QStringLiteral("sansA:") + sans, QStringLiteral("serifB:") + serif}));
   EditorFixture again;
@@ -142,12 +143,8 @@ TEST(RtfDisplay, RightToLeftParagraphsKeepTheirDirectionSideAndNumbers) {
   const struct {
     Qt::LayoutDirection direction;
     bool right;  // stands against the right side
-  } expected[] = {{Qt::RightToLeft, true},
-                  {Qt::RightToLeft, false},
-                  {Qt::LeftToRight, false},
-                  {Qt::RightToLeft, true},
-                  {Qt::RightToLeft, true},
-                  {Qt::RightToLeft, true}};
+  } expected[] = {{Qt::RightToLeft, true}, {Qt::RightToLeft, false}, {Qt::LeftToRight, false},
+                  {Qt::RightToLeft, true}, {Qt::RightToLeft, true},  {Qt::RightToLeft, true}};
   const int middle = shot.width() / 2;
   std::vector<QRectF> bands;
   for (int i = 0; i < 6; ++i) {

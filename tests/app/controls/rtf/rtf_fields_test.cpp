@@ -133,7 +133,8 @@ TEST(RtfFields, FieldsWithoutAResultAreShownAndWrittenBackAsRead) {
   ASSERT_TRUE(rtf::LoadDocument(edit.document(), rtf));
   edit.show();
   const QImage shot = edit.viewport()->grab().toImage();
-  const QRect from = edit.cursorRect(CursorAt(*edit.document(), 5)), to = edit.cursorRect(CursorAt(*edit.document(), 6));
+  const QRect from = edit.cursorRect(CursorAt(*edit.document(), 5)),
+              to = edit.cursorRect(CursorAt(*edit.document(), 6));
   const QFontMetrics metrics(FormatAt(*edit.document(), 5).font());
   EXPECT_NEAR(to.x() - from.x(), metrics.horizontalAdvance(QStringLiteral("[Click and type a name]")), 2);
   int inked = 0;
