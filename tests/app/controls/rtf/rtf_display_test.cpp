@@ -180,4 +180,18 @@ TEST(RtfDisplay, RightToLeftParagraphsKeepTheirDirectionSideAndNumbers) {
   EXPECT_EQ(Store(*again).toStdString(), stored.toStdString());
 }
 
+// Right-to-left text typed into a note names no direction: Qt draws it in
+// the direction of its text, and the note stores it so.
+TEST(RtfDisplay, TypedRightToLeftTextIsStoredAsItIsDrawn) {
+  EditorFixture typed;
+  typed->WideSetText(U("\u05e9\u05dc\u05d5\u05dd abc"));
+  const QImage shot = Shot(*typed);
+  ASSERT_GT(InkedColumns(shot, QRectF(0, 0, shot.width(), 30)).first, shot.width() / 2);
+  const QByteArray stored = Store(*typed);
+  EXPECT_NE(stored.indexOf("\\rtlpar\\qr"), -1) << stored.toStdString();
+  EditorFixture again;
+  Load(*again, stored);
+  EXPECT_TRUE(Shot(*again) == shot);
+}
+
 }  // namespace
