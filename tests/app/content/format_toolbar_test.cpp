@@ -79,15 +79,18 @@ TEST_F(FormatToolbarTest, TheFontBoxNamesTheFamilyDrawnForTheDefaultFont) {
   const QString drawn = QFontInfo(QFont("Verdana")).family();
   ASSERT_FALSE(drawn.isEmpty());
   const std::string path = MakeDocument(
-      "fonts.ozt", {{"0\\", "Plain", "see here"},
-                    {"1\\", "Stored", "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Verdana;}}\\f0\\fs20 see here\\par}"},
-                    {"2\\", "Empty", ""}});
+      "fonts.ozt",
+      {{"0\\", "Plain", "see here"},
+       {"1\\", "Stored", "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Verdana;}}\\f0\\fs20 see here\\par}"},
+       {"2\\", "Empty", ""},
+       {"3\\", "Emptied", "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\r\n\\viewkind4\\uc1\\pard\\par\r\n}"}});
   TMainForm& form = Start();
   ASSERT_TRUE(form.OpenDocument(path, false, false, false));
-  for (int item = 0; item < 3; ++item) {
+  for (int item = 0; item < 4; ++item) {
     SCOPED_TRACE(item);
     ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(item)));
-    form.MyRichEdit1->SetSelection(item == 2 ? 0 : 2, item == 2 ? 0 : 2, false);
+    const int at = item >= 2 ? 0 : 2;
+    form.MyRichEdit1->SetSelection(at, at, false);
     form.UpdateFormatToolbar();
     EXPECT_EQ(form.CBox_FontName->currentText().toStdString(), drawn.toStdString());
     EXPECT_GE(form.CBox_FontName->currentIndex(), 0);
