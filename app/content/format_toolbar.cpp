@@ -16,6 +16,7 @@
 #include "forms/panel.h"
 #include "foundation/config_options.h"
 #include "mainform/main_form.h"
+#include "platform/font.h"
 
 namespace {
 
@@ -212,7 +213,11 @@ void TMainForm::Btn_LineSpaceClick(QObject* sender) {
 void TMainForm::UpdateFormatToolbar() {
   if (!MyRichEdit1 || !CBox_FontName) return;
   TMyTextAttributes& attributes = MyRichEdit1->SelAttributes();
-  SelectEntry(CBox_FontName, QString::fromStdString(attributes.Name()));
+  // A family that is not installed is named as the family drawn for it.
+  QString family = QString::fromStdString(attributes.Name());
+  if (!family.isEmpty() && CBox_FontName->findText(family, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
+    family = InstalledFamily(family);
+  SelectEntry(CBox_FontName, family);
   SelectEntry(CBox_FontSize, QString::number(attributes.Size()));
   const TFontStyles styles = WholeSelectionStyle(attributes);
   SetDown(Btn_FontBold, styles & fsBold);

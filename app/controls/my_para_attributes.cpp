@@ -80,16 +80,20 @@ QTextListFormat NewListFormat(int numbering) {
   return lf;
 }
 
+// Left and right are the page's sides, also in a right-to-left paragraph.
 Qt::Alignment QtAlignment(uint16_t a) {
   switch (a) {
-    case 2: return Qt::AlignRight;
+    case 2: return Qt::AlignRight | Qt::AlignAbsolute;
     case 3: return Qt::AlignHCenter;
     case 4: return Qt::AlignJustify;
-    default: return Qt::AlignLeft;
+    default: return Qt::AlignLeft | Qt::AlignAbsolute;
   }
 }
 
-uint16_t RichAlignment(Qt::Alignment a) {
+// The side the paragraph is drawn against.
+uint16_t RichAlignment(Qt::Alignment a, Qt::LayoutDirection direction) {
+  if (direction == Qt::RightToLeft && !(a & Qt::AlignAbsolute) && (a & (Qt::AlignLeft | Qt::AlignRight)))
+    a ^= Qt::AlignLeft | Qt::AlignRight;
   if (a & Qt::AlignRight) return 2;
   if (a & Qt::AlignHCenter) return 3;
   if (a & Qt::AlignJustify) return 4;
@@ -182,7 +186,7 @@ TParaFormat2 ParaFormatFromBlock(const QTextBlock& block) {
   pf.dxStartIndent = left + first;
   pf.dxOffset = -first;
   pf.dxRightIndent = PxToTwips(f.rightMargin());
-  pf.wAlignment = RichAlignment(f.alignment());
+  pf.wAlignment = RichAlignment(f.alignment(), block.textDirection());
   pf.dySpaceBefore = PxToTwips(f.topMargin());
   pf.dySpaceAfter = PxToTwips(f.bottomMargin());
   pf.bLineSpacingRule = uint8_t(LineSpacingRuleOf(f));

@@ -227,6 +227,7 @@ void ApplyCharFormat(QTextCharFormat& t, const TCharFormat2& cf) {
   }
   if (m & CFM_FACE) {
     t.clearProperty(QTextFormat::FontFamily);
+    t.clearProperty(QTextFormat::FontStyleHint);  // the kind of the family it replaces
     t.setFontFamilies(QStringList{cf.szFaceName.left(kMaxFaceLength)});
   }
   if (m & CFM_CHARSET) t.setProperty(kCharset, int(cf.bCharSet));

@@ -226,6 +226,8 @@ enum ObjectProperty : int {
   kObjectPreview,
   // QSizeF: the drawn size in pixels.
   kObjectSizePx,
+  // QString: text the object shows in the character format around it.
+  kObjectText,
 };
 
 enum ObjectKind : int {
@@ -235,6 +237,9 @@ enum ObjectKind : int {
   // A footnote: its group (with the reference mark before it, when the
   // stream numbered it), drawn as a small mark at its place.
   kObjectFootnote = 4,
+  // A field without a result: drawn as its display text (kObjectText), or
+  // its name (kObjectClass) where it has none, sized to that text.
+  kObjectField = 5,
 };
 
 // ---- Helpers -----------------------------------------------------------------

@@ -55,6 +55,15 @@ QTextCharFormat DocumentBuilder::CharFormatOf(int index) {
     }
     if (font->charset != 0) f.setProperty(kCharset, font->charset);
     if (font->family != 0) f.setProperty(kFontFamilyKind, font->family);
+    // A family that is not installed is drawn in one of its kind.
+    switch (font->family) {
+      case kFamilyRoman: f.setFontStyleHint(QFont::Serif); break;
+      case kFamilySwiss: f.setFontStyleHint(QFont::SansSerif); break;
+      case kFamilyModern: f.setFontStyleHint(QFont::Monospace); break;
+      case kFamilyScript: f.setFontStyleHint(QFont::Cursive); break;
+      case kFamilyDecor: f.setFontStyleHint(QFont::Decorative); break;
+      default: break;
+    }
     if (font->pitch != 0) f.setProperty(kFontPitch, font->pitch);
     if (font->pitch == 1) f.setFontFixedPitch(true);
   }
@@ -174,7 +183,7 @@ bool DocumentBuilder::PlaceOf(const ParaState& p, ListPlace& place) const {
       place.pn.font = model_->pns[size_t(p.pn)].font;
       place.pn.indent = model_->pns[size_t(p.pn)].indent;
     }
-    if (!place.levelIndent && !p.leftIndented) {
+    if (!place.levelIndent && !(p.rtl ? p.ri != 0 : p.leftIndented != 0)) {
       // A level given by its number alone, or with a first-line indent and
       // no left one (AbiWord), stands in from its parent, with room for its
       // number before the text.
@@ -194,13 +203,21 @@ bool DocumentBuilder::PlaceOf(const ParaState& p, ListPlace& place) const {
 QTextBlockFormat DocumentBuilder::BlockFormatOf(const Para& para, const ListPlace* list) const {
   ParaState p = model_->paraStates[size_t(para.props)];
   const bool inList = list != nullptr;
-  if (list && list->levelIndent) p.li = list->li, p.fi = list->fi;
+  // A list level's indent is on the side its lines start from, where the
+  // number stands.
+  if (list && list->levelIndent) (p.rtl ? p.ri : p.li) = list->li, p.fi = list->fi;
   QTextBlockFormat f;
+  // The stream gives each paragraph its direction; left and right are the
+  // page's sides whatever the direction, so Qt neither guesses the one nor
+  // mirrors the other.
+  f.setLayoutDirection(p.rtl ? Qt::RightToLeft : Qt::LeftToRight);
   switch (p.align) {
     case Alignment::Center: f.setAlignment(Qt::AlignHCenter); break;
-    case Alignment::Right: f.setAlignment(Qt::AlignRight); break;
+    case Alignment::Right: f.setAlignment(Qt::AlignRight | Qt::AlignAbsolute); break;
     case Alignment::Justify: f.setAlignment(Qt::AlignJustify); break;
-    case Alignment::Left: break;
+    case Alignment::Left:
+      if (p.rtl) f.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+      break;
   }
   if (p.li || p.fi || p.ri || inList) SetIndentsTwips(f, p.li, p.fi, p.ri, inList);
   if (p.back > 0 && size_t(p.back) < model_->colors.size() && model_->colors[size_t(p.back)].isValid())

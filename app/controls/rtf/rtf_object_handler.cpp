@@ -14,6 +14,10 @@
 namespace richtext {
 namespace {
 
+QString FieldText(const QTextFormat& format) {
+  return format.hasProperty(kObjectText) ? format.stringProperty(kObjectText) : format.stringProperty(kObjectClass);
+}
+
 class ObjectHandler : public QObject, public QTextObjectInterface {
   Q_OBJECT
   Q_INTERFACES(QTextObjectInterface)
@@ -22,6 +26,11 @@ class ObjectHandler : public QObject, public QTextObjectInterface {
   using QObject::QObject;
 
   QSizeF intrinsicSize(QTextDocument*, int, const QTextFormat& format) override {
+    if (format.intProperty(kObjectKind) == kObjectField) {
+      // As wide as its text, standing on the baseline like the text around.
+      const QFontMetricsF metrics(format.toCharFormat().font());
+      return QSizeF(std::max(1.0, metrics.horizontalAdvance(FieldText(format))), metrics.ascent());
+    }
     QSizeF size = format.property(kObjectSizePx).toSizeF();
     if (size.width() < 1 || size.height() < 1) size = QSizeF(32, 32);
     return size;
@@ -48,6 +57,20 @@ class ObjectHandler : public QObject, public QTextObjectInterface {
       painter->setFont(font);
       painter->setPen(QColor(0, 90, 170));
       painter->drawText(rect, Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("*"));
+      painter->restore();
+      return;
+    }
+    if (format.intProperty(kObjectKind) == kObjectField) {
+      const QTextCharFormat text = format.toCharFormat();
+      painter->save();
+      painter->setFont(text.font());
+      // A placeholder's text in the text's colour; a field's name, which is
+      // not text of the note, in grey.
+      if (!format.hasProperty(kObjectText))
+        painter->setPen(Qt::gray);
+      else if (text.foreground().style() != Qt::NoBrush)
+        painter->setPen(text.foreground().color());
+      painter->drawText(QPointF(rect.left(), rect.bottom()), FieldText(format));
       painter->restore();
       return;
     }

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QHash>
 #include <QImage>
+#include <QStringList>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -11,11 +12,13 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "controls/rich_text_properties.h"
 #include "controls/rtf/rtf_code_pages.h"
 #include "controls/rtf/rtf_document_builder.h"
+#include "controls/rtf/rtf_field_instruction.h"
 #include "controls/rtf/rtf_reader_model.h"
 #include "controls/rtf/rtf_tokenizer.h"
 
@@ -34,75 +37,6 @@ constexpr int kMaxTwips = 0x7FFF * 3;  // about 69 inches
 constexpr size_t kMaxFields = 100000;
 
 int Clamp(int v, int lo, int hi) { return std::clamp(v, lo, hi); }
-
-// The address of a HYPERLINK field from its instruction group as written:
-// the words of the group's text are HYPERLINK, switches (\l "name" for a
-// place in the document) and the quoted or bare address. Empty for any
-// other field.
-QString HyperlinkAddress(const QByteArray& group, int codePage) {
-  // The instruction's text: keywords and groups dropped, escapes decoded.
-  QByteArray text;
-  for (qsizetype i = 0; i < group.size(); ++i) {
-    const char c = group[i];
-    if (c == '{' || c == '}' || c == '\r' || c == '\n') continue;
-    if (c != '\\') {
-      text += c;
-      continue;
-    }
-    if (i + 1 >= group.size()) break;
-    const char d = group[i + 1];
-    if (d == '\'' && i + 3 < group.size() && HexValue(group[i + 2]) >= 0 && HexValue(group[i + 3]) >= 0) {
-      text += char(HexValue(group[i + 2]) * 16 + HexValue(group[i + 3]));
-      i += 3;
-    } else if (IsAsciiLetter(d)) {
-      qsizetype j = i + 1;
-      while (j < group.size() && (IsAsciiLetter(group[j]) || IsAsciiDigit(group[j]) || group[j] == '-')) ++j;
-      if (j < group.size() && group[j] == ' ') ++j;
-      i = j - 1;
-    } else {
-      if (d != '*') text += d;  // \\, \{, \} stand for themselves; \* marks the group
-      ++i;
-    }
-  }
-  QString decoded;
-  SharedCodePages().Decode(codePage == kSymbolCodePage ? 1252 : codePage, text, decoded);
-  const QString s = decoded.trimmed();
-  if (!s.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive)) return {};
-  QString address, place;
-  qsizetype i = 9;
-  bool placeNext = false, skipNext = false;
-  while (i < s.size()) {
-    while (i < s.size() && s[i].isSpace()) ++i;
-    if (i >= s.size()) break;
-    QString word;
-    if (s[i] == QLatin1Char('"')) {
-      const qsizetype end = s.indexOf(QLatin1Char('"'), i + 1);
-      word = s.mid(i + 1, end < 0 ? -1 : end - i - 1);
-      i = end < 0 ? s.size() : end + 1;
-    } else {
-      const qsizetype start = i;
-      while (i < s.size() && !s[i].isSpace()) ++i;
-      word = s.mid(start, i - start);
-      if (word.startsWith(QLatin1Char('\\'))) {
-        // A switch: \l names a place in the document; \o (tip) and \t
-        // (target frame) take a value that is not the address.
-        placeNext = word == QLatin1String("\\l");
-        skipNext = word == QLatin1String("\\o") || word == QLatin1String("\\t");
-        continue;
-      }
-    }
-    if (skipNext) {
-      skipNext = false;
-    } else if (placeNext) {
-      place = word;
-      placeNext = false;
-    } else if (address.isEmpty()) {
-      address = word;
-    }
-  }
-  if (!place.isEmpty()) address += QLatin1Char('#') + place;
-  return address.left(2048);
-}
 
 enum class Dest : std::uint8_t {
   Text,     // document text
@@ -140,7 +74,7 @@ enum class Kw : int {
   Cf, Cb, Highlight, ChCbPat, ChCfPat, ChShdng, V, Protect, Caps, Scaps, Outl, Shad, Embo, Impr, Disabled, Revised, RevAuth,
   AnimText, Expnd, Expndtw, Kerning, Lang, Af, Ab, Ai, Afs, Dbch, Hich, Loch, Rtlch, Ltrch,
   // paragraphs
-  Pard, Par, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tb, Tqr, Tqc, Tqdec, OutlineLevel,
+  Pard, Par, PageBreak, RtlPar, LtrPar, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tb, Tqr, Tqc, Tqdec, OutlineLevel,
   Ls, CbPat, Intbl, Trowd, Cellx, Cell, Row, NestCell, NestRow,
   // numbering
   PnLvlBlt, PnLvlBody, PnLvlCont, PnLvl, PnDec, PnUcLtr, PnLcLtr, PnUcRm, PnLcRm, PnStart, PnIndent, PnF,
@@ -233,7 +167,11 @@ const std::unordered_map<std::string_view, Keyword>& Keywords() {
       {"af", {Kw::Af, G::Char}}, {"ab", {Kw::Ab, G::Char}}, {"ai", {Kw::Ai, G::Char}}, {"afs", {Kw::Afs, G::Char}},
       {"dbch", {Kw::Dbch, G::Char}}, {"hich", {Kw::Hich, G::Char}}, {"loch", {Kw::Loch, G::Char}},
       {"rtlch", {Kw::Rtlch, G::Char}}, {"ltrch", {Kw::Ltrch, G::Char}},
-      {"pard", {Kw::Pard, G::Para}}, {"par", {Kw::Par, G::Para}}, {"ql", {Kw::Ql, G::Para}}, {"qc", {Kw::Qc, G::Para}},
+      {"pard", {Kw::Pard, G::Para}}, {"par", {Kw::Par, G::Para}},
+      // A note has no pages, columns or sections: their breaks end the paragraph.
+      {"page", {Kw::PageBreak, G::Para}}, {"column", {Kw::PageBreak, G::Para}}, {"sect", {Kw::PageBreak, G::Para}},
+      {"rtlpar", {Kw::RtlPar, G::Para}}, {"ltrpar", {Kw::LtrPar, G::Para}},
+      {"ql", {Kw::Ql, G::Para}}, {"qc", {Kw::Qc, G::Para}},
       {"qr", {Kw::Qr, G::Para}}, {"qj", {Kw::Qj, G::Para}}, {"li", {Kw::Li, G::Para}}, {"ri", {Kw::Ri, G::Para}},
       {"fi", {Kw::Fi, G::Para}}, {"sb", {Kw::Sb, G::Para}}, {"sa", {Kw::Sa, G::Para}}, {"sl", {Kw::Sl, G::Para}},
       {"slmult", {Kw::SlMult, G::Para}}, {"tx", {Kw::Tx, G::Para}}, {"tb", {Kw::Tb, G::Para}},
@@ -357,6 +295,7 @@ class Reader {
   void DecodeFontName(FontEntry& f);
   void FinishPicture();
   void FinishObject();
+  void KeepFieldWithoutResult();
   QImage DecodePicture(const PictState& p) const;
   int CodePageOfFont(int font) const;
 
@@ -366,6 +305,7 @@ class Reader {
   std::vector<GroupState> stack_;
   GroupState cur_;
   bool ended_ = false;
+  bool cutOff_ = false;       // the input ended inside open groups
   bool wordIsFirst_ = false;  // the word opens its group (after any "\*")
 
   int docCodePage_ = 1252;
@@ -444,6 +384,7 @@ void Reader::Parse(ReadModel& model) {
   // are incomplete and are dropped rather than written back broken.
   pict_.active = false;
   obj_.active = false;
+  cutOff_ = true;
   while (!stack_.empty()) CloseGroup();
   FlushBytes();
   runOpen_ = false;
@@ -525,6 +466,8 @@ void Reader::CloseGroup() {
   skipChars_ = 0;                                                              // the end of a group ends a \u fallback
   if (pict_.active && pict_.depth == depth) FinishPicture();
   if (obj_.active && obj_.depth == depth) FinishObject();
+  if (dest == Dest::Text && cur_.chr.field >= 0 && cur_.chr.field != stack_.back().chr.field && !cutOff_)
+    KeepFieldWithoutResult();
   cur_ = stack_.back();
   stack_.pop_back();
   if (owns && dest == Dest::Pn) {
@@ -645,6 +588,7 @@ void Reader::DecodeFontName(FontEntry& f) {
 // Before anything visible is added to the paragraph: the run follows the
 // current format.
 void Reader::BeginContent() {
+  if (cur_.chr.field >= 0) model_->fields[size_t(cur_.chr.field)].result = true;
   cellTabLast_ = false;
   footnoteMark_ = false;
   EnsureRun();
@@ -1090,7 +1034,12 @@ void Reader::Footnote() {
   Run run;
   run.kind = Run::Object;
   run.format = MakeOpaqueObjectFormat(group, kObjectFootnote, QSizeF(9, 14));
-  run.chr = model_->Intern(cur_.chr);
+  // The mark is raised inside the group kept; raised around it as well,
+  // the raising would stay on after the group when written back.
+  CharState around = cur_.chr;
+  around.vertical = VerticalPos::Normal;
+  around.offset = 0;
+  run.chr = model_->Intern(around);
   model_->paras.back().runs.push_back(std::move(run));
   if (stack_.empty()) ended_ = true;
 }
@@ -1183,12 +1132,15 @@ void Reader::ParaWord(Kw kw, const Token& t) {
   switch (kw) {
     case Kw::Pard: p = ParaState{}; return;
     case Kw::Par:
+    case Kw::PageBreak:
       if (p.intbl) {
         Unit(0x2028);  // a paragraph inside a table cell stays in the row
         return;
       }
       EndParagraph(false);
       return;
+    case Kw::RtlPar: p.rtl = 1; return;
+    case Kw::LtrPar: p.rtl = 0; return;
     case Kw::Ql: p.align = Alignment::Left; return;
     case Kw::Qc: p.align = Alignment::Center; return;
     case Kw::Qr: p.align = Alignment::Right; return;
@@ -1330,6 +1282,29 @@ void Reader::FinishPicture() {
     run.format = MakeOpaqueObjectFormat(bytes, kObjectPicture, sizePx, {}, image);
   }
   run.chr = model_->Intern(outer.chr);
+  model_->paras.back().runs.push_back(std::move(run));
+}
+
+// A field the stream gave no result (a MACROBUTTON placeholder, a field
+// its writer leaves to the reader to compute) is kept whole as one object
+// at its place, showing what the field stands for, and written back as read.
+void Reader::KeepFieldWithoutResult() {
+  const int index = cur_.chr.field;
+  FieldDef& field = model_->fields[size_t(index)];
+  if (field.result || field.instruction.isEmpty() || stack_.back().dest != Dest::Text) return;
+  const QByteArray group(input_.data() + cur_.start, tok_.Offset() - cur_.start);
+  const auto [shown, display] = ShownTextOfField(field.instruction, docCodePage_);
+  const CharState saved = cur_.chr;
+  cur_.chr = stack_.back().chr;
+  BeginContent();
+  FlushBytes();
+  runOpen_ = false;
+  Run run;
+  run.kind = Run::Object;
+  run.format = MakeOpaqueObjectFormat(group, kObjectField, QSizeF());
+  run.format.setProperty(display ? kObjectText : kObjectClass, shown);
+  run.chr = model_->Intern(cur_.chr);
+  cur_.chr = saved;
   model_->paras.back().runs.push_back(std::move(run));
 }
 

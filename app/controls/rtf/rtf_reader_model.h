@@ -88,6 +88,7 @@ struct ParaState {
   std::int32_t indented = 0;  // \li or \fi given: a list level's indents do not stand in
   std::int32_t leftIndented = 0;  // \li given
   std::int32_t back = 0;      // \cbpat: the paragraph's background colour
+  std::int32_t rtl = 0;       // \rtlpar: the paragraph runs right to left
   std::int32_t pn = -1;       // index into ReadModel::pns
   std::int32_t tabCount = 0;
   TabKind pendingTabKind = TabKind::Left;
@@ -131,6 +132,7 @@ struct FontEntry {
 struct FieldDef {
   QByteArray instruction;
   QString address;
+  bool result = false;  // the field showed something of its own
 };
 
 // One level of a list of the list table: its number kind (\levelnfc), its

@@ -258,8 +258,10 @@ void Writer::CharChanges(const CharState& target) {
   CharState& c = cur_;
   if (t.color != c.color) Keyword("cf", t.color);
   if (t.back != c.back) Keyword("highlight", t.back);
-  if (t.bold != c.bold) t.bold ? Keyword("b") : Keyword("b", 0);
-  if (t.italic != c.italic) t.italic ? Keyword("i") : Keyword("i", 0);
+  // Bold and italic also for right-to-left and complex-script text, which
+  // other readers draw by \ab and \ai alone.
+  if (t.bold != c.bold) t.bold ? (Keyword("b"), Keyword("ab")) : (Keyword("b", 0), Keyword("ab", 0));
+  if (t.italic != c.italic) t.italic ? (Keyword("i"), Keyword("ai")) : (Keyword("i", 0), Keyword("ai", 0));
   if (t.underline != c.underline) {
     switch (t.underline) {
       case kUnderlineNone: Keyword("ulnone"); break;
@@ -300,7 +302,11 @@ WParaState Writer::ParaOf(const QTextBlock& block) {
   const QTextBlockFormat f = block.blockFormat();
   WParaState w;
   ParaState& p = w.props;
-  const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+  // The direction Qt draws the paragraph in, guessed from its text where
+  // the paragraph names none; left and right are written as drawn.
+  p.rtl = block.textDirection() == Qt::RightToLeft;
+  Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+  if (p.rtl && !(a & Qt::AlignAbsolute) && (a & (Qt::AlignLeft | Qt::AlignRight))) a ^= Qt::AlignLeft | Qt::AlignRight;
   if (a & Qt::AlignHCenter)
     p.align = Alignment::Center;
   else if (a & (Qt::AlignRight | Qt::AlignTrailing))
@@ -470,6 +476,7 @@ void Writer::ListTable() {
 
 void Writer::ParaProps(const WParaState& w) {
   const ParaState& p = w.props;
+  if (p.rtl) Keyword("rtlpar");
   switch (p.align) {
     case Alignment::Center: Keyword("qc"); break;
     case Alignment::Right: Keyword("qr"); break;
@@ -644,8 +651,10 @@ const CachedChar& Writer::CharOf(const QTextFragment& frag) {
 const WParaState& Writer::ParaOfCached(const QTextBlock& block) {
   // The block format holds the list's object index, so the format index
   // stands for the list too.
-  const int index = block.blockFormatIndex();
-  if (index < 0 || index > 1 << 20) {
+  // A paragraph that names no direction is written in the one guessed
+  // from its text: paragraphs of one format may differ in it.
+  const int index = block.blockFormatIndex() * 2 + (block.textDirection() == Qt::RightToLeft ? 1 : 0);
+  if (block.blockFormatIndex() < 0 || index > 1 << 21) {
     static thread_local WParaState none;
     none = ParaOf(block);
     return none;
@@ -841,7 +850,8 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
       const QTextCharFormat f = frag.charFormat();
       for (int k = fs; k < fe; ++k) {
         CharChanges(state);
-        if (!options_.objects && f.intProperty(kObjectKind) != kObjectFootnote) {
+        const int kind = f.intProperty(kObjectKind);
+        if (!options_.objects && kind != kObjectFootnote && kind != kObjectField) {
           Literal(' ');
         } else if (f.isImageFormat()) {
           Picture(f.toImageFormat());

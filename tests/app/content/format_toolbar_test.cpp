@@ -70,18 +70,34 @@ TEST_F(FormatToolbarTest, TypingAndPickingAFontApplyItAndReturnToTheNote) {
 namespace {
 
 // With the configured default font not installed, the editor and the font
-// box use the family the system draws for it; the setting is kept.
+// box use the family the system draws for it; the setting is kept. A note
+// that names a family not installed shows the family drawn for that, and an
+// empty note the default font: the box is never blank.
 TEST_F(FormatToolbarTest, TheFontBoxNamesTheFamilyDrawnForTheDefaultFont) {
   ASSERT_EQ(std::string(ConfigOptions.editor.DefFontName.c_str()), "Verdana");
   ASSERT_FALSE(QFontDatabase::families().contains("Verdana"));
   const QString drawn = QFontInfo(QFont("Verdana")).family();
   ASSERT_FALSE(drawn.isEmpty());
-  TMainForm& form = OpenNote();
-  form.MyRichEdit1->SetSelection(2, 2, false);
-  form.UpdateFormatToolbar();
-  EXPECT_EQ(form.CBox_FontName->currentText().toStdString(), drawn.toStdString());
-  EXPECT_EQ(form.CBox_FontName->currentIndex(), form.CBox_FontName->findText(drawn));
+  const std::string path = MakeDocument(
+      "fonts.ozt",
+      {{"0\\", "Plain", "see here"},
+       {"1\\", "Stored", "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Verdana;}}\\f0\\fs20 see here\\par}"},
+       {"2\\", "Empty", ""},
+       {"3\\", "Emptied", "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\r\n\\viewkind4\\uc1\\pard\\par\r\n}"}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  for (int item = 0; item < 4; ++item) {
+    SCOPED_TRACE(item);
+    ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(item)));
+    const int at = item >= 2 ? 0 : 2;
+    form.MyRichEdit1->SetSelection(at, at, false);
+    form.UpdateFormatToolbar();
+    EXPECT_EQ(form.CBox_FontName->currentText().toStdString(), drawn.toStdString());
+    EXPECT_GE(form.CBox_FontName->currentIndex(), 0);
+    EXPECT_EQ(form.CBox_FontName->currentIndex(), form.CBox_FontName->findText(drawn));
+  }
   EXPECT_EQ(std::string(ConfigOptions.editor.DefFontName.c_str()), "Verdana");
+  form.show();
   EXPECT_TRUE(form.grab().save(ScreenshotPath("font_box_default_font.png")));
 }
 

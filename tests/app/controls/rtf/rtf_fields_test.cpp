@@ -1,8 +1,11 @@
 // Fields, footnotes and the other groups that other programs write around
 // note text: what they show is read, and what they are is written back.
+#include <QFile>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 #include "controls/rich_text_properties.h"
@@ -17,6 +20,12 @@ QTextCharFormat FormatAt(const QTextDocument& doc, int position) {
   QTextCursor c(const_cast<QTextDocument*>(&doc));
   c.setPosition(position + 1);
   return c.charFormat();
+}
+
+QTextCursor CursorAt(const QTextDocument& doc, int position) {
+  QTextCursor c(const_cast<QTextDocument*>(&doc));
+  c.setPosition(position);
+  return c;
 }
 
 QByteArray Resave(const QByteArray& rtf) {
@@ -83,7 +92,7 @@ TEST(RtfFields, OtherFieldsKeepTheirInstruction) {
   EXPECT_EQ(doc.toRawText().toStdString(), "Page 3 of 99.");
   EXPECT_FALSE(FormatAt(doc, 5).isAnchor());
   const QByteArray saved = rtf::WriteDocument(doc);
-  EXPECT_NE(saved.indexOf("{\\field{\\*\\fldinst { PAGE \\\\* MERGEFORMAT }}{\\fldrslt\\b 3}} of "), -1)
+  EXPECT_NE(saved.indexOf("{\\field{\\*\\fldinst { PAGE \\\\* MERGEFORMAT }}{\\fldrslt\\b\\ab 3}} of "), -1)
       << saved.toStdString();
   // Two fields side by side with the same instruction stay two.
   EXPECT_NE(
@@ -93,6 +102,47 @@ TEST(RtfFields, OtherFieldsKeepTheirInstruction) {
 
 // An instruction word in the middle of a group is no instruction group:
 // nothing of it is kept, and saving again changes nothing.
+// A field the stream gives no result is kept whole and shows what it
+// stands for: a placeholder its display text, another field its name.
+TEST(RtfFields, FieldsWithoutAResultAreShownAndWrittenBackAsRead) {
+  QFile file(QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/corpus/fields_without_result.rtf"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray rtf = file.readAll();
+  const QByteArray placeholder = "{\\field{\\*\\fldinst MACROBUTTON NoMacro [Click and type a name]}}";
+  const QByteArray time = "{\\field{\\*\\fldinst TIME \\\\@ \"HH:mm\"}}";
+  ASSERT_NE(rtf.indexOf(placeholder), -1);
+  ASSERT_NE(rtf.indexOf(time), -1);
+  QTextDocument doc;
+  ASSERT_TRUE(rtf::LoadDocument(&doc, rtf));
+  EXPECT_EQ(doc.toRawText(), QStringLiteral("Dear \uFFFC, it is \uFFFC."));
+  const QTextCharFormat shown = FormatAt(doc, 5);
+  EXPECT_EQ(shown.intProperty(kObjectKind), int(kObjectField));
+  EXPECT_EQ(shown.stringProperty(kObjectText), QStringLiteral("[Click and type a name]"));
+  EXPECT_EQ(FormatAt(doc, 14).stringProperty(kObjectClass), QStringLiteral("{TIME}"));
+  for (const bool objects : {true, false}) {
+    rtf::WriteOptions options;
+    options.objects = objects;
+    const QByteArray saved = rtf::WriteDocument(doc, options);
+    EXPECT_NE(saved.indexOf("Dear " + placeholder + ", it is " + time + "."), -1) << saved.toStdString();
+  }
+  EXPECT_EQ(Resave(Resave(rtf)).toStdString(), Resave(rtf).toStdString());
+
+  // Drawn: the placeholder's text in the text's font, wider than the name.
+  QTextEdit edit;
+  edit.resize(500, 120);
+  ASSERT_TRUE(rtf::LoadDocument(edit.document(), rtf));
+  edit.show();
+  const QImage shot = edit.viewport()->grab().toImage();
+  const QRect from = edit.cursorRect(CursorAt(*edit.document(), 5)),
+              to = edit.cursorRect(CursorAt(*edit.document(), 6));
+  const QFontMetrics metrics(FormatAt(*edit.document(), 5).font());
+  EXPECT_NEAR(to.x() - from.x(), metrics.horizontalAdvance(QStringLiteral("[Click and type a name]")), 2);
+  int inked = 0;
+  for (int y = from.top(); y <= from.bottom(); ++y)
+    for (int x = from.x(); x < to.x(); ++x) inked += qGray(shot.pixel(x, y)) < 128;
+  EXPECT_GT(inked, 40);
+}
+
 TEST(RtfFields, AnInstructionWordInsideAGroupIsNotKept) {
   const QByteArray rtf =
       "{\\rtf1\\ansi See {\\field{\\pard\\s x\\*\\fldinst{HYPERLINK \"https://e.example/\"}}{\\fldrslt\\b "
@@ -163,6 +213,46 @@ TEST(RtfBackgrounds, ShadingColoursAreBackgrounds) {
 
 namespace {
 
+// The stream with every group taken out: what holds at its outer level.
+QByteArray OuterLevel(const QByteArray& rtf) {
+  QByteArray out;
+  int depth = 0;
+  for (qsizetype i = 0; i < rtf.size(); ++i) {
+    const char c = rtf[i];
+    if (c == '\\' && i + 1 < rtf.size() && (rtf[i + 1] == '{' || rtf[i + 1] == '}' || rtf[i + 1] == '\\')) {
+      if (depth == 1) out += rtf.mid(i, 2);
+      ++i;
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      --depth;
+    } else if (depth == 1) {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// A mark raised around its footnote (as LibreOffice writes it) is written
+// raised inside the footnote's group only, so nothing after it is raised.
+TEST(RtfFootnotes, AMarkRaisedAroundItsFootnoteLeavesTheTextAfterItAsItWas) {
+  QFile file(QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/corpus/footnote_paragraphs.rtf"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QTextDocument doc;
+  ASSERT_TRUE(rtf::LoadDocument(&doc, file.readAll()));
+  EXPECT_EQ(doc.toRawText(), QStringLiteral("One\uFFFC\u2029Next"));
+  const QByteArray saved = rtf::WriteDocument(doc);
+  EXPECT_NE(saved.indexOf("{\\super\\chftn}{\\*\\footnote \\chftn\\pard\\plain First paragraph.\\par\\pard\\plain "
+                          "Second paragraph.}"),
+            -1)
+      << saved.toStdString();
+  EXPECT_EQ(OuterLevel(saved).indexOf("\\super"), -1) << OuterLevel(saved).toStdString();
+  QTextDocument back;
+  ASSERT_TRUE(rtf::LoadDocument(&back, saved));
+  EXPECT_EQ(FormatAt(back, 5).verticalAlignment(), QTextCharFormat::AlignNormal);
+  EXPECT_EQ(Resave(saved).toStdString(), saved.toStdString());
+}
+
 TEST(RtfFootnotes, AreKeptAtTheirPlaceAndWrittenBackUnchanged) {
   const QByteArray footnote = "{\\footnote \\chftn\\pard\\plain\\fs20 The {\\b first} footnote.}";
   const QByteArray starred = "{\\*\\footnote\\chftn\\~\\plain\\pard Second.}";
@@ -210,9 +300,14 @@ TEST(RtfAssociatedProperties, GovernEastAsianAndRightToLeftText) {
   EXPECT_EQ(italic.fontPointSize(), 16.0);
   EXPECT_EQ(FormatAt(doc, 3).fontWeight(), QFont::Normal);
   EXPECT_EQ(FormatAt(doc, 4).fontWeight(), QFont::Normal);
-  // Written as plain bold and italic, which every reader understands.
+  // Written as bold and italic of every kind of text, which other readers
+  // need for right-to-left and complex-script text.
+  const QByteArray saved = rtf::WriteDocument(doc);
+  EXPECT_NE(saved.indexOf("\\b\\ab"), -1) << saved.toStdString();
+  EXPECT_NE(saved.indexOf("\\i\\ai"), -1);
+  EXPECT_NE(saved.indexOf("\\b0\\ab0"), -1);
   QTextDocument back;
-  ASSERT_TRUE(rtf::LoadDocument(&back, rtf::WriteDocument(doc)));
+  ASSERT_TRUE(rtf::LoadDocument(&back, saved));
   EXPECT_EQ(FormatAt(back, 1).fontWeight(), QFont::Bold);
   EXPECT_TRUE(FormatAt(back, 2).fontItalic());
 }

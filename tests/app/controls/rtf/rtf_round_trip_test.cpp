@@ -249,6 +249,17 @@ TEST(RtfReader, FieldsShowTheirResult) {
   EXPECT_EQ(Load(ReadFixture(QStringLiteral("fields.rtf"))), QStringLiteral("See example.org and page 3."));
 }
 
+// A note has no pages, columns or sections: each of their breaks ends a
+// paragraph, read and stored.
+TEST(RtfReader, PageColumnAndSectionBreaksEndTheParagraph) {
+  const QString text = QStringLiteral("one\u2029two\u2029three\u2029four");
+  EXPECT_EQ(Load(ReadFixture(QStringLiteral("page_column_section_breaks.rtf"))), text);
+  const QByteArray saved = Save(ReadFixture(QStringLiteral("page_column_section_breaks.rtf")));
+  EXPECT_EQ(saved.count("\\par\r\n"), 4) << saved.toStdString();
+  EXPECT_EQ(Load(saved), text);
+  EXPECT_EQ(Load("{\\rtf1\\trowd\\cellx100\\intbl a\\page b\\cell\\row}"), QStringLiteral("a\u2028b"));
+}
+
 TEST(RtfReader, DamagedInputStillLoads) {
   struct Case {
     QByteArray rtf;
