@@ -1,7 +1,9 @@
 #include "controls/my_tree_view.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QTimerEvent>
 #include <QToolTip>
 
 #include "platform/handler_guard.h"
@@ -130,6 +132,7 @@ void TMyTreeView::mousePressEvent(QMouseEvent* event) {
     }
   }
   vetoed_ &= ~event->button();
+  clickRename_.stop();
   setFocus(Qt::MouseFocusReason);
   QTreeWidget::mousePressEvent(event);
 }
@@ -162,4 +165,39 @@ void TMyTreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHin
   if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
     hint = QAbstractItemDelegate::NoHint;
   QTreeWidget::closeEditor(editor, hint);
+}
+
+bool TMyTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  const EditTrigger last = lastEditTrigger_;
+  lastEditTrigger_ = trigger;
+  if (trigger == SelectedClicked && (editTriggers() & SelectedClicked)) {
+    // The release that ends a double click is no click on a selected item.
+    if (last == DoubleClicked || state() == EditingState || !index.isValid()) return false;
+    clickRenameIndex_ = index;
+    clickRename_.start(QApplication::doubleClickInterval(), this);
+    return false;
+  }
+  if (trigger == DoubleClicked) clickRename_.stop();
+  return QTreeWidget::edit(index, trigger, event);
+}
+
+void TMyTreeView::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != clickRename_.timerId()) {
+    QTreeWidget::timerEvent(event);
+    return;
+  }
+  clickRename_.stop();
+  const QModelIndex index = clickRenameIndex_;
+  clickRenameIndex_ = QPersistentModelIndex();
+  if (index.isValid() && index == currentIndex() && hasFocus() && isVisible()) QTreeWidget::edit(index);
+}
+
+void TMyTreeView::focusOutEvent(QFocusEvent* event) {
+  clickRename_.stop();
+  QTreeWidget::focusOutEvent(event);
+}
+
+void TMyTreeView::keyPressEvent(QKeyEvent* event) {
+  clickRename_.stop();
+  QTreeWidget::keyPressEvent(event);
 }
