@@ -28,6 +28,7 @@ void SetWorkAreaColor(TPanel* panel, QPalette::ColorRole role) {
 // (counts, times, the hint line) go dark with it and come back with it.
 void TMainForm::ShowDocumentTextOutsideWorkArea(bool show) {
   ListView2->setVisible(show);
+  Panel_FoundListTool->setVisible(show);
   Edit_NodePath->setVisible(show);
   if (!show) Panel_HintLine->SetCaption(QString());
   Panel_StatusBarResize(Panel_StatusBar);
