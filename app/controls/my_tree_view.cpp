@@ -8,6 +8,30 @@
 
 #include "platform/handler_guard.h"
 
+namespace {
+
+// Calls back on the first key press or mouse press anywhere in the program.
+class TInputWatch : public QObject {
+ public:
+  TInputWatch(QObject* parent, std::function<void()> onInput) : QObject(parent), onInput_(std::move(onInput)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick: onInput_(); break;
+      default: break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> onInput_;
+};
+
+}  // namespace
+
 TMyTreeView::TMyTreeView(QWidget* parent) : QTreeWidget(parent) {
   setHeaderHidden(true);
   // Qt focuses a click-focus widget before the press reaches it, which would
@@ -114,6 +138,7 @@ bool TMyTreeView::viewportEvent(QEvent* event) {
 }
 
 void TMyTreeView::mousePressEvent(QMouseEvent* event) {
+  CancelClickRename();
   const TMouseButtonDownEvent* handler = nullptr;
   if (event->button() == Qt::LeftButton && _OnLButtonDown) handler = &_OnLButtonDown;
   if (event->button() == Qt::RightButton && _OnRButtonDown) handler = &_OnRButtonDown;
@@ -132,7 +157,6 @@ void TMyTreeView::mousePressEvent(QMouseEvent* event) {
     }
   }
   vetoed_ &= ~event->button();
-  clickRename_.stop();
   setFocus(Qt::MouseFocusReason);
   QTreeWidget::mousePressEvent(event);
 }
@@ -175,9 +199,11 @@ bool TMyTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
     if (last == DoubleClicked || state() == EditingState || !index.isValid()) return false;
     clickRenameIndex_ = index;
     clickRename_.start(QApplication::doubleClickInterval(), this);
+    if (!clickRenameWatch_) clickRenameWatch_ = new TInputWatch(this, [this] { CancelClickRename(); });
+    qApp->installEventFilter(clickRenameWatch_);
     return false;
   }
-  if (trigger == DoubleClicked) clickRename_.stop();
+  if (trigger == DoubleClicked) CancelClickRename();
   return QTreeWidget::edit(index, trigger, event);
 }
 
@@ -186,18 +212,23 @@ void TMyTreeView::timerEvent(QTimerEvent* event) {
     QTreeWidget::timerEvent(event);
     return;
   }
-  clickRename_.stop();
   const QModelIndex index = clickRenameIndex_;
-  clickRenameIndex_ = QPersistentModelIndex();
+  CancelClickRename();
   if (index.isValid() && index == currentIndex() && hasFocus() && isVisible()) QTreeWidget::edit(index);
 }
 
-void TMyTreeView::focusOutEvent(QFocusEvent* event) {
+void TMyTreeView::CancelClickRename() {
   clickRename_.stop();
+  clickRenameIndex_ = QPersistentModelIndex();
+  if (clickRenameWatch_) qApp->removeEventFilter(clickRenameWatch_);
+}
+
+void TMyTreeView::focusOutEvent(QFocusEvent* event) {
+  CancelClickRename();
   QTreeWidget::focusOutEvent(event);
 }
 
 void TMyTreeView::keyPressEvent(QKeyEvent* event) {
-  clickRename_.stop();
+  CancelClickRename();
   QTreeWidget::keyPressEvent(event);
 }

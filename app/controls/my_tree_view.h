@@ -72,8 +72,8 @@ class TMyTreeView : public QTreeWidget {
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
   // A click on the selected item renames it only after the double-click
   // time, and only when the outline still has the keyboard then: a click
-  // into the note, another click or any key before it opens cancels the
-  // rename, so the keys meant for the note never become the title.
+  // anywhere (into the note, say) or a key anywhere before it opens cancels
+  // the rename, so the keys meant for the note never become the title.
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
@@ -102,7 +102,10 @@ class TMyTreeView : public QTreeWidget {
   Qt::MouseButtons vetoed_;
   bool collapsing_ = false;
   bool scrolledSincePaint_ = false;
+  void CancelClickRename();
   QBasicTimer clickRename_;
   QPersistentModelIndex clickRenameIndex_;
+  // Watches the application's keys and clicks while a click rename waits.
+  QObject* clickRenameWatch_ = nullptr;
   EditTrigger lastEditTrigger_ = NoEditTriggers;
 };

@@ -140,6 +140,7 @@ TEST_F(TitleEditingKeysTest, AClickRenameGivesWayToWhatTakesTheKeyboardFirst) {
       {"a click into the note",
        [&] { QTest::mouseClick(form.MyRichEdit1->viewport(), Qt::LeftButton, {}, QPoint(20, 10)); }, false},
       {"a key in the outline", [&] { Key(Qt::Key_Down); }, false},
+      {"a key that goes to another control", [&] { QTest::keyClick(form.MyRichEdit1, Qt::Key_Right); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
