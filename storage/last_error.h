@@ -28,7 +28,7 @@ class LastError {
 
 // Texts of the record made for non-library failures.
 inline constexpr const char* kUnknownExceptionId = ".UnknownException";
-inline constexpr const char* kUnknownExceptionMsg = "Fatal Error: Catch an unknown exception! [tolvane::dvk.dll]";
+inline constexpr const char* kUnknownExceptionMsg = "Fatal error: an unexpected exception was caught in libdvk.so.";
 inline constexpr const char* kCancelledId = ".Process.Cancelled";
 inline constexpr const char* kInvalidHandleId = ".InvalidHandle";
 

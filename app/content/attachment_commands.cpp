@@ -71,6 +71,13 @@ std::string EntryNameOfDiskFile(const QString& path) {
   return name.c_str();
 }
 
+// After a command made attachments, the keyboard goes to the list on the
+// current row, so that Del or F2 act on the new attachment, not on the item.
+void FocusAttachmentList(TListView& list) {
+  QAbstractItemView* view = list.ShownView();
+  if (list.currentItem() && view->isVisible()) view->setFocus(Qt::OtherFocusReason);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -95,7 +102,9 @@ void TMainForm::Menu_AddAttachmentsClick(QObject* sender) {
   if (files.isEmpty()) return;
   ConfigOptions.PathHistory.AddAttachment = PathFromUi(files.first()).c_str();
   bool stopped = false;
-  AddAttachmentFiles(item, files, &stopped);
+  // The selection is what this command adds, nothing chosen before it.
+  if (item == GetSelectedNode() && IsAttachmentPaneVisible()) ListView1->clearSelection();
+  if (AddAttachmentFiles(item, files, &stopped) > 0 && item == GetSelectedNode()) FocusAttachmentList(*ListView1);
 }
 
 int TMainForm::AddAttachmentFiles(TTreeNode* node, const QStringList& files, bool* stopped) {
@@ -379,7 +388,7 @@ bool TMainForm::CreateNewAttachment() {
     return false;
   }
   if (QTreeWidgetItem* row = AddAttachmentItem(entry))
-    ListView1->setCurrentItem(row, kColName, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ListView1->setCurrentItem(row, kColName, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   UpdateAttachmentTitle();
   return true;
 }
@@ -389,7 +398,7 @@ void TMainForm::Menu_NewAttachmentClick(QObject* sender) {
   // Showing the pane loads the list, so it comes first and the new row
   // stays selected.
   if (!IsAttachmentPaneVisible()) ShowAttachmentPane(true);
-  CreateNewAttachment();
+  if (CreateNewAttachment()) FocusAttachmentList(*ListView1);
 }
 
 void TMainForm::Menu_AttachmentCommentClick(QObject* sender) {

@@ -38,6 +38,14 @@ QWidget* DialogOwner() { return QApplication::activeWindow(); }
 
 }  // namespace
 
+void NameFieldByLabel(QLineEdit* edit, QLabel* label) {
+  if (!edit || !label) return;
+  label->setBuddy(edit);
+  QString name = label->text().trimmed();
+  while (name.endsWith(':')) name = name.chopped(1).trimmed();
+  edit->setAccessibleName(name);
+}
+
 void WipePasswordEdit(QLineEdit* edit) {
   if (!edit) return;
   edit->setText(QString(edit->text().size(), QChar('*')));
@@ -101,6 +109,7 @@ void TDlgBox_Get_Pwd::ApplyLanguageTexts() {
   Label_EnterPwd->setText(Lang("DlgBox_Get_Pwd.Label_EnterPwd.Caption", Label_EnterPwd->text()));
   OKBtn->setText(Lang("OKBtn", OKBtn->text()));
   CancelBtn->setText(Lang("CancelBtn", CancelBtn->text()));
+  NameFieldByLabel(Edit_Password, Label_EnterPwd);
 }
 
 QString TDlgBox_Get_Pwd::GetPassword() const { return Edit_Password->text(); }
@@ -182,6 +191,9 @@ void TDlgBox_SetPwd2::ApplyLanguageTexts() {
   }
   OKBtn->setText(Lang("OKBtn", OKBtn->text()));
   CancelBtn->setText(Lang("CancelBtn", CancelBtn->text()));
+  NameFieldByLabel(Edit_Old, Label_OldPwd);
+  NameFieldByLabel(Edit_Pwd, Label_NewPwd);
+  NameFieldByLabel(Edit_PwdAgain, Label_ConfirmPwd);
 }
 
 QString TDlgBox_SetPwd2::GetNewPassword() const { return Edit_Pwd->text(); }

@@ -74,3 +74,8 @@ bool ExecuteSetPwd2(const QString& caption, TVerifyOldPasswordEvent verify, QStr
 // Overwrites the text of an edit before emptying it, so no copy of a typed
 // password stays in the widget.
 void WipePasswordEdit(QLineEdit* edit);
+
+// A password field is called by the label above or beside it ("Old
+// Password", without a closing colon), so a screen reader names it although
+// it reads out no text of its own.
+void NameFieldByLabel(QLineEdit* edit, QLabel* label);

@@ -43,6 +43,7 @@ TFrame_RestorePwd::TFrame_RestorePwd(QWidget* owner) : QFrame(owner) {
   Edit1 = new QLineEdit(Bevel1);
   Edit1->setObjectName(QStringLiteral("Edit1"));
   Edit1->setEchoMode(QLineEdit::Password);
+  NameFieldByLabel(Edit1, Label1);
   Btn_Enter = new QPushButton(ConfigOptions.GetLangQText("RestorePwd.Enter.Catpion", QStringLiteral("Enter")), Bevel1);
   Btn_Enter->setObjectName(QStringLiteral("Btn_Enter"));
   auto* row = new QHBoxLayout;

@@ -39,7 +39,7 @@ bool TMainForm::CreateWebBrowser() {
       ShowAppMessageBox(ConfigOptions.GetLangQText("Prompt.NoWebBrowser",
                                                    "Fails to load the web view: HTML and image "
                                                    "attachments cannot be shown in the program."),
-                        MB_OK | MB_ICONINFORMATION);
+                        MB_OK | MB_ICONWARNING);
     }
     return false;
   }

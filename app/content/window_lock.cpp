@@ -1,8 +1,10 @@
 // The window lock: with a window password and an open document, a
 // minimised window comes back showing only the password frame.
+#include <QLineEdit>
 #include <QPalette>
 
 #include "content/restore_pwd_frame.h"
+#include "forms/list_view.h"
 #include "forms/panel.h"
 #include "foundation/config_options.h"
 #include "foundation/window_password.h"
@@ -21,10 +23,22 @@ void SetWorkAreaColor(TPanel* panel, QPalette::ColorRole role) {
 
 }  // namespace
 
+// The work area is not the only place that shows the document: the found
+// list (titles and the search word), the path bar and the status fields
+// (counts, times, the hint line) go dark with it and come back with it.
+void TMainForm::ShowDocumentTextOutsideWorkArea(bool show) {
+  ListView2->setVisible(show);
+  Panel_FoundListTool->setVisible(show);
+  Edit_NodePath->setVisible(show);
+  if (!show) Panel_HintLine->SetCaption(QString());
+  Panel_StatusBarResize(Panel_StatusBar);
+}
+
 void TMainForm::AppMinimize(QObject* sender) {
   if (LockApplies(*this)) {
     Panel_TrueWorkArea->hide();
     FWindowLocked = true;
+    ShowDocumentTextOutsideWorkArea(false);
     ShowWindowLockOnCommands();
   }
   if (ConfigOptions.trayicon.enabled) ShowAppIcon(this, false);
@@ -34,6 +48,7 @@ void TMainForm::AppRestore(QObject* sender) {
   if (ConfigOptions.trayicon.enabled) ShowAppIcon(this, true);
   if (!FWindowLocked && !LockApplies(*this)) return;
   FWindowLocked = true;
+  ShowDocumentTextOutsideWorkArea(false);
   ShowWindowLockOnCommands();
   if (!Panel_TrueWorkArea->isHidden()) Panel_TrueWorkArea->hide();
   if (FRestorePwdFrame) {
@@ -56,6 +71,7 @@ void TMainForm::UnlockWindow() {
   }
   SetWorkAreaColor(Panel_WorkArea, QPalette::Window);
   FWindowLocked = false;
+  ShowDocumentTextOutsideWorkArea(true);
   ShowWindowLockOnCommands();
   Panel_TrueWorkArea->show();
 }

@@ -1,11 +1,37 @@
 #include "controls/my_tree_view.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QTimerEvent>
 #include <QToolTip>
 
 #include "controls/row_text_delegate.h"
 #include "platform/handler_guard.h"
+
+namespace {
+
+// Calls back on the first key press or mouse press anywhere in the program.
+class TInputWatch : public QObject {
+ public:
+  TInputWatch(QObject* parent, std::function<void()> onInput) : QObject(parent), onInput_(std::move(onInput)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick: onInput_(); break;
+      default: break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> onInput_;
+};
+
+}  // namespace
 
 TMyTreeView::TMyTreeView(QWidget* parent) : QTreeWidget(parent) {
   setHeaderHidden(true);
@@ -113,6 +139,7 @@ bool TMyTreeView::viewportEvent(QEvent* event) {
 }
 
 void TMyTreeView::mousePressEvent(QMouseEvent* event) {
+  CancelClickRename();
   const TMouseButtonDownEvent* handler = nullptr;
   if (event->button() == Qt::LeftButton && _OnLButtonDown) handler = &_OnLButtonDown;
   if (event->button() == Qt::RightButton && _OnRButtonDown) handler = &_OnRButtonDown;
@@ -163,4 +190,46 @@ void TMyTreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHin
   if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
     hint = QAbstractItemDelegate::NoHint;
   QTreeWidget::closeEditor(editor, hint);
+}
+
+bool TMyTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  const EditTrigger last = lastEditTrigger_;
+  lastEditTrigger_ = trigger;
+  if (trigger == SelectedClicked && (editTriggers() & SelectedClicked)) {
+    // The release that ends a double click is no click on a selected item.
+    if (last == DoubleClicked || state() == EditingState || !index.isValid()) return false;
+    clickRenameIndex_ = index;
+    clickRename_.start(QApplication::doubleClickInterval(), this);
+    if (!clickRenameWatch_) clickRenameWatch_ = new TInputWatch(this, [this] { CancelClickRename(); });
+    qApp->installEventFilter(clickRenameWatch_);
+    return false;
+  }
+  if (trigger == DoubleClicked) CancelClickRename();
+  return QTreeWidget::edit(index, trigger, event);
+}
+
+void TMyTreeView::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != clickRename_.timerId()) {
+    QTreeWidget::timerEvent(event);
+    return;
+  }
+  const QModelIndex index = clickRenameIndex_;
+  CancelClickRename();
+  if (index.isValid() && index == currentIndex() && hasFocus() && isVisible()) QTreeWidget::edit(index);
+}
+
+void TMyTreeView::CancelClickRename() {
+  clickRename_.stop();
+  clickRenameIndex_ = QPersistentModelIndex();
+  if (clickRenameWatch_) qApp->removeEventFilter(clickRenameWatch_);
+}
+
+void TMyTreeView::focusOutEvent(QFocusEvent* event) {
+  CancelClickRename();
+  QTreeWidget::focusOutEvent(event);
+}
+
+void TMyTreeView::keyPressEvent(QKeyEvent* event) {
+  CancelClickRename();
+  QTreeWidget::keyPressEvent(event);
 }

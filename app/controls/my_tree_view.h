@@ -3,6 +3,8 @@
 // before the tree does and may veto it: a vetoed press changes neither the
 // selection nor the focus, starts no drag and no label edit.
 
+#include <QBasicTimer>
+#include <QPersistentModelIndex>
 #include <QTreeWidget>
 #include <functional>
 
@@ -17,6 +19,7 @@ class TMyTreeView : public QTreeWidget {
   Q_OBJECT
  public:
   explicit TMyTreeView(QWidget* parent = nullptr);
+  using QTreeWidget::edit;
 
   TMouseButtonDownEvent _OnLButtonDown;
   TMouseButtonDownEvent _OnRButtonDown;
@@ -67,6 +70,14 @@ class TMyTreeView : public QTreeWidget {
   // Tab and Shift+Tab end a label edit as Return does: going on to edit the
   // next item's label would let what the user types next rename it.
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+  // A click on the selected item renames it only after the double-click
+  // time, and only when the outline still has the keyboard then: a click
+  // anywhere (into the note, say) or a key anywhere before it opens cancels
+  // the rename, so the keys meant for the note never become the title.
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   // The moves and the release that belong to a vetoed press are swallowed
   // too: the view would otherwise act on the item of an earlier press
@@ -91,4 +102,10 @@ class TMyTreeView : public QTreeWidget {
   Qt::MouseButtons vetoed_;
   bool collapsing_ = false;
   bool scrolledSincePaint_ = false;
+  void CancelClickRename();
+  QBasicTimer clickRename_;
+  QPersistentModelIndex clickRenameIndex_;
+  // Watches the application's keys and clicks while a click rename waits.
+  QObject* clickRenameWatch_ = nullptr;
+  EditTrigger lastEditTrigger_ = NoEditTriggers;
 };

@@ -38,6 +38,15 @@ const TAccessibleText kAccessibleTexts[] = {
     {"ListView3", "Item links", "The items linked with the selected item"},
     {"ListView2", "Found list", "The items that the last search found"},
     {"ProgressBar1", "Progress", "How far the running operation has come"},
+    {"Panel_StatusBar", "Status bar", "The state of the document and of the selected item"},
+    {"Panel_HintLine", "Hint line", "What the control under the mouse does, and what the program is doing"},
+    {"Panel_Progress", "Progress line", "The running operation and how far it has come"},
+    {"Panel_TreeNodeTime", "Item time", "The time of the selected item"},
+    {"Panel_TreeNodeStat", "Sub-items", "How many sub-items the selected item has"},
+    {"Panel_ItemLinkStat", "Links", "How many links the selected item has"},
+    {"Panel_EditorStat", "Cursor position", "The line and column of the cursor in the note"},
+    {"Panel_AttachmentStat", "Attachment count", "How many files are attached to the selected item"},
+    {"Panel_ModifyFlag", "Document state", "Whether the document is clean, modified, read-only or locked"},
 };
 // clang-format on
 

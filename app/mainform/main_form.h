@@ -707,6 +707,8 @@ class TMainForm : public QMainWindow {
   bool CommandRefusedByLock(std::string_view handler);
   // Disables what a locked window does not run, and enables it again.
   void ShowWindowLockOnCommands();
+  // Hides, and shows again, what shows the document outside the work area.
+  void ShowDocumentTextOutsideWorkArea(bool show);
   void WMDrawClipboard(TMessage& message);
   void WMChangeCBChain(TMessage& message);
   // (main_form_clipboard.cpp)

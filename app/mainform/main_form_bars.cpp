@@ -173,7 +173,7 @@ void LoadToolbarGlyphs(TMainForm* form) {
     entry.button->setIcon(GlyphStripIcon(strip, &count));
     entry.button->setProperty("glyphCount", count);
   }
-  if (errors > 0) ShowAppMessageBox("Errors detected while loading toolbar glyphs!", MB_OK | MB_ICONINFORMATION);
+  if (errors > 0) ShowAppMessageBox("Errors detected while loading toolbar glyphs!", MB_OK | MB_ICONWARNING);
 }
 
 void TMainForm::SetWindowTitle(const std::string& text) {
@@ -313,7 +313,8 @@ void TMainForm::Panel_StatusBarResize(QObject* sender) {
   bool room = true;
   for (const Fixed& f : fixed) {
     room = room && (f.panel == Panel_ModifyFlag || right - f.width >= left);
-    f.panel->setVisible(room);
+    // While the window is locked only the document's state shows.
+    f.panel->setVisible(room && (f.panel == Panel_ModifyFlag || !FWindowLocked));
     if (!room) continue;
     f.panel->setGeometry(right - f.width, kTop, f.width, kHeight);
     right -= f.width + 3;

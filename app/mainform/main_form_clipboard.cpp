@@ -79,10 +79,10 @@ void TMainForm::CaptureClipboardText() {
 void TMainForm::Menu_ClipboardMonitorClick(QObject* sender) {
   if (FClipboardMonitorOn) {
     FClipboardMonitorOn = false;
-    ShowAppMessageBox(ConfigOptions.GetLangText("Prompt.ClipMonitorDisabled", "Clipboard monitor is now deactivated."),
-                      MB_OK | MB_ICONSTOP);
+    ShowAppMessageBox(ConfigOptions.GetLangText("Prompt.ClipMonitorDisabled", "Clipboard monitor is now off."),
+                      MB_OK | MB_ICONINFORMATION);
   } else {
-    ShowAppMessageBox(ConfigOptions.GetLangText("Prompt.ClipMonitorEnabled", "Clipboard monitor is now being active."),
+    ShowAppMessageBox(ConfigOptions.GetLangText("Prompt.ClipMonitorEnabled", "Clipboard monitor is now on."),
                       MB_OK | MB_ICONINFORMATION);
     FClipboardMonitorOn = true;
   }

@@ -62,7 +62,7 @@ std::string FileNameOf(const char* path) {
 std::string BusyText() {
   return ConfigOptions.GetLangText(
       "Prompt.WriteViewOnlyFile",
-      "The document is now in VIEWONLY mode.\nTo edit, please wait for the work finishing.");
+      "The document cannot be changed while the program works on it.\nPlease wait until the work has finished.");
 }
 
 // The window's document filter in the form of the file dialogs.
@@ -197,7 +197,7 @@ bool TMainForm::OpenDocument(const std::string& path, bool readOnly, bool addToR
 
 bool TMainForm::OpenDocumentQuery(const std::string& path, bool& readOnly, bool addToReopen) {
   if (IsBusyOrAsking()) {
-    ShowAppMessageBox(BusyText(), MB_OK | MB_ICONSTOP);
+    ShowAppMessageBox(BusyText(), MB_OK | MB_ICONWARNING);
     return false;
   }
   if (!MyTools::PathExists(path.c_str()) || MyTools::IsDirectory(path.c_str())) {
@@ -277,7 +277,7 @@ bool TMainForm::CreateBackup(const std::string& path) {
       ReportDocumentError(TDocumentAction::kBackup, TDocumentSession::BackupPathOf(path));
       return false;
     case TDocumentSession::TBackupResult::RenameFailed:
-      ShowAppMessageBox("Fails to rename the backup file '" + temp + "'", MB_OK | MB_ICONINFORMATION);
+      ShowAppMessageBox("Fails to rename the backup file '" + temp + "'", MB_OK | MB_ICONERROR);
       return false;
   }
   return false;
@@ -371,7 +371,7 @@ void TMainForm::FormCloseQuery(QObject* sender, bool& canClose) {
 
 bool TMainForm::CloseDocument() {
   if (IsBusyOrAsking()) {
-    ShowAppMessageBox(BusyText(), MB_OK | MB_ICONSTOP);
+    ShowAppMessageBox(BusyText(), MB_OK | MB_ICONWARNING);
     return false;
   }
   if (FLinkMode) EndLinkMode();

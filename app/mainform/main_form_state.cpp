@@ -129,8 +129,9 @@ void TMainForm::CheckReadOnly() {
     RaiseRefusal("TMainForm.CheckLocked", "Prompt.WriteLockedFile",
                  "The document was Locked.\nTo edit, please Unlock the document first.");
   if (IsDocViewOnly())
-    RaiseRefusal("TMainForm.CheckViewOnly", "Prompt.WriteViewOnlyFile",
-                 "The document is now in VIEWONLY mode.\nTo edit, please wait for the work finishing.");
+    RaiseRefusal(
+        "TMainForm.CheckViewOnly", "Prompt.WriteViewOnlyFile",
+        "The document cannot be changed while the program works on it.\nPlease wait until the work has finished.");
 }
 
 // ---------------------------------------------------------------------------
@@ -375,7 +376,8 @@ void TMainForm::UpdateUIState() {
   static const Row kReadOnly{"MainForm.Panel_ModifyFlag.Caption2", "ReadOnly  ", "MainForm.Panel_ModifyFlag.Hint2",
                              "ReadOnly|The file is in READONLY mode", 0};
   static const Row kBusy{"MainForm.Panel_ModifyFlag.Caption3", "Working!  ", "MainForm.Panel_ModifyFlag.Hint3",
-                         "View Only|The document is now in VIEWONLY mode", 0};
+                         "Working|The program is working on the document; it can be changed when the work has finished",
+                         0};
   static const Row kModified{"MainForm.Panel_ModifyFlag.Caption4", "Modified  ", "MainForm.Panel_ModifyFlag.Hint4",
                              "Dirty|The file was modified", 1};
   static const Row kClean{"MainForm.Panel_ModifyFlag.Caption5", "Clean  ", "MainForm.Panel_ModifyFlag.Hint5",

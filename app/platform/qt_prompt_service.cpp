@@ -76,6 +76,8 @@ bool TQtPromptService::AskPassword(const QString& caption, const QString& label,
   prompt->setWordWrap(true);
   auto* edit = new QLineEdit(&dialog);
   edit->setEchoMode(QLineEdit::Password);
+  prompt->setBuddy(edit);
+  edit->setAccessibleName(label.trimmed().isEmpty() ? QStringLiteral("Password") : label.trimmed());
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

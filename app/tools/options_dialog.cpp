@@ -109,7 +109,7 @@ void TDlgBox_Options::BuildForm() {
   }
 
   TabSheet_Outline = page("TabSheet_Outline", "Outline");
-  CheckBox_OutlineLines = AddCheck(TabSheet_Outline, "CheckBox_OutlineLines", "Show hiberarchy lines");
+  CheckBox_OutlineLines = AddCheck(TabSheet_Outline, "CheckBox_OutlineLines", "Show hierarchy lines");
   CheckBox_OutlineIcon = AddCheck(TabSheet_Outline, "CheckBox_OutlineIcon", "Show icons");
   CheckBox_OutlineToolTips = AddCheck(TabSheet_Outline, "CheckBox_OutlineToolTips", "Tool tips");
   CheckBox_OutlineRowSelect = AddCheck(TabSheet_Outline, "CheckBox_OutlineRowSelect", "Row select");

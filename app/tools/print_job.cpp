@@ -65,24 +65,47 @@ bool HasPrintText(const TMyCustomRichEdit& edit) {
 
 bool ChoosePrintOutput(TMainForm& window, QPrinter& printer) {
   if (printer.outputFormat() != QPrinter::PdfFormat) return true;
-  if (printer.outputFileName().isEmpty()) {
+  const auto askForFile = [&printer](const QString& proposed) {
     TFileDialogRequest request;
     request.title = "Print to file";
     request.filter = "PDF files (*.pdf);;All files (*)";
     request.defaultSuffix = "pdf";
+    if (!proposed.isEmpty()) {
+      request.folder = QFileInfo(proposed).absolutePath();
+      request.fileName = QFileInfo(proposed).fileName();
+    }
     const QString file = Prompts().SaveFile(request);
     if (file.isEmpty()) return false;
     printer.setOutputFileName(file);
-  }
-  const std::string file = printer.outputFileName().toStdString();
-  const std::string& doc = window.DocFileName();
-  if (!doc.empty() && (file == doc || MyTools::IsSameFile(file.c_str(), doc.c_str()))) {
-    const std::string text = "Cannot print into '" + file + "': it is the open document.";
+    return true;
+  };
+  // Refuses the open document as the output, with a message.
+  const auto isOpenDocument = [&window, &printer] {
+    const std::string file = printer.outputFileName().toStdString();
+    const std::string& doc = window.DocFileName();
+    if (doc.empty() || (file != doc && !MyTools::IsSameFile(file.c_str(), doc.c_str()))) return false;
     printer.setOutputFileName(QString());
-    ShowAppMessageBox(text, MB_OK | MB_ICONERROR);
-    return false;
+    ShowAppMessageBox("Cannot print into '" + file + "': it is the open document.", MB_OK | MB_ICONERROR);
+    return true;
+  };
+  if (printer.outputFileName().isEmpty()) {
+    if (!askForFile(QString())) return false;
+  } else if (QFileInfo::exists(printer.outputFileName())) {
+    // The name is left from an earlier job (or the printer setup): the file
+    // there is the user's, and replacing it is asked as every export asks.
+    // No proposes another name; the file dialog asks again for a name that
+    // exists.
+    if (isOpenDocument()) return false;
+    const QString earlier = printer.outputFileName();
+    const int answer =
+        ShowAppMessageBox(ConfigOptions.GetLangFilled("Prompt.OverwriteExistingFile",
+                                                      "The file ' %s ' already exists. Do you want to overwrite it?",
+                                                      {earlier.toStdString()}),
+                          MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+    if (answer == IDCANCEL) return false;
+    if (answer != IDYES && !askForFile(earlier)) return false;
   }
-  return true;
+  return !isOpenDocument();
 }
 
 void TDlgBox_PageSetup::ClearStagingDocument() {

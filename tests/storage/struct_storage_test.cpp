@@ -430,7 +430,7 @@ TEST_F(StructStorage, GuardRecordsAllFiveTextsAndForeignFailures) {
   // A failure that is not a library exception, here thrown by a callback.
   EXPECT_FALSE(dvk_enum_entries(doc, "", &ThrowingCallback, true, 0));
   EXPECT_STREQ(_error_getid(), ".UnknownException");
-  EXPECT_STREQ(_error_getmsg(), "Fatal Error: Catch an unknown exception! [tolvane::dvk.dll]");
+  EXPECT_STREQ(_error_getmsg(), "Fatal error: an unexpected exception was caught in libdvk.so.");
   EXPECT_STREQ(_error_getwhere(), "");
   EXPECT_STREQ(_error_getparameters(), "");
   EXPECT_STREQ(_error_getcomments(), "");

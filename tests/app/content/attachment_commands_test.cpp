@@ -234,6 +234,55 @@ TEST_F(AttachmentCommandsTest, CurrentRowIsNeverAnUnselectedOne) {
   EXPECT_EQ(form.GetCurrentListItem(), nullptr);
 }
 
+// The keyboard follows a command's new attachment: Del right after it
+// deletes that attachment, never the item it belongs to.
+TEST_F(AttachmentCommandsTest, DelAfterANewAttachmentDeletesTheAttachment) {
+  const std::string picked = Disk("picked.txt", "picked");
+  const std::string path = folder_ + "del.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("0").Title("A").Attach("older.txt", "older");
+    doc.Item("1").Title("B").Attach("older.txt", "older");
+    doc.Save();
+  }
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  const struct {
+    const char* command;
+    QAction* TMainForm::*action;
+    QString made;
+  } cases[] = {{"New attachment", &TMainForm::Menu_NewAttachment, "newfile_1.rtf"},
+               {"Attach file", &TMainForm::Menu_AddAttachments, "picked.txt"}};
+  int item = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(item++)));
+    // The older row selected, the outline with the keyboard: as after a
+    // click on the item.
+    ASSERT_NE(RowOf(form, "older.txt"), nullptr);
+    RowOf(form, "older.txt")->setSelected(true);
+    form.MyTreeView1->setFocus();
+    const int items = form.GetNodeCount();
+    if (c.action == &TMainForm::Menu_AddAttachments) prompts_.AnswerFiles({QString::fromStdString(picked)});
+    ASSERT_TRUE(form.TriggerCommand(form.*c.action));
+    QApplication::processEvents();
+    ASSERT_TRUE(Names(form).contains(c.made));
+    EXPECT_EQ(QApplication::focusWidget(), form.ListView1->ShownView());
+    ASSERT_NE(form.ListView1->currentItem(), nullptr);
+    EXPECT_EQ(form.ListView1->currentItem()->text(0), c.made);
+
+    prompts_.AnswerMessageBox(IDYES);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QApplication::processEvents();
+    ASSERT_EQ(form.GetNodeCount(), items) << "the item was deleted";
+    EXPECT_EQ(Names(form), QStringList{"older.txt"}) << "only the new attachment goes";
+  }
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
 TEST_F(AttachmentCommandsTest, ExportWritesTimesAsksAndStaysInItsFolder) {
   const std::string docPath = folder_ + "export.ozt";
   {

@@ -1,5 +1,6 @@
 // The password prompt and the set-password dialog, driven as a user does,
 // and pictures of the set-password and compression dialogs.
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 
 #include "content/pack_options_dialog.h"
 #include "content/password_dialogs.h"
+#include "content/restore_pwd_frame.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
 #include "platform/message_box.h"
@@ -140,6 +142,34 @@ TEST_F(PasswordDialogsTest, PasswordPromptShowsTheObjectAndAnswersTheTypedText) 
   EXPECT_EQ(prompts_.asked[0].caption, "Enter your password");
   EXPECT_EQ(prompts_.asked[0].text, "doc.ozt");
   EXPECT_EQ(prompts_.asked[1].caption, "Enter Your Password");
+}
+
+// A screen reader names every control of the password prompts that takes the
+// keyboard: the password fields by their labels, since they read out no text.
+TEST_F(PasswordDialogsTest, EveryFieldOfThePasswordPromptsIsNamed) {
+  TDlgBox_Get_Pwd prompt(nullptr, "doc.ozt", "", nullptr);
+  TDlgBox_SetPwd2 setPassword(
+      nullptr, [](const QString&) { return true; }, "Set password");
+  TFrame_RestorePwd lockFrame(nullptr);
+  const struct {
+    QLineEdit* field;
+    const char* name;
+  } fields[] = {
+      {prompt.Edit_Password, "Please enter your password"},
+      {setPassword.Edit_Old, "Old Password"},
+      {setPassword.Edit_Pwd, "New Password"},
+      {setPassword.Edit_PwdAgain, "Confirm Password"},
+      {lockFrame.Edit1, "Please enter your password to restore"},
+  };
+  for (const auto& f : fields) EXPECT_EQ(f.field->accessibleName(), f.name) << f.field->objectName().toStdString();
+  for (QWidget* form : std::initializer_list<QWidget*>{&prompt, &setPassword, &lockFrame}) {
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+      if (w->focusPolicy() == Qt::NoFocus) continue;
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+      ASSERT_NE(a, nullptr);
+      EXPECT_FALSE(a->text(QAccessible::Name).trimmed().isEmpty()) << w->objectName().toStdString();
+    }
+  }
 }
 
 TEST_F(PasswordDialogsTest, CompressionDialogGivesMethodAndLevel) {

@@ -1,14 +1,18 @@
 // The window lock: a minimised window with a window password and an open
 // document comes back showing only the password frame, and no command that
 // shows or changes the document runs until the password is typed.
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
 #include "content/restore_pwd_frame.h"
+#include "forms/list_view.h"
 #include "forms/panel.h"
+#include "foundation/find_options.h"
 #include "foundation/window_password.h"
 #include "support/documents_fixture.h"
 #include "support/widget_shots.h"
@@ -129,6 +133,76 @@ TEST_F(WindowLockTest, LockedWindowRunsOnlyExitAboutSaveAndTheTrayToggle) {
   EXPECT_TRUE(form.IsWindowLocked());
   EXPECT_TRUE(form.RestorePwdFrame()->isVisible());
   EXPECT_FALSE(form.Panel_TrueWorkArea->isVisible());
+}
+
+// Every text a shown widget of the window displays, one per line.
+QString ShownTexts(QWidget& window) {
+  QStringList texts;
+  for (QWidget* w : window.findChildren<QWidget*>()) {
+    if (!w->isVisible()) continue;
+    if (auto* panel = qobject_cast<TPanel*>(w)) texts << panel->DisplayedCaption();
+    if (auto* line = qobject_cast<QLineEdit*>(w)) texts << line->text();
+    if (auto* label = qobject_cast<QLabel*>(w)) texts << label->text();
+    if (auto* edit = qobject_cast<QTextEdit*>(w)) texts << edit->toPlainText();
+    if (auto* tree = qobject_cast<QTreeWidget*>(w))
+      for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        for (int c = 0; c < tree->columnCount(); ++c) texts << (*it)->text(c);
+  }
+  return texts.join('\n');
+}
+
+// Locked, no panel of the window shows a title, a note or the search word:
+// not the found list, the path bar or the status bar either.
+TEST_F(WindowLockTest, NothingOfTheDocumentShowsWhileLocked) {
+  const std::string path = MakeDocument("lock.ozt", {{"0\\", "Secret", "hidden note"}, {"1\\", "Other", ""}});
+  ConfigOptions.DvkPathBar.visible = true;
+  TMainForm& form = Start();
+  form.resize(800, 500);
+  form.show();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
+  ASSERT_TRUE(form.Edit_NodePath->isVisible());
+  form.ShowItemLinkPane(true);
+  form.ShowAttachmentPane(true);
+  __TFindOptions& find = ConfigOptions.FindOptions;
+  find.FindText = "Secr";
+  find.Scope = __TFindOptions::kInOutline;
+  find.Options = __TFindOptions::kRewind | __TFindOptions::kFoundList;
+  prompts_.AnswerMessageBox(IDYES);
+  form.Menu_FindNextClick(nullptr);
+  ASSERT_TRUE(form.IsFoundListVisible());
+  QApplication::processEvents();
+  ASSERT_TRUE(ShownTexts(form).contains("Secr")) << "the check below would prove nothing";
+  const QList<QWidget*> statusFields = {form.Panel_TreeNodeTime, form.Panel_TreeNodeStat, form.Panel_ItemLinkStat,
+                                        form.Panel_EditorStat, form.Panel_AttachmentStat};
+  for (QWidget* field : statusFields) ASSERT_TRUE(field->isVisible()) << field->objectName().toStdString();
+
+  SetWindowPassword(ConfigOptions, "open sesame");
+  form.AppHint("Secret");
+  MinimizeAndRestore(form);
+  ASSERT_TRUE(form.IsWindowLocked());
+  const QString shown = ShownTexts(form);
+  EXPECT_FALSE(shown.contains("Secr")) << shown.toStdString();
+  EXPECT_FALSE(shown.contains("hidden note")) << shown.toStdString();
+  EXPECT_FALSE(form.ListView2->isVisible());
+  EXPECT_FALSE(form.Edit_NodePath->isVisible());
+  for (QWidget* field : statusFields) EXPECT_FALSE(field->isVisible()) << field->objectName().toStdString();
+  EXPECT_TRUE(form.Panel_ModifyFlag->isVisible()) << "the document's state still shows";
+  // A resize of the window lays the status bar out again: still hidden.
+  form.resize(900, 600);
+  QApplication::processEvents();
+  for (QWidget* field : statusFields) EXPECT_FALSE(field->isVisible()) << field->objectName().toStdString();
+  QDir().mkpath(ScreenshotPath(""));
+  EXPECT_TRUE(form.grab().save(ScreenshotPath("locked_window_found_list.png")));
+
+  Type(form, "open sesame");
+  ASSERT_FALSE(form.IsWindowLocked());
+  QApplication::processEvents();
+  EXPECT_TRUE(form.ListView2->isVisible());
+  EXPECT_TRUE(form.Edit_NodePath->isVisible());
+  for (QWidget* field : statusFields) EXPECT_TRUE(field->isVisible()) << field->objectName().toStdString();
+  EXPECT_TRUE(ShownTexts(form).contains("Secr"));
+  EXPECT_TRUE(prompts_.failures.empty());
 }
 
 TEST_F(WindowLockTest, NothingLocksWithoutDocumentOrPassword) {

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "forms/list_view.h"
+#include "forms/panel.h"
 #include "support/documents_fixture.h"
 
 namespace {
@@ -64,6 +65,11 @@ TEST_F(AccessibleTextsTest, NoControlOfTheWindowIsUnnamed) {
     }
   }
   auto name = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+  // The status bar's fields show no control's text; each is named.
+  for (QWidget* field : form.Panel_StatusBar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    EXPECT_FALSE(field->accessibleName().trimmed().isEmpty()) << field->objectName().toStdString();
+  }
+  EXPECT_EQ(name(form.Panel_EditorStat), "Cursor position");
   EXPECT_EQ(name(form.ListView1->ShownView()), "Attachments");
   EXPECT_EQ(name(form.MyTreeView1), "Outline");
   EXPECT_EQ(name(form.Btn_FontBold), "Bold") << "the key label is no part of the name";

@@ -231,7 +231,7 @@ TEST_F(MainFormBarsTest, UserGlyphStripsGiveOneGlyphPerSixteenPixels) {
   EXPECT_FALSE(form->Btn_Find->property("glyphCount").isValid()) << "a missing file is skipped";
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_EQ(prompts_.asked[0].text, "Errors detected while loading toolbar glyphs!");
-  EXPECT_EQ(prompts_.asked[0].flags, MB_OK | MB_ICONINFORMATION);
+  EXPECT_EQ(prompts_.asked[0].flags, MB_OK | MB_ICONWARNING) << "a failure is no information";
 }
 
 TEST_F(MainFormBarsTest, OutlineIconsComeInPairsFromTheListFile) {

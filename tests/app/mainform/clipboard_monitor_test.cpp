@@ -220,10 +220,10 @@ TEST_F(ClipboardMonitorTest, F8TogglesWithItsTwoMessages) {
   QTest::keyClick(form.MyTreeView1, Qt::Key_F8);
   EXPECT_FALSE(form.ClipboardMonitorOn());
   ASSERT_EQ(prompts_.asked.size(), 2u);
-  EXPECT_EQ(prompts_.asked[0].text, "Clipboard monitor is now being active.");
+  EXPECT_EQ(prompts_.asked[0].text, "Clipboard monitor is now on.");
   EXPECT_EQ(prompts_.asked[0].flags & 0xF0, MB_ICONINFORMATION);
-  EXPECT_EQ(prompts_.asked[1].text, "Clipboard monitor is now deactivated.");
-  EXPECT_EQ(prompts_.asked[1].flags & 0xF0, MB_ICONSTOP);
+  EXPECT_EQ(prompts_.asked[1].text, "Clipboard monitor is now off.");
+  EXPECT_EQ(prompts_.asked[1].flags & 0xF0, MB_ICONINFORMATION) << "turning it off is no error";
   EXPECT_TRUE(prompts_.failures.empty());
 }
 

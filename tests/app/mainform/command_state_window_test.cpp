@@ -180,9 +180,11 @@ TEST_F(CommandStateTest, DocumentStatesSetThePanelTheBellwethersAndTheRefusal) {
        true, false, false},
       {Doc::LockedReadOnly, "Locked  ", "Locked|The file was locked", Qt::blue, "TMainForm.CheckReadOnly", false, false,
        false, true, false, false},
-      {Doc::Busy, "Working!  ", "View Only|The document is now in VIEWONLY mode", Qt::red, "TMainForm.CheckViewOnly",
-       false, true, false, false, true, true},
-      {Doc::NestedBusy, "Working!  ", "View Only|The document is now in VIEWONLY mode", Qt::red,
+      {Doc::Busy, "Working!  ",
+       "Working|The program is working on the document; it can be changed when the work has finished", Qt::red,
+       "TMainForm.CheckViewOnly", false, true, false, false, true, true},
+      {Doc::NestedBusy, "Working!  ",
+       "Working|The program is working on the document; it can be changed when the work has finished", Qt::red,
        "TMainForm.CheckViewOnly", false, true, false, false, true, true},
   };
   int i = 0;

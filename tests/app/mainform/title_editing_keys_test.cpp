@@ -1,6 +1,7 @@
 // Keys around the in-place title editor, sent to the real window: Tab ends
 // an edit and edits nothing else (what is typed next must not rename the
-// item below), and Tab from the outline goes on to the note editor.
+// item below), Tab from the outline goes on to the note editor, and a
+// rename begun by a click gives way to whatever takes the keyboard first.
 #include "support/documents_fixture.h"
 
 namespace {
@@ -110,6 +111,57 @@ TEST_F(TitleEditingKeysTest, AnEmptiedTitleShowsAsNewItemAtOnce) {
   form.RenameItem(form.MyTreeView1->topLevelItem(0), none, true);
   form.ReloadChildren(nullptr);
   EXPECT_EQ(Outline(form.MyTreeView1), "new item\nSecond\n");
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+// A click on the selected item opens its title editor after the double-click
+// time. What the user does before then wins: a click into the note, or a key
+// in the outline, cancels the rename and the keys go where the user sent them.
+TEST_F(TitleEditingKeysTest, AClickRenameGivesWayToWhatTakesTheKeyboardFirst) {
+  const std::string path = MakeDocument("click.ozt", {{"0\\", "First", ""}, {"1\\", "Second", ""}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  const auto clickSelectedFirst = [&] {
+    ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(0)));
+    form.MyTreeView1->setFocus();
+    const QPoint at = form.MyTreeView1->visualItemRect(form.MyTreeView1->topLevelItem(0)).center();
+    QTest::mouseClick(form.MyTreeView1->viewport(), Qt::LeftButton, {}, at);
+  };
+  const auto waitPastTheRenameDelay = [] { QTest::qWait(QApplication::doubleClickInterval() + 150); };
+  struct Case {
+    const char* name;
+    std::function<void()> before;  // what the user does before the delay ends
+    bool titleEditorOpens;
+  };
+  const Case cases[] = {
+      {"nothing: the rename opens", [] {}, true},
+      {"a click into the note",
+       [&] { QTest::mouseClick(form.MyRichEdit1->viewport(), Qt::LeftButton, {}, QPoint(20, 10)); }, false},
+      {"a key in the outline", [&] { Key(Qt::Key_Down); }, false},
+      {"a key that goes to another control", [&] { QTest::keyClick(form.MyRichEdit1, Qt::Key_Right); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clickSelectedFirst();
+    c.before();
+    waitPastTheRenameDelay();
+    QLineEdit* editor = OpenTitleEditor(form);
+    EXPECT_EQ(editor != nullptr, c.titleEditorOpens);
+    if (editor) QTest::keyClick(editor, Qt::Key_Escape);
+  }
+  // The note has the keys typed after clicking into it.
+  clickSelectedFirst();
+  QTest::mouseClick(form.MyRichEdit1->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+  Type("typed");
+  waitPastTheRenameDelay();
+  Type("more");
+  EXPECT_EQ(OpenTitleEditor(form), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), form.MyRichEdit1);
+  EXPECT_EQ(form.MyRichEdit1->toPlainText(), "typedmore");
+  EXPECT_EQ(Outline(form.MyTreeView1), "First\nSecond\n");
+  EXPECT_EQ(Title(form, "\\Ventrel\\data\\0\\"), "First");
   EXPECT_TRUE(prompts_.failures.empty());
 }
 

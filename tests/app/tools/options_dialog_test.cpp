@@ -173,6 +173,14 @@ TEST_F(OptionsDialogTest, WithoutSettingsOKChangesNothing) {
   SUCCEED();
 }
 
+// The English text is spelt right; the key it is found by is the one the
+// language files use.
+TEST_F(OptionsDialogTest, TheOutlineLinesBoxSaysHierarchy) {
+  TDlgBox_Options dialog(nullptr, &options_);
+  EXPECT_EQ(dialog.CheckBox_OutlineLines->text(), "Show hierarchy lines");
+  EXPECT_EQ(dialog.CheckBox_OutlineLines->objectName(), "CheckBox_OutlineLines");
+}
+
 TEST_F(OptionsDialogTest, Screenshots) {
   TDlgBox_Options dialog(nullptr, &options_);
   dialog.show();

@@ -126,6 +126,46 @@ TEST_F(PrintJobTest, WithoutAFileTheJobAsksForOne) {
   EXPECT_TRUE(prompts_.failures.empty());
 }
 
+// A second job into the file of the first asks before replacing it: Yes
+// replaces, No asks for another name, Cancel prints nothing.
+TEST_F(PrintJobTest, ASecondJobIntoTheSameFileAsksBeforeReplacingIt) {
+  const auto bytes = [](const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  };
+  prompts_.AnswerSaveFile(pdf_);
+  ASSERT_TRUE(Dialog().RunPrintJob(1, 1));
+  ASSERT_TRUE(prompts_.asked.size() == 1u && prompts_.asked[0].kind == TPromptKind::SaveFile);
+  const QByteArray first = bytes(pdf_);
+  ASSERT_EQ(PdfPages(pdf_), 1);
+
+  // Cancel: no job, the first file as it was.
+  prompts_.asked.clear();
+  prompts_.AnswerMessageBox(IDCANCEL);
+  EXPECT_FALSE(Dialog().RunPrintJob(1, 2));
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text, "The file ' " + pdf_ + " ' already exists. Do you want to overwrite it?");
+  EXPECT_EQ(prompts_.asked[0].flags, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) << "No is the default";
+  EXPECT_EQ(bytes(pdf_), first);
+
+  // No: the file dialog proposes the earlier name; the job goes to the new one.
+  const QString other = QString::fromStdString(folder_ + "other.pdf");
+  prompts_.asked.clear();
+  prompts_.AnswerMessageBox(IDNO).AnswerSaveFile(other);
+  ASSERT_TRUE(Dialog().RunPrintJob(1, 2));
+  ASSERT_EQ(prompts_.asked.size(), 2u);
+  EXPECT_EQ(prompts_.asked[1].text, "out.pdf");
+  EXPECT_EQ(bytes(pdf_), first);
+  EXPECT_EQ(PdfPages(other), 2);
+
+  // Yes: replaced.
+  prompts_.AnswerMessageBox(IDYES);
+  ASSERT_TRUE(Dialog().RunPrintJob(1, 3));
+  EXPECT_EQ(PdfPages(other), 3);
+  EXPECT_EQ(bytes(pdf_), first);
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
 TEST_F(PrintJobTest, ExportWritesThePrintTextOrTheEditorsText) {
   const QString branch = QString::fromStdString(folder_ + "branch.txt");
   prompts_.AnswerSaveFile(branch, 2).AnswerMessageBox(IDYES);  // plain text, without formats
