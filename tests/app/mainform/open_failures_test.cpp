@@ -15,6 +15,7 @@
 #include "platform/scripted_launcher.h"
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -208,26 +209,6 @@ TEST_F(OpenFailuresTest, ANoteThatFailsItsChecksumNamesTheItemAndTheDocument) {
                                              " ' is damaged: its stored text fails its checksum.");
   EXPECT_TRUE(shown.details.contains("MsgID = TFileEntry.ChkIntegrityErrors")) << shown.details.toStdString();
 }
-
-// Writes past this size fail (EFBIG), as on a disk without room.
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~TFileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*oldHandler_)(int) = nullptr;
-};
 
 TEST_F(OpenFailuresTest, ASaveOrABackupOnAFullDiskSaysSoAndNamesTheFiles) {
   const std::string path = MakeDocument("full.ozt", {{"0\\", "Item", "note"}});
