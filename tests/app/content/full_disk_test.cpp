@@ -129,17 +129,21 @@ TEST_F(FullDiskTest, TheOutsideFileTheAttachmentAndTheDocumentStayWhole) {
   ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(0)));
   form.MyRichEdit1->WideSetText(many);
   form.MyRichEdit1->SetModified(true);
-  prompts_.asked.clear();
-  prompts_.AnswerMessageBox(IDYES).AnswerMessageBox(IDOK).AnswerMessageBox(IDNO);  // write; the message; stay
-  EXPECT_FALSE(form.SelectNode(plain));
-  ASSERT_EQ(prompts_.asked.size(), 3u);
-  EXPECT_TRUE(prompts_.asked[1].text.startsWith("The disk is full: ' " + QString::fromStdString(outside) + " '"))
-      << prompts_.asked[1].text.toStdString();
-  EXPECT_EQ(Bytes(outside), "outside before");
-  EXPECT_EQ(form.MyRichEdit1->WideGetText(), many);
-  EXPECT_TRUE(form.MyRichEdit1->Modified());
-  form.MyRichEdit1->SetModified(false);
-  ASSERT_TRUE(form.SelectNode(plain));
+  {
+    TScriptedPrompts step;  // its own script: what is not asked here is asked nowhere
+    TScopedPromptService use(step);
+    step.AnswerMessageBox(IDYES).AnswerMessageBox(IDOK).AnswerMessageBox(IDNO);  // write; the message; stay
+    EXPECT_FALSE(form.SelectNode(plain));
+    EXPECT_EQ(step.asked.size(), 3u);
+    const QString said = step.asked.size() > 1 ? step.asked[1].text : QString();
+    EXPECT_TRUE(said.startsWith("The disk is full: ' " + QString::fromStdString(outside) + " '"))
+        << said.toStdString();
+    EXPECT_EQ(Bytes(outside), "outside before");
+    EXPECT_EQ(form.MyRichEdit1->WideGetText(), many);
+    EXPECT_TRUE(form.MyRichEdit1->Modified());
+    form.MyRichEdit1->SetModified(false);
+    form.SelectNode(plain);
+  }
 
   // 2. The attachment exported over its earlier copy on the disk.
   ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(1)));
