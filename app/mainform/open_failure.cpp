@@ -169,7 +169,9 @@ std::string WrittenFileOf(const std::string& identifier, const std::string& para
   const size_t at = parameters.find(key);
   if (at == std::string::npos) return "";
   const size_t from = at + std::strlen(key);
-  return parameters.substr(from, parameters.find('\n', from) - from);
+  const std::string file = parameters.substr(from, parameters.find('\n', from) - from);
+  // Streams in memory have names that are no paths.
+  return file.rfind('/', 0) == 0 ? file : std::string();
 }
 
 std::string OtherFileFailureText(const std::string& libraryMessage, const std::string& file,
