@@ -112,8 +112,10 @@ int ReplaceContent(const char* path, const void* data, size_t size) {
   int err = 0;
   if (exists) {
     // The owner's choice of who may read it stays.
-    if (::geteuid() == 0) (void)!::fchown(fd, st.st_uid, st.st_gid);
-    else (void)!::fchown(fd, uid_t(-1), st.st_gid);
+    if (::geteuid() == 0)
+      (void)!::fchown(fd, st.st_uid, st.st_gid);
+    else
+      (void)!::fchown(fd, uid_t(-1), st.st_gid);
     if (::fchmod(fd, st.st_mode & 07777) != 0) err = errno;
   }
   if (!err) err = WriteAll(fd, path, data, size);

@@ -20,7 +20,6 @@ std::string DiskWriteFailureText(const std::string& path, int err) {
                             "The disk is full: ' %s ' was not written, and the file is as it was. Free some space "
                             "and try again.",
                             path);
-  return LangTextWithPath("Prompt.FileNotWritten", "Fails to write the file ' %s ', and the file is as it was",
-                          path) +
+  return LangTextWithPath("Prompt.FileNotWritten", "Fails to write the file ' %s ', and the file is as it was", path) +
          ": " + std::strerror(err);
 }

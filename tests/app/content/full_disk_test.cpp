@@ -136,8 +136,7 @@ TEST_F(FullDiskTest, TheOutsideFileTheAttachmentAndTheDocumentStayWhole) {
     EXPECT_FALSE(form.SelectNode(plain));
     EXPECT_EQ(step.asked.size(), 3u);
     const QString said = step.asked.size() > 1 ? step.asked[1].text : QString();
-    EXPECT_TRUE(said.startsWith("The disk is full: ' " + QString::fromStdString(outside) + " '"))
-        << said.toStdString();
+    EXPECT_TRUE(said.startsWith("The disk is full: ' " + QString::fromStdString(outside) + " '")) << said.toStdString();
     EXPECT_EQ(Bytes(outside), "outside before");
     EXPECT_EQ(form.MyRichEdit1->WideGetText(), many);
     EXPECT_TRUE(form.MyRichEdit1->Modified());

@@ -90,7 +90,8 @@ TEST_F(NotesStoreTest, AnOutsideNoteIsNeverWrittenOverADocumentOrThroughALink) {
     prompts_.AnswerMessageBox(IDOK).AnswerMessageBox(IDNO);  // the refusal; then stay
     EXPECT_FALSE(form.SelectNode(rest)) << target;
     ASSERT_EQ(prompts_.asked.size(), 2u) << target << ": " << Joined(prompts_.asked).toStdString();
-    EXPECT_TRUE(prompts_.asked[0].text.contains(QString::fromStdString(target))) << prompts_.asked[0].text.toStdString();
+    EXPECT_TRUE(prompts_.asked[0].text.contains(QString::fromStdString(target)))
+        << prompts_.asked[0].text.toStdString();
     EXPECT_TRUE(prompts_.asked[0].text.contains(cases[i].reason)) << prompts_.asked[0].text.toStdString();
     EXPECT_TRUE(prompts_.asked[0].text.contains("Your text stays in the editor"));
     EXPECT_EQ(prompts_.asked[0].flags, MB_OK | MB_ICONERROR) << "refused, not asked";
