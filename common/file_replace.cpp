@@ -81,11 +81,11 @@ int CommitTemporary(int fd, const char* temp, const char* target) {
   return 0;
 }
 
-int ReplaceContent(const char* path, const void* data, size_t size) {
+int ReplaceContent(const char* path, const void* data, size_t size, bool create) {
   if (!path || !*path) return ENOENT;
   struct stat st {};
   const bool exists = ::lstat(path, &st) == 0;
-  if (!exists && errno != ENOENT) return errno;
+  if (!exists && (errno != ENOENT || !create)) return errno;
   if (exists && S_ISLNK(st.st_mode)) return ELOOP;
   if (exists && !S_ISREG(st.st_mode)) return EINVAL;
   const bool renameKeepsFile = !exists || (st.st_nlink == 1 && (st.st_uid == ::geteuid() || ::geteuid() == 0));

@@ -9,7 +9,8 @@
 namespace FileReplace {
 
 // Makes data the content of path. An existing regular file keeps its
-// permission bits and group; a missing one is created (0666 less the umask).
+// permission bits and group; a missing one is created (0666 less the umask)
+// only when create is true, else the answer is ENOENT.
 // A symbolic link is refused with ELOOP and anything else that is not a
 // regular file with EINVAL: callers decide which file they mean first.
 //
@@ -20,7 +21,7 @@ namespace FileReplace {
 //
 // Returns 0, or the errno of the step that failed (ENOSPC on a full disk);
 // the target is then as it was and no temporary file is left.
-int ReplaceContent(const char* path, const void* data, size_t size);
+int ReplaceContent(const char* path, const void* data, size_t size, bool create);
 
 // Makes a finished temporary file durable (fd, when not -1), renames it over
 // target and makes the rename durable. Returns 0 or the errno of the failing

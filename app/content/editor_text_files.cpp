@@ -76,7 +76,7 @@ bool SaveRichEditToFile(TMyCustomRichEdit* editor, const std::string& file, TRic
   const std::filesystem::path resolved = std::filesystem::canonical(file, error);
   const std::string target = error ? file : resolved.string();
   const QByteArray& bytes = buffer.data();
-  if (const int err = FileReplace::ReplaceContent(target.c_str(), bytes.constData(), size_t(bytes.size()))) {
+  if (const int err = FileReplace::ReplaceContent(target.c_str(), bytes.constData(), size_t(bytes.size()), true)) {
     Prompts().MessageBox(QString::fromStdString(DiskWriteFailureText(target, err)), AppTitle(),
                          MB_OK | MB_ICONERROR);
     return false;

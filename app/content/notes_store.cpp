@@ -228,7 +228,8 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
     const QByteArray bytes = HasRtfExtension(target) && !plainNotes
                                  ? RenderEditor(MyRichEdit1, true)
                                  : EncodeInForm(MyRichEdit1->GetTextRange(0, -1), FNoteShortcutForm);
-    if (const int err = FileReplace::ReplaceContent(target.c_str(), bytes.constData(), size_t(bytes.size()))) {
+    const int err = FileReplace::ReplaceContent(target.c_str(), bytes.constData(), size_t(bytes.size()), false);
+    if (err) {
       ShowAppMessageBox(DiskWriteFailureText(target, err) + "\n\n" + KeptInEditorText(), MB_OK | MB_ICONERROR);
       return false;
     }

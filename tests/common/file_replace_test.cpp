@@ -24,8 +24,8 @@ std::string Read(const std::string& path) {
   return s.str();
 }
 
-int Replace(const std::string& path, const std::string& bytes) {
-  return FileReplace::ReplaceContent(path.c_str(), bytes.data(), bytes.size());
+int Replace(const std::string& path, const std::string& bytes, bool create = false) {
+  return FileReplace::ReplaceContent(path.c_str(), bytes.data(), bytes.size(), create);
 }
 
 // Names in the folder, the temporary files a replace may leave among them.
@@ -46,8 +46,10 @@ TEST(FileReplaceTest, TheNewContentTakesTheNameAndTheFileKeepsItsMode) {
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  // A missing file is made.
-  EXPECT_EQ(Replace(dir / "b.txt", "made"), 0);
+  // A missing file is made only when asked.
+  EXPECT_EQ(Replace(dir / "b.txt", "made"), ENOENT);
+  EXPECT_EQ(Read(dir / "b.txt"), "<missing>");
+  EXPECT_EQ(Replace(dir / "b.txt", "made", true), 0);
   EXPECT_EQ(Read(dir / "b.txt"), "made");
   EXPECT_EQ(EntryCount(dir.Path()), 2);
 }
