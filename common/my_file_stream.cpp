@@ -64,11 +64,11 @@ static bool TornWrites() {
 }
 
 // Whether this operation is to fail.
-static bool ShouldFail(unsigned kind, const char* name) {
+bool ShouldFail(unsigned kind, const char* name) {
   if (!gArmed.load(std::memory_order_acquire)) return false;
   std::lock_guard<std::mutex> lock(gMutex);
   if (!(gMask & kind)) return false;
-  if (!gOnlyPath.empty() && gOnlyPath != name) return false;
+  if (!gOnlyPath.empty() && (!name || gOnlyPath != name)) return false;
   ++gSeen;
   if (gFired && gSticky) return true;
   if (gNth > 0 && gSeen == gNth) {

@@ -112,6 +112,10 @@ int Seen();
 // Whether an injected failure has happened since Arm.
 bool Fired();
 
+// Whether this operation (of one kind, on the named file) is to fail: for
+// writers outside the file stream that take part in the same faults.
+bool ShouldFail(unsigned kind, const char* name);
+
 // Disarms at the end of a scope.
 struct TScope {
   TScope(int nth, unsigned mask, bool sticky, const char* onlyPath = nullptr) { Arm(nth, mask, sticky, onlyPath); }

@@ -100,6 +100,9 @@ struct TFindData {
 bool GetFindData(const char* path, TFindData* out);
 // Whether two paths name the same file (same device and inode).
 bool IsSameFile(const char* a, const char* b);
+// A regular file under another open's flock: a document some window (of
+// this or another process) holds open.
+bool IsLockedFile(const char* path);
 
 FILETIME GetSystemFileTime();
 // Last-write time of a file; throws "TMyFileStream.OpenFileErr" when the

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "common/check_sum.h"
+#include "common/file_replace.h"
 #include "common/my_exception.h"
 #include "common/my_file_stream.h"
 #include "common/my_memory_stream.h"
@@ -406,8 +407,12 @@ int TFileEntry::ExportFile(const char* path) const {
     FILETIME modify = GetModifyTime();
     out.SetFileTime(nullptr, &modify, &modify);
     if (replacing) ::fchmod(out.GetHandle(), old.st_mode & 07777);
+    // Durable before it takes the name: a crash then leaves the old file or
+    // the whole new one, never an empty one.
+    out.flush();
   }
-  if (::rename(temp.c_str(), path) != 0) ThrowExportErr(this, path, "cannot replace the file", errno);
+  if (const int err = FileReplace::CommitTemporary(-1, temp.c_str(), path))
+    ThrowExportErr(this, path, "cannot replace the file", err);
   return result;
 }
 

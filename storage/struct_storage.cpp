@@ -175,11 +175,18 @@ TFileEntry* TStructStorage::_PrepareImport(const char* filePath, const char* dis
                                  .c_str(),
                              "A file path ends with the name of the file entry, as in \"\\Folder\\Name\".");
   }
-  // Names that could never be created fail before anything is read.
+  // Names that could never be created fail before anything is read. A
+  // folder that is already there is not created: whatever name a package
+  // gave it, a file can be stored in it.
   MyTools::CheckFileNameOK(split.name.c_str());
+  const TFolderEntry* existing = root_.get();
   for (size_t at = 0; at <= split.folder.size();) {
     const size_t cut = std::min(split.folder.find('\\', at), split.folder.size());
-    if (cut > at) MyTools::CheckFileNameOK(split.folder.substr(at, cut - at).c_str());
+    if (cut > at) {
+      const std::string name = split.folder.substr(at, cut - at);
+      existing = existing ? existing->FindFolder(name.c_str()) : nullptr;
+      if (!existing) MyTools::CheckFileNameOK(name.c_str());
+    }
     at = cut + 1;
   }
   *folder = GetFolder(split.folder.c_str(), false);

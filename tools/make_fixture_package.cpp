@@ -394,6 +394,29 @@ Package OutlineWithOddNames() {
   return p;
 }
 
+// An outline whose first item's folder is stored as "..", with a note, and a
+// plain second item.
+Package OutlineWithDotDotItem() {
+  Package p;
+  p.nextId = 100;
+  p.root.name = "_root";
+  FolderRec dots;
+  dots.name = "..";
+  dots.hint = "Dots";
+  dots.files = {StoredFile(p, "_~_~_notes.rtf", "old note")};
+  FolderRec plain;
+  plain.name = "1";
+  plain.hint = "Plain";
+  FolderRec data;
+  data.name = "data";
+  data.folders = {dots, plain};
+  FolderRec ventrel;
+  ventrel.name = "Ventrel";
+  ventrel.folders = {data};
+  p.root.folders = {ventrel};
+  return p;
+}
+
 // "basic" with the first folder or the first file of "Alpha" renamed.
 Package BasicWithFolderName(const std::string& name) {
   Package p = Basic();
@@ -421,6 +444,7 @@ const std::map<std::string, Maker>& Fixtures() {
       {"deep-100", [] { return Deep(100); }},
       {"odd-names", [] { return OutlineWithOddNames(); }},
       {"folder-named-dot-dot", [] { return BasicWithFolderName(".."); }},  // loads: the name rule allows it
+      {"item-named-dot-dot", [] { return OutlineWithDotDotItem(); }},
       // Each of these must be refused by the loader.
       {"wrong-magic",
        [] {

@@ -96,7 +96,7 @@ int TMainForm::ExportAttachmentFiles(const std::string& folder, bool interactive
       if (answer != IDYES) break;
     }
     if (FDvk->dvk_export_file(Document(), entryPath.c_str(), disk.c_str()) < 0) {
-      ReportDvkError();
+      ReportDvkWriteError(disk);
       continue;
     }
     ++count;

@@ -1,15 +1,21 @@
 // Text files into and out of the notes editor: inserting a text or rich-text
 // file at the caret, loading one in place of the note, and exporting the
 // editor's text as rich text or plain text.
+#include <QBuffer>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <filesystem>
+#include <system_error>
+
 
 #include "common/auto_temp_state.h"
+#include "common/file_replace.h"
 #include "common/my_tools.h"
 #include "content/editor_text_files.h"
 #include "content/editor_texts.h"
 #include "controls/my_rich_edit.h"
 #include "foundation/config_options.h"
+#include "foundation/disk_write_text.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
 #include "platform/message_box.h"
@@ -51,21 +57,31 @@ QString AskTextFile(const QString& title, int& filterIndex) {
 bool SaveRichEditToFile(TMyCustomRichEdit* editor, const std::string& file, TRichStreamFormat format) {
   const TRichStreamFormat saved = editor->StreamFormat();
   editor->SetStreamFormat(format);
-  bool ok = true;
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  bool rendered = true;
   try {
     // The format asked for is written whatever the file's extension says.
-    QSaveFile out(QString::fromStdString(file));
-    ok = out.open(QIODevice::WriteOnly);
-    if (ok) {
-      editor->Lines().SaveToStream(out);
-      ok = out.commit();
-    }
+    editor->Lines().SaveToStream(buffer);
   } catch (...) {
-    ok = false;
+    rendered = false;
   }
   editor->SetStreamFormat(saved);
-  if (!ok) Prompts().MessageBox("Errors detected while saving text!", AppTitle(), MB_OK);
-  return ok;
+  if (!rendered) {
+    Prompts().MessageBox("Errors detected while saving text!", AppTitle(), MB_OK);
+    return false;
+  }
+  // A name the user chose that is a link means the file it leads to.
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::canonical(file, error);
+  const std::string target = error ? file : resolved.string();
+  const QByteArray& bytes = buffer.data();
+  if (const int err = FileReplace::ReplaceContent(target.c_str(), bytes.constData(), size_t(bytes.size()), true)) {
+    Prompts().MessageBox(QString::fromStdString(DiskWriteFailureText(target, err)), AppTitle(),
+                         MB_OK | MB_ICONERROR);
+    return false;
+  }
+  return true;
 }
 
 void InsertTextFile(TMyCustomRichEdit* editor, const std::string& file) {

@@ -13,14 +13,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 
 #include "common/auto_temp_state.h"
+#include "common/file_replace.h"
 #include "common/my_tools.h"
 #include "content/password_callback.h"
 #include "controls/my_rich_edit.h"
 #include "foundation/config_options.h"
+#include "foundation/disk_write_text.h"
 #include "foundation/dll_wrapper.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
@@ -70,50 +74,91 @@ bool HasRtfExtension(const std::string& name) {
 // A fresh private folder for one operation, removed with all it holds.
 class TScopedTempFolder {
  public:
-  TScopedTempFolder() { ok_ = MyTools::MakeTempSubfolder(path_); }
+  TScopedTempFolder() {
+    errno = 0;
+    ok_ = MyTools::MakeTempSubfolder(path_);
+    error_ = ok_ ? 0 : (errno ? errno : EIO);
+  }
   ~TScopedTempFolder() {
     if (ok_) MyTools::RemoveTree(path_.c_str());
   }
   bool ok() const { return ok_; }
+  int error() const { return error_; }
   std::string File(const std::string& name) const { return MyTools::CombinePath(path_.c_str(), name); }
 
  private:
   TMyString path_;
   bool ok_ = false;
+  int error_ = 0;
 };
 
-// Writes bytes into a new file of its own (never an existing one or a link).
-bool WriteNewFile(const std::string& path, const QByteArray& bytes) {
+// Writes bytes into a new file of its own (never an existing one or a
+// link); 0 or errno.
+int WriteNewFile(const std::string& path, const QByteArray& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  QFile file;
-  if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return false;
+  if (fd < 0) return errno;
+  int err = 0;
+  for (qsizetype done = 0; done < bytes.size() && !err;) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+    if (n > 0) done += n;
+    else if (n == 0) err = ENOSPC;
+    else if (errno != EINTR) err = errno;
   }
-  return file.write(bytes) == bytes.size() && file.flush();
+  if (::close(fd) != 0 && !err) err = errno;
+  return err;
 }
 
-// Rewrites an existing regular file in place; never creates one.
-bool RewriteRegularFile(const std::string& path, const QByteArray& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    return false;
-  }
-  QFile file;
-  if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return false;
-  }
-  return file.write(bytes) == bytes.size() && file.flush();
+std::string PrivateTempFolder() {
+  TMyString folder;
+  return MyTools::GetTempFolder(folder) ? std::string(folder.c_str()) : std::string();
+}
+
+// A full temporary folder is the temporary folder's trouble, not the
+// document's.
+std::string TempWriteFailureText(const std::string& path, int err) {
+  if (IsDiskFullError(err))
+    return LangTextWithPath("Prompt.TempFolderFull",
+                            "The temporary folder is full: ' %s ' could not be written, so the note was not "
+                            "stored. The document is as it was. Free some space there and try again.",
+                            path);
+  return LangTextWithPath("Prompt.TempFileNotWritten",
+                          "Fails to write the temporary file ' %s ', so the note was not stored",
+                          path) +
+         ": " + std::strerror(err);
 }
 
 bool IsRegularFile(const std::string& path) {
   struct stat st;
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string KeptInEditorText() {
+  return ConfigOptions.GetLangText("Prompt.NoteKeptInEditor",
+                                   "Your text stays in the editor. Copy it elsewhere or save it with the "
+                                   "editor's Utilities > Save to file ..., or mend the cause and leave the item "
+                                   "again to store it.");
+}
+
+// Why a note may not be written into the outside file it names; empty when
+// it may. loaded is the file the note was read from.
+std::string OutsideNoteRefusal(const std::string& target, const std::string& loaded, const std::string& document) {
+  struct stat st;
+  if (!target.empty() && target == loaded && ::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    return LangTextWithPath("Prompt.ShortcutNoteIsLink",
+                            "' %s ' is a symbolic link. A note is written back only into the regular file it was "
+                            "loaded from, never through a link, so nothing was written.",
+                            target);
+  if (target.empty() || target != loaded || !IsRegularFile(target))
+    return ConfigOptions.GetLangText("Prompt.ShortcutNoteNotWritten",
+                                     "The note links to a file that is not there any more; it was not written.") +
+           std::string("\n") + target;
+  // The open document, or a document another window holds under its lock.
+  if ((!document.empty() && MyTools::IsSameFile(target.c_str(), document.c_str())) ||
+      MyTools::IsLockedFile(target.c_str()))
+    return LangTextWithPath("Prompt.ShortcutNoteIsDocument",
+                            "' %s ' is an open document: a note is never written over it, so nothing was written.",
+                            target);
+  return std::string();
 }
 
 // The editor's content in the stream format asked for.
@@ -147,21 +192,21 @@ bool TMainForm::CommitNotes() {
 
 bool TMainForm::SaveNotes(TTreeNode* item) {
   if (!MyRichEdit1->Modified() || !Document() || !item) return false;
+  // Failed until stored; a store the user declines clears it.
+  FNoteStoreFailed = true;
   const std::string folderPath = GetNodePath(item);
   const std::string file = folderPath + FEditorFileName;
   const bool plainNotes = FEditorFileName == kNotesFileName && ConfigOptions.editor.PlainText;
 
   if (IsShortcutFile(file)) {
     // The note lives in a file outside the document: it is written back only
-    // into the existing regular file it was loaded from.
+    // into the existing regular file it was loaded from, never over a
+    // document, and never by following a link.
     TFileEntry* entry = FDvk->dvk_get_file(Document(), file.c_str(), false);
     const std::string target = GetShortcutTarget(entry);
-    if (target.empty() || target != FNoteShortcutFile || !IsRegularFile(target)) {
-      ShowAppMessageBox(ConfigOptions.GetLangText("Prompt.ShortcutNoteNotWritten",
-                                                  "The note links to a file that is not there any more; "
-                                                  "it was not written.") +
-                            std::string("\n") + target,
-                        MB_OK | MB_ICONERROR);
+    const std::string refusal = OutsideNoteRefusal(target, FNoteShortcutFile, DocFileName());
+    if (!refusal.empty()) {
+      ShowAppMessageBox(refusal + "\n\n" + KeptInEditorText(), MB_OK | MB_ICONERROR);
       return false;
     }
     // A document from someone else can point a note at any file of the
@@ -173,19 +218,22 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
               ConfigOptions.GetLangFormat("Prompt.WriteOutsideFile",
                                           "' %s ' is a file outside the document. Save your changes into it?"))
               .replace("%s", UiFromPath(target));
-      if (ShowAppMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+      if (ShowAppMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        FNoteStoreFailed = false;
+        return false;
+      }
       FOutsideWritesAllowed.insert(target);
     }
     // Plain text goes back in the encoding and with the line ends the file had.
     const QByteArray bytes = HasRtfExtension(target) && !plainNotes
                                  ? RenderEditor(MyRichEdit1, true)
                                  : EncodeInForm(MyRichEdit1->GetTextRange(0, -1), FNoteShortcutForm);
-    if (!RewriteRegularFile(target, bytes)) {
-      ShowAppMessageBox("Fails to write the file '" + target + "'", MB_OK | MB_ICONERROR);
+    const int err = FileReplace::ReplaceContent(target.c_str(), bytes.constData(), size_t(bytes.size()), false);
+    if (err) {
+      ShowAppMessageBox(DiskWriteFailureText(target, err) + "\n\n" + KeptInEditorText(), MB_OK | MB_ICONERROR);
       return false;
     }
-    MyRichEdit1->SetModified(false);
-    return true;
+    return StoredNote(item, folderPath);
   }
 
   const bool exists = FDvk->dvk_path_exists(Document(), file.c_str());
@@ -195,16 +243,38 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
       ReportDvkError();
       return false;
     }
-    MyRichEdit1->SetModified(false);
-    return true;
+    return StoredNote(item, folderPath);
   }
 
   TScopedTempFolder temp;
   const std::string diskFile = temp.File(DiskNameFor(FEditorFileName));
   const QByteArray bytes = RenderEditor(MyRichEdit1, HasRtfExtension(FEditorFileName) && !plainNotes);
-  if (!temp.ok() || !WriteNewFile(diskFile, bytes)) {
-    ShowAppMessageBox("Fails to write the temporary file '" + diskFile + "'", MB_OK | MB_ICONERROR);
+  if (const int err = temp.ok() ? WriteNewFile(diskFile, bytes) : temp.error()) {
+    ShowAppMessageBox(TempWriteFailureText(temp.ok() ? diskFile : PrivateTempFolder(), err) + "\n\n" +
+                          KeptInEditorText(),
+                      MB_OK | MB_ICONERROR);
     return false;
+  }
+
+  // An attachment edited here is the same attachment to its user: the store
+  // keeps its comment, create time and flags, as an edit in another program
+  // does, and only content and modify time change.
+  if (exists && FEditorFileName != kNotesFileName) {
+    auto* old = reinterpret_cast<_TEntryBase*>(FDvk->dvk_get_file(Document(), file.c_str(), false));
+    const int32_t attr = old ? FDvk->dvk_entry_getattr(old) : 0;
+    const int32_t appAttr = old ? FDvk->dvk_entry_getappattr(old) : 0;
+    const int32_t updated = FDvk->dvk_updatefile_bytime(Document(), file.c_str(), diskFile.c_str());
+    if (updated != -2) {  // -2: same modify time to the tick; stored below instead
+      if (updated < 0) {
+        ReportDvkError();
+        return false;
+      }
+      if (auto* fresh = reinterpret_cast<_TEntryBase*>(FDvk->dvk_get_file(Document(), file.c_str(), false))) {
+        FDvk->dvk_entry_setattr(fresh, attr);
+        FDvk->dvk_entry_setappattr(fresh, appAttr);
+      }
+      return StoredNote(item, folderPath);
+    }
   }
 
   // 1. The new version, under a staging name of its own.
@@ -238,6 +308,11 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
     FDvk->dvk_mark_removed(Document(), staged.c_str());
     return false;
   }
+  return StoredNote(item, folderPath);
+}
+
+bool TMainForm::StoredNote(TTreeNode* item, const std::string& folderPath) {
+  FNoteStoreFailed = false;
   MyRichEdit1->SetModified(false);
   // An attachment edited in the editor has a new size and time.
   if (FEditorFileName != kNotesFileName && item == SelectedNode() && IsAttachmentPaneVisible())

@@ -422,6 +422,7 @@ class TMainForm : public QMainWindow {
   // that note may write.
   std::string FNoteShortcutFile;
   TTextFileForm FNoteShortcutForm;  // how that file was written, kept when it is written back
+  bool FNoteStoreFailed = false;  // the last store of the note failed: leaving the item asks first
   // Outside files the user let the open document's notes write into; asked
   // at the first write to each.
   std::set<std::string> FOutsideWritesAllowed;
@@ -453,6 +454,9 @@ class TMainForm : public QMainWindow {
   void AppIdle(QObject* sender, bool& done);
   QString GetHintLine() const;
   std::string GetDvkErrorMsg() const;
+  // A library failure of a call that writes `target` on disk: a full disk
+  // there names `target`, not the document.
+  void ReportDvkWriteError(const std::string& target);
   void ReportDvkError();
   // A failed save or backup (into `backup`) of the document, naming the
   // files and the cause.
@@ -515,7 +519,9 @@ class TMainForm : public QMainWindow {
   void ReportOpenError(const std::string& path, bool readOnly);
   // The headline for a library error whose cause lies on the disk (a full
   // disk, a failed write, damaged data), naming the document; empty else.
-  std::string DiskFailureHeadline(const TDvkErrorRecord& error);
+  // `target`: the disk file the failed call was writing, when it is not the
+  // document (an export); a failed write there is reported as that file's.
+  std::string DiskFailureHeadline(const TDvkErrorRecord& error, const std::string& target = std::string());
   // The error dialog for a library error, saying the headline (when not
   // empty) in place of the library's message.
   void ShowDvkErrorWithHeadline(const TDvkErrorRecord& error, const std::string& headline);
@@ -579,6 +585,10 @@ class TMainForm : public QMainWindow {
   void UpdateEditorReadOnly();
   // Notes.
   bool SaveNotes(TTreeNode* item);
+  // The editor's text is stored: not modified any more, the list refreshed.
+  bool StoredNote(TTreeNode* item, const std::string& folderPath);
+  // After a failed store: true when the user keeps the text and the item.
+  bool KeepsUnstoredNote();
   bool CommitNotes();
   bool LoadNotes(const std::string& folderPath);
   // The display decision on a selection change: the note in the editor or

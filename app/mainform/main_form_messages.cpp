@@ -7,6 +7,7 @@
 
 #include "common/auto_temp_state.h"
 #include "common/my_exception.h"
+#include "common/my_tools.h"
 #include "forms/panel.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
@@ -151,6 +152,12 @@ void TMainForm::ReportDvkError() {
   ShowDvkErrorWithHeadline(error, DiskFailureHeadline(error));
 }
 
+void TMainForm::ReportDvkWriteError(const std::string& target) {
+  const TDvkErrorRecord error = TDvkErrorRecord::Capture(*FDvk);
+  if (error.Empty()) return;
+  ShowDvkErrorWithHeadline(error, DiskFailureHeadline(error, target));
+}
+
 void TMainForm::ShowDvkErrorWithHeadline(const TDvkErrorRecord& error, const std::string& headline) {
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
   if (headline.empty())
@@ -161,8 +168,13 @@ void TMainForm::ShowDvkErrorWithHeadline(const TDvkErrorRecord& error, const std
                     &ConfigOptions.ErrMsgBox.details);
 }
 
-std::string TMainForm::DiskFailureHeadline(const TDvkErrorRecord& error) {
+std::string TMainForm::DiskFailureHeadline(const TDvkErrorRecord& error, const std::string& target) {
   if (!Document() || DocFileName().empty()) return "";
+  // A write that failed on another file than the document (an export, a
+  // working copy in the temporary folder) is that file's failure.
+  const std::string written = WrittenFileOf(error.id, error.parameters);
+  if (!written.empty() && written != DocFileName() && !MyTools::IsSameFile(written.c_str(), DocFileName().c_str()))
+    return OtherFileFailureText(error.message, target.empty() ? written : target, written);
   if (error.id == "TFileEntry.ChkIntegrityErrors") {
     // The library names the entry; the item is the one the command acts on.
     const std::string key = "FileName = ";

@@ -22,6 +22,7 @@
 #include "mainform/node_data.h"
 #include "mainform/ole_drag_start.h"
 #include "platform/ansi_code_page.h"
+#include "platform/message_box.h"
 #include "platform/prompt_service.h"
 #include "tools/item_links.h"
 #include "platform/text_kinds.h"
@@ -150,10 +151,23 @@ bool TMainForm::CheckNodeAccess(TTreeNode* item) {
   return true;
 }
 
+bool TMainForm::KeepsUnstoredNote() {
+  if (!FNoteStoreFailed || !MyRichEdit1->Modified()) return false;
+  // The message of the failed store came first; the text is lost only when
+  // the user says so.
+  const std::string question = ConfigOptions.GetLangText(
+      "Prompt.LeaveUnstoredNote", "The text in the editor was not stored. Leave the item and lose your changes?");
+  if (ShowAppMessageBox(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES) {
+    FNoteStoreFailed = false;
+    return false;
+  }
+  return true;
+}
+
 void TMainForm::MyTreeView1Changing(TTreeNode* item, bool& allow) {
   EndLinkMode();
   CommitNotes();
-  allow = CheckNodeAccess(item);
+  allow = KeepsUnstoredNote() ? false : CheckNodeAccess(item);
   FRefusedNode = nullptr;
   if (!allow) {
     TreeDragStart.Reset();

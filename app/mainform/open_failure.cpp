@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/my_tools.h"
 #include "content/notes_store.h"
 #include "foundation/config_options.h"
 
@@ -87,6 +88,7 @@ bool IsWriteFailure(const std::string& identifier) {
   return identifier == "TMyStream.WriteErr" || identifier == "TMyStream.SetSizeErr" ||
          identifier == "TMyStream.FlushErr" || identifier == "TStructStorage.FATOutOfStorageCapacity" ||
          identifier == "TStructStorage.MirrorOutOfStorageCapacity" ||
+         identifier == "TLinearStorage.AppendOutOfStorageCapacity" ||
          identifier == "TMyFileStream.WriteErr" || identifier == "TMyFileStream.FlushErr";
 }
 
@@ -157,6 +159,39 @@ std::string DiskCauseText(TDiskCause cause, const std::string& libraryMessage, c
     case TDiskCause::kNone: break;
   }
   return "";
+}
+
+std::string WrittenFileOf(const std::string& identifier, const std::string& parameters) {
+  const char* key = nullptr;
+  if (IsWriteFailure(identifier)) key = "StreamName = ";
+  else if (identifier == "TFileEntry.ExportFileErr") key = "DiskFile = ";
+  if (!key) return "";
+  const size_t at = parameters.find(key);
+  if (at == std::string::npos) return "";
+  const size_t from = at + std::strlen(key);
+  const std::string file = parameters.substr(from, parameters.find('\n', from) - from);
+  // Streams in memory have names that are no paths.
+  return file.rfind('/', 0) == 0 ? file : std::string();
+}
+
+std::string OtherFileFailureText(const std::string& libraryMessage, const std::string& file,
+                                 const std::string& written) {
+  TMyString tempFolder;
+  const bool temporary = MyTools::GetTempFolder(tempFolder) && tempFolder.Length() > 0 &&
+                         written.rfind(std::string(tempFolder.c_str()) + "/", 0) == 0;
+  if (temporary) {
+    const std::string folder = tempFolder.c_str();
+    if (DiskIsFull(written))
+      return Format("Prompt.TempFolderIsFull",
+                    "The temporary folder ' %s ' is full: the program could not write its working copy there. "
+                    "Your document is as it was. Free some space there and try again.",
+                    folder);
+    return Format("Prompt.TempFolderWriteFailed", "Writing in the temporary folder ' %s ' failed: ", folder) +
+           libraryMessage;
+  }
+  if (DiskIsFull(file))
+    return Format("Prompt.FileDiskFull", "' %s ' cannot be written: the disk is full.", file);
+  return Format("Prompt.FileWriteFailed", "' %s ' cannot be written: ", file) + libraryMessage;
 }
 
 std::string DamagedEntryText(const std::string& entryName, const std::string& itemTitle,

@@ -61,6 +61,20 @@ std::string DocumentFailureText(TDocumentAction action, TDiskCause cause, const 
 // document. Empty for kNone.
 std::string DiskCauseText(TDiskCause cause, const std::string& libraryMessage, const std::string& document);
 
+// ---- Failures writing a file other than the document ----
+
+// The disk file a failed write of the library was on, as its error's
+// parameters name it (the stream or the exported file); empty when they name
+// none or the failure is no write.
+std::string WrittenFileOf(const std::string& identifier, const std::string& parameters);
+
+// The message for a failed write to `file`: a full disk says so and names the
+// file, and a file of the private temporary folder names that folder instead,
+// as the folder that is full. `written` is the file the library wrote (a
+// temporary one beside `file`, or `file` itself).
+std::string OtherFileFailureText(const std::string& libraryMessage, const std::string& file,
+                                 const std::string& written);
+
 // The message for a note or attachment whose stored data fails its checksum.
 std::string DamagedEntryText(const std::string& entryName, const std::string& itemTitle,
                              const std::string& document);

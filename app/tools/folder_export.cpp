@@ -164,7 +164,7 @@ class TFolderExport {
         if (answer == IDCANCEL) throw EExportCancel();
         if (answer != IDYES) continue;
       }
-      if (ExportFile(dvk_, window_.Document(), source, diskFolder, target) < 0) window_.ReportDvkError();
+      if (ExportFile(dvk_, window_.Document(), source, diskFolder, target) < 0) window_.ReportDvkWriteError(target);
       names.Add(name);
     }
 

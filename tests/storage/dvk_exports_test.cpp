@@ -414,6 +414,21 @@ TEST_F(DvkExports, NamesNoWriterStoresAreDamageWhileDotNamesLoad) {
   // The setters still refuse the name they found.
   EXPECT_EQ(d.dvk_rename(doc, "\\..\\hello.txt", ".."), 0);
   EXPECT_EQ(d.Id(), "MyTools.BadFileNameErr");
+  // A file goes into the folder that is there, whatever its name; a folder
+  // of that name is never made.
+  const std::string disk = Path("new.txt");
+  {
+    std::FILE* f = std::fopen(disk.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("new", f);
+    std::fclose(f);
+  }
+  EXPECT_GE(d.dvk_import_file(doc, "\\..\\new.txt", disk.c_str()), 0) << d.Msg();
+  EXPECT_TRUE(d.dvk_path_exists(doc, "\\..\\new.txt"));
+  EXPECT_LT(d.dvk_import_file(doc, "\\..\\..\\deeper.txt", disk.c_str()), 0);
+  EXPECT_EQ(d.Id(), "MyTools.BadFileNameErr");
+  EXPECT_LT(d.dvk_import_file(doc, "\\Alpha2\\..\\x.txt", disk.c_str()), 0);
+  EXPECT_EQ(d.Id(), "MyTools.BadFileNameErr");
   d.dvk_close(doc);
 }
 

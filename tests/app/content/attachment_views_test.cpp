@@ -325,7 +325,7 @@ TEST_F(AttachmentViewsTest, TheEditorAsksBeforeOtherKindsAndNoAndCancelKeepTheNo
   form.MyRichEdit1->WideSetText("unsaved words");
   form.MyRichEdit1->SetModified(true);
   const TDvkExports saved = *form.Dvk();
-  form.Dvk()->dvk_entry_setname = [](_TEntryBase*, const char*) { return int32_t(0); };
+  form.Dvk()->dvk_updatefile_bytime = [](TStructStorageDocument*, const char*, const char*) { return int32_t(-1); };
   Pick(form, "report.doc");
   prompts_.asked.clear();
   prompts_.AnswerMessageBox(IDYES);  // the file is textual

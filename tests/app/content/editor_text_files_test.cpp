@@ -2,9 +2,11 @@
 #include "content/editor_text_files.h"
 
 #include <QTextBlock>
+#include <sys/stat.h>
 #include <QTextLayout>
 #include <vector>
 
+#include "common/my_file_stream.h"
 #include "platform/message_box.h"
 #include "support/documents_fixture.h"
 
@@ -65,6 +67,32 @@ TEST_F(EditorTextFilesTest, NoExportOverwritesTheOpenDocument) {
   prompts_.AnswerSaveFile(Path("files.ozt"), 3).AnswerMessageBox(IDOK);
   EXPECT_FALSE(form.ExportEditorText(form.MyRichEdit1));
   EXPECT_EQ(Read("files.ozt"), before);
+}
+
+TEST_F(EditorTextFilesTest, AnExportOntoAFullDiskKeepsTheOldFileAndSaysSo) {
+  TMainForm& form = OpenNote("new words");
+  {
+    QFile f(Path("old.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old words");
+  }
+  ASSERT_EQ(::chmod(Path("old.txt").toStdString().c_str(), 0600), 0);
+  {
+    FileFaults::TScope full(1, FileFaults::kWrite, true, Path("old.txt").toStdString().c_str());
+    prompts_.asked.clear();
+    prompts_.AnswerMessageBox(IDOK);
+    EXPECT_FALSE(SaveRichEditToFile(form.MyRichEdit1, Path("old.txt").toStdString(), sfPlainText));
+  }
+  EXPECT_EQ(Read("old.txt"), "old words");
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_TRUE(prompts_.asked[0].text.startsWith("The disk is full: ' " + Path("old.txt") + " ' was not written"))
+      << prompts_.asked[0].text.toStdString();
+  // With room, the new text replaces the old and the file keeps its mode.
+  EXPECT_TRUE(SaveRichEditToFile(form.MyRichEdit1, Path("old.txt").toStdString(), sfPlainText));
+  EXPECT_EQ(Read("old.txt"), "new words");
+  struct stat st {};
+  ASSERT_EQ(::stat(Path("old.txt").toStdString().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(EditorTextFilesTest, LoadAsksOnlyWhenTheEditorHasTextAndInsertKeepsFormats) {

@@ -9,12 +9,14 @@
 
 #include <csignal>
 
+#include "common/my_tools.h"
 #include "foundation/error_dialog.h"
 #include "mainform/document_session.h"
 #include "mainform/open_failure.h"
 #include "platform/scripted_launcher.h"
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -209,26 +211,6 @@ TEST_F(OpenFailuresTest, ANoteThatFailsItsChecksumNamesTheItemAndTheDocument) {
   EXPECT_TRUE(shown.details.contains("MsgID = TFileEntry.ChkIntegrityErrors")) << shown.details.toStdString();
 }
 
-// Writes past this size fail (EFBIG), as on a disk without room.
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~TFileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*oldHandler_)(int) = nullptr;
-};
-
 TEST_F(OpenFailuresTest, ASaveOrABackupOnAFullDiskSaysSoAndNamesTheFiles) {
   const std::string path = MakeDocument("full.ozt", {{"0\\", "Item", "note"}});
   TMainForm& form = Start();
@@ -275,6 +257,60 @@ TEST_F(OpenFailuresTest, ASaveOrABackupOnAFullDiskSaysSoAndNamesTheFiles) {
   EXPECT_EQ(backupShown.message.toStdString(), "Fails to back up ' " + path + " ' to ' " +
                                                    TDocumentSession::BackupPathOf(path) + " ': the disk is full.");
   EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
+}
+
+// A failed write is the failure of the file written: an export target or
+// the temporary folder is named as such, and the document only when it is
+// the document that did not fit.
+TEST_F(OpenFailuresTest, AFullDiskNamesTheFileBeingWritten) {
+  const std::string path = MakeDocument("doc.ozt", {{"0\\", "Item", "note"}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  TMyString temp;
+  ASSERT_TRUE(MyTools::GetTempFolder(temp));
+  const std::string target = folder_ + "export/page.txt";
+  static std::string id, parameters;
+  struct Case {
+    const char* id;
+    std::string parameters;
+    std::string target;  // the file the command wrote, when it says
+    std::string said;
+  } cases[] = {
+      // A folder export onto a full disk: the library names its own
+      // temporary file beside the target.
+      {"TMyStream.WriteErr", "StreamName = " + folder_ + "export/.~orlune-export-x1", target,
+       "' " + target + " ' cannot be written: the disk is full."},
+      {"TFileEntry.ExportFileErr", "FileName = page.txt\nDiskFile = " + target + "\nReason = x", "",
+       "' " + target + " ' cannot be written: the disk is full."},
+      // A working copy in the private temporary folder.
+      {"TMyStream.WriteErr", "StreamName = " + std::string(temp.c_str()) + "/a1b2/note", "",
+       "The temporary folder ' " + std::string(temp.c_str()) +
+           " ' is full: the program could not write its working copy there. Your document is as it was. "
+           "Free some space there and try again."},
+      // An import whose blocks do not fit into the document.
+      {"TLinearStorage.AppendOutOfStorageCapacity", "RequiredSpace = 9\nCurStreamSize = 9\nStorageName = " + path,
+       "", "' " + path + " ' cannot be written: the disk is full."},
+      {"TMyStream.WriteErr", "StreamName = " + path, target, "' " + path + " ' cannot be written: the disk is full."},
+  };
+  const TDvkExports saved = *form.Dvk();
+  form.Dvk()->_error_getid = [] { return id.c_str(); };
+  form.Dvk()->_error_getmsg = [] { return "library text"; };
+  form.Dvk()->_error_getparameters = [] { return parameters.c_str(); };
+  SetFreeSpaceProbe([](const std::string&) { return 0LL; });
+  for (const Case& c : cases) {
+    id = c.id;
+    parameters = c.parameters;
+    Shown shown;
+    ExpectErrorDialog(shown);
+    if (c.target.empty())
+      form.ReportDvkError();
+    else
+      form.ReportDvkWriteError(c.target);
+    EXPECT_EQ(shown.message.toStdString(), c.said) << c.id << " " << c.parameters;
+  }
+  SetFreeSpaceProbe(nullptr);
+  static_cast<TDvkExports&>(*form.Dvk()) = saved;
+  EXPECT_TRUE(prompts_.failures.empty());
 }
 
 }  // namespace

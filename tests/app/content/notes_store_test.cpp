@@ -1,0 +1,181 @@
+// Storing what the editor holds: a note kept in an outside file is never
+// written over a document or through a link, an attachment edited in the
+// editor keeps its properties, and a store that fails keeps the text.
+#include <QTest>
+#include <QTreeWidgetItem>
+#include <QTextCursor>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "common/my_file_stream.h"
+#include "forms/list_view.h"
+#include "support/doc_builder.h"
+#include "support/documents_fixture.h"
+#include "support/fixture_package.h"
+
+namespace {
+
+std::string Bytes(const std::string& path) {
+  QFile f(QString::fromStdString(path));
+  return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "<missing>";
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  QFile f(QString::fromStdString(path));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes.data(), qint64(bytes.size()));
+}
+
+class NotesStoreTest : public DocumentsTest {
+ protected:
+  void TypeAtEnd(TMainForm& form, const QString& text) {
+    QTextCursor end = form.MyRichEdit1->textCursor();
+    end.movePosition(QTextCursor::End);
+    form.MyRichEdit1->setTextCursor(end);
+    QTest::keyClicks(form.MyRichEdit1, text);
+  }
+  static QString Joined(const std::vector<TPromptRecord>& asked) {
+    QStringList texts;
+    for (const TPromptRecord& r : asked) texts << r.text;
+    return texts.join(" | ");
+  }
+};
+
+// A shortcut note may point at anything: the program's own document, a link
+// to it, a document another window holds, a link to a plain file. Each is
+// refused with a message naming the file and the reason, whatever the user
+// answers, and the typed text stays in the editor and on the item.
+TEST_F(NotesStoreTest, AnOutsideNoteIsNeverWrittenOverADocumentOrThroughALink) {
+  const std::string path = folder_ + "own.ozt";
+  const std::string other = folder_ + "other.ozt";
+  const std::string plain = folder_ + "plain.txt";
+  Write(plain, "plain words");
+  ASSERT_TRUE(MakeFixture("basic", other));
+  ASSERT_EQ(::symlink(path.c_str(), (folder_ + "to-own.txt").c_str()), 0);
+  ASSERT_EQ(::symlink(plain.c_str(), (folder_ + "to-plain.txt").c_str()), 0);
+  const struct {
+    std::string target;
+    const char* reason;
+  } cases[] = {
+      {path, "is an open document"},
+      {folder_ + "to-own.txt", "is a symbolic link"},
+      {other, "is an open document"},
+      {folder_ + "to-plain.txt", "is a symbolic link"},
+  };
+  {
+    TDocBuilder doc(Dvk(), path);
+    for (size_t i = 0; i < std::size(cases); ++i)
+      doc.Item(std::to_string(i)).Title("note " + std::to_string(i)).Shortcut("_~_~_notes.rtf", cases[i].target);
+    doc.Item("z").Title("plain item");
+    doc.Save();
+  }
+  // Another window's document: held under its lock as that window holds it.
+  const int held = ::open(other.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  QTreeWidgetItem* rest = form.MyTreeView1->topLevelItem(int(std::size(cases)));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string& target = cases[i].target;
+    const std::string before = Bytes(target), documentBefore = Bytes(path);
+    QTreeWidgetItem* item = form.MyTreeView1->topLevelItem(int(i));
+    ASSERT_TRUE(form.SelectNode(item));
+    TypeAtEnd(form, "typed");
+    prompts_.asked.clear();
+    prompts_.AnswerMessageBox(IDOK).AnswerMessageBox(IDNO);  // the refusal; then stay
+    EXPECT_FALSE(form.SelectNode(rest)) << target;
+    ASSERT_EQ(prompts_.asked.size(), 2u) << target << ": " << Joined(prompts_.asked).toStdString();
+    EXPECT_TRUE(prompts_.asked[0].text.contains(QString::fromStdString(target)))
+        << prompts_.asked[0].text.toStdString();
+    EXPECT_TRUE(prompts_.asked[0].text.contains(cases[i].reason)) << prompts_.asked[0].text.toStdString();
+    EXPECT_TRUE(prompts_.asked[0].text.contains("Your text stays in the editor"));
+    EXPECT_EQ(prompts_.asked[0].flags, MB_OK | MB_ICONERROR) << "refused, not asked";
+    EXPECT_TRUE(prompts_.asked[1].text.contains("Leave the item and lose your changes?"));
+    EXPECT_EQ(Bytes(target), before) << target;
+    EXPECT_EQ(Bytes(path), documentBefore) << target;
+    EXPECT_EQ(form.SelectedNode(), item);
+    EXPECT_TRUE(form.MyRichEdit1->toPlainText().endsWith("typed")) << target;
+    EXPECT_TRUE(form.MyRichEdit1->Modified());
+    // Leaving anyway drops the text, as the user chose.
+    prompts_.AnswerMessageBox(IDOK).AnswerMessageBox(IDYES);
+    EXPECT_TRUE(form.SelectNode(rest));
+  }
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
+  ::close(held);
+}
+
+// An attachment edited in the editor gets new content and a new modify time;
+// its comment, create time and flags stay.
+TEST_F(NotesStoreTest, AnAttachmentEditedInTheEditorKeepsItsProperties) {
+  const std::string path = folder_ + "props.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("0").Title("A").Attach("words.txt", "old words", DVK_PACK_ZLIB, "my comment", 0x20, 4);
+    doc.Item("1").Title("B");
+    doc.Save();
+  }
+  const char* entryPath = "\\Ventrel\\data\\0\\words.txt";
+  TStructStorageDocument* doc = Dvk().dvk_open(path.c_str(), true, nullptr);
+  ASSERT_NE(doc, nullptr);
+  auto* before = reinterpret_cast<_TEntryBase*>(Dvk().dvk_get_file(doc, entryPath, false));
+  const TEntryTime created = Dvk().dvk_entry_gettime(before, 0);
+  const TEntryTime modified = Dvk().dvk_entry_gettime(before, 1);
+  Dvk().dvk_close(doc);
+
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
+  if (!form.IsAttachmentPaneVisible()) form.ShowAttachmentPane(true);
+  ASSERT_EQ(form.ListView1->RowCount(), 1);
+  form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0));
+  form.Menu_OpenWithEditorClick(nullptr);
+  ASSERT_EQ(form.EditorFileName(), "words.txt");
+  QTest::qWait(20);  // a modify time of its own
+  form.MyRichEdit1->WideSetText("new words");
+  form.MyRichEdit1->SetModified(true);
+  ASSERT_TRUE(form.CommitNotes());
+
+  auto* after = reinterpret_cast<_TEntryBase*>(form.Dvk()->dvk_get_file(form.Document(), entryPath, false));
+  ASSERT_NE(after, nullptr);
+  EXPECT_STREQ(form.Dvk()->dvk_entry_gethint(after), "my comment");
+  const TEntryTime createdAfter = form.Dvk()->dvk_entry_gettime(after, 0);
+  const TEntryTime modifiedAfter = form.Dvk()->dvk_entry_gettime(after, 1);
+  EXPECT_EQ(std::memcmp(&createdAfter, &created, sizeof created), 0) << "the create time stays";
+  EXPECT_NE(std::memcmp(&modifiedAfter, &modified, sizeof modified), 0) << "the modify time is the store's";
+  EXPECT_EQ(form.Dvk()->dvk_entry_getattr(after), 0x20);
+  EXPECT_EQ(form.Dvk()->dvk_entry_getappattr(after), 4);
+  EXPECT_TRUE(form.Dvk()->dvk_path_exists(form.Document(), "\\Ventrel\\data\\0\\words.txt.~.1"))
+      << "the earlier version is in the recycle bin";
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+// An item whose folder a package stored as "..": its note is stored in that
+// folder like any other, and nothing is lost on the way.
+TEST_F(NotesStoreTest, ANoteInAFolderStoredAsDotDotIsStored) {
+  const std::string path = folder_ + "dots.ozt";
+  ASSERT_TRUE(MakeFixture("item-named-dot-dot", path));
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  QTreeWidgetItem* dots = form.MyTreeView1->topLevelItem(0);
+  QTreeWidgetItem* plain = form.MyTreeView1->topLevelItem(1);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_TRUE(form.SelectNode(dots));
+  ASSERT_EQ(form.MyRichEdit1->toPlainText(), "old note");
+  TypeAtEnd(form, " and more");
+  prompts_.asked.clear();
+  ASSERT_TRUE(form.SelectNode(plain)) << Joined(prompts_.asked).toStdString();
+  EXPECT_TRUE(prompts_.asked.empty()) << Joined(prompts_.asked).toStdString();
+  ASSERT_TRUE(form.SelectNode(dots));
+  EXPECT_EQ(form.MyRichEdit1->toPlainText(), "old note and more");
+  ASSERT_TRUE(form.SaveIfWritable());
+  form_.reset();
+  EXPECT_EQ(ReadEntry(path, "\\Ventrel\\data\\..\\_~_~_notes.rtf").find("old note and more") != std::string::npos,
+            true);
+}
+
+}  // namespace
