@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "controls/find_replace_dialogs.h"
+#include "controls/long_paragraphs.h"
 #include "controls/rich_edit_print.h"
 #include "controls/rich_text_properties.h"
 #include "controls/rtf/rtf_object_handler.h"
@@ -117,7 +118,11 @@ TMyCustomRichEdit::TMyCustomRichEdit(QWidget* parent) : QTextEdit(parent) {
   connect(document(), &QTextDocument::contentsChange, this,
           [this](int position, int, int) { _ForgetLinesFrom(position); });
   connect(this, &QTextEdit::selectionChanged, this, [this] { CheckSelectionChange(); });
-  connect(this, &QTextEdit::cursorPositionChanged, this, [this] { CheckSelectionChange(); });
+  connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+    KeepPieceTypingFormat();
+    CheckSelectionChange();
+  });
+  connect(this, &QTextEdit::currentCharFormatChanged, this, [this] { KeepPieceTypingFormat(); });
   // A note of millions of pixels would freeze Qt's layout otherwise.
   KeepLayoutPageHeight(this);
   connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
@@ -173,7 +178,13 @@ int TMyCustomRichEdit::GetTextLen() const { return document()->characterCount() 
 
 int TMyCustomRichEdit::MaxTextLength() const { return maxLength_ > 0 ? maxLength_ : kDefaultMaxLength; }
 
-QString TMyCustomRichEdit::WideGetText() const { return FromDocumentText(document()->toRawText()); }
+QString TMyCustomRichEdit::RawDocumentText() const {
+  QString text = document()->toRawText();
+  long_paragraphs::RestoreBlanks(document(), 0, text, QChar::ParagraphSeparator);
+  return text;
+}
+
+QString TMyCustomRichEdit::WideGetText() const { return FromDocumentText(RawDocumentText()); }
 
 std::string TMyCustomRichEdit::AnsiGetText() const { return ansi_cp::Narrow(WideGetText(), codePage_); }
 
@@ -185,7 +196,9 @@ QString TMyCustomRichEdit::RawRange(int start, int end) const {
   QTextCursor c(document());
   c.setPosition(start);
   c.setPosition(end, QTextCursor::KeepAnchor);
-  return FromDocumentText(c.selectedText());
+  QString text = c.selectedText();
+  long_paragraphs::RestoreBlanks(document(), start, text, QChar::ParagraphSeparator);
+  return FromDocumentText(text);
 }
 
 QString TMyCustomRichEdit::GetTextRange(int startPos, int endPos) const {
@@ -218,7 +231,7 @@ void TMyCustomRichEdit::WideSetSelPieces(const std::vector<TTextPiece>& pieces) 
   // Text put beside a link does not join it.
   QTextCharFormat plain = c.charFormat();
   for (int property : {int(richtext::kLink), int(richtext::kFieldInstruction), int(richtext::kFieldId),
-                       int(QTextFormat::AnchorHref), int(QTextFormat::IsAnchor)})
+                       int(QTextFormat::AnchorHref), int(QTextFormat::IsAnchor), long_paragraphs::kSoftBreak})
     plain.clearProperty(property);
   for (const TTextPiece& piece : pieces) {
     QString t = ToDocumentText(piece.text);
@@ -286,6 +299,8 @@ bool TMyCustomRichEdit::LoadWhole(const std::function<bool(QTextDocument*)>& fil
   bool loaded = false;
   try {
     loaded = fill(document());
+    // A stage is never shown: it keeps its paragraphs whole.
+    if (loaded && !stage_) long_paragraphs::Split(document());
   } catch (...) {
     wholeLoad_ = false;
     setTextCursor(QTextCursor(document()));
@@ -297,6 +312,14 @@ bool TMyCustomRichEdit::LoadWhole(const std::function<bool(QTextDocument*)>& fil
   else
     setTextCursor(before);
   return loaded;
+}
+
+void TMyCustomRichEdit::KeepPieceTypingFormat() {
+  const QTextCursor c = textCursor();
+  QTextCharFormat format;
+  if (!c.hasSelection() && long_paragraphs::TypingFormatAt(c.block(), c.position(), format) &&
+      c.charFormat() != format)
+    setCurrentCharFormat(format);
 }
 
 void TMyCustomRichEdit::Change() {
@@ -354,7 +377,11 @@ bool TMyCustomRichEdit::ReplaceRange(int start, int end, const QString& text, un
   QTextCursor c = textCursor();
   c.setPosition(start);
   c.setPosition(end, QTextCursor::KeepAnchor);
-  c.insertText(t);
+  QTextCharFormat format;
+  if (long_paragraphs::TypingFormatAt(c.block(), c.position(), format))
+    c.insertText(t, format);
+  else
+    c.insertText(t);
   setTextCursor(c);
   return true;
 }

@@ -88,6 +88,9 @@ class TMyCustomRichEdit : public QTextEdit {
   void WideSetText(const QString& text);
   void AnsiSetText(const std::string& text);
   QString WideGetText() const;
+  // The document's text, one character per position, paragraph ends as
+  // U+2029 (QTextDocument::toRawText as the note holds it).
+  QString RawDocumentText() const;
   std::string AnsiGetText() const;
   QString WideGetSelText() const;
   void WideSetSelText(const QString& text);
@@ -331,6 +334,9 @@ class TMyCustomRichEdit : public QTextEdit {
   void FindDialogClose(TFindDialog* dialog);
   void ReplaceDialogReplace(TFindDialog* dialog);
   void CheckSelectionChange();
+  // Text typed at the start of a piece of a long paragraph split for
+  // display gets the format the whole paragraph would give it.
+  void KeepPieceTypingFormat();
   void ContentsChanged();
   void ApplyDefaultFormat();
   void UpdateScrollBars();
