@@ -8,8 +8,9 @@
 // the same text with setPlainText and painted. The row reports floor_ms and
 // ratio (showing over floor).
 // BM_FirstKey: the first key typed into a note of 1,000,000 short paragraphs
-// after its item was selected, until the window has painted it; its floor is
-// the first key in a bare QTextEdit holding the same paragraphs.
+// after its item was selected, at the note's start and at its end, until the
+// window has painted it; its floor is the same key in a bare QTextEdit
+// holding the same paragraphs. "typed" counts the characters the keys added.
 // Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // (ORLUNE_LONG_NOTE_SCALE=0.1 for a quick look).
 #include <QApplication>
@@ -53,7 +54,7 @@ QString Paragraphs(int count) {
   text.reserve(qsizetype(count) * 16);
   for (int i = 0; i < count; ++i) {
     if (i) text += QChar::ParagraphSeparator;
-    text += QLatin1String("Paragraph ") + QString::number(i);
+    text += QLatin1String("Line ") + QString::number(i % 1000);
   }
   return text;
 }
@@ -178,7 +179,16 @@ void TypeKey(QWidget* target) {
   QApplication::sendEvent(target, &release);
 }
 
+// The caret at the note's start or at its end, as a click puts it.
+void PutCaret(QTextEdit* edit, bool atEnd) {
+  QTextCursor c = edit->textCursor();
+  c.movePosition(atEnd ? QTextCursor::End : QTextCursor::Start);
+  edit->setTextCursor(c);
+  Painted(edit);
+}
+
 void BM_FirstKey(benchmark::State& state) {
+  const bool atEnd = state.range(0) != 0;
   TMainForm& form = Form();
   const TNoteItem& item = Items()["paras1m"];
   TTreeNode* node = ItemOf(form, item.path);
@@ -186,26 +196,31 @@ void BM_FirstKey(benchmark::State& state) {
   bare.edit.setPlainText(item.text);
   Painted(&bare.edit);
   double floorSeconds = 0;
+  int typed = 0;
   for (auto _ : state) {
     state.PauseTiming();
     ToEmptyItem(form);
     form.SelectNode(node);
     form.MyRichEdit1->setFocus();
     Painted(form.MyRichEdit1);
+    PutCaret(form.MyRichEdit1, atEnd);
     bare.edit.document()->undo();
-    Painted(&bare.edit);
+    PutCaret(&bare.edit, atEnd);
     QElapsedTimer timer;
     timer.start();
     TypeKey(&bare.edit);
     Painted(&bare.edit);
     floorSeconds += timer.nsecsElapsed() / 1e9;
+    const int before = form.MyRichEdit1->GetTextLen();
     timer.restart();
     TypeKey(form.MyRichEdit1);
     Painted(form.MyRichEdit1);
     state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+    typed += form.MyRichEdit1->GetTextLen() - before;
     state.ResumeTiming();
   }
   state.counters["paragraphs"] = double(form.MyRichEdit1->document()->blockCount());
+  state.counters["typed"] = typed;
   state.counters["floor_ms"] = floorSeconds * 1e3 / double(state.iterations());
 }
 
@@ -215,10 +230,12 @@ void Register() {
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(1);
-  benchmark::RegisterBenchmark("BM_FirstKey/paras1m", BM_FirstKey)
-      ->Unit(benchmark::kMillisecond)
-      ->UseManualTime()
-      ->Iterations(1);
+  for (const int atEnd : {0, 1})
+    benchmark::RegisterBenchmark(atEnd ? "BM_FirstKey/paras1m/at_end" : "BM_FirstKey/paras1m/at_start", BM_FirstKey)
+        ->Arg(atEnd)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
 }
 
 }  // namespace
