@@ -3,10 +3,12 @@
 // item in the shown window, as a user does.
 //
 // BM_ShowLongParagraph: selecting an item whose note is one paragraph of
-// words (a pasted title), until the window has painted it, beside its floor
-// measured in the same iteration: a bare QTextEdit of the same size given
-// the same text with setPlainText and painted. The row reports floor_ms and
-// ratio (showing over floor).
+// words (a pasted title), or of 2,000,000 characters without a blank, until
+// the window has painted it, beside its floor measured in the same
+// iteration: a bare QTextEdit of the same size given the same text with
+// setPlainText and painted (for the text without blanks, wrapping anywhere:
+// wrapping at words, Qt takes minutes over it). The row reports floor_ms
+// and ratio (showing over floor).
 // BM_FirstKey: the first key typed into a note of 1,000,000 short paragraphs
 // after its item was selected, at the note's start and at its end, until the
 // window has painted it; its floor is the same key in a bare QTextEdit
@@ -83,6 +85,7 @@ const std::string& Document() {
     Items()["para100k"] = {"\\Ventrel\\data\\1\\", Words(int(100000 * scale))};
     Items()["para2m"] = {"\\Ventrel\\data\\2\\", Words(int(2000000 * scale))};
     Items()["paras1m"] = {"\\Ventrel\\data\\3\\", Paragraphs(int(1000000 * scale))};
+    Items()["para2m_noblanks"] = {"\\Ventrel\\data\\4\\", QString(int(2000000 * scale), QLatin1Char('x'))};
     const std::string p = InBenchFolder("long_notes.ozt");
     QFile(QString::fromStdString(p)).open(QIODevice::WriteOnly);
     TStructStorageDocument* doc = dvk_open(p.c_str(), false, nullptr);
@@ -153,6 +156,7 @@ void BM_ShowLongParagraph(benchmark::State& state, const char* name) {
     timer.start();
     {
       TBareEdit bare;
+      if (std::string(name).ends_with("noblanks")) bare.edit.setWordWrapMode(QTextOption::WrapAnywhere);
       timer.restart();
       bare.edit.setPlainText(item.text);
       Painted(&bare.edit);
@@ -225,7 +229,7 @@ void BM_FirstKey(benchmark::State& state) {
 }
 
 void Register() {
-  for (const char* name : {"para100k", "para2m"})
+  for (const char* name : {"para100k", "para2m", "para2m_noblanks"})
     benchmark::RegisterBenchmark((std::string("BM_ShowLongParagraph/") + name).c_str(), BM_ShowLongParagraph, name)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()

@@ -30,8 +30,9 @@ struct TBreak {
 
 // Where the paragraph is cut: the last usable blank of each piece's second
 // half, or when there is none the first one after the piece; the last piece
-// is never shorter than half a piece.
-void FindBreaks(const QTextBlock& block, std::vector<TBreak>& breaks) {
+// is never shorter than half a piece. Returns whether a piece stays longer
+// than kSplitFrom (a run without blanks).
+bool FindBreaks(const QTextBlock& block, std::vector<TBreak>& breaks) {
   struct TRun {
     int from, to;
     QTextCharFormat format;
@@ -51,6 +52,7 @@ void FindBreaks(const QTextBlock& block, std::vector<TBreak>& breaks) {
     return run != runs.end() && run->from <= i && run->usable ? &*run : nullptr;
   };
   int start = 0;
+  bool longPiece = false;
   while (n - start > kPieceLength + kPieceLength / 2) {
     int cut = -1;
     const TRun* run = nullptr;
@@ -60,16 +62,25 @@ void FindBreaks(const QTextBlock& block, std::vector<TBreak>& breaks) {
       if ((run = usableAt(i))) cut = i;
     if (cut < 0) break;
     breaks.push_back({block.position() + cut, run->format});
+    longPiece = longPiece || cut - start > kSplitFrom;
     start = cut + 1;
   }
+  return longPiece || n - start > kSplitFrom;
 }
 
 }  // namespace
 
-int Split(QTextDocument* document) {
+int Split(QTextDocument* document, bool* longPieceLeft) {
+  if (longPieceLeft) *longPieceLeft = false;
   std::vector<QTextBlock> longOnes;
-  for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
-    if (b.length() > kSplitFrom && !b.blockFormat().hasProperty(richtext::kTableStyle)) longOnes.push_back(b);
+  for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
+    if (b.length() <= kSplitFrom) continue;
+    if (b.blockFormat().hasProperty(richtext::kTableStyle)) {
+      if (longPieceLeft) *longPieceLeft = true;
+      continue;
+    }
+    longOnes.push_back(b);
+  }
   if (longOnes.empty()) return 0;
   int made = 0;
   QTextCursor c(document);
@@ -78,7 +89,7 @@ int Split(QTextDocument* document) {
   // found before stay valid.
   for (auto b = longOnes.rbegin(); b != longOnes.rend(); ++b) {
     std::vector<TBreak> breaks;
-    FindBreaks(*b, breaks);
+    if (FindBreaks(*b, breaks) && longPieceLeft) *longPieceLeft = true;
     QTextBlockFormat piece = b->blockFormat();
     // A piece continues the paragraph: no list number, first-line indent,
     // space above or page break of its own.

@@ -29,8 +29,9 @@ inline constexpr int kSoftBreak = QTextFormat::UserProperty + 300;
 
 // Splits every paragraph longer than kSplitFrom at blanks, one undo step;
 // returns how many paragraph ends were made. Callers load before, and clear
-// the history after.
-int Split(QTextDocument* document);
+// the history after. longPieceLeft: whether a piece or paragraph longer
+// than kSplitFrom stays (a run without blanks, a table row).
+int Split(QTextDocument* document, bool* longPieceLeft = nullptr);
 
 // Whether the paragraph end in front of block stands for a blank.
 bool FollowsSoftBreak(const QTextBlock& block);

@@ -307,7 +307,17 @@ bool TMyCustomRichEdit::LoadWhole(const std::function<bool(QTextDocument*)>& fil
   change.beginEditBlock();
   try {
     loaded = fill(doc);
-    if (loaded && !stage_) long_paragraphs::Split(doc);
+    if (loaded && !stage_) {
+      // Qt looks for a word's end before it breaks a line inside the word:
+      // over a run of hundreds of thousands of characters without blanks
+      // that takes minutes. Such a note wraps anywhere, as fast as a text of
+      // words; the next note wraps at words again.
+      bool longRun = false;
+      long_paragraphs::Split(doc, &longRun);
+      const QTextOption::WrapMode wrap =
+          longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+      if (wordWrapMode() != wrap) setWordWrapMode(wrap);
+    }
   } catch (...) {
     change.endEditBlock();
     doc->setUndoRedoEnabled(undo);

@@ -189,6 +189,24 @@ TEST(LongParagraph, UndoBringsTheBlankBack) {
   EXPECT_EQ(FirstDifference(Stored(*edit), canonical), "");
 }
 
+// A run without blanks cannot be cut: it shows without freezing (Qt's line
+// breaking took minutes over it), wrapping anywhere, and the next note wraps
+// at words again.
+TEST(LongParagraph, RunWithoutBlanksShows) {
+  const QByteArray canonical = Canonical("{\\rtf1\\ansi " + QByteArray(600000, 'x') + "\\par }");
+  EditorFixture edit;
+  {
+    TFreezeWatchdog watchdog("showing a paragraph of 600,000 characters without blanks");
+    Load(*edit, canonical);
+    edit->viewport()->repaint();
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(edit->GetTextLen(), 600000);
+  EXPECT_EQ(FirstDifference(Stored(*edit), canonical), "");
+  Load(*edit, Canonical(Notes()[0].rtf));
+  EXPECT_EQ(edit->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
 // Short paragraphs are never touched.
 TEST(LongParagraph, ShortParagraphsStayWhole) {
   QByteArray rtf = "{\\rtf1\\ansi ";
