@@ -141,10 +141,23 @@ bool TypingFormatAt(const QTextBlock& block, int position, QTextCharFormat& form
   return true;
 }
 
-QTextBlockFormat ParagraphFormat(const QTextBlock& block) {
+QTextBlock ParagraphHead(const QTextBlock& block) {
   QTextBlock head = block;
   while (FollowsSoftBreak(head)) head = head.previous();
-  return head.blockFormat();
+  return head;
+}
+
+QTextBlockFormat ParagraphFormat(const QTextBlock& block) { return ParagraphHead(block).blockFormat(); }
+
+QTextCursor WholeParagraphs(const QTextCursor& cursor) {
+  QTextDocument* doc = cursor.document();
+  if (!doc || !MayHoldSoftBreaks(doc)) return cursor;
+  QTextBlock last = doc->findBlock(cursor.selectionEnd());
+  while (FollowsSoftBreak(last.next())) last = last.next();
+  QTextCursor whole(doc);
+  whole.setPosition(ParagraphHead(doc->findBlock(cursor.selectionStart())).position());
+  whole.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+  return whole;
 }
 
 }  // namespace long_paragraphs

@@ -16,6 +16,7 @@
 class QTextBlock;
 class QTextBlockFormat;
 class QTextCharFormat;
+class QTextCursor;
 class QTextDocument;
 
 namespace long_paragraphs {
@@ -48,6 +49,14 @@ void RestoreBlanks(const QTextDocument* document, int from, QString& text, QChar
 // would in the whole paragraph (Qt gives it the next character's, or in an
 // empty one the paragraph end's own). False where Qt's rule holds.
 bool TypingFormatAt(const QTextBlock& block, int position, QTextCharFormat& format);
+
+// The cursor's selection widened to the whole paragraphs it touches, all
+// their pieces included: a paragraph's format is set on all of them.
+QTextCursor WholeParagraphs(const QTextCursor& cursor);
+
+// The block a paragraph starts with: block itself, or the first piece of
+// the paragraph it is a piece of.
+QTextBlock ParagraphHead(const QTextBlock& block);
 
 // The format of the paragraph that block is a piece of: a new paragraph
 // made inside a piece gets it, as it would in the whole paragraph.

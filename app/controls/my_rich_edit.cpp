@@ -857,7 +857,9 @@ void TMyCustomRichEdit::ApplyDefaultFormat() {
   Rehighlight();
 }
 
-void TMyCustomRichEdit::SetParaFormat(const TParaFormat2& format) { ApplyParaFormat(textCursor(), format); }
+void TMyCustomRichEdit::SetParaFormat(const TParaFormat2& format) {
+  ApplyParaFormat(long_paragraphs::WholeParagraphs(textCursor()), format);
+}
 
 // ---- notifications ------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/long_paragraphs.h"
+#include "controls/my_para_attributes.h"
 #include "controls/my_rich_edit.h"
 #include "controls/rtf/rtf_reader.h"
 #include "controls/rtf/rtf_writer.h"
@@ -137,6 +138,14 @@ TEST(LongParagraph, EditsStoreOnlyWhatWasTyped) {
        [](QTextCursor& c, int) { c.insertBlock(); }},
       {"enter at a piece's start", 0, [](TMyRichEdit& e) { QTest::keyClick(&e, Qt::Key_Return); },
        [](QTextCursor& c, int) { c.insertBlock(); }},
+      {"centring the paragraph from a piece", 7,
+       [](TMyRichEdit& e) { e.Paragraph().SetAlignment(paCenter); },
+       [](QTextCursor& c, int) {
+         TParaFormat2 centre;
+         centre.dwMask = PFM_ALIGNMENT;
+         centre.wAlignment = uint16_t(paCenter + 1);
+         ApplyParaFormat(c, centre);
+       }},
       {"a piece replaced by lines", 0,
        [](TMyRichEdit& e) {
          QTextCursor c = e.textCursor();
