@@ -11,7 +11,7 @@
 #include "controls/rtf/rtf_reader.h"
 #include "controls/rtf/rtf_writer.h"
 #include "support/documents_fixture.h"
-#include "support/freeze_watchdog.h"
+#include "support/hang_watchdog.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ class LongNoteTest : public DocumentsTest {
     form.show();
     EXPECT_TRUE(form.OpenDocument(path, false, false, false));
     document_ = path;
-    TFreezeWatchdog watchdog("showing a note of one 2 MB paragraph");
+    THangWatchdog watchdog(std::chrono::seconds(60), "showing a note of one 2 MB paragraph");
     form.SelectNode(form.MyTreeView1->topLevelItem(0));
     form.MyRichEdit1->viewport()->repaint();
     QApplication::processEvents();
@@ -71,7 +71,7 @@ TEST_F(LongNoteTest, TypedLetterIsTheOnlyChange) {
   ASSERT_GT(at, 0);
   form.MyRichEdit1->SetSelection(at, at, true);
   {
-    TFreezeWatchdog watchdog("typing into a note of one 2 MB paragraph");
+    THangWatchdog watchdog(std::chrono::seconds(60), "typing into a note of one 2 MB paragraph");
     QTest::keyClicks(form.MyRichEdit1, "Q");
     QApplication::processEvents();
   }

@@ -14,7 +14,7 @@
 #include "controls/my_rich_edit.h"
 #include "controls/rtf/rtf_reader.h"
 #include "controls/rtf/rtf_writer.h"
-#include "support/freeze_watchdog.h"
+#include "support/hang_watchdog.h"
 #include "support/rich_edit_fixture.h"
 
 namespace {
@@ -94,7 +94,7 @@ TEST(LongParagraph, ShownInPiecesAndStoredAsLoaded) {
     rtf::LoadDocument(&whole, canonical);
     EditorFixture edit;
     {
-      TFreezeWatchdog watchdog(std::string("showing the note ") + note.name);
+      THangWatchdog watchdog(std::chrono::seconds(60), std::string("showing the note ") + note.name);
       Load(*edit, canonical);
       edit->viewport()->repaint();
     }
@@ -205,7 +205,7 @@ TEST(LongParagraph, RunWithoutBlanksShows) {
   const QByteArray canonical = Canonical("{\\rtf1\\ansi " + QByteArray(600000, 'x') + "\\par }");
   EditorFixture edit;
   {
-    TFreezeWatchdog watchdog("showing a paragraph of 600,000 characters without blanks");
+    THangWatchdog watchdog(std::chrono::seconds(60), "showing a paragraph of 600,000 characters without blanks");
     Load(*edit, canonical);
     edit->viewport()->repaint();
     QApplication::processEvents();
