@@ -9,6 +9,8 @@
 // blank it stands for, and everything that reads the text (the plain text,
 // the rich-text writer) reads it as that blank again, so the note is stored
 // as it was loaded. Typing, deleting and undo treat it like the blank.
+// A run without blanks cannot be cut; the editor then wraps anywhere, which
+// Qt does in time that grows with the length only.
 
 #include <QString>
 #include <QTextFormat>
