@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "controls/long_paragraphs.h"
 #include "controls/my_rich_edit.h"
 #include "controls/rich_text_properties.h"
 
@@ -273,7 +274,10 @@ void ApplyParaFormat(QTextCursor cursor, const TParaFormat2& pf) {
 
 void TMyParaAttributes::GetAttributes(TParaFormat2& format) const {
   InitPara(format);
-  if (richEdit_) format = ParaFormatFromBlock(richEdit_->document()->findBlock(richEdit_->GetSelStart()));
+  // A piece of a long paragraph split for display reads as its paragraph.
+  if (richEdit_)
+    format = ParaFormatFromBlock(
+        long_paragraphs::ParagraphHead(richEdit_->document()->findBlock(richEdit_->GetSelStart())));
 }
 
 void TMyParaAttributes::SetAttributes(TParaFormat2& format) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "controls/find_replace_dialogs.h"
+#include "controls/long_paragraphs.h"
 #include "controls/rich_edit_print.h"
 #include "controls/rich_text_properties.h"
 #include "controls/rtf/rtf_object_handler.h"
@@ -117,7 +118,11 @@ TMyCustomRichEdit::TMyCustomRichEdit(QWidget* parent) : QTextEdit(parent) {
   connect(document(), &QTextDocument::contentsChange, this,
           [this](int position, int, int) { _ForgetLinesFrom(position); });
   connect(this, &QTextEdit::selectionChanged, this, [this] { CheckSelectionChange(); });
-  connect(this, &QTextEdit::cursorPositionChanged, this, [this] { CheckSelectionChange(); });
+  connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+    KeepPieceTypingFormat();
+    CheckSelectionChange();
+  });
+  connect(this, &QTextEdit::currentCharFormatChanged, this, [this] { KeepPieceTypingFormat(); });
   // A note of millions of pixels would freeze Qt's layout otherwise.
   KeepLayoutPageHeight(this);
   connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
@@ -173,7 +178,13 @@ int TMyCustomRichEdit::GetTextLen() const { return document()->characterCount() 
 
 int TMyCustomRichEdit::MaxTextLength() const { return maxLength_ > 0 ? maxLength_ : kDefaultMaxLength; }
 
-QString TMyCustomRichEdit::WideGetText() const { return FromDocumentText(document()->toRawText()); }
+QString TMyCustomRichEdit::RawDocumentText() const {
+  QString text = document()->toRawText();
+  long_paragraphs::RestoreBlanks(document(), 0, text, QChar::ParagraphSeparator);
+  return text;
+}
+
+QString TMyCustomRichEdit::WideGetText() const { return FromDocumentText(RawDocumentText()); }
 
 std::string TMyCustomRichEdit::AnsiGetText() const { return ansi_cp::Narrow(WideGetText(), codePage_); }
 
@@ -185,7 +196,9 @@ QString TMyCustomRichEdit::RawRange(int start, int end) const {
   QTextCursor c(document());
   c.setPosition(start);
   c.setPosition(end, QTextCursor::KeepAnchor);
-  return FromDocumentText(c.selectedText());
+  QString text = c.selectedText();
+  long_paragraphs::RestoreBlanks(document(), start, text, QChar::ParagraphSeparator);
+  return FromDocumentText(text);
 }
 
 QString TMyCustomRichEdit::GetTextRange(int startPos, int endPos) const {
@@ -218,7 +231,7 @@ void TMyCustomRichEdit::WideSetSelPieces(const std::vector<TTextPiece>& pieces) 
   // Text put beside a link does not join it.
   QTextCharFormat plain = c.charFormat();
   for (int property : {int(richtext::kLink), int(richtext::kFieldInstruction), int(richtext::kFieldId),
-                       int(QTextFormat::AnchorHref), int(QTextFormat::IsAnchor)})
+                       int(QTextFormat::AnchorHref), int(QTextFormat::IsAnchor), long_paragraphs::kSoftBreak})
     plain.clearProperty(property);
   for (const TTextPiece& piece : pieces) {
     QString t = ToDocumentText(piece.text);
@@ -284,19 +297,50 @@ bool TMyCustomRichEdit::LoadWhole(const std::function<bool(QTextDocument*)>& fil
   wholeLoad_ = true;
   setTextCursor(QTextCursor());
   bool loaded = false;
+  // Long paragraphs are cut into pieces within the load's one change: the
+  // layout, given the change, lays out the first paragraph whole. A stage
+  // is never shown and keeps them whole.
+  QTextDocument* doc = document();
+  const bool undo = doc->isUndoRedoEnabled();
+  doc->setUndoRedoEnabled(false);
+  QTextCursor change(doc);
+  change.beginEditBlock();
   try {
-    loaded = fill(document());
+    loaded = fill(doc);
+    if (loaded && !stage_) {
+      // Qt looks for a word's end before it breaks a line inside the word:
+      // over a run of hundreds of thousands of characters without blanks
+      // that takes minutes. Such a note wraps anywhere, as fast as a text of
+      // words; the next note wraps at words again.
+      bool longRun = false;
+      long_paragraphs::Split(doc, &longRun);
+      const QTextOption::WrapMode wrap =
+          longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+      if (wordWrapMode() != wrap) setWordWrapMode(wrap);
+    }
   } catch (...) {
+    change.endEditBlock();
+    doc->setUndoRedoEnabled(undo);
     wholeLoad_ = false;
-    setTextCursor(QTextCursor(document()));
+    setTextCursor(QTextCursor(doc));
     throw;
   }
+  change.endEditBlock();
+  doc->setUndoRedoEnabled(undo);
   wholeLoad_ = false;
   if (loaded)
     AfterWholeLoad();
   else
     setTextCursor(before);
   return loaded;
+}
+
+void TMyCustomRichEdit::KeepPieceTypingFormat() {
+  const QTextCursor c = textCursor();
+  QTextCharFormat format;
+  if (!c.hasSelection() && long_paragraphs::TypingFormatAt(c.block(), c.position(), format) &&
+      c.charFormat() != format)
+    setCurrentCharFormat(format);
 }
 
 void TMyCustomRichEdit::Change() {
@@ -354,7 +398,11 @@ bool TMyCustomRichEdit::ReplaceRange(int start, int end, const QString& text, un
   QTextCursor c = textCursor();
   c.setPosition(start);
   c.setPosition(end, QTextCursor::KeepAnchor);
-  c.insertText(t);
+  QTextCharFormat format;
+  if (long_paragraphs::TypingFormatAt(c.block(), c.position(), format))
+    c.insertText(t, format);
+  else
+    c.insertText(t);
   setTextCursor(c);
   return true;
 }
@@ -534,96 +582,6 @@ TRichSelectionType TMyCustomRichEdit::GetSelectionType() const {
   if (objects > 0) type << stObject;
   if (objects > 1) type << stMultiObject;
   return type;
-}
-
-void TMyCustomRichEdit::_ForgetLinesFrom(int position) {
-  const int block = document()->findBlock(position).blockNumber();
-  if (block >= 0 && size_t(block) + 1 < linesBefore_.size()) linesBefore_.resize(size_t(block) + 1);
-}
-
-void TMyCustomRichEdit::_CountLines(int lastBlock, int lastLine) const {
-  const QTextDocument* doc = document();
-  const TLineCountKey key{doc->textWidth(), doc->defaultFont(), int(lineWrapMode()) * 16 + int(wordWrapMode()),
-                          doc->blockCount(), doc->characterCount()};
-  if (!(key == linesKey_)) {
-    linesBefore_.clear();
-    linesKey_ = key;
-  }
-  if (linesBefore_.empty()) linesBefore_.push_back(0);
-  int k = int(linesBefore_.size()) - 1;  // the next block to count
-  if (k > lastBlock || linesBefore_.back() > lastLine) return;
-  QAbstractTextDocumentLayout* layout = doc->documentLayout();
-  for (QTextBlock b = doc->findBlockByNumber(k); b.isValid(); b = b.next(), ++k) {
-    layout->blockBoundingRect(b);  // lays the block out
-    const QTextLayout* l = b.layout();
-    linesBefore_.push_back(linesBefore_.back() + std::max(1, l ? l->lineCount() : 1));
-    if (k >= lastBlock || linesBefore_.back() > lastLine) break;
-  }
-}
-
-bool TMyCustomRichEdit::FindVisualLine(int line, QTextBlock& block, int& lineInBlock) const {
-  if (line < 0) return false;
-  _CountLines(INT_MAX, line);
-  if (linesBefore_.back() <= line) return false;
-  const auto after = std::upper_bound(linesBefore_.begin(), linesBefore_.end(), line);
-  const int k = int(after - linesBefore_.begin()) - 1;
-  block = document()->findBlockByNumber(k);
-  lineInBlock = line - linesBefore_[size_t(k)];
-  return block.isValid();
-}
-
-int TMyCustomRichEdit::LineFromChar(int charIndex) const {
-  if (charIndex < 0) charIndex = GetSelStart();
-  charIndex = std::clamp(charIndex, 0, GetTextLen());
-  const QTextBlock target = document()->findBlock(charIndex);
-  const int n = std::max(0, target.blockNumber());
-  _CountLines(n - 1, INT_MAX);
-  const int count = linesBefore_[std::min(size_t(n), linesBefore_.size() - 1)];
-  document()->documentLayout()->blockBoundingRect(target);
-  const QTextLayout* l = target.layout();
-  if (!l || l->lineCount() == 0) return count;
-  const QTextLine line = l->lineForTextPosition(charIndex - target.position());
-  return count + (line.isValid() ? line.lineNumber() : l->lineCount() - 1);
-}
-
-int TMyCustomRichEdit::GetLineIndex(int line) const {
-  if (line < 0) line = LineFromChar(GetSelStart());
-  QTextBlock b;
-  int k = 0;
-  if (!FindVisualLine(line, b, k)) return -1;
-  QTextLayout* l = b.layout();
-  if (!l || l->lineCount() == 0) return b.position();
-  return b.position() + l->lineAt(k).textStart();
-}
-
-int TMyCustomRichEdit::GetLineLength(int charIndex) const {
-  if (charIndex < 0) charIndex = GetSelStart();
-  QTextBlock b;
-  int k = 0;
-  if (!FindVisualLine(LineFromChar(charIndex), b, k)) return 0;
-  QTextLayout* l = b.layout();
-  if (!l || l->lineCount() == 0) return b.length() - 1;
-  const QTextLine line = l->lineAt(k);
-  int n = line.textLength();
-  // A line ended by a line break does not count the break.
-  const QString text = b.text();
-  const int end = line.textStart() + n;
-  if (n > 0 && end <= text.size() && text.at(end - 1) == QChar::LineSeparator) --n;
-  return n;
-}
-
-int TMyCustomRichEdit::GetLineCount() const { return LineFromChar(GetTextLen()) + 1; }
-
-QPoint TMyCustomRichEdit::GetCharPos(int charIndex) const {
-  QTextCursor c(document());
-  c.setPosition(std::clamp(charIndex, 0, GetTextLen()));
-  return cursorRect(c).topLeft();
-}
-
-QPoint TMyCustomRichEdit::GetCaretPos() const {
-  const int cpMax = textCursor().selectionEnd();
-  const int line = LineFromChar(cpMax);
-  return QPoint(cpMax - GetLineIndex(line), line);
 }
 
 // ---- undo and clipboard --------------------------------------------------------------
@@ -899,7 +857,9 @@ void TMyCustomRichEdit::ApplyDefaultFormat() {
   Rehighlight();
 }
 
-void TMyCustomRichEdit::SetParaFormat(const TParaFormat2& format) { ApplyParaFormat(textCursor(), format); }
+void TMyCustomRichEdit::SetParaFormat(const TParaFormat2& format) {
+  ApplyParaFormat(long_paragraphs::WholeParagraphs(textCursor()), format);
+}
 
 // ---- notifications ------------------------------------------------------------------
 

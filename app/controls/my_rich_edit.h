@@ -88,6 +88,9 @@ class TMyCustomRichEdit : public QTextEdit {
   void WideSetText(const QString& text);
   void AnsiSetText(const std::string& text);
   QString WideGetText() const;
+  // The document's text, one character per position, paragraph ends as
+  // U+2029 (QTextDocument::toRawText as the note holds it).
+  QString RawDocumentText() const;
   std::string AnsiGetText() const;
   QString WideGetSelText() const;
   void WideSetSelText(const QString& text);
@@ -331,6 +334,9 @@ class TMyCustomRichEdit : public QTextEdit {
   void FindDialogClose(TFindDialog* dialog);
   void ReplaceDialogReplace(TFindDialog* dialog);
   void CheckSelectionChange();
+  // Text typed at the start of a piece of a long paragraph split for
+  // display gets the format the whole paragraph would give it.
+  void KeepPieceTypingFormat();
   void ContentsChanged();
   void ApplyDefaultFormat();
   void UpdateScrollBars();
@@ -348,16 +354,14 @@ class TMyCustomRichEdit : public QTextEdit {
   void Rehighlight();
   // The visual line holding a position: its block and its line in the block.
   bool FindVisualLine(int line, QTextBlock& block, int& lineInBlock) const;
-  // Visual lines in front of blocks, counted once and kept until the text,
-  // the width or the font changes, so that line numbers cost the same
-  // wherever the caret is in a long note. linesBefore_[k] counts the lines
-  // of blocks 0..k-1.
+  // Visual lines in front of blocks, counted once and kept until the width,
+  // the wrapping or the font changes or an edit reaches them, so that line
+  // numbers cost the same wherever the caret is in a long note.
+  // linesBefore_[k] counts the lines of blocks 0..k-1.
   struct TLineCountKey {
     qreal width = -1;
     QFont font;
     int wrap = -1;
-    int blocks = -1;
-    int chars = -1;
     bool operator==(const TLineCountKey&) const = default;
   };
   mutable std::vector<int> linesBefore_;

@@ -6,6 +6,8 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
+#include "controls/long_paragraphs.h"
+
 namespace {
 
 // Virtual-key codes of the keys the program's handlers look at.
@@ -118,6 +120,18 @@ void TMyCustomRichEdit::keyPressEvent(QKeyEvent* e) {
       e->accept();
       return;
     }
+  }
+  if (enter && !(e->modifiers() & Qt::ShiftModifier) && long_paragraphs::FollowsSoftBreak(c.block())) {
+    // A paragraph made inside a piece of a long paragraph split for display
+    // gets the paragraph's format, not the piece's.
+    QTextCursor at = textCursor();
+    QTextCharFormat format = at.charFormat();
+    long_paragraphs::TypingFormatAt(at.block(), at.position(), format);
+    at.insertBlock(long_paragraphs::ParagraphFormat(at.block()), format);
+    setTextCursor(at);
+    ensureCursorVisible();
+    e->accept();
+    return;
   }
   QTextEdit::keyPressEvent(e);
 }

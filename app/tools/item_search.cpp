@@ -205,7 +205,7 @@ bool TItemSearch::FindStoredNotes(TTreeNode* item) {
 
 bool TItemSearch::FindEditorNotes(TTreeNode* item) {
   const bool backward = request_.SearchUp() && !request_.InSubNodes();
-  const QString text = form_.MyRichEdit1->document()->toRawText();
+  const QString text = form_.MyRichEdit1->RawDocumentText();
   const QTextCursor cursor = form_.MyRichEdit1->textCursor();
   int start = backward ? cursor.selectionStart() : cursor.selectionEnd();
   for (;;) {

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "controls/long_paragraphs.h"
 #include "controls/rich_text_properties.h"
 #include "controls/rtf/rtf_code_pages.h"
 #include "controls/rtf/rtf_reader_model.h"
@@ -805,16 +806,19 @@ void Writer::EnterField(const FieldRef& field) {
 }
 
 void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
-  const WParaState& w = ParaOfCached(block);
-  if (w.inList) {
+  // A piece of a long paragraph split for display goes on with the
+  // paragraph in front of it.
+  const bool piece = paraWritten_ && long_paragraphs::FollowsSoftBreak(block);
+  const WParaState& w = piece ? para_ : ParaOfCached(block);
+  if (w.inList && !piece) {
     // The number's font is looked up by name: the paragraph's own fonts
     // come first, so it finds theirs rather than adding a twin.
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) CharOf(it.fragment());
   }
-  const QByteArray signature = ParaSignature(w);
-  const bool newPara = !paraWritten_ || signature != paraSignature_ || w.table || para_.table;
+  const QByteArray signature = piece ? paraSignature_ : ParaSignature(w);
+  const bool newPara = !piece && (!paraWritten_ || signature != paraSignature_ || w.table || para_.table);
   paraSignature_ = signature;
-  if (w.table) {
+  if (w.table && !piece) {
     out_ += "\\trowd\\trgaph108\\trleft-108";
     const QStringList cells =
         block.blockFormat().stringProperty(kTableCells).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -829,7 +833,7 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
     if (w.table) Keyword("intbl");
     if (w.inList) Numbering(block, w, true);
     ParaProps(w);
-  } else if (w.inList) {
+  } else if (w.inList && !piece) {
     Numbering(block, w, false);
   }
   para_ = w;
@@ -868,6 +872,15 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
   }
   EnterField({});
   if (!any && withMark) CharChanges(StateOf(block.charFormat(), nullptr));
+  const QTextBlock next = block.next();
+  if (withMark && long_paragraphs::FollowsSoftBreak(next)) {
+    // The blank the paragraph end stands for, in its own format.
+    int codePage = options_.codePage;
+    CharChanges(StateOf(next.charFormat(), &codePage));
+    const QChar blank(QLatin1Char(' '));
+    Text(&blank, 1, codePage, w.table);
+    return;
+  }
   if (withMark) {
     if (w.table) {
       Keyword("cell");
