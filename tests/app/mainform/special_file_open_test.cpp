@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -58,8 +59,12 @@ class TPipeWatchdog {
   std::thread thread_;
 };
 
-QStringList Listing(const std::string& folder) {
-  return QDir(QString::fromStdString(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+// The names in folder, hidden ones included, one text.
+std::string Listing(const std::string& folder) {
+  return QDir(QString::fromStdString(folder))
+      .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden)
+      .join(' ')
+      .toStdString();
 }
 
 class SpecialFileOpenTest : public DocumentsTest {
@@ -74,7 +79,7 @@ class SpecialFileOpenTest : public DocumentsTest {
 
 TEST_F(SpecialFileOpenTest, APipeADeviceOrAProcFileIsRefusedByName) {
   TMainForm& form = Start();
-  const QStringList before = Listing(folder_);
+  const std::string before = Listing(folder_);
   struct Case {
     std::string path;
     bool readOnly;
@@ -110,7 +115,7 @@ TEST_F(SpecialFileOpenTest, APipeADeviceOrAProcFileIsRefusedByName) {
       ASSERT_EQ(prompts_.asked.size(), 1u);
       shown = prompts_.asked[0].text;
     }
-    EXPECT_EQ(shown, "' " + QString::fromStdString(c.path) + c.said);
+    EXPECT_EQ(shown.toStdString(), "' " + c.path + c.said);
     EXPECT_EQ(form.Document(), nullptr);
   }
   // Read-write, a file of /proc is offered read-only first, then refused.
@@ -141,7 +146,7 @@ TEST_F(SpecialFileOpenTest, APipeOnTheCommandLineIsNamed) {
   }
   EXPECT_EQ(form_->Document(), nullptr);
   ASSERT_EQ(prompts_.asked.size(), 1u);
-  EXPECT_EQ(prompts_.asked[0].text, "' " + QString::fromStdString(pipe_) + " ' is a named pipe, not a document file.");
+  EXPECT_EQ(prompts_.asked[0].text.toStdString(), "' " + pipe_ + " ' is a named pipe, not a document file.");
 }
 
 // ---- the built program ----
@@ -168,12 +173,10 @@ bool WaitsForEvents(qint64 pid, int deadlineMs) {
 bool HoldsFile(qint64 pid, const std::string& path) {
   struct stat target {};
   if (::stat(path.c_str(), &target) != 0) return false;
-  const QString fds = QString("/proc/%1/fd").arg(pid);
-  for (const QString& fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
     struct stat st {};
-    if (::stat(QFile::encodeName(fds + "/" + fd).constData(), &st) == 0 && st.st_dev == target.st_dev &&
-        st.st_ino == target.st_ino)
-      return true;
+    if (::stat(fd.path().c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino) return true;
   }
   return false;
 }
@@ -197,7 +200,7 @@ TEST_F(SpecialFileOpenTest, TheBuiltProgramNeitherBlocksOnAPipeNorOpensAProcFile
   env.insert("XDG_CONFIG_HOME", scratch.filePath("config"));
   env.insert("XDG_RUNTIME_DIR", scratch.filePath("runtime"));
   QDir().mkpath(scratch.filePath("runtime"));
-  const QStringList before = Listing(folder_);
+  const std::string before = Listing(folder_);
 
   struct Case {
     QString label;

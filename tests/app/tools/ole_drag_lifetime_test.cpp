@@ -54,14 +54,14 @@ class TPollsDuringExport : public TEscapePoller {
   TOwningDragLauncher& launcher_;
 };
 
-// Every file in the drag folders of the exchange folder.
-QStringList DragFiles() {
+// Every file in the drag folders of the exchange folder, one a line.
+std::string DragFiles() {
   QStringList files;
   QDir exchange(QString::fromStdString(TExchangeFolder::DefaultPath()));
   for (const QFileInfo& drag : exchange.entryInfoList({"drag-*"}, QDir::Dirs))
     for (const QFileInfo& file : QDir(drag.filePath()).entryInfoList(QDir::Files | QDir::Hidden))
       files << file.filePath();
-  return files;
+  return files.join('\n').toStdString();
 }
 
 QByteArray FileBytes(const std::string& path) {
@@ -139,9 +139,9 @@ TEST_F(OleDragLifetimeTest, TheDragEndingWhileItsFileIsWrittenStillAnswersTheRec
   // Its files stay while the sender waits for a drop notice, and go when
   // the drag is over.
   ASSERT_NE(form_->DropNoticeWaiting(), nullptr);
-  EXPECT_EQ(DragFiles(), QStringList{file});
+  EXPECT_EQ(DragFiles(), file.toStdString());
   form_->EndDropNoticeWait();
-  EXPECT_EQ(DragFiles(), QStringList());
+  EXPECT_EQ(DragFiles(), "");
   ExpectSourceUnchanged();
 }
 
@@ -157,7 +157,7 @@ TEST_F(OleDragLifetimeTest, AnExportCutShortOffersNothingAndLeavesNoFile) {
   ASSERT_TRUE(form_->StartBranchDrag());
   EXPECT_EQ(poller_.polls, 1);
   EXPECT_TRUE(urls.isEmpty()) << "the drop is refused";
-  EXPECT_EQ(DragFiles(), QStringList());
+  EXPECT_EQ(DragFiles(), "");
   ExpectSourceUnchanged();
 }
 
