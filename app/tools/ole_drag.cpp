@@ -20,7 +20,9 @@
 //     picks its command now); then the sender waits, event-driven and up to
 //     kDropNoticeWaitMs, for a drop notice carrying its drag id. Its next
 //     drag, closing the document or the deadline ends the wait; a cancelled
-//     drag waits for nothing.
+//     drag waits for nothing. The drag's files go when the wait ends (a file
+//     being written stays until the next drag), and a branch file that Esc
+//     or a failure cut short goes at once.
 //  5. A matching notice deletes exactly what was dragged: the branch found
 //     again by its id and exact storage path, or the attachments by the
 //     names recorded at the start, never the selection of the moment.
