@@ -410,14 +410,13 @@ void _TEntryBase::_WriteRecord(TRecordWriter& to) const {
 // Bytes: "Entry base record" in storage/package_format.h.
 void _TEntryBase::_ReadRecord(TMemoryReader& from) {
   CheckStructRecordVersion(from.Byte());
-  int32_t stored = 0;
   if (owner_) {
     TEntryText name;
-    stored = ReadText(from, name);
+    const int32_t stored = ReadText(from, name);
     CheckNoZeroInName(name, stored);
     _AssignName(name.c_str());
   } else {
-    stored = ReadText(from, name_);
+    const int32_t stored = ReadText(from, name_);
     CheckNoZeroInName(name_, stored);
   }
   ReadText(from, hint_);

@@ -89,8 +89,8 @@ TStructStorageDocument::TStructStorageDocument(std::unique_ptr<TMyFileStream> fi
   _SetPasswdFunc(getpwd);
   onDisk_ = true;
   const int32_t size = file_->GetSize();
-  // Files of /proc and /sys say they are empty and yet read as text: only a
-  // file that holds no bytes is a new package.
+  // Files of /proc say they are empty and yet read as text: only a file
+  // that holds no bytes is a new package.
   if (size == 0) {
     unsigned char head[4] = {};
     const ssize_t n = ::pread(file_->GetHandle(), head, sizeof head, 0);
