@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "common/ascii_case.h"
 #include "common/my_string.h"
 #include "common/my_tools.h"
 
@@ -22,16 +23,22 @@ std::string NumberedName(const std::string& name, uint64_t n) {
   return stem + number + extension;
 }
 
+namespace {
+std::string Folded(std::string name) {
+  for (char& c : name) c = ascii::ToLower(c);
+  return name;
+}
+}  // namespace
+
 std::string TDiskNameSet::Take(const std::string& entryName) {
   TMyString valid(entryName.c_str());
   MakeValidFileName(valid, "_");
   const std::string name = valid.c_str();
-  if (taken_.insert(name).second) return name;
-  uint64_t& n = next_[name];
+  if (taken_.insert(Folded(name)).second) return name;
+  uint64_t& n = next_[Folded(name)];
   for (;;) {
     const std::string candidate = NumberedName(name, ++n);
-    if (taken_.count(candidate)) continue;
-    taken_.insert(candidate);
+    if (!taken_.insert(Folded(candidate)).second) continue;
     return candidate;
   }
 }

@@ -2,9 +2,11 @@
 // The disk names that one operation gives to files named after a document's
 // entries, all written into one folder. Each name is first made a valid file
 // name, and different entries can end up with the same one ("." and ".."
-// both become "_"; names longer than 255 bytes are cut): the later ones then
-// get a number before their extension ("_1", "report1.txt"), so no file of
-// the operation writes over another.
+// both become "_"; names longer than 255 bytes are cut; names that differ
+// only in case, which a package takes for one name, meet on file systems
+// that ignore case): the later ones then get a number before their
+// extension ("_1", "report1.txt"), so no file of the operation writes over
+// another, on any file system.
 
 #include <cstdint>
 #include <string>
@@ -21,12 +23,12 @@ class TDiskNameSet {
  public:
   // The disk name for an entry name: the valid name itself when no earlier
   // name of this operation took it, else the first numbered name that none
-  // took. The same entries give the same names in every run; what stands on
-  // the disk is the caller's to ask about.
+  // took, letter case aside. The same entries give the same names in every
+  // run; what stands on the disk is the caller's to ask about.
   std::string Take(const std::string& entryName);
 
  private:
-  std::unordered_set<std::string> taken_;
+  std::unordered_set<std::string> taken_;            // names taken, case folded
   std::unordered_map<std::string, uint64_t> next_;  // numbering goes on where it stopped
 };
 

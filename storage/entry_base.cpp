@@ -50,7 +50,9 @@ FILETIME ReadFileTime(TMemoryReader& from) {
 // (a key of 0 leaves them as they are); a length of 0 or less is empty.
 bool IsWriterKey(unsigned char key) { return (key >= 1 && key <= 126) || key == 255; }
 
-void ReadText(TMemoryReader& from, TEntryText& text) {
+// Returns the number of bytes stored; the text ends at the first zero byte
+// among them.
+int32_t ReadText(TMemoryReader& from, TEntryText& text) {
   const unsigned char key = from.Byte();
   const int32_t n = from.Int32();
   if (n <= 0) {
@@ -65,6 +67,20 @@ void ReadText(TMemoryReader& from, TEntryText& text) {
   // Written back with the same key, unless it is one the writer never draws
   // (0 from an unscrambled file): then the next write draws one.
   text.SetKey(IsWriterKey(key) ? key : 0);
+  return std::max(n, 0);
+}
+
+// Names are stored without a terminator: a zero byte inside one would cut
+// it short, and the entry would answer to another entry's name.
+void CheckNoZeroInName(const TEntryText& name, int32_t stored) {
+  if (name.Length() == stored) return;
+  std::string shown;
+  for (int32_t i = 0; i < stored && shown.size() < 200; ++i) {
+    const char c = name.c_str()[i];
+    shown += static_cast<unsigned char>(c) < 32 ? '?' : c;
+  }
+  ThrowDamagedPackage("_TEntryBase::LoadFromStream()",
+                      ("an entry is named '" + shown + "', which holds a zero byte").c_str());
 }
 
 // Scramble keys only need to vary (the key is stored with the text): 1..126
@@ -396,10 +412,12 @@ void _TEntryBase::_ReadRecord(TMemoryReader& from) {
   CheckStructRecordVersion(from.Byte());
   if (owner_) {
     TEntryText name;
-    ReadText(from, name);
+    const int32_t stored = ReadText(from, name);
+    CheckNoZeroInName(name, stored);
     _AssignName(name.c_str());
   } else {
-    ReadText(from, name_);
+    const int32_t stored = ReadText(from, name_);
+    CheckNoZeroInName(name_, stored);
   }
   ReadText(from, hint_);
   attr_ = from.Int32();

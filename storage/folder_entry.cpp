@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "common/ascii_case.h"
@@ -94,11 +95,25 @@ void TFolderEntry::_IndexRemove(_TEntryBase* entry) { names_.Remove(entry); }
 
 _TEntryBase* TFolderEntry::_FindAny(const char* name) const { return names_.Find(name); }
 
+namespace {
+// Among entries whose names differ only in case (only a package made by
+// hand holds them), the one of exactly that name, so that each of them can
+// be reached by its own name; else the first that matches ignoring case.
+template <typename TList>
+int IndexPreferringExactName(const TList& list, const char* name) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (std::strcmp(list[i]->GetName(), name) == 0) return int(i);
+  for (size_t i = 0; i < list.size(); ++i)
+    if (StrCompare(list[i]->GetName(), name, false) == 0) return int(i);
+  return -1;
+}
+}  // namespace
+
 TFileEntry* TFolderEntry::FindFile(const char* name) const {
   _TEntryBase* e = _FindAny(name);
   if (!e) return nullptr;
   if (e != reinterpret_cast<_TEntryBase*>(1)) return e->IsFolder() ? nullptr : static_cast<TFileEntry*>(e);
-  int i = IndexOfFile(name);
+  const int i = IndexPreferringExactName(files_, name);
   return i < 0 ? nullptr : files_[size_t(i)].get();
 }
 
@@ -106,7 +121,7 @@ TFolderEntry* TFolderEntry::FindFolder(const char* name) const {
   _TEntryBase* e = _FindAny(name);
   if (!e) return nullptr;
   if (e != reinterpret_cast<_TEntryBase*>(1)) return e->IsFolder() ? static_cast<TFolderEntry*>(e) : nullptr;
-  int i = IndexOfFolder(name);
+  const int i = IndexPreferringExactName(folders_, name);
   return i < 0 ? nullptr : folders_[size_t(i)].get();
 }
 

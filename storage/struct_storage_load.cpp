@@ -88,7 +88,17 @@ TStructStorageDocument::TStructStorageDocument(std::unique_ptr<TMyFileStream> fi
   _SetStorageName(path);
   _SetPasswdFunc(getpwd);
   onDisk_ = true;
-  _Load(file_->GetSize());
+  const int32_t size = file_->GetSize();
+  // Files of /proc say they are empty and yet read as text: only a file
+  // that holds no bytes is a new package.
+  if (size == 0) {
+    unsigned char head[4] = {};
+    const ssize_t n = ::pread(file_->GetHandle(), head, sizeof head, 0);
+    if (n > 0) ThrowNotAPackage(int32_t(uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 |
+                                        uint32_t(head[3]) << 24),
+                                path);
+  }
+  _Load(size);
   struct stat st {};
   ::fstat(file_->GetHandle(), &st);
   std::lock_guard<std::mutex> g(RegistryMutex());

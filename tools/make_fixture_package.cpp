@@ -417,6 +417,37 @@ Package OutlineWithDotDotItem() {
   return p;
 }
 
+// The program's outline root with one item "0" titled "Cases": two
+// attachments and two child items whose names differ only in letter case,
+// which the library's setters would refuse as one name. Each holds content
+// of its own.
+Package OutlineWithCaseNames() {
+  Package p;
+  p.nextId = 100;
+  p.root.name = "_root";
+  FolderRec item;
+  item.name = "0";
+  item.hint = "Cases";
+  item.files = {StoredFile(p, "Report.txt", "upper report"), StoredFile(p, "report.txt", "lower report")};
+  FolderRec upper;
+  upper.name = "A";
+  upper.hint = "Child";
+  upper.files = {StoredFile(p, "note.txt", "in upper child")};
+  FolderRec lower;
+  lower.name = "a";
+  lower.hint = "Child";
+  lower.files = {StoredFile(p, "note.txt", "in lower child")};
+  item.folders = {upper, lower};
+  FolderRec data;
+  data.name = "data";
+  data.folders = {item};
+  FolderRec ventrel;
+  ventrel.name = "Ventrel";
+  ventrel.folders = {data};
+  p.root.folders = {ventrel};
+  return p;
+}
+
 // "basic" with the first folder or the first file of "Alpha" renamed.
 Package BasicWithFolderName(const std::string& name) {
   Package p = Basic();
@@ -443,6 +474,7 @@ const std::map<std::string, Maker>& Fixtures() {
        }},
       {"deep-100", [] { return Deep(100); }},
       {"odd-names", [] { return OutlineWithOddNames(); }},
+      {"case-names", [] { return OutlineWithCaseNames(); }},
       {"folder-named-dot-dot", [] { return BasicWithFolderName(".."); }},  // loads: the name rule allows it
       {"item-named-dot-dot", [] { return OutlineWithDotDotItem(); }},
       // Each of these must be refused by the loader.
@@ -554,6 +586,7 @@ const std::map<std::string, Maker>& Fixtures() {
       {"file-named-absolute", [] { return BasicWithFileName("/abs"); }},
       {"file-named-with-control", [] { return BasicWithFileName(std::string("a\x01") + "b"); }},
       {"file-named-empty", [] { return BasicWithFileName(""); }},
+      {"file-named-with-nul", [] { return BasicWithFileName(std::string("hello\0.txt", 10)); }},
   };
   return m;
 }

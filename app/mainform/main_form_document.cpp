@@ -200,7 +200,9 @@ bool TMainForm::OpenDocumentQuery(const std::string& path, bool& readOnly, bool 
     ShowAppMessageBox(BusyText(), MB_OK | MB_ICONWARNING);
     return false;
   }
-  if (!MyTools::PathExists(path.c_str()) || MyTools::IsDirectory(path.c_str())) {
+  // Only a regular file can be a document; a pipe or a device is never
+  // opened, so it can neither block nor be read as an empty document.
+  if (!IsRegularFileAt(path)) {
     ShowAppMessageBox(NotAFileText(path), MB_OK | MB_ICONSTOP);
     return false;
   }

@@ -1,8 +1,9 @@
 #pragma once
 // The last drag that left the window: what it carried and from where, so the
 // sender can act on the drop notice of exactly this drag. Its files live in
-// a folder of their own, removed with the session (at the next drag or when
-// the window goes), since a receiver may still read them after the drop.
+// a folder of their own, since a receiver may still read them after the
+// drop: the folder goes when the wait for the drop notice ends, or with the
+// session (at the next drag or when the window goes).
 
 #include <cstdint>
 #include <memory>
@@ -29,4 +30,11 @@ struct TOleDragSession {
   uint32_t sourceId = 0;
   std::vector<std::string> names;
   std::unique_ptr<TDropNoticeWait> wait;
+  // The branch is being written into its file for a receiver: its folder
+  // stays until the session goes.
+  bool producing = false;
+
+  // Removes the drag's folder with its files, unless a file is being
+  // written; the session itself stays.
+  void RemoveFiles();
 };

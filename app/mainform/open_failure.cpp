@@ -206,9 +206,18 @@ std::string DamagedEntryText(const std::string& entryName, const std::string& it
       {entryName, itemTitle, document});
 }
 
+bool IsRegularFileAt(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::string NotAFileText(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    return Format("Prompt.OpenFolder", "' %s ' is a folder, not a document.", path);
-  return Format("Prompt.FileNotExist", "The file does not exist ' %s '", path);
+  if (::stat(path.c_str(), &st) != 0) return Format("Prompt.FileNotExist", "The file does not exist ' %s '", path);
+  if (S_ISDIR(st.st_mode)) return Format("Prompt.OpenFolder", "' %s ' is a folder, not a document.", path);
+  if (S_ISFIFO(st.st_mode))
+    return Format("Prompt.OpenNamedPipe", "' %s ' is a named pipe, not a document file.", path);
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+    return Format("Prompt.OpenDevice", "' %s ' is a device, not a document file.", path);
+  return Format("Prompt.OpenSpecialFile", "' %s ' is not a document file.", path);
 }

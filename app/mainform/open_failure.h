@@ -24,7 +24,11 @@ TOpenFailure ClassifyOpenFailure(const std::string& identifier, const std::strin
 // reason is added. Empty for kCancelled and kOther.
 std::string OpenFailureText(TOpenFailure failure, const std::string& path, bool readOnly);
 
-// The message for a path that names no file: a folder, or nothing at all.
+// Whether path leads (through any link) to a regular file; stat only, so a
+// named pipe or a device is never opened.
+bool IsRegularFileAt(const std::string& path);
+// The message for a path that names no regular file: nothing at all, a
+// folder, a named pipe, a device or another special file.
 std::string NotAFileText(const std::string& path);
 
 // ---- Failures of a document that is open ----

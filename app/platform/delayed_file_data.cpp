@@ -36,13 +36,18 @@ std::function<bool()> TDelayedFileData::Producer() const {
 
 QVariant TDelayedFileData::retrieveData(const QString& mimeType, QMetaType type) const {
   if (mimeType != kUriList) return QMimeData::retrieveData(mimeType, type);
-  if (!once_->Run()) return QVariant();
+  // Writing the files lets events run, and the drag may delete this data
+  // meanwhile: the answer is built from copies, and this object is not
+  // touched once the producer has started.
+  const std::shared_ptr<TOnce> once = once_;
+  const QList<QUrl> urls = urls_;
+  if (!once->Run()) return QVariant();
   if (type.id() == QMetaType::QByteArray || type.id() == QMetaType::QString) {
     QByteArray list;
-    for (const QUrl& url : urls_) list += url.toEncoded() + "\r\n";
+    for (const QUrl& url : urls) list += url.toEncoded() + "\r\n";
     return type.id() == QMetaType::QString ? QVariant(QString::fromUtf8(list)) : QVariant(list);
   }
   QList<QVariant> list;
-  for (const QUrl& url : urls_) list << url;
+  for (const QUrl& url : urls) list << url;
   return list;
 }

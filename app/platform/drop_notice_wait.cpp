@@ -1,5 +1,7 @@
 #include "platform/drop_notice_wait.h"
 
+#include <utility>
+
 namespace {
 constexpr int kPollMs = 1000;
 }
@@ -27,8 +29,10 @@ bool TDropNoticeWait::Check() {
 }
 
 void TDropNoticeWait::Stop() {
+  const bool ending = waiting_;
   waiting_ = false;
   deadline_.stop();
   poll_.stop();
   if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+  if (ending && onEnd_) std::exchange(onEnd_, nullptr)();
 }

@@ -29,12 +29,16 @@ class TDropNoticeWait : public QObject {
   bool Check();
   // Ends the wait as its deadline does: a later notice is ignored.
   void Expire() { Stop(); }
+  // Called once when the wait ends, however it ends (before the handler of
+  // a notice taken).
+  void OnEnd(std::function<void()> onEnd) { onEnd_ = std::move(onEnd); }
 
  private:
   void Stop();
   TExchangeFolder folder_;
   std::string dragId_;
   THandler onNotice_;
+  std::function<void()> onEnd_;
   QFileSystemWatcher watcher_;
   QTimer deadline_;
   QTimer poll_;  // a slow look as well, for file systems that tell of no change

@@ -20,7 +20,9 @@
 //     picks its command now); then the sender waits, event-driven and up to
 //     kDropNoticeWaitMs, for a drop notice carrying its drag id. Its next
 //     drag, closing the document or the deadline ends the wait; a cancelled
-//     drag waits for nothing.
+//     drag waits for nothing. The drag's files go when the wait ends (a file
+//     being written stays until the next drag), and a branch file that Esc
+//     or a failure cut short goes at once.
 //  5. A matching notice deletes exactly what was dragged: the branch found
 //     again by its id and exact storage path, or the attachments by the
 //     names recorded at the start, never the selection of the moment.
@@ -65,7 +67,14 @@ __TOleDragStart ListDragStart;
 
 TOleDragSession::~TOleDragSession() {
   wait.reset();
-  if (!folder.empty()) MyTools::RemoveTree(folder.c_str());
+  producing = false;
+  RemoveFiles();
+}
+
+void TOleDragSession::RemoveFiles() {
+  if (producing || folder.empty()) return;
+  MyTools::RemoveTree(folder.c_str());
+  folder.clear();
 }
 
 namespace {
@@ -226,10 +235,15 @@ void RunDrag(TMainForm& form, QWidget* source, TOleDragSession& session, std::un
   // another drag started): then there is nothing to wait for.
   if (form.OleDragId() != dragId) return;
   const TExchangeFolder* folder = form.ExchangeFolder();
-  if (!folder) return;
+  if (!folder) {
+    session.RemoveFiles();
+    return;
+  }
   session.wait = std::make_unique<TDropNoticeWait>(
       *folder, session.dragId, TMainForm::kDropNoticeWaitMs,
       [&form, complete](const TDragNotice& notice) { form.Guarded([&] { complete(notice); }); });
+  // A receiver has read the files by the time the wait ends: they go then.
+  session.wait->OnEnd([&session] { session.RemoveFiles(); });
   // A notice written inside the drag is there now; a cancelled drag waits
   // for nothing more.
   if (!session.wait->Check() && action == Qt::IgnoreAction) session.wait->Expire();
@@ -296,6 +310,8 @@ bool TMainForm::StartBranchDrag() {
   auto produce = [self, id = session->sourceId, path = session->sourcePath, dragId = session->dragId, file] {
     bool written = false;
     if (!self || self->OleDragId() != dragId) return false;
+    // Writing lets events run: the drag may end, and its files go, meanwhile.
+    self->FOleDrag->producing = true;
     self->Guarded([&] {
       TTreeNode* source = ExactNode(*self, id, path);
       if (!source) return;
@@ -303,6 +319,9 @@ bool TMainForm::StartBranchDrag() {
                          false);
       written = ExportBranchToFile(*self, source, file);
     });
+    if (self && self->OleDragId() == dragId) self->FOleDrag->producing = false;
+    // A file cut short by Esc or a failure is never offered.
+    if (!written) ::unlink(file.c_str());
     return written;
   };
   const TDragNotice notice = DragNoticeOf(*session, instanceId_);

@@ -19,6 +19,9 @@ TEST(DiskNameSet, NamesThatMeetGetANumberBeforeTheExtension) {
       {longStem + "-a.txt", std::string(255, 'n')},
       {longStem + "-b.txt", std::string(254, 'n') + "1"},
       {".hidden", ".hidden"},
+      // A package takes names that differ only in case for one.
+      {"Report.txt", "Report1.txt"},
+      {"REPORT.TXT", "REPORT2.TXT"},
   };
   for (const auto& c : cases) EXPECT_EQ(names.Take(c.entry), c.disk) << c.entry;
   EXPECT_EQ(MyTools::NumberedName("report.txt", 2), "report2.txt");

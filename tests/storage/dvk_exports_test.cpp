@@ -394,6 +394,7 @@ TEST_F(DvkExports, NamesNoWriterStoresAreDamageWhileDotNamesLoad) {
       {"file-named-absolute", "'/abs'"},
       {"file-named-with-control", "'a?b'"},
       {"file-named-empty", "''"},
+      {"file-named-with-nul", "'hello?.txt', which holds a zero byte"},
   };
   for (const auto& c : damaged) {
     const std::string path = Path(c.fixture);

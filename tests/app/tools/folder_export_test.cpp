@@ -259,6 +259,29 @@ TEST_F(FolderExportTest, AttachmentsWhoseDiskNamesMeetGetFilesOfTheirOwn) {
   EXPECT_EQ(prompts_.asked.size(), 7u) << "the folder, the folder question and one per file";
 }
 
+// Names that differ only in letter case are one name to a package, yet a
+// document made by hand may hold both: each entry is written with its own
+// content, under a disk name that no file system takes for the other's.
+TEST_F(FolderExportTest, EntriesWhoseNamesDifferInCaseEachExportTheirOwnContent) {
+  const std::string path = folder_ + "cases.ozt";
+  ASSERT_TRUE(MakeFixture("case-names", path));
+  TMainForm& form = OpenAndSelect(path);
+  const std::string dest = scratch_ / "dest";
+  fs::create_directories(dest);
+  ExportTo(form, dest);
+  EXPECT_TRUE(prompts_.failures.empty());
+  std::map<std::string, std::string> written;
+  for (auto it = fs::recursive_directory_iterator(dest); it != fs::recursive_directory_iterator(); ++it)
+    if (it->is_regular_file()) written[fs::relative(it->path(), dest).string()] = ReadFile(it->path().string());
+  const std::map<std::string, std::string> expected = {
+      {"Cases/Report.txt", "upper report"},
+      {"Cases/report1.txt", "lower report"},
+      {"Cases/Child/note.txt", "in upper child"},
+      {"Cases/Child1/note.txt", "in lower child"},
+  };
+  EXPECT_EQ(written, expected);
+}
+
 // An outline deeper than a disk path can reach: the export writes every
 // level that fits, then says once which item's path is too long.
 TEST_F(FolderExportTest, APathTooLongForTheDiskIsNamedOnceAndWhatFitsStays) {

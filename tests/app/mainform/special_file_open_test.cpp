@@ -1,0 +1,239 @@
+// Opening something that is not a document file: a named pipe, a device, a
+// file of /proc that says it is empty yet reads as text. Each is refused with
+// a message that names it, nothing is created or written, and a pipe never
+// blocks the window. In the window, from the command line, and in the built
+// program started as a user starts it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "foundation/error_dialog.h"
+#include "support/documents_fixture.h"
+
+namespace {
+
+// Fails the test instead of letting it hang when an open blocks on a pipe:
+// at the deadline it opens the pipe's other ends, which lets a blocked open
+// return.
+class TPipeWatchdog {
+ public:
+  TPipeWatchdog(std::string pipe, std::chrono::seconds deadline)
+      : pipe_(std::move(pipe)), thread_([this, deadline] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (done_.wait_for(lock, deadline, [this] { return finished_; })) return;
+          fired = true;
+          const int writer = ::open(pipe_.c_str(), O_WRONLY | O_NONBLOCK);
+          const int reader = ::open(pipe_.c_str(), O_RDONLY | O_NONBLOCK);
+          if (writer >= 0) ::close(writer);
+          if (reader >= 0) ::close(reader);
+        }) {}
+  ~TPipeWatchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+    }
+    done_.notify_all();
+    thread_.join();
+  }
+  std::atomic<bool> fired{false};
+
+ private:
+  std::string pipe_;
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  std::thread thread_;
+};
+
+// The names in folder, hidden ones included, one text.
+std::string Listing(const std::string& folder) {
+  return QDir(QString::fromStdString(folder))
+      .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden)
+      .join(' ')
+      .toStdString();
+}
+
+class SpecialFileOpenTest : public DocumentsTest {
+ protected:
+  void SetUp() override {
+    DocumentsTest::SetUp();
+    pipe_ = folder_ + "pipe.ozt";
+    ASSERT_EQ(::mkfifo(pipe_.c_str(), 0600), 0);
+  }
+  std::string pipe_;
+};
+
+TEST_F(SpecialFileOpenTest, APipeADeviceOrAProcFileIsRefusedByName) {
+  TMainForm& form = Start();
+  const std::string before = Listing(folder_);
+  struct Case {
+    std::string path;
+    bool readOnly;
+    const char* said;   // the message, after the quoted path
+    bool errorDialog;   // the library's refusal, with its details
+  } cases[] = {
+      {pipe_, false, " ' is a named pipe, not a document file.", false},
+      {pipe_, true, " ' is a named pipe, not a document file.", false},
+      {"/dev/null", false, " ' is a device, not a document file.", false},
+      {"/dev/zero", true, " ' is a device, not a document file.", false},
+      {"/proc/self/status", true, " ' is not an Orlune document.", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + (c.readOnly ? " read-only" : ""));
+    prompts_.asked.clear();
+    QString shown;
+    if (c.errorDialog) {
+      prompts_.AnswerDialog(QDialog::Rejected, [&shown](QDialog& dialog) {
+        auto* error = dynamic_cast<TDlgBox_ErrMsgForm*>(&dialog);
+        ASSERT_NE(error, nullptr);
+        shown = error->Label_Msg->text();
+      });
+    } else {
+      prompts_.AnswerMessageBox(IDOK);
+    }
+    {
+      TPipeWatchdog watchdog(pipe_, std::chrono::seconds(20));
+      EXPECT_FALSE(form.OpenDocument(c.path, c.readOnly, false, false));
+      EXPECT_FALSE(watchdog.fired) << "the open blocked";
+    }
+    EXPECT_EQ(prompts_.Pending(), 0);
+    if (!c.errorDialog) {
+      ASSERT_EQ(prompts_.asked.size(), 1u);
+      shown = prompts_.asked[0].text;
+    }
+    EXPECT_EQ(shown.toStdString(), "' " + c.path + c.said);
+    EXPECT_EQ(form.Document(), nullptr);
+  }
+  // Read-write, a file of /proc is offered read-only first, then refused.
+  prompts_.asked.clear();
+  prompts_.AnswerMessageBox(IDYES);
+  prompts_.AnswerDialog(QDialog::Rejected);
+  EXPECT_FALSE(form.OpenDocument("/proc/self/status", false, false, false));
+  EXPECT_EQ(prompts_.Pending(), 0);
+  EXPECT_EQ(form.Document(), nullptr);
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
+  EXPECT_EQ(Listing(folder_), before) << "nothing was created";
+
+  // An empty file is still a new document.
+  const std::string empty = folder_ + "new.ozt";
+  QFile(QString::fromStdString(empty)).open(QIODevice::WriteOnly);
+  EXPECT_TRUE(form.OpenDocument(empty, false, false, false));
+  EXPECT_NE(form.Document(), nullptr);
+}
+
+TEST_F(SpecialFileOpenTest, APipeOnTheCommandLineIsNamed) {
+  prompts_.AnswerMessageBox(IDOK);
+  TMainFormStartup startup;
+  startup.arguments = QStringList{QString::fromStdString(pipe_)};
+  {
+    TPipeWatchdog watchdog(pipe_, std::chrono::seconds(20));
+    form_ = std::make_unique<TMainForm>(nullptr, std::move(startup));
+    EXPECT_FALSE(watchdog.fired) << "the start blocked";
+  }
+  EXPECT_EQ(form_->Document(), nullptr);
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text.toStdString(), "' " + pipe_ + " ' is a named pipe, not a document file.");
+}
+
+// ---- the built program ----
+
+// The program's main thread waits in the event loop (a message is shown, or
+// a document is open), within the deadline.
+bool WaitsForEvents(qint64 pid, int deadlineMs) {
+  QElapsedTimer timer;
+  timer.start();
+  const QString wchan = QString("/proc/%1/wchan").arg(pid);
+  int steady = 0;
+  while (timer.elapsed() < deadlineMs) {
+    QFile f(wchan);
+    const bool polling = f.open(QIODevice::ReadOnly) && f.readAll().contains("poll");
+    // A few looks in a row: start-up polls briefly before it opens anything.
+    steady = polling ? steady + 1 : 0;
+    if (steady >= 10) return true;
+    QThread::msleep(100);
+  }
+  return false;
+}
+
+// Whether the process holds a descriptor on the file at path.
+bool HoldsFile(qint64 pid, const std::string& path) {
+  struct stat target {};
+  if (::stat(path.c_str(), &target) != 0) return false;
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    struct stat st {};
+    if (::stat(fd.path().c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino) return true;
+  }
+  return false;
+}
+
+// The built program, started as a user starts it: a program folder of its
+// own (a copy of the program beside the library), its own settings and
+// temporary folders, offscreen. The message it shows waits for an answer;
+// the test looks at what the program holds and then ends it.
+TEST_F(SpecialFileOpenTest, TheBuiltProgramNeitherBlocksOnAPipeNorOpensAProcFile) {
+  const QString built = QStringLiteral(ORLUNE_PROGRAM_DIR "/orlune");
+  if (!QFile::exists(built)) GTEST_SKIP() << "the program is not built";
+  QTemporaryDir scratch;
+  ASSERT_TRUE(scratch.isValid());
+  const QString programDir = scratch.filePath("program");
+  ASSERT_TRUE(QDir().mkpath(programDir));
+  ASSERT_TRUE(QFile::copy(built, programDir + "/orlune"));
+  ASSERT_TRUE(QFile::link(QStringLiteral(ORLUNE_PROGRAM_DIR "/libdvk.so"), programDir + "/libdvk.so"));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("HOME", scratch.filePath("home"));
+  env.insert("XDG_CONFIG_HOME", scratch.filePath("config"));
+  env.insert("XDG_RUNTIME_DIR", scratch.filePath("runtime"));
+  QDir().mkpath(scratch.filePath("runtime"));
+  const std::string before = Listing(folder_);
+
+  struct Case {
+    QString label;
+    QStringList arguments;
+    std::string file;  // "" for the program's own status file
+  } cases[] = {
+      {"pipe", {QString::fromStdString(pipe_)}, pipe_},
+      {"pipe read-only", {"--read-only", QString::fromStdString(pipe_)}, pipe_},
+      {"its own status in /proc, read-only", {"--read-only", "/proc/self/status"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label.toStdString());
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(programDir + "/orlune", c.arguments);
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const qint64 pid = program.processId();
+    const bool waits = WaitsForEvents(pid, 30000);
+    EXPECT_TRUE(waits) << "the program never reached its event loop";
+    const std::string file = c.file.empty() ? QString("/proc/%1/status").arg(pid).toStdString() : c.file;
+    EXPECT_FALSE(HoldsFile(pid, file)) << "the file is open as a document";
+    if (!c.file.empty()) {
+      // Nobody reads the pipe: an open for writing finds no reader.
+      const int writer = ::open(pipe_.c_str(), O_WRONLY | O_NONBLOCK);
+      EXPECT_LT(writer, 0) << "the program opened the pipe";
+      if (writer >= 0) ::close(writer);
+    }
+    program.kill();
+    program.waitForFinished(10000);
+    if (!waits) ADD_FAILURE() << program.readAll().toStdString();
+  }
+  EXPECT_EQ(Listing(folder_), before) << "nothing was created beside the files";
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// Files the library is handed that none of its writers made: a file of
+// /proc, which says it is empty and yet reads as text, and a package made by
+// hand whose names differ only in letter case.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "storage/dvk_api.h"
+#include "support/dvk_library.h"
+#include "support/fixture_package.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+class UntrustedFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(Lib().handle, nullptr) << dlerror(); }
+  static TDvkLibrary& Lib() { return DvkLibrary(); }
+  TScratchDir scratch_;
+};
+
+TEST_F(UntrustedFiles, AFileThatSaysItIsEmptyButReadsAsTextIsNoNewPackage) {
+  TDvkLibrary& d = Lib();
+  ASSERT_EQ(ReadWhole("/proc/self/status").empty(), false);
+  TStructStorageDocument* doc = d.dvk_open("/proc/self/status", true, nullptr);
+  EXPECT_EQ(doc, nullptr);
+  if (doc) d.dvk_close(doc);
+  EXPECT_EQ(d.Id(), "TDvkDocHeader.WrongDocHeader");
+  EXPECT_NE(std::string(d._error_getparameters()).find("/proc/self/status"), std::string::npos);
+
+  // A file that holds nothing still is one.
+  const std::string empty = scratch_.Write("new.ozt", "");
+  doc = d.dvk_open(empty.c_str(), true, nullptr);
+  EXPECT_NE(doc, nullptr) << d._error_getmsg();
+  if (doc) d.dvk_close(doc);
+}
+
+TEST_F(UntrustedFiles, NamesThatDifferOnlyInCaseEachReachTheirOwnEntry) {
+  TDvkLibrary& d = Lib();
+  const std::string path = scratch_ / "cases.ozt";
+  ASSERT_TRUE(MakeFixture("case-names", path));
+  TStructStorageDocument* doc = d.dvk_open(path.c_str(), true, nullptr);
+  ASSERT_NE(doc, nullptr) << d._error_getmsg();
+  const struct {
+    const char* entry;
+    const char* content;
+  } cases[] = {
+      {"\\Ventrel\\data\\0\\Report.txt", "upper report"},
+      {"\\Ventrel\\data\\0\\report.txt", "lower report"},
+      {"\\Ventrel\\data\\0\\REPORT.TXT", "upper report"},  // no exact match: the first
+      {"\\Ventrel\\data\\0\\A\\note.txt", "in upper child"},
+      {"\\Ventrel\\data\\0\\a\\note.txt", "in lower child"},
+  };
+  for (const auto& c : cases) {
+    const std::string out = scratch_ / "out";
+    EXPECT_GE(d.dvk_export_file(doc, c.entry, out.c_str()), 0) << c.entry << ": " << d._error_getmsg();
+    EXPECT_EQ(ReadWhole(out), c.content) << c.entry;
+    ::unlink(out.c_str());
+  }
+  d.dvk_close(doc);
+}
+
+}  // namespace
