@@ -190,6 +190,11 @@ bool TMainForm::CommitNotes() {
   return selected ? SaveNotes(selected) : false;
 }
 
+bool TMainForm::StorePendingNote() {
+  if (!MyRichEdit1->Modified() || !Document() || !SelectedNode()) return true;
+  return CommitNotes() || !FNoteStoreFailed;
+}
+
 bool TMainForm::SaveNotes(TTreeNode* item) {
   if (!MyRichEdit1->Modified() || !Document() || !item) return false;
   // Failed until stored; a store the user declines clears it.

@@ -590,6 +590,10 @@ class TMainForm : public QMainWindow {
   // After a failed store: true when the user keeps the text and the item.
   bool KeepsUnstoredNote();
   bool CommitNotes();
+  // Stores the note being edited before the document is written or goes:
+  // false only when the store failed (its error shown), so the command
+  // stops and the text stays in the editor.
+  bool StorePendingNote();
   bool LoadNotes(const std::string& folderPath);
   // The display decision on a selection change: the note in the editor or
   // the item's web files in the web view.

@@ -312,7 +312,9 @@ bool TMainForm::SaveIfWritable() {
 
 bool TMainForm::SaveDocument(bool purge) {
   TAutoHintLine status("Saving file ...", true, false);
-  CommitNotes();
+  // Never saved without the note being edited: a close, quit or open that
+  // saves first then stops too, and keeps the document and the text.
+  if (!StorePendingNote()) return false;
   if (purge) {
     status.SetHint("Emptying recycle bin ...");
     if (!session_.Purge()) ReportDvkError();

@@ -1,6 +1,7 @@
 // Passwords of documents and branches, a note store that fails, and the
 // dangerous cases the window refuses.
 #include <QDialog>
+#include <QLabel>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,6 +185,99 @@ TEST_F(DocumentSafetyTest, FailedNoteStoreKeepsOldNoteAndEditedText) {
   ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(1)));
   ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
   EXPECT_EQ(form.MyRichEdit1->WideGetText(), "new text");
+}
+
+// The library turns the note's import down with an error of its own: the
+// disk file it is handed is not there.
+decltype(TDvkExports::dvk_import_file) RealImport = nullptr;
+int32_t ImportFromNowhere(TStructStorageDocument* doc, const char* path, const char*) {
+  return RealImport(doc, path, "/nonexistent-orlune-folder/note.rtf");
+}
+
+// Every command that stores the note before it closes, replaces or writes
+// the document stops when the store fails: the document stays open and
+// unwritten, and the typed text stays in the editor until a store succeeds.
+TEST_F(DocumentSafetyTest, ANoteThatCannotBeStoredStopsWhatWouldDropIt) {
+  const std::string path = MakeDocument("pending.ozt", {{"0\\", "A", "old note"}, {"1\\", "B", ""}});
+  const std::string other = MakeDocument("other.ozt", {{"0\\", "Other", ""}});
+  const char* note = "\\Ventrel\\data\\0\\_~_~_notes.rtf";
+  TMainForm& form = Start();
+  form.show();
+  auto bytes = [&] {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  };
+  // The note as the open document holds it.
+  auto storedNote = [&] {
+    const std::string disk = folder_ + "stored.out";
+    if (form.Dvk()->dvk_export_file(form.Document(), note, disk.c_str()) < 0) return std::string("<no entry>");
+    QFile f(QString::fromStdString(disk));
+    const std::string content = f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "<unreadable>";
+    QFile::remove(f.fileName());
+    return content;
+  };
+  struct Case {
+    const char* name;
+    const char* newFile;  // the name given in the new document's dialog
+    bool asked;           // the question to save before the document goes is answered Yes
+    std::function<void()> run;
+  } cases[] = {
+      {"close, saving", nullptr, true, [&] { form.Menu_CloseDocClick(nullptr); }},
+      {"quit, saving", nullptr, true, [&] { form.Menu_ExitClick(nullptr); }},
+      {"open another, saving", nullptr, true, [&] { form.OpenDocument(other, false, true, true); }},
+      {"new, saving", "fresh.ozt", true, [&] { form.Menu_NewDocClick(nullptr); }},
+      {"save", nullptr, false, [&] { form.Menu_SaveDocClick(nullptr); }},
+      {"auto-save", nullptr, false, [&] { form.Timer_AutoSaveTimer(nullptr); }},
+  };
+  RealImport = form.Dvk()->dvk_import_file;
+  for (const Case& c : cases) {
+    // Reopened after a command that went through anyway.
+    if (form.DocFileName() != path) {
+      if (!form.isVisible()) form.show();
+      ASSERT_TRUE(form.OpenDocument(path, false, false, false)) << c.name;
+    }
+    ASSERT_TRUE(form.SelectNode(form.GetFirstNode())) << c.name;
+    // A change of its own, so a save would write the file.
+    QString title = QString("B ") + c.name;
+    ASSERT_TRUE(form.RenameItem(form.MyTreeView1->topLevelItem(1), title, true)) << c.name;
+    const QString typed = QString("typed before ") + c.name;
+    form.MyRichEdit1->selectAll();
+    QTest::keyClicks(form.MyRichEdit1, typed);
+    ASSERT_TRUE(form.MyRichEdit1->Modified()) << c.name;
+    const QByteArray before = bytes();
+    const std::string noteBefore = storedNote();
+
+    QString shown;
+    prompts_.asked.clear();
+    if (c.newFile) prompts_.AnswerSaveFile(QString::fromStdString(folder_ + c.newFile));
+    if (c.asked) prompts_.AnswerMessageBox(IDYES);
+    prompts_.AnswerDialog(QDialog::Accepted, [&](QDialog& dialog) {
+      for (QLabel* label : dialog.findChildren<QLabel*>()) shown += label->text() + "\n";
+    });
+    form.Dvk()->dvk_import_file = ImportFromNowhere;
+    c.run();
+    form.Dvk()->dvk_import_file = RealImport;
+
+    EXPECT_TRUE(form.isVisible()) << c.name;
+    EXPECT_EQ(form.DocFileName(), path) << c.name;
+    EXPECT_EQ(form.SelectedNode(), form.GetFirstNode()) << c.name;
+    EXPECT_EQ(form.MyRichEdit1->WideGetText(), typed) << c.name;
+    EXPECT_TRUE(form.MyRichEdit1->Modified()) << c.name;
+    EXPECT_TRUE(bytes() == before) << c.name << ": the document is not saved without the note";
+    EXPECT_EQ(storedNote(), noteBefore) << c.name;
+    ASSERT_FALSE(prompts_.asked.empty()) << c.name;
+    EXPECT_EQ(prompts_.asked.back().kind, TPromptKind::Dialog) << c.name << ": the store's error comes last";
+    EXPECT_TRUE(shown.contains("Fails to open file")) << c.name << ": the library's error is shown\n"
+                                                     << shown.toStdString();
+    // Once the library works again the text is stored.
+    EXPECT_TRUE(form.CommitNotes()) << c.name;
+    EXPECT_FALSE(form.MyRichEdit1->Modified()) << c.name;
+    EXPECT_NE(storedNote().find(typed.toStdString()), std::string::npos) << c.name;
+  }
+  EXPECT_TRUE(form.SaveIfWritable());
+  ASSERT_TRUE(form.CloseDocument());
+  EXPECT_NE(ReadEntry(path, note).find("typed before auto-save"), std::string::npos);
+  EXPECT_TRUE(prompts_.failures.empty());
 }
 
 TEST_F(DocumentSafetyTest, NoteTextsStoredOrNot) {
