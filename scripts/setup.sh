@@ -31,6 +31,7 @@ test_packages=(
   libclang-rt-14-dev
   xvfb
   xauth
+  xdotool
   poppler-utils
   desktop-file-utils
   appstream

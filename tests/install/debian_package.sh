@@ -51,4 +51,17 @@ start_and_wait_for_open "$root/usr/bin/orlune" "$scratch/example.ozt" "$scratch/
 ls -A "$root/usr/lib/orlune" | diff "$scratch/shipped" - >"$scratch/changed" ||
   fail "running the program changed the program folder: $(cat "$scratch/changed")"
 cmp -s "$root/usr/lib/orlune/example.ozt" "$scratch/example.ozt" || fail "the packaged example document changed"
+
+# A first start on a display: the example opens as the user's own copy,
+# writable, and the settings stored at the close land in the user's folder.
+for tool in xvfb-run xdotool python3; do
+  command -v $tool >/dev/null || fail "$tool is missing: bash scripts/setup.sh test installs it"
+done
+copy=$XDG_DATA_HOME/orlune/example.ozt
+xvfb-run -a sh "$here/first_start.sh" "$root/usr/bin/orlune" "$copy" "$scratch/first.log" || exit 1
+cmp -s "$copy" "$scratch/example.ozt" || fail "the user's copy of the example is not the packaged one"
+[ -w "$copy" ] || fail "the user's copy of the example is not writable"
+[ -f "$XDG_CONFIG_HOME/orlune/ventrel.ini" ] || fail "the settings are not in $XDG_CONFIG_HOME/orlune"
+ls -A "$root/usr/lib/orlune" | diff "$scratch/shipped" - >"$scratch/changed" ||
+  fail "a first start changed the program folder: $(cat "$scratch/changed")"
 exit 0
