@@ -36,7 +36,8 @@ for f in usr/bin/orlune usr/lib/orlune/libdvk.so usr/lib/orlune/installed \
 done
 gzip -t "$root/usr/share/man/man1/orlune.1.gz" || fail "the manual page is not a whole gzip file"
 command -v lintian >/dev/null || fail "lintian is missing: bash scripts/setup.sh test installs it"
-lintian --fail-on error "$deb" >"$scratch/lintian.log" 2>&1 || { cat "$scratch/lintian.log"; fail "lintian finds errors in the package"; }
+lintian --fail-on error "$deb" >"$scratch/lintian.log" 2>&1 ||
+  { cat "$scratch/lintian.log"; fail "lintian finds errors in the package"; }
 # Desktops match the window to its entry by the class Qt gives it, the
 # program's name.
 grep -q '^StartupWMClass=Orlune$' "$root/usr/share/applications/org.orlune.Orlune.desktop" ||

@@ -13,8 +13,8 @@ inline bool OutsideToolsRequired() {
   return v && std::strcmp(v, "1") == 0;
 }
 
-#define SKIP_WITHOUT_OUTSIDE_TOOL(what)                                                          \
-  do {                                                                                          \
+#define SKIP_WITHOUT_OUTSIDE_TOOL(what)                                                             \
+  do {                                                                                              \
     if (OutsideToolsRequired()) FAIL() << what << " is not installed (bash scripts/setup.sh test)"; \
-    GTEST_SKIP() << what << " is not installed";                                                \
+    GTEST_SKIP() << what << " is not installed";                                                    \
   } while (false)
