@@ -8,6 +8,10 @@
 #   first_start.sh PROGRAM DOCUMENT LOG
 program=$1 document=$2 log=$3
 here=$(dirname "$0")
+# A sanitizer build reports leaks of its own code, not of the desktop's
+# libraries it talks to.
+LSAN_OPTIONS="suppressions=$(cd "$here" && pwd)/outside_leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS
 env -u QT_QPA_PLATFORM "$program" >"$log" 2>&1 &
 started=$!
 fail() {
