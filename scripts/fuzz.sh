@@ -11,7 +11,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DORLUNE_FUZZ=ON -DORLUNE_BUILD_BE
 names=()
 for src in fuzz/*.cpp; do names+=("$(basename "$src" .cpp)"); done
 [ ${#names[@]} -gt 0 ] || { echo "no fuzz targets"; exit 0; }
-cmake --build build-fuzz -j"$(nproc)" --target "${names[@]}"
+cmake --build build-fuzz -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "${names[@]}"
 shopt -s nullglob
 targets=()
 for n in "${names[@]}"; do targets+=("build-fuzz/fuzz/$n"); done

@@ -31,6 +31,7 @@ test_packages=(
   libclang-rt-14-dev
   xvfb
   xauth
+  xdotool
   poppler-utils
   desktop-file-utils
   appstream
@@ -39,6 +40,13 @@ test_packages=(
   libfile-mimeinfo-perl
   dpkg-dev
   file
+  lintian
+  # The fonts of a Debian desktop: the tests run against real fonts.
+  fonts-noto-core
+  fonts-liberation2
+  fonts-urw-base35
+  # Reads our RTF back in the peer test (headless, no desktop).
+  libreoffice-writer-nogui
 )
 
 case $mode in

@@ -671,31 +671,6 @@ std::string TConfigOptions::GetGlyphFolder() const {
 
 std::string GetGlyphFolder() { return ConfigOptions.GetGlyphFolder(); }
 
-std::string GetConfigFilePath(const std::string& programFolder, bool forWriting) {
-  const std::string local = MyTools::CombinePath(programFolder, "ventrel.ini");
-  const bool folderWritable = ::access(programFolder.c_str(), W_OK | X_OK) == 0;
-  const bool localExists = MyTools::PathExists(local.c_str());
-  if (folderWritable && (!localExists || ::access(local.c_str(), W_OK) == 0)) return local;
-
-  std::string base;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    base = MyTools::CombinePath(home, ".config");
-  } else {
-    return local;
-  }
-  const std::string folder = MyTools::CombinePath(base, "orlune");
-  const std::string user = MyTools::CombinePath(folder, "ventrel.ini");
-  if (forWriting) {
-    ::mkdir(base.c_str(), 0700);
-    ::mkdir(folder.c_str(), 0700);
-    return user;
-  }
-  if (!MyTools::PathExists(user.c_str()) && localExists) return local;
-  return user;
-}
-
 // Defined after the table: the constructor walks it, and in one source file
 // globals are made in the order they are defined.
 TConfigOptions ConfigOptions;

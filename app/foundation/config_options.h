@@ -275,11 +275,6 @@ extern TConfigOptions ConfigOptions;
 // The glyph folder of the global settings.
 std::string GetGlyphFolder();
 
-// The configuration file: "ventrel.ini" in the program folder when that
-// folder (or the file) is writable, else in $XDG_CONFIG_HOME/orlune/
-// (~/.config/orlune/), which is made on demand for writing. For reading, a
-// file in the program folder is used when the user folder has none.
-std::string GetConfigFilePath(const std::string& programFolder, bool forWriting);
 
 // A disk path from the file: "\" turned into "/".
 std::string ConfigDiskPath(const char* stored);

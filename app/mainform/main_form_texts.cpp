@@ -11,6 +11,7 @@
 #include "forms/list_view.h"
 #include "forms/panel.h"
 #include "foundation/config_options.h"
+#include "foundation/user_folders.h"
 #include "mainform/accessible_texts.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"

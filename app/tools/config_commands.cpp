@@ -7,6 +7,7 @@
 #include "controls/my_tree_view.h"
 #include "forms/panel.h"
 #include "foundation/config_options.h"
+#include "foundation/user_folders.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
 #include "platform/message_box.h"
@@ -74,7 +75,14 @@ void TMainForm::Menu_AdvancedUndoModeClick(QObject* sender) {
 }
 
 void TMainForm::Menu_LoadExampleClick(QObject* sender) {
-  const std::string path = MyTools::CombinePath(ConfigOptions.programFolder, "example.ozt");
+  // An installed program opens the user's own copy, writable, not its
+  // read-only original.
+  std::string error;
+  const std::string path = UserExampleDocument(ConfigOptions.programFolder, &error);
+  if (path.empty()) {
+    ShowAppMessageBox(error, MB_OK | MB_ICONERROR);
+    return;
+  }
   if (!MyTools::PathExists(path.c_str())) {
     ShowAppMessageBox(ConfigOptions.GetLangText("Prompt.ExampleMissing", "The example document was missing."),
                       MB_OK | MB_ICONINFORMATION);

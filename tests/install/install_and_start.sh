@@ -23,7 +23,7 @@ program_dir=$prefix/lib/orlune
 for f in lib/orlune/orlune lib/orlune/libdvk.so lib/orlune/example.ozt lib/orlune/macrolist.txt \
          lib/orlune/defpage.html lib/orlune/glyphs/leaf0.bmp lib/orlune/glyphs/treeicons.txt \
          bin/orlune share/applications/org.orlune.Orlune.desktop share/mime/packages/org.orlune.Orlune.xml \
-         share/metainfo/org.orlune.Orlune.metainfo.xml share/man/man1/orlune.1 \
+         share/metainfo/org.orlune.Orlune.metainfo.xml share/man/man1/orlune.1.gz share/doc/orlune/copyright \
          share/icons/hicolor/scalable/apps/org.orlune.Orlune.svg \
          share/icons/hicolor/scalable/mimetypes/application-x-orlune.svg; do
   [ -e "$prefix/$f" ] || fail "the install lacks $f"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/outside_tool.h"
 #include "tests/storage/lz_test_util.h"
 
 extern char** environ;
@@ -60,7 +61,7 @@ class LzPythonDecoder : public ::testing::Test {
  protected:
   void SetUp() override {
     python_ = FindPython();
-    if (python_.empty()) GTEST_SKIP() << "python3 is not installed";
+    if (python_.empty()) SKIP_WITHOUT_OUTSIDE_TOOL("python3");
     char pattern[] = "/tmp/lz_pydec_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;

@@ -14,6 +14,7 @@ struct TRecordedText {
   QString text;
   QPointF at;  // baseline start, device pixels
   QColor color;
+  QFont font;  // as resolved for drawing: the face the system gave
 };
 
 struct TRecordedLine {
@@ -31,7 +32,7 @@ class TRecordingPaintEngine : public QPaintEngine {
     if (state.state() & QPaintEngine::DirtyTransform) transform_ = state.transform();
   }
   void drawTextItem(const QPointF& p, const QTextItem& item) override {
-    texts.push_back({item.text(), transform_.map(p), pen_.color()});
+    texts.push_back({item.text(), transform_.map(p), pen_.color(), item.font()});
   }
   void drawLines(const QLineF* lines, int count) override {
     for (int i = 0; i < count; ++i) this->lines.push_back({transform_.map(lines[i]), pen_.color()});

@@ -11,6 +11,7 @@
 #include "controls/my_rich_edit.h"
 #include "foundation/config_options.h"
 #include "platform/scripted_launcher.h"
+#include "support/outside_tool.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST_F(TextViewerTest, LinksOpenWithBlanksThroughTheLauncher) {
 
 TEST_F(TextViewerTest, PrintsEveryLineOfALongFileOnceAndInOrder) {
   if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
-    GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext) is not installed";
+    SKIP_WITHOUT_OUTSIDE_TOOL("poppler-utils (pdfinfo, pdftotext)");
   QByteArray text;
   const int lines = 300;
   for (int i = 1; i <= lines; ++i) text += "Line number " + QByteArray::number(i) + " of the printed text\n";

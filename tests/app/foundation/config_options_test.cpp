@@ -1,4 +1,5 @@
 #include "foundation/config_options.h"
+#include "foundation/user_folders.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -280,6 +281,23 @@ TEST_F(Config, ConfigFileLocation) {
   EXPECT_FALSE(std::filesystem::exists(Path("orlune")));
   EXPECT_EQ(GetConfigFilePath("/no/such/program/", true), user);
   EXPECT_TRUE(std::filesystem::is_directory(Path("orlune")));
+  qunsetenv("XDG_CONFIG_HOME");
+}
+
+// An installed program folder takes no writes even when its owner (root)
+// runs the program: the marker alone decides. A file shipped there is
+// still read until the user has one of their own.
+TEST_F(Config, AnInstalledProgramFolderKeepsNoSettings) {
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+  const std::string user = config.filePath("orlune/ventrel.ini").toStdString();
+  WriteWholeFile(Path(kInstalledMarkerName), "");
+  EXPECT_EQ(GetConfigFilePath(options_.programFolder, true), user);
+  WriteWholeFile(Path("ventrel.ini"), "");
+  EXPECT_EQ(GetConfigFilePath(options_.programFolder, true), user);
+  EXPECT_EQ(GetConfigFilePath(options_.programFolder, false), Path("ventrel.ini"));
+  WriteWholeFile(user, "");
+  EXPECT_EQ(GetConfigFilePath(options_.programFolder, false), user);
   qunsetenv("XDG_CONFIG_HOME");
 }
 

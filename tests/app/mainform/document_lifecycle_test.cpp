@@ -122,7 +122,7 @@ TEST_F(DocumentLifecycleTest, FirstLaunchOpensTheExample) {
   ASSERT_TRUE(QFile::copy(QStringLiteral(ORLUNE_PROGRAM_DIR "/example.ozt"), dir_.filePath("example.ozt")));
   prompts_.AnswerMessageBox(IDYES);
   TMainFormStartup startup;
-  startup.arguments = QStringList();
+  startup.arguments.emplace();  // no arguments: the first-use path
   form_ = std::make_unique<TMainForm>(nullptr, std::move(startup));
   ASSERT_NE(form_->Document(), nullptr);
   EXPECT_EQ(form_->DocFileName(), folder_ + "example.ozt");

@@ -1,6 +1,8 @@
 // The configuration commands on a real window: options applied with the
 // item selected again, the configuration saved and reloaded, the undelete
 // mode, the example document and the auto-save tick.
+#include <sys/stat.h>
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QPushButton>
@@ -8,8 +10,10 @@
 #include <climits>
 
 #include "forms/panel.h"
+#include "foundation/user_folders.h"
 #include "mainform/main_form_state.h"
 #include "support/documents_fixture.h"
+#include "support/scratch_dir.h"
 #include "tools/options_dialog.h"
 
 namespace {
@@ -168,6 +172,55 @@ TEST_F(ConfigCommandsTest, TheExampleDocumentOpensOnTheItemLastShownInIt) {
   form.Menu_LoadExampleClick(nullptr);
   ASSERT_EQ(form.DocFileName(), example);
   EXPECT_EQ(SelectedPath(form), last);
+}
+
+// An installed program folder is the package's: the example opens as the
+// user's own copy in the data folder, writable and without a question, and
+// that copy is kept from then on, changes and all.
+TEST_F(ConfigCommandsTest, AnInstalledProgramOpensTheUsersCopyOfTheExample) {
+  QTemporaryDir data;
+  ASSERT_TRUE(data.isValid());
+  qputenv("XDG_DATA_HOME", data.path().toUtf8());
+  const QString shipped = QString::fromStdString(folder_ + "example.ozt");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ORLUNE_PROGRAM_DIR "/example.ozt"), shipped));
+  ASSERT_TRUE(QFile::setPermissions(shipped, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+  const QByteArray before = FileBytes(shipped.toStdString());
+  WriteWholeFile(folder_ + kInstalledMarkerName, "");
+  const std::string copy = data.filePath("orlune/example.ozt").toStdString();
+
+  TMainForm& form = Start();
+  form.Menu_LoadExampleClick(nullptr);
+  EXPECT_TRUE(prompts_.asked.empty()) << prompts_.asked.front().text.toStdString();
+  ASSERT_EQ(form.DocFileName(), copy);
+  EXPECT_FALSE(form.IsDocReadOnly());
+  EXPECT_EQ(FileBytes(copy), before);
+  ASSERT_TRUE(form.UnloadDocument());
+
+  // Opened again: the same file, not a fresh copy over it.
+  struct stat first {};
+  ASSERT_EQ(::stat(copy.c_str(), &first), 0);
+  form.Menu_LoadExampleClick(nullptr);
+  EXPECT_EQ(form.DocFileName(), copy);
+  struct stat again {};
+  ASSERT_EQ(::stat(copy.c_str(), &again), 0);
+  EXPECT_EQ(again.st_ino, first.st_ino) << "the user's copy was copied over";
+  EXPECT_EQ(FileBytes(shipped.toStdString()), before);
+  qunsetenv("XDG_DATA_HOME");
+}
+
+// The window that closes in an installed program folder stores its
+// settings in the user's configuration folder, even where it could write
+// into the program folder (as root can).
+TEST_F(ConfigCommandsTest, AnInstalledProgramStoresItsSettingsInTheUsersFolder) {
+  QTemporaryDir config;
+  ASSERT_TRUE(config.isValid());
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+  WriteWholeFile(folder_ + kInstalledMarkerName, "");
+  Start();
+  form_.reset();
+  EXPECT_TRUE(QFileInfo::exists(config.filePath("orlune/ventrel.ini")));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder_ + "ventrel.ini")));
+  qunsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

@@ -221,19 +221,25 @@ class PrintLayoutTest : public PrintTest {
     return pdf;
   }
   struct TWord {
-    qreal x, y, right;
+    qreal x, y, right;  // y: the middle of the word's box
     QString text;
   };
-  // The PDF's first page as lines of words, top to bottom.
+  // The PDF's first page as lines of words, top to bottom. A word's box is
+  // its font's height, so a marker drawn from another face than the text
+  // after it (a fallback for the bullet) has another top; the middles of
+  // the boxes on one baseline stay within a point or so. pdftotext gives
+  // the words of each face as a run of their own, so they are sorted first.
   static std::vector<std::vector<TWord>> PdfLines(const QString& file) {
     const QString html = Run("pdftotext", {"-bbox", "-f", "1", "-l", "1", file, "-"});
     static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
     std::vector<TWord> words;
     for (auto it = word.globalMatch(html); it.hasNext();) {
       const auto m = it.next();
-      words.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4)});
+      const qreal middle = (m.captured(2).toDouble() + m.captured(4).toDouble()) / 2;
+      words.push_back({m.captured(1).toDouble(), middle, m.captured(3).toDouble(), m.captured(5)});
     }
+    std::stable_sort(words.begin(), words.end(), [](const TWord& a, const TWord& b) { return a.y < b.y; });
     std::vector<std::vector<TWord>> lines;
     for (const TWord& w : words) {
       if (lines.empty() || std::abs(lines.back().front().y - w.y) > 3) lines.emplace_back();

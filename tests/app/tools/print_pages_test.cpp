@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -254,7 +256,6 @@ TEST_F(PrintPagesTest, BandGeometryFollowsTheFormulasAt300Dpi) {
   EXPECT_EQ(lines[1].line, QLineF(300, 3061, 2099, 3061));
   for (const auto& l : lines) EXPECT_EQ(l.color, QColor(0x80, 0x80, 0x80));
 
-  const int em = 8 * 300 / 72;  // the 8-point font in pixels
   auto find = [&](const QString& text) {
     for (const auto& t : device.Engine().texts)
       if (t.text == text) return t;
@@ -262,15 +263,18 @@ TEST_F(PrintPagesTest, BandGeometryFollowsTheFormulasAt300Dpi) {
     return TRecordedText{};
   };
   const TRecordedText hl = find("HL"), hc = find("HC"), hr = find("HR"), fl = find("FL");
+  // Where the texts stand follows from the metrics of the face the system
+  // gave for the configured one, at the device's resolution: whatever fonts
+  // are installed.
+  const QFontMetricsF metrics(hl.font, &device);
+  SCOPED_TRACE(QFontInfo(hl.font).family().toStdString());
   EXPECT_NEAR(hl.at.x(), 300, 2);
-  EXPECT_LE(hl.at.y(), 227);
-  EXPECT_GT(hl.at.y(), 227 - em);
+  EXPECT_NEAR(hl.at.y(), 227 - metrics.descent(), 2);
   EXPECT_EQ(hc.at.y(), hl.at.y());
-  EXPECT_NEAR(hc.at.x(), 1200, em * 2);
-  EXPECT_GT(hr.at.x(), 2100 - em * 2);
-  EXPECT_LT(hr.at.x(), 2100);
-  EXPECT_GT(fl.at.y(), 3073);
-  EXPECT_LE(fl.at.y(), 3073 + em + 2);
+  EXPECT_EQ(hr.at.y(), hl.at.y());
+  EXPECT_NEAR(hc.at.x(), (300 + 2100 - metrics.horizontalAdvance("HC")) / 2, 2);
+  EXPECT_NEAR(hr.at.x(), 2100 - metrics.horizontalAdvance("HR"), 2);
+  EXPECT_NEAR(fl.at.y(), 3073 + metrics.ascent(), 2);
   EXPECT_EQ(hl.color, QColor(0x80, 0x80, 0x80));
 }
 

@@ -1,7 +1,8 @@
 // Another program reads what our writer saved: LibreOffice converts the
 // original file and our saved copy of it to plain text, and both show the
 // same text and list labels. Skipped where LibreOffice is not installed
-// (tools/make_rtf_writers_corpus.sh installs it).
+// (scripts/setup.sh test installs it), failed there in CI. Each run has
+// its own LibreOffice profile, so parallel runs do not share one.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -14,6 +15,7 @@
 
 #include "controls/rtf/rtf_reader.h"
 #include "controls/rtf/rtf_writer.h"
+#include "support/outside_tool.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ QString ReadText(const QString& path) {
 
 TEST(RtfPeer, LibreOfficeReadsOurFilesAsTheOriginals) {
   const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-  if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+  if (soffice.isEmpty()) SKIP_WITHOUT_OUTSIDE_TOOL("LibreOffice (soffice)");
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString originals = dir.filePath(QStringLiteral("originals"));
