@@ -326,6 +326,13 @@ bool TMainForm::StoredNote(TTreeNode* item, const std::string& folderPath) {
 }
 
 bool TMainForm::LoadNotes(const std::string& folderPath) {
+  // Loading does not report selection changes, so the formatting toolbar
+  // would go on naming the previous note's font: it follows the new note,
+  // or the default font of an empty one, on every way out.
+  struct FollowFormat {
+    TMainForm* form;
+    ~FollowFormat() { form->UpdateFormatToolbar(); }
+  } followFormat{this};
   if (!EditorIsBlank(*MyRichEdit1)) MyRichEdit1->Clear();
   SetEditorDefaultFont();
   MyRichEdit1->SetModified(false);

@@ -107,6 +107,7 @@ void TMainForm::ShowStartTips(bool show) {
     MyRichEdit1->WideSetText(QStringLiteral("\r\n\r\n\r\n\t") + QString::fromStdString(tips));
   }
   MyRichEdit1->SetModified(false);
+  UpdateFormatToolbar();
 }
 
 // ---- new and open ----

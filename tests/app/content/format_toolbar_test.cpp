@@ -85,10 +85,14 @@ TEST_F(FormatToolbarTest, TheFontBoxNamesTheFamilyDrawnForTheDefaultFont) {
        {"2\\", "Empty", ""},
        {"3\\", "Emptied", "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\r\n\\viewkind4\\uc1\\pard\\par\r\n}"}});
   TMainForm& form = Start();
+  // Before any note is shown, and right after one is selected without the
+  // caret moving in it, the box already names the font the note shows.
+  EXPECT_EQ(form.CBox_FontName->currentText().toStdString(), drawn.toStdString());
   ASSERT_TRUE(form.OpenDocument(path, false, false, false));
   for (int item = 0; item < 4; ++item) {
     SCOPED_TRACE(item);
     ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(item)));
+    EXPECT_EQ(form.CBox_FontName->currentText().toStdString(), drawn.toStdString());
     const int at = item >= 2 ? 0 : 2;
     form.MyRichEdit1->SetSelection(at, at, false);
     form.UpdateFormatToolbar();
