@@ -305,6 +305,7 @@ bool TMyCustomRichEdit::LoadWhole(const std::function<bool(QTextDocument*)>& fil
   doc->setUndoRedoEnabled(false);
   QTextCursor change(doc);
   change.beginEditBlock();
+  std::optional<QSizeF> page;  // the layout's page while the wrap mode changes
   try {
     loaded = fill(doc);
     if (loaded && !stage_) {
@@ -316,16 +317,26 @@ bool TMyCustomRichEdit::LoadWhole(const std::function<bool(QTextDocument*)>& fil
       long_paragraphs::Split(doc, &longRun);
       const QTextOption::WrapMode wrap =
           longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
-      if (wordWrapMode() != wrap) setWordWrapMode(wrap);
+      if (wordWrapMode() != wrap) {
+        // A new wrap mode lays the text out at once, inside the load's edit
+        // block, and the end of the block lays it out again. Without a page
+        // the layout lays nothing out; the page given back after the load
+        // lays the note out once.
+        page = doc->pageSize();
+        doc->setPageSize(QSizeF(0, 0));
+        setWordWrapMode(wrap);
+      }
     }
   } catch (...) {
     change.endEditBlock();
+    if (page) doc->setPageSize(*page);
     doc->setUndoRedoEnabled(undo);
     wholeLoad_ = false;
     setTextCursor(QTextCursor(doc));
     throw;
   }
   change.endEditBlock();
+  if (page) doc->setPageSize(*page);
   doc->setUndoRedoEnabled(undo);
   wholeLoad_ = false;
   if (loaded)

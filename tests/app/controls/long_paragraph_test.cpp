@@ -1,11 +1,13 @@
 // A note that is one very long paragraph is shown in pieces; what is stored
 // stays what a whole paragraph stores, unedited and after each kind of edit.
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -212,8 +214,23 @@ TEST(LongParagraph, RunWithoutBlanksShows) {
   }
   EXPECT_EQ(edit->GetTextLen(), 600000);
   EXPECT_EQ(FirstDifference(Stored(*edit), canonical), "");
+  EXPECT_EQ(edit->wordWrapMode(), QTextOption::WrapAnywhere);
+  // Each change of the wrap mode leaves the page as it was, and the note
+  // laid out on it: its paragraph wraps within the window's width.
+  const QSizeF page = edit->document()->pageSize();
+  const auto shownWrapped = [&] {
+    edit->viewport()->repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(edit->document()->pageSize(), page);
+    const QTextBlock first = edit->document()->begin();
+    const QRectF shown = edit->document()->documentLayout()->blockBoundingRect(first);
+    EXPECT_GT(first.layout()->lineCount(), 1);
+    EXPECT_LE(shown.width(), page.width());
+  };
+  shownWrapped();
   Load(*edit, Canonical(Notes()[0].rtf));
   EXPECT_EQ(edit->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+  shownWrapped();
 }
 
 // Short paragraphs are never touched.
