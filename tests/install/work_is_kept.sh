@@ -176,12 +176,16 @@ note "(a) a note kept in the open document: refused twice, the document is whole
 step="a note kept on a full disk"
 mkdir -p "$scratch/b/disk"
 disk=$scratch/b/disk
-if unshare -rm sh -c 'mount -t tmpfs -o size=256k tmpfs "$1"' sh "$disk" 2>/dev/null; then
+# A user namespace where the machine has them, else a mount namespace as root.
+can_mount() { $1 sh -c 'mount -t tmpfs -o size=256k tmpfs "$1"' sh "$disk" 2>/dev/null; }
+namespace="unshare -rm"
+can_mount "$namespace" || namespace="unshare -m"
+if can_mount "$namespace"; then
   doc=$scratch/b/notes.ozt
   "$make_doc" "$doc" "$disk/notes.txt" || fail "cannot write $doc"
   # Inside: a note file of some 60 KB, the rest of the disk filled, the
   # program; afterwards what the disk holds is copied out.
-  start unshare -rm sh -c '
+  start $namespace sh -c '
     disk=$1 out=$2; shift 2
     mount -t tmpfs -o size=256k tmpfs "$disk" || exit 90
     i=0
