@@ -95,7 +95,7 @@ next_dialog() {
     fi
     tries=$((tries + 1)); sleep 0.1
   done
-  fail "no message within 30 s"
+  fail "$step: no message within 30 s"
 }
 shots=0
 shoot() { [ -n "${ORLUNE_TEST_SHOTS:-}" ] && xwd -silent -id "$1" >"$ORLUNE_TEST_SHOTS/$2.xwd"; return 0; }
