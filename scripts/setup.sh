@@ -32,6 +32,7 @@ test_packages=(
   xvfb
   xauth
   xdotool
+  x11-apps
   poppler-utils
   desktop-file-utils
   appstream
