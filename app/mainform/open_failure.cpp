@@ -211,6 +211,21 @@ bool IsRegularFileAt(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool ReadsAsNewPackage(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  // The size is not trusted: a file of /proc says 0 and still reads bytes.
+  unsigned char start[129];
+  size_t got = 0;
+  ssize_t n;
+  while (got < sizeof start && (n = ::read(fd, start + got, sizeof start - got)) > 0) got += size_t(n);
+  ::close(fd);
+  if (got == sizeof start) return false;
+  for (size_t i = 0; i < got; ++i)
+    if (start[i] != 0) return false;
+  return true;
+}
+
 std::string NotAFileText(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return Format("Prompt.FileNotExist", "The file does not exist ' %s '", path);

@@ -27,6 +27,9 @@ std::string OpenFailureText(TOpenFailure failure, const std::string& path, bool 
 // Whether path leads (through any link) to a regular file; stat only, so a
 // named pipe or a device is never opened.
 bool IsRegularFileAt(const std::string& path);
+// Whether a regular file reads as what a new package starts from: nothing,
+// or at most 128 bytes that are all zero.
+bool ReadsAsNewPackage(const std::string& path);
 // The message for a path that names no regular file: nothing at all, a
 // folder, a named pipe, a device or another special file.
 std::string NotAFileText(const std::string& path);

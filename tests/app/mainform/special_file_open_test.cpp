@@ -118,12 +118,14 @@ TEST_F(SpecialFileOpenTest, APipeADeviceOrAProcFileIsRefusedByName) {
     EXPECT_EQ(shown.toStdString(), "' " + c.path + c.said);
     EXPECT_EQ(form.Document(), nullptr);
   }
-  // Read-write, a file of /proc is offered read-only first, then refused.
+  // Read-write, a file of /proc is refused at once: it is not offered
+  // read-only first, as a document that may not be written is.
   prompts_.asked.clear();
-  prompts_.AnswerMessageBox(IDYES);
-  prompts_.AnswerDialog(QDialog::Rejected);
+  prompts_.AnswerMessageBox(IDOK);
   EXPECT_FALSE(form.OpenDocument("/proc/self/status", false, false, false));
   EXPECT_EQ(prompts_.Pending(), 0);
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text.toStdString(), "' /proc/self/status ' is not an Orlune document.");
   EXPECT_EQ(form.Document(), nullptr);
   EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
   EXPECT_EQ(Listing(folder_), before) << "nothing was created";
