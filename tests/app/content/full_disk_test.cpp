@@ -17,22 +17,12 @@
 #include "common/my_file_stream.h"
 #include "forms/list_view.h"
 #include "mainform/open_failure.h"
+#include "support/disk_bytes.h"
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
 #include "support/file_size_limit.h"
 
 namespace {
-
-std::string Bytes(const std::string& path) {
-  QFile f(QString::fromStdString(path));
-  return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "<missing>";
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-  QFile f(QString::fromStdString(path));
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes.data(), qint64(bytes.size()));
-}
 
 // A tmpfs of its own, unmounted at the end; mounted() is false where the
 // test may not mount.

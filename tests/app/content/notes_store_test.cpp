@@ -12,22 +12,12 @@
 
 #include "common/my_file_stream.h"
 #include "forms/list_view.h"
+#include "support/disk_bytes.h"
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
 #include "support/fixture_package.h"
 
 namespace {
-
-std::string Bytes(const std::string& path) {
-  QFile f(QString::fromStdString(path));
-  return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "<missing>";
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-  QFile f(QString::fromStdString(path));
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes.data(), qint64(bytes.size()));
-}
 
 class NotesStoreTest : public DocumentsTest {
  protected:
