@@ -138,6 +138,8 @@ void TMainForm::Menu_NewDocClick(QObject* sender) {
   }
   // The file the path leads to (through any link) is locked before it is
   // emptied: a document another copy holds keeps its lock, and is refused.
+  struct stat before {};
+  const bool existed = ::stat(path.c_str(), &before) == 0;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
   if (fd < 0) {
     ShowAppMessageBox("Fails to create the file '" + path + "'", MB_OK | MB_ICONSTOP);
@@ -149,6 +151,14 @@ void TMainForm::Menu_NewDocClick(QObject* sender) {
                                                 "This document is open in another window. Please choose another "
                                                 "file name."),
                       MB_OK | MB_ICONSTOP);
+    return;
+  }
+  // The open document is closed (asking to save it) before the chosen file
+  // is emptied: a Cancel there leaves that file as it was, and removes it
+  // again where it was only just made.
+  if (Document() && !CloseDocument()) {
+    ::close(fd);
+    if (!existed) ::unlink(path.c_str());
     return;
   }
   struct stat st {};

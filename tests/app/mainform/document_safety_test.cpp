@@ -370,6 +370,33 @@ TEST_F(DocumentSafetyTest, DangerousCasesAreRefused) {
   EXPECT_TRUE(prompts_.asked.back().text.contains("another window")) << prompts_.asked.back().text.toStdString();
   Dvk().dvk_close(held);
 
+  // New over a file of the user's, cancelled at the question about the
+  // modified document: the file keeps its bytes, and a file that did not
+  // exist is not left behind.
+  const std::string kept = dir_.filePath("kept.ozt").toStdString();
+  {
+    QFile f(QString::fromStdString(kept));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("the user's own bytes");
+  }
+  const std::string fresh = dir_.filePath("fresh-new.ozt").toStdString();
+  ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(0)));
+  for (const std::string& chosen : {kept, fresh}) {
+    SCOPED_TRACE(chosen);
+    form.MyRichEdit1->WideSetText("typed");
+    form.MyRichEdit1->SetModified(true);
+    prompts_.AnswerSaveFile(QString::fromStdString(chosen));
+    prompts_.AnswerMessageBox(IDCANCEL);
+    form.Menu_NewDocClick(nullptr);
+    EXPECT_EQ(form.DocFileName(), path);
+    EXPECT_TRUE(form.MyRichEdit1->Modified());
+  }
+  QFile keptFile(QString::fromStdString(kept));
+  ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+  EXPECT_EQ(keptFile.readAll().toStdString(), "the user's own bytes");
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(fresh)));
+  form.MyRichEdit1->SetModified(false);
+
   // Close, Open and the window's close while a long operation runs.
   form.SetViewOnlyMode(true);
   prompts_.AnswerMessageBox(IDOK).AnswerMessageBox(IDOK);
