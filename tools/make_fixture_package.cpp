@@ -140,6 +140,17 @@ FileRec StoredFile(Package& p, const std::string& name, const std::string& conte
   return f;
 }
 
+// Puts the items into the program's outline root: folder data of folder Ventrel.
+void PlaceInOutline(Package& p, std::vector<FolderRec> items) {
+  FolderRec data;
+  data.name = "data";
+  data.folders = std::move(items);
+  FolderRec ventrel;
+  ventrel.name = "Ventrel";
+  ventrel.folders = {data};
+  p.root.folders = {ventrel};
+}
+
 // The program's outline root "\Ventrel\data\" with one item "0" titled
 // "Names" whose attachments carry names that no setter takes but that
 // packages may hold: "." and "..", and two names longer than a disk name
@@ -155,13 +166,7 @@ Package OutlineWithOddNames() {
   item.files = {StoredFile(p, ".", "one dot"), StoredFile(p, "..", "two dots"),
                 StoredFile(p, longStem + "-a.txt", "long a"), StoredFile(p, longStem + "-b.txt", "long b"),
                 StoredFile(p, "plain.txt", "plain")};
-  FolderRec data;
-  data.name = "data";
-  data.folders = {item};
-  FolderRec ventrel;
-  ventrel.name = "Ventrel";
-  ventrel.folders = {data};
-  p.root.folders = {ventrel};
+  PlaceInOutline(p, {item});
   return p;
 }
 
@@ -178,13 +183,7 @@ Package OutlineWithDotDotItem() {
   FolderRec plain;
   plain.name = "1";
   plain.hint = "Plain";
-  FolderRec data;
-  data.name = "data";
-  data.folders = {dots, plain};
-  FolderRec ventrel;
-  ventrel.name = "Ventrel";
-  ventrel.folders = {data};
-  p.root.folders = {ventrel};
+  PlaceInOutline(p, {dots, plain});
   return p;
 }
 
@@ -209,13 +208,7 @@ Package OutlineWithCaseNames() {
   lower.hint = "Child";
   lower.files = {StoredFile(p, "note.txt", "in lower child")};
   item.folders = {upper, lower};
-  FolderRec data;
-  data.name = "data";
-  data.folders = {item};
-  FolderRec ventrel;
-  ventrel.name = "Ventrel";
-  ventrel.folders = {data};
-  p.root.folders = {ventrel};
+  PlaceInOutline(p, {item});
   return p;
 }
 
