@@ -113,7 +113,7 @@ int Seen();
 bool Fired();
 
 // Whether this operation (of one kind, on the named file) is to fail: for
-// writers outside the file stream that take part in the same faults.
+// writers outside the file stream that fail with the same faults.
 bool ShouldFail(unsigned kind, const char* name);
 
 // Disarms at the end of a scope.

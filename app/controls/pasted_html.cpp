@@ -164,7 +164,7 @@ struct TPiece {
 };
 
 // The pieces of a cell's text with their formats, its paragraphs joined by
-// blanks and its tabs made blanks, so that tabs part cells only.
+// blanks and its tabs made blanks, so that tabs separate cells only.
 std::vector<TPiece> CellPieces(const QTextTableCell& cell) {
   std::vector<TPiece> pieces;
   bool first = true;

@@ -234,5 +234,5 @@ std::string NotAFileText(const std::string& path) {
     return Format("Prompt.OpenNamedPipe", "' %s ' is a named pipe, not a document file.", path);
   if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
     return Format("Prompt.OpenDevice", "' %s ' is a device, not a document file.", path);
-  return Format("Prompt.OpenSpecialFile", "' %s ' is not a document file.", path);
+  return Format("Prompt.OpenNotRegularFile", "' %s ' is not a document file.", path);
 }

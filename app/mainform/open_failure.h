@@ -31,7 +31,7 @@ bool IsRegularFileAt(const std::string& path);
 // or at most 128 bytes that are all zero.
 bool ReadsAsNewPackage(const std::string& path);
 // The message for a path that names no regular file: nothing at all, a
-// folder, a named pipe, a device or another special file.
+// folder, a named pipe, a device, a socket.
 std::string NotAFileText(const std::string& path);
 
 // ---- Failures of a document that is open ----

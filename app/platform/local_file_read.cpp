@@ -21,7 +21,7 @@ TLocalFileKind LocalFileKindOf(const QString& path) {
   struct stat st;
   if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return TLocalFileKind::kMissing;
   if (S_ISDIR(st.st_mode)) return TLocalFileKind::kFolder;
-  return S_ISREG(st.st_mode) ? TLocalFileKind::kRegular : TLocalFileKind::kSpecial;
+  return S_ISREG(st.st_mode) ? TLocalFileKind::kRegular : TLocalFileKind::kNotRegular;
 }
 
 TLocalFileRead ReadLocalFile(const QString& path, qint64 limit) {

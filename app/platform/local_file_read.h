@@ -11,7 +11,7 @@ enum class TLocalFileKind {
   kMissing,
   kFolder,
   kRegular,
-  kSpecial,  // a named pipe, device or socket
+  kNotRegular,  // a named pipe, device or socket
 };
 
 // What the path names, its symbolic links followed.

@@ -122,7 +122,7 @@ bool TWebView::Navigate(const QString& url) {
   const TLocalFileKind fileKind = LocalFileKindOf(path);
   if (fileKind == TLocalFileKind::kMissing) return false;
   ForgetPictures();
-  if (fileKind == TLocalFileKind::kSpecial) {
+  if (fileKind == TLocalFileKind::kNotRegular) {
     ShowNotShown(info.absoluteFilePath(), TNotShown::kNotRegular);
     return false;
   }

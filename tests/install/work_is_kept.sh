@@ -5,7 +5,7 @@
 #    refused when it is stored, and the document stays whole;
 #  - a note kept in an outside file on a full disk (a small tmpfs, where this
 #    machine lets the test mount one) is refused and the file stays whole;
-#  - a special file or a file that is not a document is refused by name, at
+#  - a pipe, a /proc file or a file that is not a document is refused by name, at
 #    once, and nothing is created or written.
 # Each message box is told by its icon in a window dump (dialog_kind.py).
 #   work_is_kept.sh BUILD_DIR
@@ -213,7 +213,7 @@ else
   note "(b) skipped: this machine does not let the test mount a small tmpfs"
 fi
 
-# (c) Special files and a file that is not a document, given on the command
+# (c) A pipe, a /proc file and a file that is not a document, given on the command
 # line: refused by name at once; the folder holding them is as it was.
 mkdir "$scratch/c"
 mkfifo "$scratch/c/pipe"

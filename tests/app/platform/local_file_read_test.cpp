@@ -30,8 +30,8 @@ TEST(LocalFileReadTest, OnlyRegularFilesUpToTheLimitAreRead) {
       {dir / "ten", TLocalFileKind::kRegular, 10, TLocalFileRead::kRead, "0123456789"},
       {dir / "ten", TLocalFileKind::kRegular, 9, TLocalFileRead::kTooLarge, ""},
       {dir / "empty", TLocalFileKind::kRegular, 0, TLocalFileRead::kRead, ""},
-      {dir / "pipe", TLocalFileKind::kSpecial, 10, TLocalFileRead::kNotRegular, ""},
-      {"/dev/zero", TLocalFileKind::kSpecial, 10, TLocalFileRead::kNotRegular, ""},
+      {dir / "pipe", TLocalFileKind::kNotRegular, 10, TLocalFileRead::kNotRegular, ""},
+      {"/dev/zero", TLocalFileKind::kNotRegular, 10, TLocalFileRead::kNotRegular, ""},
       {dir.Path(), TLocalFileKind::kFolder, 10, TLocalFileRead::kNotRegular, ""},
       {dir / "missing", TLocalFileKind::kMissing, 10, TLocalFileRead::kMissing, ""},
   };

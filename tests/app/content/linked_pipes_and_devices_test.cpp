@@ -19,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class LinkedSpecialFilesTest : public DocumentsTest {
+class LinkedPipesAndDevicesTest : public DocumentsTest {
  protected:
   void SetUp() override {
     DocumentsTest::SetUp();
@@ -59,7 +59,7 @@ class LinkedSpecialFilesTest : public DocumentsTest {
   TScopedLauncher scopedLauncher_{launcher_};
 };
 
-TEST_F(LinkedSpecialFilesTest, SelectingAnItemThatLinksToOneShowsWhyItIsNotShown) {
+TEST_F(LinkedPipesAndDevicesTest, SelectingAnItemThatLinksToOneShowsWhyItIsNotShown) {
   TMainForm& form = Open();
   struct Case {
     int item;
@@ -85,7 +85,7 @@ TEST_F(LinkedSpecialFilesTest, SelectingAnItemThatLinksToOneShowsWhyItIsNotShown
   EXPECT_TRUE(launcher_.requests.empty()) << "nothing is handed on unasked";
 }
 
-TEST_F(LinkedSpecialFilesTest, TheBrowseCommandAndALinkOfAPageToAPipeNeverWait) {
+TEST_F(LinkedPipesAndDevicesTest, TheBrowseCommandAndALinkOfAPageToAPipeNeverWait) {
   TMainForm& form = Open();
   THangWatchdog watchdog(20s, "following links to a named pipe");
   // The page's picture is a pipe too: it shows as broken.

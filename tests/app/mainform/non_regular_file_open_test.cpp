@@ -67,7 +67,7 @@ std::string Listing(const std::string& folder) {
       .toStdString();
 }
 
-class SpecialFileOpenTest : public DocumentsTest {
+class NonRegularFileOpenTest : public DocumentsTest {
  protected:
   void SetUp() override {
     DocumentsTest::SetUp();
@@ -77,7 +77,7 @@ class SpecialFileOpenTest : public DocumentsTest {
   std::string pipe_;
 };
 
-TEST_F(SpecialFileOpenTest, APipeADeviceOrAProcFileIsRefusedByName) {
+TEST_F(NonRegularFileOpenTest, APipeADeviceOrAProcFileIsRefusedByName) {
   TMainForm& form = Start();
   const std::string before = Listing(folder_);
   struct Case {
@@ -137,7 +137,7 @@ TEST_F(SpecialFileOpenTest, APipeADeviceOrAProcFileIsRefusedByName) {
   EXPECT_NE(form.Document(), nullptr);
 }
 
-TEST_F(SpecialFileOpenTest, APipeOnTheCommandLineIsNamed) {
+TEST_F(NonRegularFileOpenTest, APipeOnTheCommandLineIsNamed) {
   prompts_.AnswerMessageBox(IDOK);
   TMainFormStartup startup;
   startup.arguments = QStringList{QString::fromStdString(pipe_)};
@@ -187,7 +187,7 @@ bool HoldsFile(qint64 pid, const std::string& path) {
 // own (a copy of the program beside the library), its own settings and
 // temporary folders, offscreen. The message it shows waits for an answer;
 // the test looks at what the program holds and then ends it.
-TEST_F(SpecialFileOpenTest, TheBuiltProgramNeitherBlocksOnAPipeNorOpensAProcFile) {
+TEST_F(NonRegularFileOpenTest, TheBuiltProgramNeitherBlocksOnAPipeNorOpensAProcFile) {
   const QString built = QStringLiteral(ORLUNE_PROGRAM_DIR "/orlune");
   if (!QFile::exists(built)) GTEST_SKIP() << "the program is not built";
   QTemporaryDir scratch;
