@@ -111,9 +111,7 @@ TMainForm& Form() {
   static TMainForm& form = []() -> TMainForm& {
     TMainForm& f = QuietMainForm(prompts);
     f.OpenDocument(Document(), false, false, false);
-    f.resize(1000, 700);
-    f.show();
-    QApplication::processEvents();
+    ShowAtBenchSize(f);
     return f;
   }();
   return form;

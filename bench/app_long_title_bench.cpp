@@ -52,9 +52,7 @@ TMainForm& Form() {
   static TScriptedPrompts prompts;
   static TMainForm& form = []() -> TMainForm& {
     TMainForm& f = QuietMainForm(prompts);
-    f.resize(1000, 700);
-    f.show();
-    QApplication::processEvents();
+    ShowAtBenchSize(f);
     return f;
   }();
   return form;

@@ -3,6 +3,7 @@
 // options, with every question answered by the scripted prompts and no
 // document open.
 
+#include <QApplication>
 #include <QStringList>
 
 #include "common/my_tools.h"
@@ -23,4 +24,12 @@ inline TMainForm& QuietMainForm(TScriptedPrompts& prompts) {
     return new TMainForm(nullptr, startup);
   }();
   return *form;
+}
+
+// Shows the window at the size the benchmarks measure, so that a selection
+// pays for its painting as on a desktop.
+inline void ShowAtBenchSize(TMainForm& form) {
+  form.resize(1000, 700);
+  form.show();
+  QApplication::processEvents();
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "storage/dvk_api.h"
+#include "new_document.h"
 
 namespace {
 const char* kRoot = "\\Ventrel\\data\\";
@@ -46,25 +47,10 @@ bool Fail(const char* what) {
   return false;
 }
 
-bool ImportText(TStructStorageDocument* doc, const std::string& entryPath, const std::string& text,
-                const std::string& scratch) {
-  FILE* f = std::fopen(scratch.c_str(), "wb");
-  if (!f) return false;
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-  const bool ok = dvk_import_file(doc, entryPath.c_str(), scratch.c_str()) >= 0;
-  std::remove(scratch.c_str());
-  return ok;
-}
-
 bool Build(const char* out) {
-  std::remove(out);
-  FILE* f = std::fopen(out, "wb");
-  if (!f) return false;
-  std::fclose(f);
-  TStructStorageDocument* doc = dvk_open(out, false, nullptr);
+  TStructStorageDocument* doc = CreateDocument(out);
   if (!doc) return Fail("open");
-  const std::string scratch = std::string(out) + ".part";
+  const std::string scratch = ScratchFileFor(out);
   bool ok = true;
   for (const Item& item : kItems) {
     const std::string path = std::string(kRoot) + item.path;
@@ -73,12 +59,12 @@ bool Build(const char* out) {
       ok = Fail(path.c_str());
       break;
     }
-    if (item.note && !ImportText(doc, path + "_~_~_notes.rtf", std::string(kRtfHead) + item.note, scratch)) {
+    if (item.note && !ImportBytes(doc, path + "_~_~_notes.rtf", std::string(kRtfHead) + item.note, scratch)) {
       ok = Fail("note");
       break;
     }
   }
-  if (ok && !ImportText(doc, std::string(kRoot) + "1\\readme.txt",
+  if (ok && !ImportBytes(doc, std::string(kRoot) + "1\\readme.txt",
                         "This file is an attachment of the item \"Attachments\".\r\n", scratch))
     ok = Fail("attachment");
   if (ok && !dvk_save(doc)) ok = Fail("save");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "storage/dvk_api.h"
+#include "new_document.h"
 
 namespace {
 const char* kRoot = "\\Ventrel\\data\\";
@@ -17,38 +18,24 @@ bool Fail(const char* what) {
   return false;
 }
 
-bool Import(TStructStorageDocument* doc, const std::string& entryPath, const std::string& bytes,
-            const std::string& scratch) {
-  FILE* f = std::fopen(scratch.c_str(), "wb");
-  if (!f) return false;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  dvk_set_defpackmethod(doc, DVK_PACK_STORED);
-  const bool ok = dvk_import_file(doc, entryPath.c_str(), scratch.c_str()) >= 0;
-  std::remove(scratch.c_str());
-  return ok;
-}
-
 bool Item(TStructStorageDocument* doc, const std::string& name, const char* title) {
   TFolderEntry* folder = dvk_get_folder(doc, (kRoot + name + "\\").c_str(), true);
   return folder && dvk_entry_sethint(reinterpret_cast<_TEntryBase*>(folder), title);
 }
 
 bool Build(const char* out, const std::string& target) {
-  std::remove(out);
-  FILE* f = std::fopen(out, "wb");
-  if (!f) return false;
-  std::fclose(f);
-  TStructStorageDocument* doc = dvk_open(out, false, nullptr);
+  TStructStorageDocument* doc = CreateDocument(out);
   if (!doc) return Fail("open");
-  const std::string scratch = std::string(out) + ".part";
+  // Stored as they are, as the program stores a shortcut note.
+  dvk_set_defpackmethod(doc, DVK_PACK_STORED);
+  const std::string scratch = ScratchFileFor(out);
   const std::string first = std::string(kRoot) + "0\\" + kNotes;
   bool ok = Item(doc, "0", "Kept outside") && Item(doc, "1", "Kept inside");
   if (!ok) Fail("item");
-  if (ok && !Import(doc, first, "[InternetShortcut]\r\nURL=file://" + target + "\r\n", scratch)) ok = Fail("shortcut");
+  if (ok && !ImportBytes(doc, first, "[InternetShortcut]\r\nURL=file://" + target + "\r\n", scratch)) ok = Fail("shortcut");
   if (ok && !dvk_entry_setappattr(reinterpret_cast<_TEntryBase*>(dvk_get_file(doc, first.c_str(), false)), 1))
     ok = Fail("shortcut kind");
-  if (ok && !Import(doc, std::string(kRoot) + "1\\" + kNotes,
+  if (ok && !ImportBytes(doc, std::string(kRoot) + "1\\" + kNotes,
                     "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Inside.\\par}", scratch))
     ok = Fail("note");
   if (ok && !dvk_save(doc)) ok = Fail("save");

@@ -70,6 +70,18 @@ class DocumentsTest : public ::testing::Test {
     return *form_;
   }
 
+  // The window shown at a fixed size, the document open and its first item
+  // selected, so that its note is shown in the editor.
+  TMainForm& StartOnFirstItem(const std::string& path) {
+    TMainForm& form = Start();
+    form.show();
+    form.resize(900, 600);
+    EXPECT_TRUE(form.OpenDocument(path, false, false, false));
+    EXPECT_TRUE(form.SelectNode(form.GetFirstNode()));
+    QApplication::processEvents();
+    return form;
+  }
+
   TDVK_DllWrapper& Dvk() { return *GetDvkLibrary(); }
 
   // A saved document built by the test through the library: each path gets a

@@ -59,13 +59,7 @@ class EditorCommandsTest : public DocumentsTest {
  protected:
   TMainForm& OpenNote(const std::string& note = kNote) {
     const std::string path = MakeDocument("notes.ozt", {{"0\\", "First", note}});
-    TMainForm& form = Start();
-    form.show();
-    form.resize(900, 600);
-    EXPECT_TRUE(form.OpenDocument(path, false, false, false));
-    EXPECT_TRUE(form.SelectNode(form.GetFirstNode()));
-    QApplication::processEvents();
-    return form;
+    return StartOnFirstItem(path);
   }
   TMyRichEdit& Edit() { return *form_->MyRichEdit1; }
   void Select(int from, int to) { Edit().SetSelection(from, to, true); }

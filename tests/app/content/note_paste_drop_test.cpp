@@ -25,13 +25,7 @@ class NotePasteDropTest : public DocumentsTest {
  protected:
   TMainForm& OpenNotes(const std::string& note) {
     const std::string path = MakeDocument("notes.ozt", {{"0\\", "First", note}, {"1\\", "Second", "other note"}});
-    TMainForm& form = Start();
-    form.show();
-    form.resize(900, 600);
-    EXPECT_TRUE(form.OpenDocument(path, false, false, false));
-    EXPECT_TRUE(form.SelectNode(form.GetFirstNode()));
-    QApplication::processEvents();
-    return form;
+    return StartOnFirstItem(path);
   }
   TMyRichEdit& Edit() { return *form_->MyRichEdit1; }
 
