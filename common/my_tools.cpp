@@ -340,6 +340,11 @@ bool IsSameFile(const char* a, const char* b) {
   return StatPath(a, &sa) && StatPath(b, &sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool IsRegularFile(const char* path) {
+  struct stat st;
+  return path && *path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool IsLockedFile(const char* path) {
   if (!path || !*path) return false;
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

@@ -100,6 +100,9 @@ struct TFindData {
 bool GetFindData(const char* path, TFindData* out);
 // Whether two paths name the same file (same device and inode).
 bool IsSameFile(const char* a, const char* b);
+// Whether the path leads (through any link) to a regular file. It only
+// stats, so a named pipe or a device is never opened.
+bool IsRegularFile(const char* path);
 // A regular file under another open's flock: a document some window (of
 // this or another process) holds open.
 bool IsLockedFile(const char* path);

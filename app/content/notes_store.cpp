@@ -127,11 +127,6 @@ std::string TempWriteFailureText(const std::string& path, int err) {
          ": " + std::strerror(err);
 }
 
-bool IsRegularFile(const std::string& path) {
-  struct stat st;
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 std::string KeptInEditorText() {
   return ConfigOptions.GetLangText("Prompt.NoteKeptInEditor",
                                    "Your text stays in the editor. Copy it elsewhere or save it with the "
@@ -148,7 +143,7 @@ std::string OutsideNoteRefusal(const std::string& target, const std::string& loa
                             "' %s ' is a symbolic link. A note is written back only into the regular file it was "
                             "loaded from, never through a link, so nothing was written.",
                             target);
-  if (target.empty() || target != loaded || !IsRegularFile(target))
+  if (target.empty() || target != loaded || !MyTools::IsRegularFile(target.c_str()))
     return ConfigOptions.GetLangText("Prompt.ShortcutNoteNotWritten",
                                      "The note links to a file that is not there any more; it was not written.") +
            std::string("\n") + target;
@@ -349,7 +344,7 @@ bool TMainForm::LoadNotes(const std::string& folderPath) {
   std::string source;
   if (IsShortcutEntry(entry)) {
     const std::string target = GetShortcutTarget(entry);
-    if (IsRegularFile(target)) {
+    if (MyTools::IsRegularFile(target.c_str())) {
       source = target;
       FNoteShortcutFile = target;
     }

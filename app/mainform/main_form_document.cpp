@@ -213,7 +213,7 @@ bool TMainForm::OpenDocumentQuery(const std::string& path, bool& readOnly, bool 
   }
   // Only a regular file can be a document; a pipe or a device is never
   // opened, so it can neither block nor be read as an empty document.
-  if (!IsRegularFileAt(path)) {
+  if (!MyTools::IsRegularFile(path.c_str())) {
     ShowAppMessageBox(NotAFileText(path), MB_OK | MB_ICONSTOP);
     return false;
   }

@@ -206,11 +206,6 @@ std::string DamagedEntryText(const std::string& entryName, const std::string& it
       {entryName, itemTitle, document});
 }
 
-bool IsRegularFileAt(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 bool ReadsAsNewPackage(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;

@@ -24,9 +24,6 @@ TOpenFailure ClassifyOpenFailure(const std::string& identifier, const std::strin
 // reason is added. Empty for kCancelled and kOther.
 std::string OpenFailureText(TOpenFailure failure, const std::string& path, bool readOnly);
 
-// Whether path leads (through any link) to a regular file; stat only, so a
-// named pipe or a device is never opened.
-bool IsRegularFileAt(const std::string& path);
 // Whether a regular file reads as what a new package starts from: nothing,
 // or at most 128 bytes that are all zero.
 bool ReadsAsNewPackage(const std::string& path);
