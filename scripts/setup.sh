@@ -46,9 +46,22 @@ test_packages=(
   fonts-noto-core
   fonts-liberation2
   fonts-urw-base35
-  # Reads our RTF back in the peer test (headless, no desktop).
+  # Reads our RTF back in the peer test (headless, no desktop); any
+  # LibreOffice Writer already installed serves as well (see below).
   libreoffice-writer-nogui
 )
+
+# True when the package, or one that does its job, is already installed.
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed" && return 0
+  case $1 in
+    # The desktop Writer conflicts with the one without a desktop: installing
+    # that would remove the user's. Any soffice that runs headless will do.
+    libreoffice-writer-nogui)
+      installed libreoffice-writer || command -v soffice >/dev/null 2>&1 ;;
+    *) return 1 ;;
+  esac
+}
 
 case $mode in
   run) packages=("${run_packages[@]}") ;;
@@ -57,12 +70,14 @@ case $mode in
 esac
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   sudo_cmd=""
   [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # --no-remove: setting up never takes a package away from the machine;
+  # where an install would, apt stops and says which.
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends --no-remove "${missing[@]}"
 fi
