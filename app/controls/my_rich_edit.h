@@ -343,6 +343,25 @@ class TMyCustomRichEdit : public QTextEdit {
   void UpdateSelectionPalette();
   int MaxTextLength() const;
   bool AllowEdit(int start, int end, unsigned message);
+  // Whether `size` characters fit in place of [start, end) within the
+  // editor's limit; when they do not, says how many would, and the caller
+  // inserts nothing.
+  bool RoomFor(int start, int end, qsizetype size);
+  // The one way content enters the document: insert puts it at c (its
+  // selection replaced) within one edit block, in which the long paragraphs
+  // it made are also cut into pieces for display and a run without blanks
+  // makes the note wrap anywhere. Returns how many paragraph ends the cuts
+  // made.
+  int EnterContent(QTextCursor& c, const std::function<void(QTextCursor&)>& insert);
+  // Rich text in place of c's selection, through EnterContent after the room
+  // check; false only when the bytes are not rich text.
+  bool InsertRichText(QTextCursor& c, const QByteArray& rtf);
+  // Inside the edit block that brought content to [from, to] (to -1: the
+  // end): the long paragraphs there shown in pieces, and the wrap mode for
+  // what stays long; for a whole note, back to wrapping at words when
+  // nothing does. A wrap mode changed takes the page away (page keeps it)
+  // until the edit block has ended. Returns the paragraph ends made.
+  int FitForDisplay(int from, int to, bool wholeNote, std::optional<QSizeF>& page);
   bool IsWordDelimiter(int pos) const;
   // The local files the data names; empty when it names anything else too.
   static QStringList DroppedFiles(const QMimeData* source);
