@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -271,7 +272,7 @@ bool TMyCustomRichEdit::LoadWhole(const std::function<bool(QTextDocument*)>& fil
     throw;
   }
   change.endEditBlock();
-  if (page) doc->setPageSize(*page);
+  if (page) GivePageBack(*page);
   doc->setUndoRedoEnabled(undo);
   wholeLoad_ = false;
   if (loaded)
@@ -302,6 +303,39 @@ int TMyCustomRichEdit::FitForDisplay(int from, int to, bool wholeNote, std::opti
     setWordWrapMode(wrap);
   }
   return made;
+}
+
+void TMyCustomRichEdit::GivePageBack(QSizeF page) {
+  QTextDocument* doc = document();
+  QScrollBar* bar = verticalScrollBar();
+  const bool asNeeded = verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
+  if (!isVisible() || !asNeeded || bar->isVisible() || lineWrapMode() != QTextEdit::WidgetWidth || page.width() <= 0) {
+    doc->setPageSize(page);
+    return;
+  }
+  // Laid out without the bar, a note that needs it is laid out once more
+  // when the bar comes, and once again when the layout's page gets its
+  // height (KeepLayoutPageHeight): a paragraph that is one long run is laid
+  // out whole each time. A note surely taller than the view gets the bar
+  // first and is laid out once, at the width it is shown at.
+  const QFontMetricsF metrics(doc->defaultFont());
+  const qreal lines = doc->characterCount() * metrics.averageCharWidth() / page.width();
+  if (lines * metrics.lineSpacing() < 2.0 * viewport()->height()) {
+    doc->setPageSize(page);
+    return;
+  }
+  holdRelayout_ = true;
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  holdRelayout_ = false;
+  page.setWidth(viewport()->width());
+  doc->setPageSize(page);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void TMyCustomRichEdit::resizeEvent(QResizeEvent* e) {
+  // While the bar comes before the page is given back, nothing is laid
+  // out: the page follows at the new width.
+  if (!holdRelayout_) QTextEdit::resizeEvent(e);
 }
 
 void TMyCustomRichEdit::KeepPieceTypingFormat() {

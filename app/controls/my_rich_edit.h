@@ -324,6 +324,7 @@ class TMyCustomRichEdit : public QTextEdit {
   // A footnote's mark shows the footnote's text as its tooltip.
   bool viewportEvent(QEvent* e) override;
   void dropEvent(QDropEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
   QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* source) override;
@@ -362,6 +363,9 @@ class TMyCustomRichEdit : public QTextEdit {
   // nothing does. A wrap mode changed takes the page away (page keeps it)
   // until the edit block has ended. Returns the paragraph ends made.
   int FitForDisplay(int from, int to, bool wholeNote, std::optional<QSizeF>& page);
+  // Gives the layout the page FitForDisplay took away, after the edit block.
+  void GivePageBack(QSizeF page);
+  bool holdRelayout_ = false;  // the viewport changes size while GivePageBack lays nothing out
   bool IsWordDelimiter(int pos) const;
   // The local files the data names; empty when it names anything else too.
   static QStringList DroppedFiles(const QMimeData* source);

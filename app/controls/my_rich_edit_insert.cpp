@@ -66,7 +66,7 @@ int TMyCustomRichEdit::EnterContent(QTextCursor& c, const std::function<void(QTe
     throw;
   }
   c.endEditBlock();
-  if (page) doc->setPageSize(*page);
+  if (page) GivePageBack(*page);
   return made;
 }
 
