@@ -7,21 +7,19 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <functional>
 
 #include "controls/rtf/rtf_reader.h"
-#include "controls/rtf/rtf_writer.h"
 #include "support/documents_fixture.h"
 #include "support/drop_events.h"
 #include "support/hang_watchdog.h"
+#include "support/note_text.h"
 #include "tools/html_export.h"
 
 namespace {
 
-constexpr int kLimit = 16777215;
 const std::string kNote = "\\Ventrel\\data\\0\\_~_~_notes.rtf";
 
 // Words with blanks, as a pasted title has them.
@@ -31,13 +29,6 @@ QString Words(int length) {
   for (int i = 0; text.size() < length; ++i) text += QLatin1String(kWords[(i * 5 + i / 3) % 7]) + QLatin1Char(' ');
   text.truncate(length);
   return text;
-}
-
-// The note the program stores for a text without showing it.
-QByteArray StoredFor(const QString& text) {
-  QTextDocument doc;
-  QTextCursor(&doc).insertText(text);
-  return rtf::WriteDocument(doc);
 }
 
 class LongTextEntryTest : public DocumentsTest {
@@ -110,7 +101,7 @@ TEST_F(LongTextEntryTest, TwoMegabytesWithoutABlankShowAtOnceAndAreStoredWhole) 
   const QString text(2000000, QLatin1Char('x'));
   for (const TEntry& entry : Entries()) {
     SCOPED_TRACE(entry.name);
-    OpenNote(StoredFor(QString()));
+    OpenNote(StoredNoteOf(QString()));
     Enter(entry, text);
     EXPECT_EQ(Edit().GetTextLen(), 2000000);
     EXPECT_EQ(Edit().wordWrapMode(), QTextOption::WrapAnywhere);
@@ -125,7 +116,7 @@ TEST_F(LongTextEntryTest, ALongParagraphOfWordsEntersInPiecesAndIsStoredAsOne) {
   const QString text = Words(300000);
   for (const TEntry& entry : Entries()) {
     SCOPED_TRACE(entry.name);
-    OpenNote(StoredFor(QString()));
+    OpenNote(StoredNoteOf(QString()));
     Enter(entry, text);
     EXPECT_GT(Edit().document()->blockCount(), 100);
     EXPECT_EQ(Edit().WideGetText(), text);
@@ -143,7 +134,7 @@ TEST_F(LongTextEntryTest, ALongParagraphOfWordsEntersInPiecesAndIsStoredAsOne) {
 // message says how much would.
 TEST_F(LongTextEntryTest, TextOverTheLimitIsRefusedWholeSayingHowMuchFits) {
   const QString text(16900000, QLatin1Char('x'));
-  OpenNote(StoredFor("abc"));
+  OpenNote(StoredNoteOf("abc"));
   for (const TEntry& entry : Entries()) {
     SCOPED_TRACE(entry.name);
     prompts_.asked.clear();
@@ -158,7 +149,24 @@ TEST_F(LongTextEntryTest, TextOverTheLimitIsRefusedWholeSayingHowMuchFits) {
               "The note has room for 16,777,212 more characters, and the text to insert has 16,900,000: nothing was "
               "inserted. A note holds at most 16,777,215 characters.");
   }
-  static_assert(kLimit - 3 == 16777212);
+}
+
+// A key that does not fit is refused the same way (the editor's limit made
+// small here: a note of 16,777,215 characters takes long to make).
+TEST_F(LongTextEntryTest, AKeyThatDoesNotFitIsRefusedSayingSo) {
+  OpenNote(StoredNoteOf("abc"));
+  Edit().SetMaxLength(4);
+  Edit().setFocus();
+  Edit().SetSelection(3, 3, false);
+  {
+    THangWatchdog watchdog(std::chrono::seconds(60), "typing at the editor's limit");
+    QTest::keyClicks(&Edit(), "de");
+  }
+  EXPECT_EQ(Edit().WideGetText(), "abcd");
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text,
+            "The note has room for 0 more characters, and the text to insert has 1: nothing was inserted. A note "
+            "holds at most 4 characters.");
 }
 
 // Every reader of the note reads a paragraph shown in pieces as the one
@@ -167,7 +175,7 @@ TEST_F(LongTextEntryTest, TextOverTheLimitIsRefusedWholeSayingHowMuchFits) {
 TEST_F(LongTextEntryTest, EveryReaderReadsAParagraphInPiecesAsOne) {
   const QString words = Words(20004);
   const QString text = words + QChar::ParagraphSeparator + "end";
-  const QByteArray note = StoredFor(text);
+  const QByteArray note = StoredNoteOf(text);
   OpenNote(note);
   ASSERT_GT(Edit().document()->blockCount(), 5);  // shown in pieces
   auto paragraphs = [](const QTextDocument& doc) { return doc.blockCount() - (doc.lastBlock().length() <= 1); };
