@@ -119,13 +119,17 @@ bool FollowsSoftBreak(const QTextBlock& block) {
 
 bool MayHoldSoftBreaks(const QTextDocument* document) { return document->property(kSplitProperty).toBool(); }
 
-std::shared_ptr<const QTextDocument> AsStored(const QTextDocument* document) {
-  std::vector<QTextBlock> pieces;
-  if (MayHoldSoftBreaks(document))
-    for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
-      if (FollowsSoftBreak(b)) pieces.push_back(b);
+std::shared_ptr<const QTextDocument> AsStored(const QTextDocument* document, int from, int to) {
   // Not owned: the reader reads the document itself.
-  if (pieces.empty()) return std::shared_ptr<const QTextDocument>(std::shared_ptr<void>(), document);
+  const std::shared_ptr<const QTextDocument> itself(std::shared_ptr<void>(), document);
+  if (!MayHoldSoftBreaks(document)) return itself;
+  bool read = false;  // whether a piece starts where the reader reads
+  for (QTextBlock b = document->findBlock(from); b.isValid() && (to < 0 || b.position() <= to) && !read; b = b.next())
+    read = FollowsSoftBreak(b);
+  if (!read) return itself;
+  std::vector<QTextBlock> pieces;
+  for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
+    if (FollowsSoftBreak(b)) pieces.push_back(b);
   std::shared_ptr<QTextDocument> stored(document->clone());
   stored->setUndoRedoEnabled(false);
   QTextCursor c(stored.get());

@@ -45,11 +45,11 @@ bool FollowsSoftBreak(const QTextBlock& block);
 bool MayHoldSoftBreaks(const QTextDocument* document);
 
 // The document as it is stored, for everything that reads an editor's
-// content: document itself when it holds no pieces, else a copy in which
-// each piece is part of its paragraph again, every soft paragraph end the
-// blank it stands for, in that blank's format. A position means the same
-// character in both.
-std::shared_ptr<const QTextDocument> AsStored(const QTextDocument* document);
+// content: document itself when no piece starts in the positions read,
+// [from, to] (to -1: the end), else a copy in which each piece is part of
+// its paragraph again, every soft paragraph end the blank it stands for, in
+// that blank's format. A position means the same character in both.
+std::shared_ptr<const QTextDocument> AsStored(const QTextDocument* document, int from = 0, int to = -1);
 
 // At the start of a piece the caret is just after the blank that the
 // paragraph end stands for, and at the start of an empty paragraph before a

@@ -177,7 +177,7 @@ QString TMyCustomRichEdit::RawRange(int start, int end) const {
   start = std::clamp(start, 0, len);
   end = std::clamp(end, 0, len);
   if (start >= end) return {};
-  const std::shared_ptr<const QTextDocument> stored = long_paragraphs::AsStored(document());
+  const std::shared_ptr<const QTextDocument> stored = long_paragraphs::AsStored(document(), start, end);
   QTextCursor c(const_cast<QTextDocument*>(stored.get()));  // only read
   c.setPosition(start);
   c.setPosition(end, QTextCursor::KeepAnchor);

@@ -33,7 +33,8 @@ std::optional<QByteArray> SaveRtf(const QTextDocument* document, bool whole, int
   if (!defaults.boolProperty(richtext::kAutoColor) && defaults.hasProperty(QTextFormat::ForegroundBrush) &&
       defaults.foreground().style() != Qt::NoBrush)
     options.defaultColor = defaults.foreground().color();
-  const std::shared_ptr<const QTextDocument> stored = long_paragraphs::AsStored(document);
+  const std::shared_ptr<const QTextDocument> stored =
+      whole ? long_paragraphs::AsStored(document) : long_paragraphs::AsStored(document, from, to);
   const int length = stored->characterCount() - 1;
   if (whole) return rtf::WriteDocument(*stored, options);
   return rtf::WriteRange(*stored, std::clamp(from, 0, length), to < 0 ? length : std::clamp(to, 0, length), options);
