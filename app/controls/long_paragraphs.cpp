@@ -70,10 +70,12 @@ bool FindBreaks(const QTextBlock& block, std::vector<TBreak>& breaks) {
 
 }  // namespace
 
-int Split(QTextDocument* document, bool* longPieceLeft) {
+int Split(QTextDocument* document, bool* longPieceLeft, int from, int to) {
   if (longPieceLeft) *longPieceLeft = false;
   std::vector<QTextBlock> longOnes;
-  for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
+  QTextBlock last = to < 0 ? document->lastBlock() : document->findBlock(to);
+  if (!last.isValid()) last = document->lastBlock();
+  for (QTextBlock b = document->findBlock(from); b.isValid() && b.blockNumber() <= last.blockNumber(); b = b.next()) {
     if (b.length() <= kSplitFrom) continue;
     if (b.blockFormat().hasProperty(richtext::kTableStyle)) {
       if (longPieceLeft) *longPieceLeft = true;
@@ -117,14 +119,33 @@ bool FollowsSoftBreak(const QTextBlock& block) {
 
 bool MayHoldSoftBreaks(const QTextDocument* document) { return document->property(kSplitProperty).toBool(); }
 
-void RestoreBlanks(const QTextDocument* document, int from, QString& text, QChar paragraphEnd) {
-  if (!MayHoldSoftBreaks(document) || text.isEmpty()) return;
-  const int to = from + int(text.size());
-  for (QTextBlock b = document->findBlock(from + 1); b.isValid() && b.position() <= to; b = b.next()) {
-    const int at = b.position() - 1 - from;
-    if (at >= 0 && at < text.size() && text.at(at) == paragraphEnd && FollowsSoftBreak(b))
-      text[at] = QLatin1Char(' ');
+std::shared_ptr<const QTextDocument> AsStored(const QTextDocument* document, int from, int to) {
+  // Not owned: the reader reads the document itself.
+  const std::shared_ptr<const QTextDocument> itself(std::shared_ptr<void>(), document);
+  if (!MayHoldSoftBreaks(document)) return itself;
+  bool read = false;  // whether a piece starts where the reader reads
+  for (QTextBlock b = document->findBlock(from); b.isValid() && (to < 0 || b.position() <= to) && !read; b = b.next())
+    read = FollowsSoftBreak(b);
+  if (!read) return itself;
+  std::vector<QTextBlock> pieces;
+  for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
+    if (FollowsSoftBreak(b)) pieces.push_back(b);
+  std::shared_ptr<QTextDocument> stored(document->clone());
+  stored->setUndoRedoEnabled(false);
+  QTextCursor c(stored.get());
+  c.beginEditBlock();
+  // From the end, so the blocks found keep their positions. Removing the
+  // paragraph end joins the piece to the block in front of it, whose format
+  // the paragraph keeps: the head's, once all are joined.
+  for (auto b = pieces.rbegin(); b != pieces.rend(); ++b) {
+    QTextCharFormat blank = b->charFormat();
+    blank.clearProperty(kSoftBreak);
+    c.setPosition(b->position() - 1);
+    c.setPosition(b->position(), QTextCursor::KeepAnchor);
+    c.insertText(QStringLiteral(" "), blank);
   }
+  c.endEditBlock();
+  return stored;
 }
 
 bool TypingFormatAt(const QTextBlock& block, int position, QTextCharFormat& format) {

@@ -6,14 +6,15 @@
 // paragraph longer than kSplitFrom is shown as pieces of about kPieceLength
 // characters: a blank between two pieces becomes a paragraph end that
 // carries kSoftBreak in its character format. It keeps the position of the
-// blank it stands for, and everything that reads the text (the plain text,
-// the rich-text writer) reads it as that blank again, so the note is stored
-// as it was loaded. Typing, deleting and undo treat it like the blank.
+// blank it stands for, and everything that reads the content (the store,
+// copies and drags, exports, search, the plain text) reads it through
+// AsStored, where it is that blank again, so the note is stored as it was
+// loaded. Typing, deleting and undo treat it like the blank.
 // A run without blanks cannot be cut; the editor then wraps anywhere, which
 // Qt does in time that grows with the length only.
 
-#include <QString>
 #include <QTextFormat>
+#include <memory>
 
 class QTextBlock;
 class QTextBlockFormat;
@@ -30,20 +31,25 @@ inline constexpr int kPieceLength = 2048;
 // Above the ids of rich_text_properties.h; never written to a note.
 inline constexpr int kSoftBreak = QTextFormat::UserProperty + 300;
 
-// Splits every paragraph longer than kSplitFrom at blanks, one undo step;
-// returns how many paragraph ends were made. Callers load before, and clear
-// the history after. longPieceLeft: whether a piece or paragraph longer
-// than kSplitFrom stays (a run without blanks, a table row).
-int Split(QTextDocument* document, bool* longPieceLeft = nullptr);
+// Splits every paragraph longer than kSplitFrom that has a block in the
+// positions [from, to] (to -1: the end) at blanks; returns how many
+// paragraph ends were made. Run inside the edit block that brought the text,
+// so that the layout never sees the whole paragraph and undo takes both
+// back as one step. longPieceLeft: whether a piece or paragraph longer than
+// kSplitFrom stays there (a run without blanks, a table row).
+int Split(QTextDocument* document, bool* longPieceLeft = nullptr, int from = 0, int to = -1);
 
 // Whether the paragraph end in front of block stands for a blank.
 bool FollowsSoftBreak(const QTextBlock& block);
 // Whether the document ever held such a paragraph end (kept once set).
 bool MayHoldSoftBreaks(const QTextDocument* document);
 
-// text holds the document's characters from position `from` on, one per
-// position: each soft paragraph end in it is made the blank again.
-void RestoreBlanks(const QTextDocument* document, int from, QString& text, QChar paragraphEnd);
+// The document as it is stored, for everything that reads an editor's
+// content: document itself when no piece starts in the positions read,
+// [from, to] (to -1: the end), else a copy in which each piece is part of
+// its paragraph again, every soft paragraph end the blank it stands for, in
+// that blank's format. A position means the same character in both.
+std::shared_ptr<const QTextDocument> AsStored(const QTextDocument* document, int from = 0, int to = -1);
 
 // At the start of a piece the caret is just after the blank that the
 // paragraph end stands for, and at the start of an empty paragraph before a

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -35,19 +36,6 @@ namespace {
 constexpr int kDefaultMaxLength = 0xFFFFFF;
 constexpr int kSelectionBarWidth = 8;
 constexpr QChar kObjectChar(0xFFFC);
-
-// Inserts text at c as the paragraphs a load of it as plain text makes:
-// each of the default paragraph format, the text without a format of its own.
-void InsertPlainParagraphs(QTextCursor& c, const QString& text) {
-  const qsizetype end = text.indexOf(QChar::ParagraphSeparator);
-  c.insertText(end < 0 ? text : text.left(end), QTextCharFormat());
-  if (end < 0) return;
-  // The first new paragraph gets the plain format; insertText gives every
-  // later one the format of the paragraph it starts from, that same plain
-  // one, and splits the rest at its separators in one pass.
-  c.insertBlock(QTextBlockFormat(), QTextCharFormat());
-  c.insertText(QStringView(text).sliced(end + 1).toString(), QTextCharFormat());
-}
 
 // The editor's text form: a rich-edit control ends a paragraph with one CR
 // and writes a line break inside a paragraph as 0x0B.
@@ -178,11 +166,7 @@ int TMyCustomRichEdit::GetTextLen() const { return document()->characterCount() 
 
 int TMyCustomRichEdit::MaxTextLength() const { return maxLength_ > 0 ? maxLength_ : kDefaultMaxLength; }
 
-QString TMyCustomRichEdit::RawDocumentText() const {
-  QString text = document()->toRawText();
-  long_paragraphs::RestoreBlanks(document(), 0, text, QChar::ParagraphSeparator);
-  return text;
-}
+QString TMyCustomRichEdit::RawDocumentText() const { return long_paragraphs::AsStored(document())->toRawText(); }
 
 QString TMyCustomRichEdit::WideGetText() const { return FromDocumentText(RawDocumentText()); }
 
@@ -193,12 +177,11 @@ QString TMyCustomRichEdit::RawRange(int start, int end) const {
   start = std::clamp(start, 0, len);
   end = std::clamp(end, 0, len);
   if (start >= end) return {};
-  QTextCursor c(document());
+  const std::shared_ptr<const QTextDocument> stored = long_paragraphs::AsStored(document(), start, end);
+  QTextCursor c(const_cast<QTextDocument*>(stored.get()));  // only read
   c.setPosition(start);
   c.setPosition(end, QTextCursor::KeepAnchor);
-  QString text = c.selectedText();
-  long_paragraphs::RestoreBlanks(document(), start, text, QChar::ParagraphSeparator);
-  return FromDocumentText(text);
+  return FromDocumentText(c.selectedText());
 }
 
 QString TMyCustomRichEdit::GetTextRange(int startPos, int endPos) const {
@@ -220,36 +203,6 @@ void TMyCustomRichEdit::WideSetSelText(const QString& text) {
   ReplaceRange(c.selectionStart(), c.selectionEnd(), text, EM_REPLACESEL);
 }
 
-void TMyCustomRichEdit::WideSetSelPieces(const std::vector<TTextPiece>& pieces) {
-  const QTextCursor selection = textCursor();
-  const int start = selection.selectionStart(), end = selection.selectionEnd();
-  if (!AllowEdit(start, end, EM_REPLACESEL)) return;
-  int room = std::max(0, MaxTextLength() - (GetTextLen() - (end - start)));
-  QTextCursor c = textCursor();
-  c.beginEditBlock();
-  c.removeSelectedText();
-  // Text put beside a link does not join it.
-  QTextCharFormat plain = c.charFormat();
-  for (int property : {int(richtext::kLink), int(richtext::kFieldInstruction), int(richtext::kFieldId),
-                       int(QTextFormat::AnchorHref), int(QTextFormat::IsAnchor), long_paragraphs::kSoftBreak})
-    plain.clearProperty(property);
-  for (const TTextPiece& piece : pieces) {
-    QString t = ToDocumentText(piece.text);
-    if (t.size() > room) t.truncate(room);
-    room -= int(t.size());
-    QTextCharFormat f = plain;
-    if (!piece.address.isEmpty()) {
-      f.setAnchor(true);
-      f.setAnchorHref(piece.address);
-      f.setProperty(richtext::kLink, true);
-    }
-    c.insertText(t, f);
-  }
-  c.setCharFormat(plain);
-  c.endEditBlock();
-  setTextCursor(c);
-}
-
 void TMyCustomRichEdit::AnsiSetSelText(const std::string& text) { WideSetSelText(ansi_cp::Widen(text, codePage_)); }
 
 void TMyCustomRichEdit::WideSetText(const QString& text) { LoadPlainText(text); }
@@ -260,14 +213,15 @@ void TMyCustomRichEdit::Clear() { LoadPlainText(QString()); }
 
 void TMyCustomRichEdit::LoadPlainText(const QString& text) {
   QString t = ToDocumentText(text);
-  if (t.size() > MaxTextLength()) t.truncate(MaxTextLength());
   if (stage_) {
-    // A stage keeps plain text as text: the editor it goes to lays it out
-    // once, as the paragraphs the load below would make.
+    // A stage keeps plain text as text, whole: the editor it goes to checks
+    // that it fits and lays it out once, as the paragraphs the load below
+    // would make.
     document()->clear();
     stagedText_ = std::move(t);
     return;
   }
+  if (t.size() > MaxTextLength()) t.truncate(MaxTextLength());
   // Emptying and filling are one change for the owner.
   const bool notify = changeNotification_;
   changeNotification_ = false;
@@ -308,25 +262,7 @@ bool TMyCustomRichEdit::LoadWhole(const std::function<bool(QTextDocument*)>& fil
   std::optional<QSizeF> page;  // the layout's page while the wrap mode changes
   try {
     loaded = fill(doc);
-    if (loaded && !stage_) {
-      // Qt looks for a word's end before it breaks a line inside the word:
-      // over a run of hundreds of thousands of characters without blanks
-      // that takes minutes. Such a note wraps anywhere, as fast as a text of
-      // words; the next note wraps at words again.
-      bool longRun = false;
-      long_paragraphs::Split(doc, &longRun);
-      const QTextOption::WrapMode wrap =
-          longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
-      if (wordWrapMode() != wrap) {
-        // A new wrap mode lays the text out at once, inside the load's edit
-        // block, and the end of the block lays it out again. Without a page
-        // the layout lays nothing out; the page given back after the load
-        // lays the note out once.
-        page = doc->pageSize();
-        doc->setPageSize(QSizeF(0, 0));
-        setWordWrapMode(wrap);
-      }
-    }
+    if (loaded && !stage_) FitForDisplay(0, -1, true, page);
   } catch (...) {
     change.endEditBlock();
     if (page) doc->setPageSize(*page);
@@ -336,7 +272,7 @@ bool TMyCustomRichEdit::LoadWhole(const std::function<bool(QTextDocument*)>& fil
     throw;
   }
   change.endEditBlock();
-  if (page) doc->setPageSize(*page);
+  if (page) GivePageBack(*page);
   doc->setUndoRedoEnabled(undo);
   wholeLoad_ = false;
   if (loaded)
@@ -344,6 +280,62 @@ bool TMyCustomRichEdit::LoadWhole(const std::function<bool(QTextDocument*)>& fil
   else
     setTextCursor(before);
   return loaded;
+}
+
+int TMyCustomRichEdit::FitForDisplay(int from, int to, bool wholeNote, std::optional<QSizeF>& page) {
+  QTextDocument* doc = document();
+  bool longRun = false;
+  const int made = long_paragraphs::Split(doc, &longRun, from, to);
+  // Qt looks for a word's end before it breaks a line inside the word: over
+  // a run of hundreds of thousands of characters without blanks that takes
+  // minutes. Such a note wraps anywhere, as fast as a text of words; the
+  // next note loaded wraps at words again.
+  const QTextOption::WrapMode wrap = longRun     ? QTextOption::WrapAnywhere
+                                     : wholeNote ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                                 : wordWrapMode();
+  if (wordWrapMode() != wrap) {
+    // A new wrap mode lays the text out at once, inside the edit block, and
+    // the end of the block lays it out again. Without a page the layout
+    // lays nothing out; the page given back after the block lays the note
+    // out once.
+    if (!page) page = doc->pageSize();
+    doc->setPageSize(QSizeF(0, 0));
+    setWordWrapMode(wrap);
+  }
+  return made;
+}
+
+void TMyCustomRichEdit::GivePageBack(QSizeF page) {
+  QTextDocument* doc = document();
+  QScrollBar* bar = verticalScrollBar();
+  const bool asNeeded = verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
+  if (!isVisible() || !asNeeded || bar->isVisible() || lineWrapMode() != QTextEdit::WidgetWidth || page.width() <= 0) {
+    doc->setPageSize(page);
+    return;
+  }
+  // Laid out without the bar, a note that needs it is laid out once more
+  // when the bar comes, and once again when the layout's page gets its
+  // height (KeepLayoutPageHeight): a paragraph that is one long run is laid
+  // out whole each time. A note surely taller than the view gets the bar
+  // first and is laid out once, at the width it is shown at.
+  const QFontMetricsF metrics(doc->defaultFont());
+  const qreal lines = doc->characterCount() * metrics.averageCharWidth() / page.width();
+  if (lines * metrics.lineSpacing() < 2.0 * viewport()->height()) {
+    doc->setPageSize(page);
+    return;
+  }
+  holdRelayout_ = true;
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  holdRelayout_ = false;
+  page.setWidth(viewport()->width());
+  doc->setPageSize(page);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void TMyCustomRichEdit::resizeEvent(QResizeEvent* e) {
+  // While the bar comes before the page is given back, nothing is laid
+  // out: the page follows at the new width.
+  if (!holdRelayout_) QTextEdit::resizeEvent(e);
 }
 
 void TMyCustomRichEdit::KeepPieceTypingFormat() {
@@ -391,31 +383,6 @@ bool TMyCustomRichEdit::AllowEdit(int start, int end, unsigned message) {
   TMessage m;
   m.Msg = message;
   return ProtectChange(m, start, end);
-}
-
-bool TMyCustomRichEdit::ReplaceRange(int start, int end, const QString& text, unsigned message) {
-  const int len = GetTextLen();
-  start = std::clamp(start, 0, len);
-  end = std::clamp(end, 0, len);
-  if (start > end) std::swap(start, end);
-  if (!AllowEdit(start, end, message)) return false;
-  QString t = ToDocumentText(text);
-  const int room = std::max(0, MaxTextLength() - (len - (end - start)));
-  if (t.size() > room) {
-    int keep = room;
-    if (keep > 0 && t.at(keep - 1).isHighSurrogate()) --keep;
-    t.truncate(keep);
-  }
-  QTextCursor c = textCursor();
-  c.setPosition(start);
-  c.setPosition(end, QTextCursor::KeepAnchor);
-  QTextCharFormat format;
-  if (long_paragraphs::TypingFormatAt(c.block(), c.position(), format))
-    c.insertText(t, format);
-  else
-    c.insertText(t);
-  setTextCursor(c);
-  return true;
 }
 
 QString TMyCustomRichEdit::_WordAtCursor() const {
@@ -467,70 +434,6 @@ std::string TMyCustomRichEdit::GetRTFSelText() {
   const QByteArray& data = buffer.data();
   const qsizetype zero = data.indexOf('\0');
   return (zero >= 0 ? data.left(zero) : data).toStdString();
-}
-
-void TMyCustomRichEdit::InsertSelectionOf(const TMyCustomRichEdit& source) {
-  const QTextCursor from = source.textCursor();
-  // Pictures belong to the source's document, which a fragment does not
-  // carry along: those go through rich text.
-  if (!source.stagedText_ && from.selectedText().contains(kObjectChar)) {
-    SetRTFSelText(const_cast<TMyCustomRichEdit&>(source).GetRTFSelText());
-    return;
-  }
-  QTextCursor c = textCursor();
-  if (TouchesProtected(c.selectionStart(), c.selectionEnd())) {
-    TMessage m;
-    m.Msg = EM_REPLACESEL;
-    if (!ProtectChange(m, c.selectionStart(), c.selectionEnd())) return;
-  }
-  c.beginEditBlock();
-  c.removeSelectedText();
-  if (!source.stagedText_) {
-    c.insertFragment(from.selection());
-    c.endEditBlock();
-    setTextCursor(c);
-    return;
-  }
-  // Plain text gets no format the highlighter keeps: of its paragraphs only
-  // those that may hold an address need it, besides the two it joins at the
-  // ends. When most may, the highlighter goes over all of them as usual.
-  const QString& text = *source.stagedText_;
-  const int first = c.blockNumber();
-  std::vector<int> mayLink;  // paragraphs of text, counted from the first
-  int paragraphs = 0;
-  bool paused = false;
-  if (highlighter_) {
-    constexpr size_t kSeparately = 256;
-    for (qsizetype from = 0; mayLink.size() <= kSeparately; ++paragraphs) {
-      const qsizetype end = text.indexOf(QChar::ParagraphSeparator, from);
-      const QStringView paragraph = QStringView(text).sliced(from, (end < 0 ? text.size() : end) - from);
-      if (highlighter_->DetectsLinks() && TUrlHighlighter::MayHoldLinks(paragraph)) mayLink.push_back(paragraphs);
-      if (end < 0) {
-        ++paragraphs;
-        break;
-      }
-      from = end + 1;
-    }
-    paused = mayLink.size() <= kSeparately && highlighter_->Pause();
-  }
-  InsertPlainParagraphs(c, text);
-  const int last = c.blockNumber();
-  c.endEditBlock();
-  if (paused) {
-    highlighter_->Resume();
-    QTextDocument* doc = document();
-    if (last - first + 1 != paragraphs) {
-      // Characters that also break paragraphs made more of them: all over.
-      for (QTextBlock b = doc->findBlockByNumber(first); b.isValid() && b.blockNumber() <= last; b = b.next())
-        highlighter_->rehighlightBlock(b);
-    } else {
-      highlighter_->rehighlightBlock(doc->findBlockByNumber(first));
-      for (int k : mayLink)
-        if (k > 0 && first + k < last) highlighter_->rehighlightBlock(doc->findBlockByNumber(first + k));
-      if (last != first) highlighter_->rehighlightBlock(doc->findBlockByNumber(last));
-    }
-  }
-  setTextCursor(c);
 }
 
 void TMyCustomRichEdit::UseAsStage() {

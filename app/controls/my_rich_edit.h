@@ -324,6 +324,7 @@ class TMyCustomRichEdit : public QTextEdit {
   // A footnote's mark shows the footnote's text as its tooltip.
   bool viewportEvent(QEvent* e) override;
   void dropEvent(QDropEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
   QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* source) override;
@@ -343,6 +344,28 @@ class TMyCustomRichEdit : public QTextEdit {
   void UpdateSelectionPalette();
   int MaxTextLength() const;
   bool AllowEdit(int start, int end, unsigned message);
+  // Whether `size` characters fit in place of [start, end) within the
+  // editor's limit; when they do not, says how many would, and the caller
+  // inserts nothing.
+  bool RoomFor(int start, int end, qsizetype size);
+  // The one way content enters the document: insert puts it at c (its
+  // selection replaced) within one edit block, in which the long paragraphs
+  // it made are also cut into pieces for display and a run without blanks
+  // makes the note wrap anywhere. Returns how many paragraph ends the cuts
+  // made.
+  int EnterContent(QTextCursor& c, const std::function<void(QTextCursor&)>& insert);
+  // Rich text in place of c's selection, through EnterContent after the room
+  // check; false only when the bytes are not rich text.
+  bool InsertRichText(QTextCursor& c, const QByteArray& rtf);
+  // Inside the edit block that brought content to [from, to] (to -1: the
+  // end): the long paragraphs there shown in pieces, and the wrap mode for
+  // what stays long; for a whole note, back to wrapping at words when
+  // nothing does. A wrap mode changed takes the page away (page keeps it)
+  // until the edit block has ended. Returns the paragraph ends made.
+  int FitForDisplay(int from, int to, bool wholeNote, std::optional<QSizeF>& page);
+  // Gives the layout the page FitForDisplay took away, after the edit block.
+  void GivePageBack(QSizeF page);
+  bool holdRelayout_ = false;  // the viewport changes size while GivePageBack lays nothing out
   bool IsWordDelimiter(int pos) const;
   // The local files the data names; empty when it names anything else too.
   static QStringList DroppedFiles(const QMimeData* source);

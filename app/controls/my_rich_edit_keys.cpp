@@ -111,8 +111,7 @@ void TMyCustomRichEdit::keyPressEvent(QKeyEvent* e) {
     }
   }
   if (from >= 0) {
-    if (inserts && GetTextLen() - (to - from) + 1 > MaxTextLength()) {
-      QApplication::beep();
+    if (inserts && !RoomFor(from, to, 1)) {
       e->accept();
       return;
     }
@@ -139,7 +138,8 @@ void TMyCustomRichEdit::keyPressEvent(QKeyEvent* e) {
 void TMyCustomRichEdit::inputMethodEvent(QInputMethodEvent* e) {
   if (!e->commitString().isEmpty() && !isReadOnly()) {
     const QTextCursor c = textCursor();
-    if (!AllowEdit(c.selectionStart(), c.selectionEnd(), WM_CHAR)) {
+    if (!AllowEdit(c.selectionStart(), c.selectionEnd(), WM_CHAR) ||
+        !RoomFor(c.selectionStart(), c.selectionEnd(), e->commitString().size())) {
       e->accept();
       return;
     }

@@ -14,8 +14,10 @@
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <memory>
 
 #include "controls/file_link_text.h"
+#include "controls/long_paragraphs.h"
 #include "controls/pasted_html.h"
 #include "controls/rich_text_properties.h"
 #include "controls/rtf/rtf_object_handler.h"
@@ -271,7 +273,12 @@ QMimeData* TMyCustomRichEdit::createMimeDataFromSelection() const {
     const std::optional<QByteArray> rtf =
         richedit_stream::SaveRtf(document(), false, c.selectionStart(), c.selectionEnd(), false, defaultFormat_);
     if (rtf) richedit_stream::PutRtf(data, *rtf);
-    data->setHtml(MergeListItemStyles(QTextDocumentFragment(c).toHtml()));
+    // Read as stored: a long paragraph shown in pieces is one paragraph.
+    const std::shared_ptr<const QTextDocument> stored = long_paragraphs::AsStored(document(), c.selectionStart(), c.selectionEnd());
+    QTextCursor range(const_cast<QTextDocument*>(stored.get()));  // only read
+    range.setPosition(c.selectionStart());
+    range.setPosition(c.selectionEnd(), QTextCursor::KeepAnchor);
+    data->setHtml(MergeListItemStyles(QTextDocumentFragment(range).toHtml()));
   }
   return data;
 }
@@ -291,7 +298,7 @@ void TMyCustomRichEdit::insertFromMimeData(const QMimeData* source) {
     if (!rtf.isEmpty() && !allowObjects_) rtf = RtfWithoutObjects(rtf);
     if (!rtf.isEmpty()) {
       QTextCursor at = textCursor();
-      if (richedit_stream::InsertRtf(at, rtf)) {
+      if (InsertRichText(at, rtf)) {
         setTextCursor(at);
         return;
       }
@@ -307,7 +314,7 @@ void TMyCustomRichEdit::insertFromMimeData(const QMimeData* source) {
       paste.width = std::max(100, viewport()->width() - 2 * int(document()->documentMargin()));
       const std::optional<QByteArray> rtf = PastedHtmlAsRtf(paste, defaultFormat_);
       QTextCursor at = textCursor();
-      if (rtf && richedit_stream::InsertRtf(at, *rtf)) {
+      if (rtf && InsertRichText(at, *rtf)) {
         setTextCursor(at);
         return;
       }
@@ -315,7 +322,7 @@ void TMyCustomRichEdit::insertFromMimeData(const QMimeData* source) {
     if (allowObjects_ && source->hasImage() && !source->hasText()) {
       const QImage image = qvariant_cast<QImage>(source->imageData());
       if (!image.isNull()) {
-        InsertPictureAtCaret(image, {}, 0);
+        if (RoomFor(s, e, 1)) InsertPictureAtCaret(image, {}, 0);
         return;
       }
     }

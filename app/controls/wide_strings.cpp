@@ -355,7 +355,7 @@ bool TWideRichEditStrings::LoadBytes(const QByteArray& input, bool rich, bool un
         m.Msg = EM_REPLACESEL;
         if (!owner_->ProtectChange(m, c.selectionStart(), c.selectionEnd())) return true;
       }
-      if (!richedit_stream::InsertRtf(c, bytes)) return false;
+      if (!owner_->InsertRichText(c, bytes)) return false;
       owner_->setTextCursor(c);
       return true;
     }

@@ -2,10 +2,12 @@
 
 #include <QMimeData>
 #include <algorithm>
+#include <memory>
 #include <QStringList>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "controls/long_paragraphs.h"
 #include "controls/rich_text_properties.h"
 #include "controls/rtf/rtf_reader.h"
 #include "controls/rtf/rtf_writer.h"
@@ -31,9 +33,11 @@ std::optional<QByteArray> SaveRtf(const QTextDocument* document, bool whole, int
   if (!defaults.boolProperty(richtext::kAutoColor) && defaults.hasProperty(QTextFormat::ForegroundBrush) &&
       defaults.foreground().style() != Qt::NoBrush)
     options.defaultColor = defaults.foreground().color();
-  const int length = document->characterCount() - 1;
-  if (whole) return rtf::WriteDocument(*document, options);
-  return rtf::WriteRange(*document, std::clamp(from, 0, length), to < 0 ? length : std::clamp(to, 0, length), options);
+  const std::shared_ptr<const QTextDocument> stored =
+      whole ? long_paragraphs::AsStored(document) : long_paragraphs::AsStored(document, from, to);
+  const int length = stored->characterCount() - 1;
+  if (whole) return rtf::WriteDocument(*stored, options);
+  return rtf::WriteRange(*stored, std::clamp(from, 0, length), to < 0 ? length : std::clamp(to, 0, length), options);
 }
 
 bool HasRtf(const QMimeData* data) {

@@ -72,7 +72,7 @@ void TMainForm::CaptureClipboard() {
 void TMainForm::CaptureClipboardText() {
   TTreeNode* item = GetSelectedNode();
   if (!item) return;
-  QString title = ClipTitle(MyRichEdit1->toPlainText());
+  QString title = ClipTitle(MyRichEdit1->WideGetText());
   if (RenameItem(item, title, true)) item->setText(0, title);
 }
 

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-#include "controls/long_paragraphs.h"
 
 namespace rtf {
 namespace writing {
@@ -160,19 +159,16 @@ QByteArray Writer::ParaSignature(const WParaState& w) {
 }
 
 void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
-  // A piece of a long paragraph split for display goes on with the
-  // paragraph in front of it.
-  const bool piece = paraWritten_ && long_paragraphs::FollowsSoftBreak(block);
-  const WParaState& w = piece ? para_ : ParaOfCached(block);
-  if (w.inList && !piece) {
+  const WParaState& w = ParaOfCached(block);
+  if (w.inList) {
     // The number's font is looked up by name: the paragraph's own fonts
     // come first, so it finds theirs rather than adding a twin.
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) CharOf(it.fragment());
   }
-  const QByteArray signature = piece ? paraSignature_ : ParaSignature(w);
-  const bool newPara = !piece && (!paraWritten_ || signature != paraSignature_ || w.table || para_.table);
+  const QByteArray signature = ParaSignature(w);
+  const bool newPara = !paraWritten_ || signature != paraSignature_ || w.table || para_.table;
   paraSignature_ = signature;
-  if (w.table && !piece) {
+  if (w.table) {
     out_ += "\\trowd\\trgaph108\\trleft-108";
     const QStringList cells =
         block.blockFormat().stringProperty(kTableCells).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -187,7 +183,7 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
     if (w.table) Keyword("intbl");
     if (w.inList) Numbering(block, w, true);
     ParaProps(w);
-  } else if (w.inList && !piece) {
+  } else if (w.inList) {
     Numbering(block, w, false);
   }
   para_ = w;
@@ -226,15 +222,6 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
   }
   EnterField({});
   if (!any && withMark) CharChanges(StateOf(block.charFormat(), nullptr));
-  const QTextBlock next = block.next();
-  if (withMark && long_paragraphs::FollowsSoftBreak(next)) {
-    // The blank the paragraph end stands for, in its own format.
-    int codePage = options_.codePage;
-    CharChanges(StateOf(next.charFormat(), &codePage));
-    const QChar blank(QLatin1Char(' '));
-    Text(&blank, 1, codePage, w.table);
-    return;
-  }
   if (withMark) {
     if (w.table) {
       Keyword("cell");

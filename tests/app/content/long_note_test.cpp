@@ -12,6 +12,7 @@
 #include "controls/rtf/rtf_writer.h"
 #include "support/documents_fixture.h"
 #include "support/hang_watchdog.h"
+#include "support/note_text.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ QByteArray LongNote() {
   QString text;
   for (int i = 0; text.size() < 2000000; ++i) text += QLatin1String(kWords[(i * 5 + i / 3) % 7]) + QLatin1Char(' ');
   text.truncate(2000000);
-  QTextDocument doc;
-  QTextCursor(&doc).insertText(text);
-  return rtf::WriteDocument(doc);
+  return StoredNoteOf(text);
 }
 
 class LongNoteTest : public DocumentsTest {

@@ -3,12 +3,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
+#include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "controls/long_paragraphs.h"
@@ -231,6 +233,34 @@ TEST(LongParagraph, RunWithoutBlanksShows) {
   Load(*edit, Canonical(Notes()[0].rtf));
   EXPECT_EQ(edit->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
   shownWrapped();
+}
+
+// A drag carries what a copy does: a selection across pieces is one
+// paragraph in each of its formats.
+struct TDragSource : TMyRichEdit {
+  using TMyCustomRichEdit::createMimeDataFromSelection;
+};
+
+TEST(LongParagraph, DraggedAcrossPiecesIsOneParagraph) {
+  const QByteArray canonical = Canonical(Notes()[0].rtf);
+  TDragSource edit;
+  edit.resize(400, 300);
+  edit.show();
+  Load(edit, canonical);
+  ASSERT_GT(edit.document()->blockCount(), 5);
+  edit.SetSelection(100, 20104, false);
+  const std::unique_ptr<QMimeData> data(edit.createMimeDataFromSelection());
+  const QString expected = QString::fromLatin1(Words(60000).mid(100, 20004));
+  auto paragraphs = [](const QTextDocument& doc) { return doc.blockCount() - (doc.lastBlock().length() <= 1); };
+  QTextDocument html;
+  html.setHtml(data->html());
+  EXPECT_EQ(paragraphs(html), 1);
+  EXPECT_EQ(html.toPlainText(), expected);
+  EXPECT_EQ(data->text(), expected);
+  QTextDocument rich;
+  ASSERT_TRUE(rtf::LoadDocument(&rich, data->data("text/rtf")));
+  EXPECT_EQ(paragraphs(rich), 1);
+  EXPECT_EQ(rich.toPlainText(), expected);
 }
 
 // Short paragraphs are never touched.

@@ -18,6 +18,8 @@
 
 #include "controls/my_rich_edit.h"
 #include "controls/rich_text_properties.h"
+#include "platform/prompt_service.h"
+#include "platform/scripted_prompts.h"
 #include "support/rich_edit_fixture.h"
 
 namespace {
@@ -328,16 +330,27 @@ TEST(Options, PlainTextDropsFormatsForGood) {
   EXPECT_EQ(f->SelAttributes().Style(), TFontStyles(0));
 }
 
+// What does not fit is refused whole, with a message that says how much
+// would: never cut to fit, never dropped without a word.
 TEST(Options, MaxLengthLimitsTypingAndInsertion) {
   EditorFixture f;
+  TScriptedPrompts prompts;
+  TScopedPromptService scope(prompts);
   f->SetMaxLength(5);
   f->WideSetText("abc");
   f->SetSelection(3, 3, false);
   QTest::keyClicks(f.edit.get(), "xyz");
   EXPECT_EQ(f->WideGetText(), "abcxy");
+  ASSERT_EQ(prompts.asked.size(), 1u);
+  EXPECT_TRUE(prompts.asked[0].text.contains("room for 0 more characters, and the text to insert has 1:")) << prompts.asked[0].text.toStdString();
   f->SetSelection(0, 1, false);
   f->WideSetSelText("1234");
+  EXPECT_EQ(f->WideGetText(), "abcxy");
+  ASSERT_EQ(prompts.asked.size(), 2u);
+  EXPECT_TRUE(prompts.asked[1].text.contains("room for 1 more characters, and the text to insert has 4:")) << prompts.asked[1].text.toStdString();
+  f->WideSetSelText("1");
   EXPECT_EQ(f->WideGetText(), "1bcxy");
+  EXPECT_EQ(prompts.asked.size(), 2u);
 }
 
 TEST(Keys, OwnerSeesKeysFirstAndZeroSwallows) {
