@@ -899,7 +899,7 @@ void Reader::Destination(Kw kw, const Token& t) {
         own(kw == Kw::ListTable ? Dest::ListTable : Dest::ListOverrideTable);
       }
       return;
-    case Kw::ShpPict:
+    case Kw::ShpPict: return;  // its picture is read as usual, in the field around it if any
     case Kw::Field:
       // The field's result is read as text that belongs to the field.
       if (cur_.dest != Dest::Text || !wordIsFirst_) return;
@@ -1131,8 +1131,12 @@ void Reader::ParaWord(Kw kw, const Token& t) {
   const int n = t.param;
   switch (kw) {
     case Kw::Pard: p = ParaState{}; return;
-    case Kw::Par:
     case Kw::PageBreak:
+      // A break ends the paragraph that is open; right after a paragraph
+      // mark none is (LibreOffice writes \par\sect at each section change).
+      if (!p.intbl && model_->paras.back().runs.empty()) return;
+      [[fallthrough]];
+    case Kw::Par:
       if (p.intbl) {
         Unit(0x2028);  // a paragraph inside a table cell stays in the row
         return;
