@@ -65,14 +65,21 @@ CharState Writer::StateOf(const QTextCharFormat& f, int* codePage) {
 void Writer::CharChanges(const CharState& target) {
   CharState t = target;
   if (t.lang < 0) t.lang = cur_.lang;  // a language is never taken back
+  t.rtl = cur_.rtl;                    // the direction is the text's (Direction)
   if (t == cur_) return;
   CharState& c = cur_;
   if (t.color != c.color) Keyword("cf", t.color);
   if (t.back != c.back) Keyword("highlight", t.back);
   // Bold and italic also for right-to-left and complex-script text, which
   // other readers draw by \ab and \ai alone.
-  if (t.bold != c.bold) t.bold ? (Keyword("b"), Keyword("ab")) : (Keyword("b", 0), Keyword("ab", 0));
-  if (t.italic != c.italic) t.italic ? (Keyword("i"), Keyword("ai")) : (Keyword("i", 0), Keyword("ai", 0));
+  if (t.bold != c.bold) {
+    t.bold ? (Keyword("b"), Keyword("ab")) : (Keyword("b", 0), Keyword("ab", 0));
+    sides_.bold[size_t(c.rtl)] = t.bold;
+  }
+  if (t.italic != c.italic) {
+    t.italic ? (Keyword("i"), Keyword("ai")) : (Keyword("i", 0), Keyword("ai", 0));
+    sides_.italic[size_t(c.rtl)] = t.italic;
+  }
   if (t.underline != c.underline) {
     switch (t.underline) {
       case kUnderlineNone: Keyword("ulnone"); break;
@@ -107,6 +114,62 @@ void Writer::CharChanges(const CharState& target) {
   if (t.font != c.font) Keyword("f", t.font);
   if (t.size != c.size) Keyword("fs", t.size);
   cur_ = t;
+}
+
+namespace {
+
+// 1 for a character of a right-to-left script, 0 for one of a left-to-right
+// script, -1 for one that takes the direction of the text around it.
+int StrongDirection(QChar c) {
+  switch (c.direction()) {
+    case QChar::DirR:
+    case QChar::DirAL: return 1;
+    case QChar::DirL: return 0;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+// Names the direction of the text that follows, and gives bold and italic
+// again for it where a reader of directions holds them otherwise.
+void Writer::Direction(int rtl) {
+  if (rtl == cur_.rtl) return;
+  Keyword(rtl ? "rtlch" : "ltrch");
+  cur_.rtl = rtl;
+  Sides& s = sides_;
+  if (s.bold[size_t(rtl)] != cur_.bold) {
+    cur_.bold ? (Keyword("b"), Keyword("ab")) : (Keyword("b", 0), Keyword("ab", 0));
+    s.bold[size_t(rtl)] = cur_.bold;
+  }
+  if (s.italic[size_t(rtl)] != cur_.italic) {
+    cur_.italic ? (Keyword("i"), Keyword("ai")) : (Keyword("i", 0), Keyword("ai", 0));
+    s.italic[size_t(rtl)] = cur_.italic;
+  }
+}
+
+// Text of one format, cut where its direction changes: each piece names its
+// direction before its properties. Characters of no direction of their own
+// go with the piece they stand in.
+void Writer::RunText(const QChar* p, qsizetype n, const CharState& state, int codePage, bool table) {
+  qsizetype i = 0;
+  while (i < n) {
+    int dir = -1;
+    qsizetype end = i;
+    for (; end < n; ++end) {
+      // Below U+0590 no script runs right to left: a quick way over Latin text.
+      const int d = (p[end].unicode() < 0x0590 && !cur_.rtl) ? 0 : StrongDirection(p[end]);
+      if (d < 0) continue;
+      if (dir < 0)
+        dir = d;
+      else if (d != dir)
+        break;
+    }
+    Direction(dir < 0 ? cur_.rtl : dir);
+    CharChanges(state);
+    Text(p + i, end - i, codePage, table);
+    i = end;
+  }
 }
 
 const CachedChar& Writer::CharOf(const QTextFragment& frag) {

@@ -46,11 +46,13 @@ void Writer::EnterField(const FieldRef& field) {
   if (!field_.instruction.isEmpty()) {
     out_ += "}}";
     cur_ = outsideField_;
+    sides_ = sidesOutsideField_;
     afterWord_ = false;
   }
   field_ = field;
   if (field.instruction.isEmpty()) return;
   outsideField_ = cur_;
+  sidesOutsideField_ = sides_;
   out_ += "{\\field";
   out_ += field.instruction;
   out_ += "{\\fldrslt";

@@ -220,9 +220,8 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
       }
       continue;
     }
-    CharChanges(state);
     const QString text = frag.text();
-    Text(text.constData() + (fs - position), fe - fs, codePage, w.table);
+    RunText(text.constData() + (fs - position), fe - fs, state, codePage, w.table);
   }
   EnterField({});
   if (!any && withMark) CharChanges(StateOf(block.charFormat(), nullptr));

@@ -99,6 +99,8 @@ class Writer {
   void Keyword(const char* word);
   void Keyword(const char* word, int value);
   void CharChanges(const CharState& t);
+  void Direction(int rtl);
+  void RunText(const QChar* p, qsizetype n, const CharState& state, int codePage, bool table);
   void ParaProps(const WParaState& p);
   void Numbering(const QTextBlock& block, const WParaState& p, bool pnGroup);
   void PnGroup(const WParaState& w);
@@ -126,6 +128,13 @@ class Writer {
   std::vector<QColor> colors_;
   QHash<QRgb, int> colorIndex_;
   CharState cur_;
+  // Readers that keep bold and italic apart for left-to-right and
+  // right-to-left text (LibreOffice) take \b, \ab, \i and \ai for the
+  // direction named last (\ltrch, \rtlch): what each direction holds.
+  struct Sides {
+    std::array<int, 2> bold{}, italic{};
+  };
+  Sides sides_;
   WParaState para_;
   QByteArray paraSignature_;
   bool paraWritten_ = false;
@@ -141,6 +150,7 @@ class Writer {
   // outside its group, which its closing brace brings back.
   FieldRef field_;
   CharState outsideField_;
+  Sides sidesOutsideField_;
   // The list table: \ls N is lists_[N - 1]. A list of the editor's own and
   // each list of the stream's table get one; a second first level with the
   // same id starts a list of its own, so its numbers start over.
