@@ -231,6 +231,7 @@ void TMyCustomRichEdit::WideSetSelPieces(const std::vector<TTextPiece>& pieces) 
   // Text put beside a link does not join it.
   QTextCharFormat plain = c.charFormat();
   for (int property : {int(richtext::kLink), int(richtext::kFieldInstruction), int(richtext::kFieldId),
+                       int(richtext::kFieldPlaceholder), int(richtext::kFieldPlaceholderText),
                        int(QTextFormat::AnchorHref), int(QTextFormat::IsAnchor), long_paragraphs::kSoftBreak})
     plain.clearProperty(property);
   for (const TTextPiece& piece : pieces) {
@@ -352,6 +353,14 @@ void TMyCustomRichEdit::KeepPieceTypingFormat() {
   if (!c.hasSelection() && long_paragraphs::TypingFormatAt(c.block(), c.position(), format) &&
       c.charFormat() != format)
     setCurrentCharFormat(format);
+  // Text typed at a field's placeholder text is the user's own, not the
+  // placeholder's.
+  format = textCursor().charFormat();
+  if (!c.hasSelection() && format.hasProperty(richtext::kFieldPlaceholder)) {
+    for (int property : {int(richtext::kFieldPlaceholder), int(richtext::kFieldPlaceholderText), int(richtext::kFieldId)})
+      format.clearProperty(property);
+    setCurrentCharFormat(format);
+  }
 }
 
 void TMyCustomRichEdit::Change() {

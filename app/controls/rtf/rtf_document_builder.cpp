@@ -344,11 +344,19 @@ void DocumentBuilder::Build(QTextCursor& c, bool wholeDocument) {
     }
     for (Run& run : para.runs) {
       switch (run.kind) {
-        case Run::Text:
+        case Run::Text: {
           if (run.text.isEmpty()) break;
           CleanText(run.text);
-          c.insertText(run.text, CharFormatOf(run.chr));
+          if (!run.format.isValid()) {
+            c.insertText(run.text, CharFormatOf(run.chr));
+            break;
+          }
+          QTextCharFormat text = CharFormatOf(run.chr);
+          text.merge(run.format);
+          if (text.hasProperty(kFieldPlaceholder)) text.setProperty(kFieldPlaceholderText, run.text);
+          c.insertText(run.text, text);
           break;
+        }
         case Run::Image: {
           // The picture keeps the character format around it, so writing
           // it needs no change of font.

@@ -1290,8 +1290,9 @@ void Reader::FinishPicture() {
 }
 
 // A field the stream gave no result (a MACROBUTTON placeholder, a field
-// its writer leaves to the reader to compute) is kept whole as one object
-// at its place, showing what the field stands for, and written back as read.
+// its writer leaves to the reader to compute) is kept whole at its place and
+// written back as read. A placeholder's display text is text of the note;
+// any other such field shows its name as an object.
 void Reader::KeepFieldWithoutResult() {
   const int index = cur_.chr.field;
   FieldDef& field = model_->fields[size_t(index)];
@@ -1304,9 +1305,17 @@ void Reader::KeepFieldWithoutResult() {
   FlushBytes();
   runOpen_ = false;
   Run run;
-  run.kind = Run::Object;
-  run.format = MakeOpaqueObjectFormat(group, kObjectField, QSizeF());
-  run.format.setProperty(display ? kObjectText : kObjectClass, shown);
+  if (display) {
+    run.text = shown;
+    QTextCharFormat placeholder;
+    placeholder.setProperty(kFieldPlaceholder, group);
+    placeholder.setProperty(kFieldId, index + 1);
+    run.format = placeholder;
+  } else {
+    run.kind = Run::Object;
+    run.format = MakeOpaqueObjectFormat(group, kObjectField, QSizeF());
+    run.format.setProperty(kObjectClass, shown);
+  }
   run.chr = model_->Intern(cur_.chr);
   cur_.chr = saved;
   model_->paras.back().runs.push_back(std::move(run));

@@ -101,7 +101,7 @@ struct Run {
   Kind kind = Text;
   int chr = 0;  // index into ReadModel::chars
   QString text;
-  QTextFormat format;  // of an image or object
+  QTextFormat format;  // of an image or object; for text, what it adds (a placeholder)
   QImage image;
 };
 

@@ -179,6 +179,7 @@ const CachedChar& Writer::CharOf(const QTextFragment& frag) {
     const QTextCharFormat f = frag.charFormat();
     none.state = StateOf(f, &none.codePage);
     none.object = f.isImageFormat() || IsOpaqueObject(f);
+    none.placeholder = f.hasProperty(kFieldPlaceholder) ? f.intProperty(kFieldId) : 0;
     none.field = FieldOf(f);
     return none;
   }
@@ -188,6 +189,7 @@ const CachedChar& Writer::CharOf(const QTextFragment& frag) {
     const QTextCharFormat f = frag.charFormat();
     c.state = StateOf(f, &c.codePage);
     c.object = f.isImageFormat() || IsOpaqueObject(f);
+    c.placeholder = f.hasProperty(kFieldPlaceholder) ? f.intProperty(kFieldId) : 0;
     c.field = FieldOf(f);
     c.made = true;
   }

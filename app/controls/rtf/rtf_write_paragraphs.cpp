@@ -200,6 +200,7 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
     const int fe = std::min(position + frag.length(), to);
     if (fs >= fe) continue;
     any = true;
+    if (CharOf(frag).placeholder && Placeholder(it, from, to)) continue;
     const CachedChar& cached = CharOf(frag);
     const CharState state = cached.state;
     const int codePage = cached.codePage;

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QHash>
 #include <QString>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <array>
@@ -20,7 +21,6 @@
 #include "controls/rtf/rtf_reader_model.h"
 #include "controls/rtf/rtf_writer.h"
 
-class QTextBlock;
 class QTextFragment;
 class QTextImageFormat;
 class QTextList;
@@ -73,6 +73,7 @@ struct CachedChar {
   CharState state;
   int codePage = 0;
   bool object = false;  // a picture or an opaque object
+  int placeholder = 0;  // the kFieldId of a field's placeholder text
   FieldRef field;
 };
 
@@ -113,6 +114,7 @@ class Writer {
   void Literal(char c);
   void Picture(const QTextImageFormat& f);
   void Block(const QTextBlock& block, int from, int to, bool withMark);
+  bool Placeholder(QTextBlock::iterator& it, int from, int to);
   void EnterField(const FieldRef& field);
   int ListNumberOf(const QTextList* list, const QTextListFormat& format, const WParaState& w);
   void ListTable();

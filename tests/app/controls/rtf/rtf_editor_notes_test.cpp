@@ -1,7 +1,10 @@
 // Notes as other programs write them, through the real editor and its
 // store: what the editor shows is what it stores, and storing it again
 // changes nothing.
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
 #include <gtest/gtest.h>
@@ -78,6 +81,53 @@ TEST(RtfEditorNotes, ABreakAfterAParagraphMarkAddsNoParagraph) {
   EditorFixture again;
   LoadNote(*again, stored);
   EXPECT_EQ(again->WideGetText(), text);
+  EXPECT_EQ(StoreNote(*again).toStdString(), stored.toStdString());
+}
+
+// A placeholder (a MACROBUTTON without a result) shows its display text as
+// text of the note: it is copied, found and greyed, and the field is stored
+// as read; text typed beside it is the user's own.
+TEST(RtfEditorNotes, APlaceholdersTextIsTextAndItsFieldIsStoredAsRead) {
+  const QByteArray rtf = Fixture("fields_without_result.rtf");
+  const QByteArray field = "{\\field{\\*\\fldinst MACROBUTTON NoMacro [Click and type a name]}}";
+  EditorFixture edit;
+  LoadNote(*edit, rtf);
+  const QString name = QStringLiteral("[Click and type a name]");
+  EXPECT_EQ(edit->WideGetText(), QStringLiteral("Dear ") + name + QStringLiteral(", it is \uFFFC."));
+  EXPECT_EQ(edit->WideFindText(QStringLiteral("type a name"), 0, edit->GetTextLen(), {}), 16);
+  edit->SetSelection(0, edit->GetTextLen(), false);
+  edit->CopyToClipboard();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Dear ") + name + QStringLiteral(", it is ."));
+  EXPECT_NE(StoreNote(*edit).indexOf("Dear " + field + ", it is {\\field"), -1) << StoreNote(*edit).toStdString();
+
+  // Drawn in the placeholder colour, lighter than the text's.
+  edit->SetSelection(0, 0, false);
+  edit->clearFocus();
+  QApplication::processEvents();
+  const QImage shot = edit->viewport()->grab().toImage();
+  QTextCursor c(edit->document());
+  auto inkOf = [&](int from, int to) {
+    c.setPosition(from);
+    const QRect a = edit->cursorRect(c);
+    c.setPosition(to);
+    const QRect b = edit->cursorRect(c);
+    QColor darkest(Qt::white);
+    for (int y = a.top(); y <= a.bottom(); ++y)
+      for (int x = a.left() + 1; x < b.left(); ++x)
+        if (qGray(shot.pixel(x, y)) < qGray(darkest.rgb())) darkest = shot.pixel(x, y);
+    return darkest;
+  };
+  EXPECT_GT(qGray(inkOf(5, 28).rgb()), qGray(inkOf(0, 4).rgb()) + 60);
+
+  // Typed after the placeholder, text is the note's and the field stays.
+  edit->setFocus();
+  edit->SetSelection(28, 28, false);
+  QTest::keyClicks(edit->viewport(), QStringLiteral("Bob"));
+  EXPECT_EQ(edit->GetTextRange(0, 31), QStringLiteral("Dear ") + name + QStringLiteral("Bob"));
+  const QByteArray stored = StoreNote(*edit);
+  EXPECT_NE(stored.indexOf("Dear " + field + "Bob, it is "), -1) << stored.toStdString();
+  EditorFixture again;
+  LoadNote(*again, stored);
   EXPECT_EQ(StoreNote(*again).toStdString(), stored.toStdString());
 }
 
