@@ -1,14 +1,17 @@
 #include "controls/rich_edit_print.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <algorithm>
 
+#include "controls/list_numbers.h"
 #include "controls/my_rich_edit.h"
 #include "controls/rtf/rtf_footnotes.h"
 #include "controls/rtf/rtf_object_handler.h"
@@ -116,12 +119,23 @@ int TRichEditPrintLayout::Format(QPainter* painter, const QRectF& target, qreal 
     ctx.clip = QRectF(0, from, widthPx_, std::max<qreal>(0.5, to - from));
     ctx.palette.setColor(QPalette::Text, Qt::black);
     doc_->documentLayout()->draw(painter, ctx);
+    list_numbers::Draw(painter, doc_, ctx.clip, ctx.palette);
     painter->restore();
   }
   return next;
 }
 
 // ---- the editor's side ------------------------------------------------------------
+
+// On screen as on paper, the numbers the document's layout cannot draw are
+// drawn over it.
+void TMyCustomRichEdit::paintEvent(QPaintEvent* e) {
+  QTextEdit::paintEvent(e);
+  QPainter painter(viewport());
+  const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  painter.translate(-offset);
+  list_numbers::Draw(&painter, document(), QRectF(e->rect()).translated(offset), palette());
+}
 
 void TMyCustomRichEdit::ClearFormatCache() { printLayout_.reset(); }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 
+#include "controls/list_numbers.h"
 #include "controls/rich_text_properties.h"
 #include "controls/rtf/rtf_object_handler.h"
 
@@ -385,11 +386,12 @@ void DocumentBuilder::Build(QTextCursor& c, bool wholeDocument) {
     auto join = [&](OpenList& open, int level) {
       if (open.list && open.pn == place.pn && open.list->count() < kMaxListItems) {
         open.list->add(c.block());
-        return;
+      } else {
+        const int start = open.list && open.pn == place.pn ? place.pn.start + open.list->count() : place.pn.start;
+        open.list = c.createList(ListFormatOf(place.pn, place, level, start));
+        open.pn = place.pn;
       }
-      const int start = open.list && open.pn == place.pn ? place.pn.start + open.list->count() : place.pn.start;
-      open.list = c.createList(ListFormatOf(place.pn, place, level, start));
-      open.pn = place.pn;
+      list_numbers::KeepNumberOf(c);
     };
     if (place.table) {
       nested.clear();

@@ -131,4 +131,44 @@ TEST(RtfEditorNotes, APlaceholdersTextIsTextAndItsFieldIsStoredAsRead) {
   EXPECT_EQ(StoreNote(*again).toStdString(), stored.toStdString());
 }
 
+// The picture of the area before a paragraph's first line, where its
+// number stands.
+QImage NumberArea(TMyRichEdit& edit, int block) {
+  edit.clearFocus();
+  QApplication::processEvents();
+  const QImage shot = edit.viewport()->grab().toImage();
+  QTextCursor c(edit.document()->findBlockByNumber(block));
+  const QRect at = edit.cursorRect(c);
+  return shot.copy(QRect(0, at.top(), at.left(), at.height()));
+}
+
+// A list that starts at 5 shows 5 and 6, drawn as Qt draws the numbers 5
+// and 6 of a list that starts at 1, and is stored starting at 5.
+TEST(RtfEditorNotes, AListThatStartsAtFiveShowsFive) {
+  EditorFixture edit;
+  LoadNote(*edit, Fixture("list_start_five.rtf"));
+  ASSERT_NE(edit->document()->begin().textList(), nullptr);
+  const QByteArray counted =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\\pard{\\*\\pn\\pnlvlbody\\pnf0"
+      "\\pnindent360\\pnstart1\\pndec{\\pntxta.}}\\fi-360\\li720\\f0 one\\par two\\par three\\par four\\par five"
+      "\\par six\\par\\pard after\\par}";
+  EditorFixture fromOne;
+  LoadNote(*fromOne, counted);
+  for (int item = 0; item < 2; ++item) {
+    SCOPED_TRACE(item);
+    const QImage shown = NumberArea(*edit, item), expected = NumberArea(*fromOne, 4 + item);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown, expected);
+    EXPECT_NE(shown, NumberArea(*fromOne, item));  // not the 1 and 2 of a list from 1
+  }
+  const QByteArray stored = StoreNote(*edit);
+  EXPECT_NE(stored.indexOf("\\pnstart5"), -1) << stored.toStdString();
+  EXPECT_NE(stored.indexOf("\\levelstartat5"), -1);
+  EXPECT_NE(stored.indexOf("{\\pntext\\f1 6.\\tab}"), -1);
+  EditorFixture again;
+  LoadNote(*again, stored);
+  EXPECT_EQ(NumberArea(*again, 0), NumberArea(*edit, 0));
+  EXPECT_EQ(StoreNote(*again).toStdString(), stored.toStdString());
+}
+
 }  // namespace
