@@ -35,6 +35,8 @@ bool DrawnHere(const QTextBlock& block) {
          f.intProperty(QTextFormat::ListStyle) == QTextListFormat::ListStyleUndefined;
 }
 
+}  // namespace
+
 QString Letters(int n) {
   QString s;
   for (int v = n; v > 0; v = (v - 1) / 26) s.prepend(QChar(char16_t(u'a' + (v - 1) % 26)));
@@ -50,8 +52,6 @@ QString Roman(int n) {
     while (n >= value) s += QLatin1String(text), n -= value;
   return s;
 }
-
-}  // namespace
 
 void KeepNumberOf(QTextCursor& cursor) {
   const QTextList* list = cursor.currentList();
@@ -89,8 +89,7 @@ QString NumberOf(const QTextBlock& block) {
   }
   const QString prefix = f.hasProperty(QTextFormat::ListNumberPrefix) ? f.numberPrefix() : QString();
   const QString suffix = f.hasProperty(QTextFormat::ListNumberSuffix) ? f.numberSuffix() : QStringLiteral(".");
-  return block.blockFormat().layoutDirection() == Qt::RightToLeft ? suffix + number + prefix
-                                                                   : prefix + number + suffix;
+  return block.blockFormat().layoutDirection() == Qt::RightToLeft ? suffix + number + prefix : prefix + number + suffix;
 }
 
 void Draw(QPainter* painter, const QTextDocument* document, const QRectF& clip, const QPalette& palette) {

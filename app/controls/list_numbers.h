@@ -23,6 +23,11 @@ void KeepNumberOf(QTextCursor& cursor);
 // The same for every item of the list.
 void KeepNumbersOf(QTextList* list);
 
+// A number as lower-case letters (a .. z, aa ..) and as lower-case roman
+// digits, for n from 1.
+QString Letters(int n);
+QString Roman(int n);
+
 // The number text of an item whose number is drawn here; empty for any
 // other paragraph.
 QString NumberOf(const QTextBlock& block);

@@ -357,7 +357,8 @@ void TMyCustomRichEdit::KeepPieceTypingFormat() {
   // placeholder's.
   format = textCursor().charFormat();
   if (!c.hasSelection() && format.hasProperty(richtext::kFieldPlaceholder)) {
-    for (int property : {int(richtext::kFieldPlaceholder), int(richtext::kFieldPlaceholderText), int(richtext::kFieldId)})
+    for (int property :
+         {int(richtext::kFieldPlaceholder), int(richtext::kFieldPlaceholderText), int(richtext::kFieldId)})
       format.clearProperty(property);
     setCurrentCharFormat(format);
   }

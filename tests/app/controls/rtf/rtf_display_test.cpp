@@ -106,8 +106,8 @@ TEST(RtfDisplay, RunsInFamiliesNotInstalledAreDrawnInOnesOfTheirKind) {
   if (sans == serif) GTEST_SKIP() << "the system gives one family for both kinds";
   EditorFixture first;
   LoadNote(*first,
-       "{\\rtf1{\\fonttbl{\\f0\\fswiss Orlune Absent Sans;}{\\f2\\froman Orlune Absent Serif;}}"
-       "\\f0 sansA \\f2 serifB}");
+           "{\\rtf1{\\fonttbl{\\f0\\fswiss Orlune Absent Sans;}{\\f2\\froman Orlune Absent Serif;}}"
+           "\\f0 sansA \\f2 serifB}");
   const QStringList drawn = DrawnFamilies(*first);
   EXPECT_EQ(drawn, (QStringList{QStringLiteral("sansA:") + sans, QStringLiteral("serifB:") + serif}));
   EditorFixture again;
