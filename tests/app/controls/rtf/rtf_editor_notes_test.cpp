@@ -12,6 +12,7 @@
 #include "controls/my_rich_edit.h"
 #include "controls/rich_text_properties.h"
 #include "support/rich_edit_fixture.h"
+#include "support/widget_shots.h"
 
 using namespace richtext;
 
@@ -105,6 +106,7 @@ TEST(RtfEditorNotes, APlaceholdersTextIsTextAndItsFieldIsStoredAsRead) {
   edit->clearFocus();
   QApplication::processEvents();
   const QImage shot = edit->viewport()->grab().toImage();
+  shot.save(ScreenshotPath(QStringLiteral("placeholder_text.png")));
   QTextCursor c(edit->document());
   auto inkOf = [&](int from, int to) {
     c.setPosition(from);
@@ -161,6 +163,7 @@ TEST(RtfEditorNotes, AListThatStartsAtFiveShowsFive) {
     EXPECT_EQ(shown, expected);
     EXPECT_NE(shown, NumberArea(*fromOne, item));  // not the 1 and 2 of a list from 1
   }
+  edit->viewport()->grab().save(ScreenshotPath(QStringLiteral("list_start_five.png")));
   const QByteArray stored = StoreNote(*edit);
   EXPECT_NE(stored.indexOf("\\pnstart5"), -1) << stored.toStdString();
   EXPECT_NE(stored.indexOf("\\levelstartat5"), -1);
