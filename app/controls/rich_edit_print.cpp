@@ -1,10 +1,8 @@
 #include "controls/rich_edit_print.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPrinter>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextFrame>
@@ -126,16 +124,6 @@ int TRichEditPrintLayout::Format(QPainter* painter, const QRectF& target, qreal 
 }
 
 // ---- the editor's side ------------------------------------------------------------
-
-// On screen as on paper, the numbers the document's layout cannot draw are
-// drawn over it.
-void TMyCustomRichEdit::paintEvent(QPaintEvent* e) {
-  QTextEdit::paintEvent(e);
-  QPainter painter(viewport());
-  const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
-  painter.translate(-offset);
-  list_numbers::Draw(&painter, document(), QRectF(e->rect()).translated(offset), palette());
-}
 
 void TMyCustomRichEdit::ClearFormatCache() { printLayout_.reset(); }
 
