@@ -231,7 +231,6 @@ void TMyCustomRichEdit::WideSetSelPieces(const std::vector<TTextPiece>& pieces) 
   // Text put beside a link does not join it.
   QTextCharFormat plain = c.charFormat();
   for (int property : {int(richtext::kLink), int(richtext::kFieldInstruction), int(richtext::kFieldId),
-                       int(richtext::kFieldPlaceholder), int(richtext::kFieldPlaceholderText),
                        int(QTextFormat::AnchorHref), int(QTextFormat::IsAnchor), long_paragraphs::kSoftBreak})
     plain.clearProperty(property);
   for (const TTextPiece& piece : pieces) {
