@@ -92,7 +92,8 @@ QString NumberOf(const QTextBlock& block) {
   return block.blockFormat().layoutDirection() == Qt::RightToLeft ? suffix + number + prefix : prefix + number + suffix;
 }
 
-void Draw(QPainter* painter, const QTextDocument* document, const QRectF& clip, const QPalette& palette) {
+void Draw(QPainter* painter, const QTextDocument* document, const QRectF& clip, const QPalette& palette,
+          int selectionStart, int selectionEnd) {
   if (!painter || !document) return;
   QAbstractTextDocumentLayout* docLayout = document->documentLayout();
   QTextBlock block = document->begin();
@@ -128,9 +129,14 @@ void Draw(QPainter* painter, const QTextDocument* document, const QRectF& clip, 
     r.translate(xoff, (metrics.height() / 2) - (size.height() / 2));
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    QBrush fg = charFormat.foreground();
-    if (fg == Qt::NoBrush) fg = palette.text();
-    painter->setPen(QPen(fg, 0));
+    if (selectionStart <= block.position() && selectionEnd > block.position()) {
+      painter->setPen(QPen(palette.highlightedText(), 0));
+      painter->fillRect(r, palette.highlight());
+    } else {
+      QBrush fg = charFormat.foreground();
+      if (fg == Qt::NoBrush) fg = palette.text();
+      painter->setPen(QPen(fg, 0));
+    }
     QTextLayout label(text, font, painter->device());
     label.setCacheEnabled(true);
     QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);

@@ -34,7 +34,9 @@ QString NumberOf(const QTextBlock& block);
 
 // Draws the numbers of such items whose paragraphs meet the clip, in
 // document coordinates, with the palette's text colour where the item's
-// text names none.
-void Draw(QPainter* painter, const QTextDocument* document, const QRectF& clip, const QPalette& palette);
+// text names none; an item whose first character is in the selection
+// [selectionStart, selectionEnd) gets the palette's selection colours.
+void Draw(QPainter* painter, const QTextDocument* document, const QRectF& clip, const QPalette& palette,
+          int selectionStart = -1, int selectionEnd = -1);
 
 }  // namespace list_numbers

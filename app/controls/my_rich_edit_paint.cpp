@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextCursor>
 
 #include "controls/list_numbers.h"
 #include "controls/my_rich_edit.h"
@@ -17,5 +18,6 @@ void TMyCustomRichEdit::paintEvent(QPaintEvent* e) {
   p.translate(-offset);
   const QRectF area = QRectF(e->rect()).translated(offset);
   p.setClipRect(area);
-  list_numbers::Draw(&p, document(), area, palette());
+  const QTextCursor c = textCursor();
+  list_numbers::Draw(&p, document(), area, palette(), c.selectionStart(), c.selectionEnd());
 }

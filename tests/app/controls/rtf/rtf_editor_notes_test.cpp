@@ -135,8 +135,13 @@ TEST(RtfEditorNotes, APlaceholdersTextIsTextAndItsFieldIsStoredAsRead) {
 
 // The picture of the area before a paragraph's first line, where its
 // number stands.
-QImage NumberArea(TMyRichEdit& edit, int block) {
-  edit.clearFocus();
+QImage NumberArea(TMyRichEdit& edit, int block, bool focused = false) {
+  if (focused) {
+    edit.activateWindow();
+    edit.setFocus();
+  } else {
+    edit.clearFocus();  // the caret blinks
+  }
   QApplication::processEvents();
   const QImage shot = edit.viewport()->grab().toImage();
   QTextCursor c(edit.document()->findBlockByNumber(block));
@@ -163,6 +168,14 @@ TEST(RtfEditorNotes, AListThatStartsAtFiveShowsFive) {
     EXPECT_EQ(shown, expected);
     EXPECT_NE(shown, NumberArea(*fromOne, item));  // not the 1 and 2 of a list from 1
   }
+  // Selected, in the selection's colours as Qt draws a selected number.
+  edit->SetSelection(0, edit->GetTextLen(), false);
+  fromOne->SetSelection(0, fromOne->GetTextLen(), false);
+  const QImage selected = NumberArea(*edit, 0, true);
+  edit->viewport()->grab().save(ScreenshotPath(QStringLiteral("list_start_five_selected.png")));
+  EXPECT_EQ(selected, NumberArea(*fromOne, 4, true));
+  EXPECT_NE(selected, NumberArea(*edit, 0));
+  edit->SetSelection(0, 0, false);
   edit->viewport()->grab().save(ScreenshotPath(QStringLiteral("list_start_five.png")));
   const QByteArray stored = StoreNote(*edit);
   EXPECT_NE(stored.indexOf("\\pnstart5"), -1) << stored.toStdString();
