@@ -149,26 +149,37 @@ void Writer::Direction(int rtl) {
 }
 
 // Text of one format, cut where its direction changes: each piece names its
-// direction before its properties. Characters of no direction of their own
-// go with the piece they stand in.
+// direction before its properties. A character of no direction of its own
+// takes that of the last one with a direction in its paragraph (at the
+// paragraph's start, the paragraph's own), so where the pieces are cut
+// depends on the text alone, not on where its formats change.
 void Writer::RunText(const QChar* p, qsizetype n, const CharState& state, int codePage, bool table) {
-  qsizetype i = 0;
-  while (i < n) {
-    int dir = -1;
-    qsizetype end = i;
-    for (; end < n; ++end) {
-      // Below U+0590 no script runs right to left: a quick way over Latin text.
-      const int d = (p[end].unicode() < 0x0590 && !cur_.rtl) ? 0 : StrongDirection(p[end]);
-      if (d < 0) continue;
-      if (dir < 0)
-        dir = d;
-      else if (d != dir)
-        break;
+  if (n <= 0) return;
+  if (!cur_.rtl && !lastStrong_) {
+    // Below U+0590 no script runs right to left: Latin text needs no cut.
+    qsizetype k = 0;
+    while (k < n && p[k].unicode() < 0x0590) ++k;
+    if (k == n) {
+      CharChanges(state);
+      Text(p, n, codePage, table);
+      return;
     }
-    Direction(dir < 0 ? cur_.rtl : dir);
+  }
+  auto directionOf = [&](QChar c) {
+    const int d = StrongDirection(c);
+    if (d >= 0) lastStrong_ = d;
+    return lastStrong_;
+  };
+  int dir = directionOf(p[0]);
+  for (qsizetype i = 0; i < n;) {
+    qsizetype end = i + 1;
+    int next = dir;
+    while (end < n && (next = directionOf(p[end])) == dir) ++end;
+    Direction(dir);
     CharChanges(state);
     Text(p + i, end - i, codePage, table);
     i = end;
+    dir = next;
   }
 }
 

@@ -137,6 +137,7 @@ class Writer {
     std::array<int, 2> bold{}, italic{};
   };
   Sides sides_;
+  int lastStrong_ = 0;  // the direction of the paragraph's text written last
   WParaState para_;
   QByteArray paraSignature_;
   bool paraWritten_ = false;
