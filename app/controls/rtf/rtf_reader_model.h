@@ -133,6 +133,7 @@ struct FieldDef {
   QByteArray instruction;
   QString address;
   bool result = false;  // the field showed something of its own
+  int parent = -1;      // the field whose group holds this one's
 };
 
 // One level of a list of the list table: its number kind (\levelnfc), its
