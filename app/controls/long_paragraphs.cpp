@@ -15,12 +15,14 @@ namespace {
 // A dynamic property of the document: set once it was split.
 constexpr char kSplitProperty[] = "orluneSoftBreaks";
 
-// A blank that can stand as a paragraph end: not inside a field or link
-// (their groups would be closed and opened again around it), not
-// protected (a paragraph end is no text the protection check sees).
+// A blank that can stand as a paragraph end: not inside a field, a field's
+// placeholder or a link (their groups would be closed and opened again
+// around it), not protected (a paragraph end is no text the protection
+// check sees).
 bool CanBreakAt(const QTextCharFormat& f) {
-  return !f.hasProperty(richtext::kFieldInstruction) && !f.boolProperty(richtext::kLink) && !f.isAnchor() &&
-         !richtext::IsProtected(f) && !f.isImageFormat() && f.objectType() == QTextFormat::NoObject;
+  return !f.hasProperty(richtext::kFieldInstruction) && !f.hasProperty(richtext::kFieldPlaceholder) &&
+         !f.boolProperty(richtext::kLink) && !f.isAnchor() && !richtext::IsProtected(f) && !f.isImageFormat() &&
+         f.objectType() == QTextFormat::NoObject;
 }
 
 struct TBreak {

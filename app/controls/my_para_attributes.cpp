@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "controls/list_numbers.h"
 #include "controls/long_paragraphs.h"
 #include "controls/my_rich_edit.h"
 #include "controls/rich_text_properties.h"
@@ -225,6 +226,7 @@ void ApplyParaFormat(QTextCursor cursor, const TParaFormat2& pf) {
       if (m & PFM_NUMBERINGTAB) lf.setProperty(kNumberingTabTwips, int(pf.wNumberingTab));
       if (m & PFM_NUMBERINGSTART) lf.setProperty(kNumberingStart, int(pf.wNumberingStart));
       if (lf != list->format()) list->setFormat(lf);
+      list_numbers::KeepNumbersOf(list);
     }
   }
   for (const QTextBlock& b : blocks) {

@@ -344,6 +344,15 @@ void TMyCustomRichEdit::KeepPieceTypingFormat() {
   if (!c.hasSelection() && long_paragraphs::TypingFormatAt(c.block(), c.position(), format) &&
       c.charFormat() != format)
     setCurrentCharFormat(format);
+  // Text typed at a field's placeholder text is the user's own, not the
+  // placeholder's.
+  format = textCursor().charFormat();
+  if (!c.hasSelection() && format.hasProperty(richtext::kFieldPlaceholder)) {
+    for (int property :
+         {int(richtext::kFieldPlaceholder), int(richtext::kFieldPlaceholderText), int(richtext::kFieldId)})
+      format.clearProperty(property);
+    setCurrentCharFormat(format);
+  }
 }
 
 void TMyCustomRichEdit::Change() {

@@ -101,6 +101,7 @@ void TMyCustomRichEdit::WideSetSelPieces(const std::vector<TTextPiece>& pieces) 
     // Text put beside a link does not join it.
     QTextCharFormat plain = at.charFormat();
     for (int property : {int(richtext::kLink), int(richtext::kFieldInstruction), int(richtext::kFieldId),
+                         int(richtext::kFieldPlaceholder), int(richtext::kFieldPlaceholderText),
                          int(QTextFormat::AnchorHref), int(QTextFormat::IsAnchor), long_paragraphs::kSoftBreak})
       plain.clearProperty(property);
     for (size_t k = 0; k < pieces.size(); ++k) {

@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <algorithm>
 
+#include "controls/list_numbers.h"
 #include "controls/my_rich_edit.h"
 #include "controls/rtf/rtf_footnotes.h"
 #include "controls/rtf/rtf_object_handler.h"
@@ -116,6 +117,7 @@ int TRichEditPrintLayout::Format(QPainter* painter, const QRectF& target, qreal 
     ctx.clip = QRectF(0, from, widthPx_, std::max<qreal>(0.5, to - from));
     ctx.palette.setColor(QPalette::Text, Qt::black);
     doc_->documentLayout()->draw(painter, ctx);
+    list_numbers::Draw(painter, doc_, ctx.clip, ctx.palette);
     painter->restore();
   }
   return next;

@@ -84,6 +84,12 @@ enum CharProperty : int {
   // int: which field of the note the text belongs to, so that two fields
   // side by side with the same instruction stay two.
   kFieldId,
+  // QByteArray: the whole group of a field that gave no result and shows
+  // its placeholder (a MACROBUTTON's display text) as this text; the group
+  // is written back as read while the text is as it was shown.
+  kFieldPlaceholder,
+  // QString: the placeholder's text as it was shown.
+  kFieldPlaceholderText,
 };
 
 enum UnderlineKind : int {
@@ -226,8 +232,6 @@ enum ObjectProperty : int {
   kObjectPreview,
   // QSizeF: the drawn size in pixels.
   kObjectSizePx,
-  // QString: text the object shows in the character format around it.
-  kObjectText,
 };
 
 enum ObjectKind : int {
@@ -237,8 +241,8 @@ enum ObjectKind : int {
   // A footnote: its group (with the reference mark before it, when the
   // stream numbered it), drawn as a small mark at its place.
   kObjectFootnote = 4,
-  // A field without a result: drawn as its display text (kObjectText), or
-  // its name (kObjectClass) where it has none, sized to that text.
+  // A field without a result and without a placeholder text: drawn as its
+  // name (kObjectClass), sized to it.
   kObjectField = 5,
 };
 

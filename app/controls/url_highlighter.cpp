@@ -36,6 +36,7 @@ int TrimTrailing(const QString& text, int start, int length) {
 TUrlHighlighter::TUrlHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
   linkFormat_.setForeground(QGuiApplication::palette().color(QPalette::Link));
   linkFormat_.setFontUnderline(true);
+  placeholderFormat_.setForeground(QGuiApplication::palette().color(QPalette::PlaceholderText));
 }
 
 bool TUrlHighlighter::MayHoldLinks(QStringView text) {
@@ -87,6 +88,9 @@ void TUrlHighlighter::highlightBlock(const QString& text) {
   for (auto it = block.begin(); !it.atEnd(); ++it) {
     const QTextFragment f = it.fragment();
     const QTextCharFormat own = f.charFormat();
+    // A field's placeholder text is greyed, as the field it stands for.
+    if (own.hasProperty(richtext::kFieldPlaceholder))
+      setFormat(f.position() - block.position(), f.length(), placeholderFormat_);
     if (!own.boolProperty(richtext::kLink)) continue;
     if (!own.fontUnderline())
       setFormat(f.position() - block.position(), f.length(), linkFormat_);

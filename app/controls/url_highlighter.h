@@ -1,7 +1,8 @@
 #pragma once
-// Detects addresses in the editor's text and shows them as links, and draws
-// text of the automatic colour in the system's window-text colour when the
-// editor's default colour is another one. These looks live in the layout
+// Detects addresses in the editor's text and shows them as links, greys
+// the placeholder text of fields, and draws text of the automatic colour in
+// the system's window-text colour when the editor's default colour is
+// another one. These looks live in the layout
 // only: they never mark the note modified, never make an undo step and never
 // reach the saved rich text.
 
@@ -40,6 +41,7 @@ class TUrlHighlighter : public QSyntaxHighlighter {
 
  private:
   QTextCharFormat linkFormat_;
+  QTextCharFormat placeholderFormat_;
   bool detectLinks_ = true;
   QColor autoColor_;
 };

@@ -137,6 +137,30 @@ class DocumentsTest : public ::testing::Test {
     return content;
   }
 
+  // The note of an outline item as the open document holds it now.
+  std::string StoredNoteOf(QTreeWidgetItem* item) {
+    TFolderEntry* folder = Dvk().dvk_get_folder(form_->Document(), form_->GetNodePath(item).c_str(), false);
+    TFileEntry* notes = folder ? Dvk().dvk_folder_getfile(folder, "_~_~_notes.rtf", false) : nullptr;
+    if (!notes) return "<no note>";
+    const std::string disk = folder_ + "stored_note.out";
+    std::string content = "<not exported>";
+    if (Dvk().dvk_file_exportto(notes, disk.c_str()) >= 0) {
+      QFile f(QString::fromStdString(disk));
+      content = f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "<unreadable>";
+    }
+    QFile::remove(QString::fromStdString(disk));
+    return content;
+  }
+
+  // Selects another item and the item again, which stores the item's note
+  // when it was changed and loads it from the document.
+  void LeaveAndReturn(QTreeWidgetItem* item, QTreeWidgetItem* other) {
+    ASSERT_TRUE(form_->SelectNode(other));
+    QApplication::processEvents();
+    ASSERT_TRUE(form_->SelectNode(item));
+    QApplication::processEvents();
+  }
+
   static std::string Outline(QTreeWidget* tree) { return OutlineLines(tree); }
 
   // Types a title into the open in-place editor and confirms it.

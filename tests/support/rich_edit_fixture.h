@@ -2,6 +2,7 @@
 // A notes editor of a fixed size, laid out, for widget tests.
 
 #include <QApplication>
+#include <QBuffer>
 #include <QTest>
 #include <memory>
 
@@ -20,3 +21,18 @@ struct EditorFixture {
 };
 
 inline QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A note loaded into the editor and stored from it, as the program does.
+inline void LoadNote(TMyRichEdit& edit, const QByteArray& rtf) {
+  QBuffer in;
+  in.setData(rtf);
+  in.open(QIODevice::ReadOnly);
+  edit.Lines().LoadFromStream(in);
+}
+
+inline QByteArray StoreNote(TMyRichEdit& edit) {
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  edit.Lines().SaveToStream(out);
+  return out.data();
+}

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 
+#include "controls/list_numbers.h"
 #include "controls/rich_text_properties.h"
 #include "controls/rtf/rtf_object_handler.h"
 
@@ -344,11 +345,19 @@ void DocumentBuilder::Build(QTextCursor& c, bool wholeDocument) {
     }
     for (Run& run : para.runs) {
       switch (run.kind) {
-        case Run::Text:
+        case Run::Text: {
           if (run.text.isEmpty()) break;
           CleanText(run.text);
-          c.insertText(run.text, CharFormatOf(run.chr));
+          if (!run.format.isValid()) {
+            c.insertText(run.text, CharFormatOf(run.chr));
+            break;
+          }
+          QTextCharFormat text = CharFormatOf(run.chr);
+          text.merge(run.format);
+          if (text.hasProperty(kFieldPlaceholder)) text.setProperty(kFieldPlaceholderText, run.text);
+          c.insertText(run.text, text);
           break;
+        }
         case Run::Image: {
           // The picture keeps the character format around it, so writing
           // it needs no change of font.
@@ -377,11 +386,12 @@ void DocumentBuilder::Build(QTextCursor& c, bool wholeDocument) {
     auto join = [&](OpenList& open, int level) {
       if (open.list && open.pn == place.pn && open.list->count() < kMaxListItems) {
         open.list->add(c.block());
-        return;
+      } else {
+        const int start = open.list && open.pn == place.pn ? place.pn.start + open.list->count() : place.pn.start;
+        open.list = c.createList(ListFormatOf(place.pn, place, level, start));
+        open.pn = place.pn;
       }
-      const int start = open.list && open.pn == place.pn ? place.pn.start + open.list->count() : place.pn.start;
-      open.list = c.createList(ListFormatOf(place.pn, place, level, start));
-      open.pn = place.pn;
+      list_numbers::KeepNumberOf(c);
     };
     if (place.table) {
       nested.clear();

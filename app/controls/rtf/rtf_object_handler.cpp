@@ -14,9 +14,7 @@
 namespace richtext {
 namespace {
 
-QString FieldText(const QTextFormat& format) {
-  return format.hasProperty(kObjectText) ? format.stringProperty(kObjectText) : format.stringProperty(kObjectClass);
-}
+QString FieldText(const QTextFormat& format) { return format.stringProperty(kObjectClass); }
 
 class ObjectHandler : public QObject, public QTextObjectInterface {
   Q_OBJECT
@@ -64,12 +62,8 @@ class ObjectHandler : public QObject, public QTextObjectInterface {
       const QTextCharFormat text = format.toCharFormat();
       painter->save();
       painter->setFont(text.font());
-      // A placeholder's text in the text's colour; a field's name, which is
-      // not text of the note, in grey.
-      if (!format.hasProperty(kObjectText))
-        painter->setPen(Qt::gray);
-      else if (text.foreground().style() != Qt::NoBrush)
-        painter->setPen(text.foreground().color());
+      // A field's name, which is not text of the note, in grey.
+      painter->setPen(Qt::gray);
       painter->drawText(QPointF(rect.left(), rect.bottom()), FieldText(format));
       painter->restore();
       return;

@@ -241,6 +241,10 @@ struct GroupState {
   bool firstToken = true;
   int uc = 1;
   qsizetype start = 0;  // offset of the group's opening brace
+  // The paragraphs, the last one's runs and its last run's text when the
+  // group opened.
+  size_t paras = 0, runs = 0;
+  qsizetype text = 0;
 };
 
 struct PictState {
@@ -272,6 +276,7 @@ class Reader {
 
  private:
   void OpenGroup(qsizetype offset);
+  void DropContentOfGroup();
   void CloseGroup();
   bool SkipGroup();
   void SkipRestOfGroup();
@@ -288,6 +293,7 @@ class Reader {
   void TextByte(char byte) { Bytes(std::string_view(&byte, 1)); }
   bool Skipping();
   void BeginContent();
+  void FieldShows();
   void EnsureRun();
   void FlushBytes();
   void EndParagraph(bool tableRow);
@@ -404,6 +410,24 @@ void Reader::OpenGroup(qsizetype offset) {
   cur_.starred = false;
   cur_.firstToken = true;
   cur_.start = offset;
+  const std::vector<Run>& runs = model_->paras.back().runs;
+  cur_.paras = model_->paras.size();
+  cur_.runs = runs.size();
+  cur_.text = runs.empty() ? 0 : runs.back().text.size();
+}
+
+// An opaque group is kept whole from its brace: what its groups before its
+// word showed is in it, and is not shown beside it as well.
+void Reader::DropContentOfGroup() {
+  FlushBytes();
+  runOpen_ = false;
+  std::vector<Para>& paras = model_->paras;
+  if (paras.size() < cur_.paras) return;
+  paras.resize(cur_.paras);
+  std::vector<Run>& runs = paras.back().runs;
+  if (runs.size() < cur_.runs) return;
+  runs.resize(cur_.runs);
+  if (!runs.empty() && runs.back().kind == Run::Text) runs.back().text.truncate(cur_.text);
 }
 
 // Skips the rest of the current group and closes it as its brace would,
@@ -588,10 +612,18 @@ void Reader::DecodeFontName(FontEntry& f) {
 // Before anything visible is added to the paragraph: the run follows the
 // current format.
 void Reader::BeginContent() {
-  if (cur_.chr.field >= 0) model_->fields[size_t(cur_.chr.field)].result = true;
+  FieldShows();
   cellTabLast_ = false;
   footnoteMark_ = false;
   EnsureRun();
+}
+
+// What a field inside another shows, the outer one shows too: neither is
+// kept as a field without a result beside it. A paragraph mark in a field's
+// group is something it shows, which a group kept whole would repeat.
+void Reader::FieldShows() {
+  for (int f = cur_.chr.field; f >= 0 && !model_->fields[size_t(f)].result; f = model_->fields[size_t(f)].parent)
+    model_->fields[size_t(f)].result = true;
 }
 
 void Reader::EnsureRun() {
@@ -619,6 +651,7 @@ int Reader::CodePageOfFont(int font) const {
 }
 
 void Reader::EndParagraph(bool tableRow) {
+  FieldShows();
   FlushBytes();
   runOpen_ = false;
   Para& para = model_->paras.back();
@@ -899,12 +932,13 @@ void Reader::Destination(Kw kw, const Token& t) {
         own(kw == Kw::ListTable ? Dest::ListTable : Dest::ListOverrideTable);
       }
       return;
-    case Kw::ShpPict:
+    case Kw::ShpPict: return;  // its picture is read as usual, in the field around it if any
     case Kw::Field:
       // The field's result is read as text that belongs to the field.
       if (cur_.dest != Dest::Text || !wordIsFirst_) return;
       if (model_->fields.size() < kMaxFields) {
         model_->fields.emplace_back();
+        model_->fields.back().parent = cur_.chr.field;
         cur_.chr.field = int(model_->fields.size() - 1);
       }
       return;
@@ -917,6 +951,7 @@ void Reader::Destination(Kw kw, const Token& t) {
         SkipRestOfGroup();
         return;
       }
+      if (cur_.dest == Dest::Text) DropContentOfGroup();
       pict_ = PictState{};
       pict_.active = true;
       pict_.depth = stack_.size();
@@ -928,7 +963,7 @@ void Reader::Destination(Kw kw, const Token& t) {
         SkipRestOfGroup();
         return;
       }
-      FlushBytes();
+      DropContentOfGroup();
       obj_ = ObjectState{};
       obj_.active = true;
       obj_.depth = stack_.size();
@@ -1021,6 +1056,7 @@ void Reader::Footnote() {
   }
   const qsizetype start = cur_.start;
   const bool mark = footnoteMark_;
+  DropContentOfGroup();
   if (!SkipGroup()) {
     ended_ = true;  // cut off: an incomplete footnote is not kept
     return;
@@ -1053,6 +1089,7 @@ void Reader::FieldInstruction() {
   }
   const qsizetype start = cur_.start;
   const int field = cur_.chr.field;
+  if (cur_.dest == Dest::Text) DropContentOfGroup();
   if (!SkipGroup()) {
     ended_ = true;  // cut off: an incomplete instruction is not kept
     return;
@@ -1073,7 +1110,13 @@ void Reader::CharWord(Kw kw, const Token& t) {
   const bool on = !t.hasParam || n != 0;
   switch (kw) {
     case Kw::F: c.font = n; return;
-    case Kw::Plain: c = CharState{}; return;
+    case Kw::Plain: {
+      // The field the text belongs to is no formatting: it stays.
+      const int field = c.field;
+      c = CharState{};
+      c.field = field;
+      return;
+    }
     case Kw::B: c.bold = on; return;
     case Kw::I: c.italic = on; return;
     case Kw::Ul: c.underline = on ? kUnderlineSingle : kUnderlineNone; return;
@@ -1131,8 +1174,12 @@ void Reader::ParaWord(Kw kw, const Token& t) {
   const int n = t.param;
   switch (kw) {
     case Kw::Pard: p = ParaState{}; return;
-    case Kw::Par:
     case Kw::PageBreak:
+      // A break ends the paragraph that is open; right after a paragraph
+      // mark none is (LibreOffice writes \par\sect at each section change).
+      if (!p.intbl && model_->paras.back().runs.empty()) return;
+      [[fallthrough]];
+    case Kw::Par:
       if (p.intbl) {
         Unit(0x2028);  // a paragraph inside a table cell stays in the row
         return;
@@ -1286,12 +1333,14 @@ void Reader::FinishPicture() {
 }
 
 // A field the stream gave no result (a MACROBUTTON placeholder, a field
-// its writer leaves to the reader to compute) is kept whole as one object
-// at its place, showing what the field stands for, and written back as read.
+// its writer leaves to the reader to compute) is kept whole at its place and
+// written back as read. A placeholder's display text is text of the note;
+// any other such field shows its name as an object.
 void Reader::KeepFieldWithoutResult() {
   const int index = cur_.chr.field;
   FieldDef& field = model_->fields[size_t(index)];
   if (field.result || field.instruction.isEmpty() || stack_.back().dest != Dest::Text) return;
+  DropContentOfGroup();
   const QByteArray group(input_.data() + cur_.start, tok_.Offset() - cur_.start);
   const auto [shown, display] = ShownTextOfField(field.instruction, docCodePage_);
   const CharState saved = cur_.chr;
@@ -1300,9 +1349,17 @@ void Reader::KeepFieldWithoutResult() {
   FlushBytes();
   runOpen_ = false;
   Run run;
-  run.kind = Run::Object;
-  run.format = MakeOpaqueObjectFormat(group, kObjectField, QSizeF());
-  run.format.setProperty(display ? kObjectText : kObjectClass, shown);
+  if (display) {
+    run.text = shown;
+    QTextCharFormat placeholder;
+    placeholder.setProperty(kFieldPlaceholder, group);
+    placeholder.setProperty(kFieldId, index + 1);
+    run.format = placeholder;
+  } else {
+    run.kind = Run::Object;
+    run.format = MakeOpaqueObjectFormat(group, kObjectField, QSizeF());
+    run.format.setProperty(kObjectClass, shown);
+  }
   run.chr = model_->Intern(cur_.chr);
   cur_.chr = saved;
   model_->paras.back().runs.push_back(std::move(run));

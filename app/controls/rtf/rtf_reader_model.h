@@ -101,7 +101,7 @@ struct Run {
   Kind kind = Text;
   int chr = 0;  // index into ReadModel::chars
   QString text;
-  QTextFormat format;  // of an image or object
+  QTextFormat format;  // of an image or object; for text, what it adds (a placeholder)
   QImage image;
 };
 
@@ -133,6 +133,7 @@ struct FieldDef {
   QByteArray instruction;
   QString address;
   bool result = false;  // the field showed something of its own
+  int parent = -1;      // the field whose group holds this one's
 };
 
 // One level of a list of the list table: its number kind (\levelnfc), its

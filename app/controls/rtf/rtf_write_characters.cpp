@@ -65,14 +65,21 @@ CharState Writer::StateOf(const QTextCharFormat& f, int* codePage) {
 void Writer::CharChanges(const CharState& target) {
   CharState t = target;
   if (t.lang < 0) t.lang = cur_.lang;  // a language is never taken back
+  t.rtl = cur_.rtl;                    // the direction is the text's (Direction)
   if (t == cur_) return;
   CharState& c = cur_;
   if (t.color != c.color) Keyword("cf", t.color);
   if (t.back != c.back) Keyword("highlight", t.back);
   // Bold and italic also for right-to-left and complex-script text, which
   // other readers draw by \ab and \ai alone.
-  if (t.bold != c.bold) t.bold ? (Keyword("b"), Keyword("ab")) : (Keyword("b", 0), Keyword("ab", 0));
-  if (t.italic != c.italic) t.italic ? (Keyword("i"), Keyword("ai")) : (Keyword("i", 0), Keyword("ai", 0));
+  if (t.bold != c.bold) {
+    t.bold ? (Keyword("b"), Keyword("ab")) : (Keyword("b", 0), Keyword("ab", 0));
+    sides_.bold[size_t(c.rtl)] = t.bold;
+  }
+  if (t.italic != c.italic) {
+    t.italic ? (Keyword("i"), Keyword("ai")) : (Keyword("i", 0), Keyword("ai", 0));
+    sides_.italic[size_t(c.rtl)] = t.italic;
+  }
   if (t.underline != c.underline) {
     switch (t.underline) {
       case kUnderlineNone: Keyword("ulnone"); break;
@@ -109,6 +116,73 @@ void Writer::CharChanges(const CharState& target) {
   cur_ = t;
 }
 
+namespace {
+
+// 1 for a character of a right-to-left script, 0 for one of a left-to-right
+// script, -1 for one that takes the direction of the text around it.
+int StrongDirection(QChar c) {
+  switch (c.direction()) {
+    case QChar::DirR:
+    case QChar::DirAL: return 1;
+    case QChar::DirL: return 0;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+// Names the direction of the text that follows, and gives bold and italic
+// again for it where a reader of directions holds them otherwise.
+void Writer::Direction(int rtl) {
+  if (rtl == cur_.rtl) return;
+  Keyword(rtl ? "rtlch" : "ltrch");
+  cur_.rtl = rtl;
+  Sides& s = sides_;
+  if (s.bold[size_t(rtl)] != cur_.bold) {
+    cur_.bold ? (Keyword("b"), Keyword("ab")) : (Keyword("b", 0), Keyword("ab", 0));
+    s.bold[size_t(rtl)] = cur_.bold;
+  }
+  if (s.italic[size_t(rtl)] != cur_.italic) {
+    cur_.italic ? (Keyword("i"), Keyword("ai")) : (Keyword("i", 0), Keyword("ai", 0));
+    s.italic[size_t(rtl)] = cur_.italic;
+  }
+}
+
+// Text of one format, cut where its direction changes: each piece names its
+// direction before its properties. A character of no direction of its own
+// takes that of the last one with a direction in its paragraph (at the
+// paragraph's start, the paragraph's own), so where the pieces are cut
+// depends on the text alone, not on where its formats change.
+void Writer::RunText(const QChar* p, qsizetype n, const CharState& state, int codePage, bool table) {
+  if (n <= 0) return;
+  if (!cur_.rtl && !lastStrong_) {
+    // Below U+0590 no script runs right to left: Latin text needs no cut.
+    qsizetype k = 0;
+    while (k < n && p[k].unicode() < 0x0590) ++k;
+    if (k == n) {
+      CharChanges(state);
+      Text(p, n, codePage, table);
+      return;
+    }
+  }
+  auto directionOf = [&](QChar c) {
+    const int d = StrongDirection(c);
+    if (d >= 0) lastStrong_ = d;
+    return lastStrong_;
+  };
+  int dir = directionOf(p[0]);
+  for (qsizetype i = 0; i < n;) {
+    qsizetype end = i + 1;
+    int next = dir;
+    while (end < n && (next = directionOf(p[end])) == dir) ++end;
+    Direction(dir);
+    CharChanges(state);
+    Text(p + i, end - i, codePage, table);
+    i = end;
+    dir = next;
+  }
+}
+
 const CachedChar& Writer::CharOf(const QTextFragment& frag) {
   const int index = frag.charFormatIndex();
   if (index < 0) {
@@ -116,6 +190,7 @@ const CachedChar& Writer::CharOf(const QTextFragment& frag) {
     const QTextCharFormat f = frag.charFormat();
     none.state = StateOf(f, &none.codePage);
     none.object = f.isImageFormat() || IsOpaqueObject(f);
+    none.placeholder = f.hasProperty(kFieldPlaceholder) ? f.intProperty(kFieldId) : 0;
     none.field = FieldOf(f);
     return none;
   }
@@ -125,6 +200,7 @@ const CachedChar& Writer::CharOf(const QTextFragment& frag) {
     const QTextCharFormat f = frag.charFormat();
     c.state = StateOf(f, &c.codePage);
     c.object = f.isImageFormat() || IsOpaqueObject(f);
+    c.placeholder = f.hasProperty(kFieldPlaceholder) ? f.intProperty(kFieldId) : 0;
     c.field = FieldOf(f);
     c.made = true;
   }

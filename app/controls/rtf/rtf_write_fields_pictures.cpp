@@ -5,7 +5,10 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QTextFragment>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace rtf {
 namespace writing {
@@ -46,15 +49,42 @@ void Writer::EnterField(const FieldRef& field) {
   if (!field_.instruction.isEmpty()) {
     out_ += "}}";
     cur_ = outsideField_;
+    sides_ = sidesOutsideField_;
     afterWord_ = false;
   }
   field_ = field;
   if (field.instruction.isEmpty()) return;
   outsideField_ = cur_;
+  sidesOutsideField_ = sides_;
   out_ += "{\\field";
   out_ += field.instruction;
   out_ += "{\\fldrslt";
   afterWord_ = true;
+}
+
+// A field's placeholder text, from the fragment at it on, as far as the
+// range: while it is the text the field showed, the field's group is written
+// as read in its place and the iterator is left at its last fragment. A
+// placeholder the user changed is written as the text it now is.
+bool Writer::Placeholder(QTextBlock::iterator& it, int from, int to) {
+  const QTextFragment first = it.fragment();
+  const int id = CharOf(first).placeholder;
+  const QTextCharFormat f = first.charFormat();
+  QString shown;
+  QTextBlock::iterator last = it;
+  for (QTextBlock::iterator at = it; !at.atEnd() && CharOf(at.fragment()).placeholder == id; ++at) {
+    const QTextFragment frag = at.fragment();
+    const int fs = std::max(frag.position(), from), fe = std::min(frag.position() + frag.length(), to);
+    if (fs < fe) shown += frag.text().mid(fs - frag.position(), fe - fs);
+    last = at;
+  }
+  if (shown != f.stringProperty(kFieldPlaceholderText)) return false;
+  EnterField({});
+  CharChanges(StateOf(f, nullptr));
+  out_ += f.property(kFieldPlaceholder).toByteArray();
+  afterWord_ = false;
+  it = last;
+  return true;
 }
 
 void Writer::Picture(const QTextImageFormat& f) {

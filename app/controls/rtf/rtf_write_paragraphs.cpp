@@ -188,6 +188,7 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
   }
   para_ = w;
   paraWritten_ = true;
+  if (!piece) lastStrong_ = w.props.rtl;
   bool any = false;
   for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
     const QTextFragment frag = it.fragment();
@@ -196,6 +197,7 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
     const int fe = std::min(position + frag.length(), to);
     if (fs >= fe) continue;
     any = true;
+    if (CharOf(frag).placeholder && Placeholder(it, from, to)) continue;
     const CachedChar& cached = CharOf(frag);
     const CharState state = cached.state;
     const int codePage = cached.codePage;
@@ -216,9 +218,8 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
       }
       continue;
     }
-    CharChanges(state);
     const QString text = frag.text();
-    Text(text.constData() + (fs - position), fe - fs, codePage, w.table);
+    RunText(text.constData() + (fs - position), fe - fs, state, codePage, w.table);
   }
   EnterField({});
   if (!any && withMark) CharChanges(StateOf(block.charFormat(), nullptr));

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QHash>
 #include <QString>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <array>
@@ -20,7 +21,6 @@
 #include "controls/rtf/rtf_reader_model.h"
 #include "controls/rtf/rtf_writer.h"
 
-class QTextBlock;
 class QTextFragment;
 class QTextImageFormat;
 class QTextList;
@@ -73,6 +73,7 @@ struct CachedChar {
   CharState state;
   int codePage = 0;
   bool object = false;  // a picture or an opaque object
+  int placeholder = 0;  // the kFieldId of a field's placeholder text
   FieldRef field;
 };
 
@@ -99,6 +100,8 @@ class Writer {
   void Keyword(const char* word);
   void Keyword(const char* word, int value);
   void CharChanges(const CharState& t);
+  void Direction(int rtl);
+  void RunText(const QChar* p, qsizetype n, const CharState& state, int codePage, bool table);
   void ParaProps(const WParaState& p);
   void Numbering(const QTextBlock& block, const WParaState& p, bool pnGroup);
   void PnGroup(const WParaState& w);
@@ -111,6 +114,7 @@ class Writer {
   void Literal(char c);
   void Picture(const QTextImageFormat& f);
   void Block(const QTextBlock& block, int from, int to, bool withMark);
+  bool Placeholder(QTextBlock::iterator& it, int from, int to);
   void EnterField(const FieldRef& field);
   int ListNumberOf(const QTextList* list, const QTextListFormat& format, const WParaState& w);
   void ListTable();
@@ -126,6 +130,14 @@ class Writer {
   std::vector<QColor> colors_;
   QHash<QRgb, int> colorIndex_;
   CharState cur_;
+  // Readers that keep bold and italic apart for left-to-right and
+  // right-to-left text (LibreOffice) take \b, \ab, \i and \ai for the
+  // direction named last (\ltrch, \rtlch): what each direction holds.
+  struct Sides {
+    std::array<int, 2> bold{}, italic{};
+  };
+  Sides sides_;
+  int lastStrong_ = 0;  // the direction of the paragraph's text written last
   WParaState para_;
   QByteArray paraSignature_;
   bool paraWritten_ = false;
@@ -141,6 +153,7 @@ class Writer {
   // outside its group, which its closing brace brings back.
   FieldRef field_;
   CharState outsideField_;
+  Sides sidesOutsideField_;
   // The list table: \ls N is lists_[N - 1]. A list of the editor's own and
   // each list of the stream's table get one; a second first level with the
   // same id starts a list of its own, so its numbers start over.

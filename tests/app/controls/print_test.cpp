@@ -201,3 +201,35 @@ TEST(Print, PrintOnlyDocumentPaginatesAsACopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// On paper too, a list that starts at 5 shows 5, not Qt's 1.
+TEST(Print, AListThatStartsAtFiveIsPrintedWithFive) {
+  QFile file(QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/corpus/list_start_five.rtf"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray five = file.readAll();
+  QByteArray one = five;
+  one.replace("\\pnstart5", "\\pnstart1");
+  auto numberStrip = [](const QByteArray& rtf) {
+    EditorFixture f;
+    LoadNote(*f, rtf);
+    QImage page(600, 200, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    const QRect rc(0, 0, 1440 * 4, 1440 * 2);
+    f->ClearFormatCache();
+    f->FormatRange(&painter, rc, rc, 0, -1, true);
+    painter.end();
+    // Left of the first item's text (720 twips in), on its line.
+    return page.copy(0, 0, 44, 20);
+  };
+  const QImage fromFive = numberStrip(five), fromOne = numberStrip(one);
+  bool inked = false;
+  for (int y = 0; y < fromFive.height(); ++y)
+    for (int x = 0; x < fromFive.width(); ++x) inked |= qGray(fromFive.pixel(x, y)) < 128;
+  EXPECT_TRUE(inked) << "no number is printed";
+  EXPECT_NE(fromFive, fromOne);
+}
+
+}  // namespace

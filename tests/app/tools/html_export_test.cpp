@@ -14,6 +14,7 @@
 #include "support/documents_fixture.h"
 #include "support/escape_poller_double.h"
 #include "support/own_temp_folder.h"
+#include "support/rich_edit_fixture.h"
 #include "support/widget_shots.h"
 
 namespace fs = std::filesystem;
@@ -37,6 +38,15 @@ TEST(FillTemplate, OnePassNeverExpandsAValue) {
   EXPECT_EQ(NotesToHtml("a\rb\rc"), "a</p>\r\nb</p>\r\nc");
   EXPECT_EQ(NotesToHtml("<b>&\"\r"), "&lt;b&gt;&amp;&quot;</p>\r\n");
   EXPECT_EQ(NotesToHtml(QString("a") + QChar(0x0B) + "b\rc" + QChar(0x0B)), "a<br>b</p>\r\nc<br>");
+}
+
+// A placeholder's display text is text of the note, and exported as such.
+TEST(NoteDocumentToHtml, APlaceholdersTextIsExported) {
+  QFile file(QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/corpus/fields_without_result.rtf"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EditorFixture edit;
+  LoadNote(*edit, file.readAll());
+  EXPECT_EQ(NoteDocumentToHtml(*edit), "Dear [Click and type a name], it is .");
 }
 
 class HtmlExportTest : public DocumentsTest {

@@ -3,7 +3,6 @@
 // must agree with each other and with the stored formats.
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -32,20 +31,6 @@ QStringList InstalledFamilies(int count) {
     if (found.size() == count) break;
   }
   return found;
-}
-
-void Load(TMyRichEdit& edit, const QByteArray& rtf) {
-  QBuffer in;
-  in.setData(rtf);
-  in.open(QIODevice::ReadOnly);
-  edit.Lines().LoadFromStream(in);
-}
-
-QByteArray Store(TMyRichEdit& edit) {
-  QBuffer out;
-  out.open(QIODevice::WriteOnly);
-  edit.Lines().SaveToStream(out);
-  return out.data();
 }
 
 // The font families the layout draws each run of text in, as "text:family".
@@ -96,14 +81,14 @@ TEST(RtfDisplay, EachRunIsDrawnInItsStoredFont) {
   const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss " + families[0].toUtf8() + ";}{\\f2\\froman " +
                          families[1].toUtf8() + ";}}\\f0 sansA \\f2 serifB\\par}";
   EditorFixture first;
-  Load(*first, rtf);
+  LoadNote(*first, rtf);
   const QStringList drawn = DrawnFamilies(*first);
   const QStringList expected{QStringLiteral("sansA:") + QRawFont::fromFont(QFont(families[0])).familyName(),
                              QStringLiteral("serifB:") + QRawFont::fromFont(QFont(families[1])).familyName()};
   EXPECT_EQ(drawn, expected);
 
   EditorFixture again;
-  Load(*again, Store(*first));
+  LoadNote(*again, StoreNote(*first));
   EXPECT_EQ(DrawnFamilies(*again), drawn);
   EXPECT_EQ(Shot(*again), Shot(*first));
 }
@@ -120,13 +105,13 @@ TEST(RtfDisplay, RunsInFamiliesNotInstalledAreDrawnInOnesOfTheirKind) {
   const QString serif = substitute("Orlune Absent Serif", QFont::Serif);
   if (sans == serif) GTEST_SKIP() << "the system gives one family for both kinds";
   EditorFixture first;
-  Load(*first,
-       "{\\rtf1{\\fonttbl{\\f0\\fswiss Orlune Absent Sans;}{\\f2\\froman Orlune Absent Serif;}}"
-       "\\f0 sansA \\f2 serifB}");
+  LoadNote(*first,
+           "{\\rtf1{\\fonttbl{\\f0\\fswiss Orlune Absent Sans;}{\\f2\\froman Orlune Absent Serif;}}"
+           "\\f0 sansA \\f2 serifB}");
   const QStringList drawn = DrawnFamilies(*first);
   EXPECT_EQ(drawn, (QStringList{QStringLiteral("sansA:") + sans, QStringLiteral("serifB:") + serif}));
   EditorFixture again;
-  Load(*again, Store(*first));
+  LoadNote(*again, StoreNote(*first));
   EXPECT_EQ(DrawnFamilies(*again), drawn);
 }
 
@@ -135,7 +120,7 @@ TEST(RtfDisplay, RunsInFamiliesNotInstalledAreDrawnInOnesOfTheirKind) {
 // on the right; bold is written for other readers of right-to-left text.
 TEST(RtfDisplay, RightToLeftParagraphsKeepTheirDirectionSideAndNumbers) {
   EditorFixture first;
-  Load(*first, Fixture("right_to_left.rtf"));
+  LoadNote(*first, Fixture("right_to_left.rtf"));
   const QImage shot = Shot(*first);
   ASSERT_TRUE(shot.save(QStringLiteral(ORLUNE_PROGRAM_DIR "/rtf_right_to_left.png")));
   QTextDocument* doc = first->document();
@@ -169,15 +154,15 @@ TEST(RtfDisplay, RightToLeftParagraphsKeepTheirDirectionSideAndNumbers) {
     EXPECT_GE(InkedColumns(shot, bands[size_t(i)], edge - indent + 6, edge + 3).first, 0);
   }
 
-  const QByteArray stored = Store(*first);
+  const QByteArray stored = StoreNote(*first);
   EXPECT_NE(stored.indexOf("\\rtlpar"), -1);
   EXPECT_NE(stored.indexOf("\\b\\ab"), -1) << stored.toStdString();
   EditorFixture again;
-  Load(*again, stored);
+  LoadNote(*again, stored);
   const QImage back = Shot(*again);
   EXPECT_TRUE(back == shot) << stored.toStdString();
   if (back != shot) back.save(QStringLiteral(ORLUNE_PROGRAM_DIR "/rtf_right_to_left_stored.png"));
-  EXPECT_EQ(Store(*again).toStdString(), stored.toStdString());
+  EXPECT_EQ(StoreNote(*again).toStdString(), stored.toStdString());
 }
 
 // Right-to-left text typed into a note names no direction: Qt draws it in
@@ -187,10 +172,10 @@ TEST(RtfDisplay, TypedRightToLeftTextIsStoredAsItIsDrawn) {
   typed->WideSetText(U("\u05e9\u05dc\u05d5\u05dd abc"));
   const QImage shot = Shot(*typed);
   ASSERT_GT(InkedColumns(shot, QRectF(0, 0, shot.width(), 30)).first, shot.width() / 2);
-  const QByteArray stored = Store(*typed);
+  const QByteArray stored = StoreNote(*typed);
   EXPECT_NE(stored.indexOf("\\rtlpar\\qr"), -1) << stored.toStdString();
   EditorFixture again;
-  Load(*again, stored);
+  LoadNote(*again, stored);
   EXPECT_TRUE(Shot(*again) == shot);
 }
 

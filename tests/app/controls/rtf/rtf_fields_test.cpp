@@ -1,11 +1,9 @@
 // Fields, footnotes and the other groups that other programs write around
 // note text: what they show is read, and what they are is written back.
 #include <QFile>
-#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <gtest/gtest.h>
 
 #include "controls/rich_text_properties.h"
@@ -20,12 +18,6 @@ QTextCharFormat FormatAt(const QTextDocument& doc, int position) {
   QTextCursor c(const_cast<QTextDocument*>(&doc));
   c.setPosition(position + 1);
   return c.charFormat();
-}
-
-QTextCursor CursorAt(const QTextDocument& doc, int position) {
-  QTextCursor c(const_cast<QTextDocument*>(&doc));
-  c.setPosition(position);
-  return c;
 }
 
 QByteArray Resave(const QByteArray& rtf) {
@@ -100,10 +92,9 @@ TEST(RtfFields, OtherFieldsKeepTheirInstruction) {
   EXPECT_EQ(Resave(saved).toStdString(), saved.toStdString());
 }
 
-// An instruction word in the middle of a group is no instruction group:
-// nothing of it is kept, and saving again changes nothing.
 // A field the stream gives no result is kept whole and shows what it
-// stands for: a placeholder its display text, another field its name.
+// stands for: a placeholder its display text, as text of the note, another
+// field its name.
 TEST(RtfFields, FieldsWithoutAResultAreShownAndWrittenBackAsRead) {
   QFile file(QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/corpus/fields_without_result.rtf"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -114,11 +105,12 @@ TEST(RtfFields, FieldsWithoutAResultAreShownAndWrittenBackAsRead) {
   ASSERT_NE(rtf.indexOf(time), -1);
   QTextDocument doc;
   ASSERT_TRUE(rtf::LoadDocument(&doc, rtf));
-  EXPECT_EQ(doc.toRawText(), QStringLiteral("Dear \uFFFC, it is \uFFFC."));
+  EXPECT_EQ(doc.toRawText(), QStringLiteral("Dear [Click and type a name], it is \uFFFC."));
   const QTextCharFormat shown = FormatAt(doc, 5);
-  EXPECT_EQ(shown.intProperty(kObjectKind), int(kObjectField));
-  EXPECT_EQ(shown.stringProperty(kObjectText), QStringLiteral("[Click and type a name]"));
-  EXPECT_EQ(FormatAt(doc, 14).stringProperty(kObjectClass), QStringLiteral("{TIME}"));
+  EXPECT_EQ(shown.property(kFieldPlaceholder).toByteArray(), placeholder);
+  EXPECT_FALSE(shown.isAnchor());
+  EXPECT_EQ(FormatAt(doc, 36).intProperty(kObjectKind), int(kObjectField));
+  EXPECT_EQ(FormatAt(doc, 36).stringProperty(kObjectClass), QStringLiteral("{TIME}"));
   for (const bool objects : {true, false}) {
     rtf::WriteOptions options;
     options.objects = objects;
@@ -127,22 +119,17 @@ TEST(RtfFields, FieldsWithoutAResultAreShownAndWrittenBackAsRead) {
   }
   EXPECT_EQ(Resave(Resave(rtf)).toStdString(), Resave(rtf).toStdString());
 
-  // Drawn: the placeholder's text in the text's font, wider than the name.
-  QTextEdit edit;
-  edit.resize(500, 120);
-  ASSERT_TRUE(rtf::LoadDocument(edit.document(), rtf));
-  edit.show();
-  const QImage shot = edit.viewport()->grab().toImage();
-  const QRect from = edit.cursorRect(CursorAt(*edit.document(), 5)),
-              to = edit.cursorRect(CursorAt(*edit.document(), 6));
-  const QFontMetrics metrics(FormatAt(*edit.document(), 5).font());
-  EXPECT_NEAR(to.x() - from.x(), metrics.horizontalAdvance(QStringLiteral("[Click and type a name]")), 2);
-  int inked = 0;
-  for (int y = from.top(); y <= from.bottom(); ++y)
-    for (int x = from.x(); x < to.x(); ++x) inked += qGray(shot.pixel(x, y)) < 128;
-  EXPECT_GT(inked, 40);
+  // A placeholder changed in the note is the text it now is.
+  QTextCursor c(&doc);
+  c.setPosition(6);
+  c.insertText(QStringLiteral("X"));
+  const QByteArray changed = rtf::WriteDocument(doc);
+  EXPECT_EQ(changed.indexOf("MACROBUTTON"), -1) << changed.toStdString();
+  EXPECT_NE(changed.indexOf("Dear [XClick and type a name], it is " + time), -1);
 }
 
+// An instruction word in the middle of a group is no instruction group:
+// nothing of it is kept, and saving again changes nothing.
 TEST(RtfFields, AnInstructionWordInsideAGroupIsNotKept) {
   const QByteArray rtf =
       "{\\rtf1\\ansi See {\\field{\\pard\\s x\\*\\fldinst{HYPERLINK \"https://e.example/\"}}{\\fldrslt\\b "

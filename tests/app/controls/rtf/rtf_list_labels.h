@@ -9,25 +9,10 @@
 #include <QTextDocument>
 #include <QTextList>
 
+#include "controls/list_numbers.h"
 #include "controls/rich_text_properties.h"
 
 namespace rtf_test {
-
-inline QString Letters(int n) {
-  QString s;
-  for (int v = n; v > 0; v = (v - 1) / 26) s.prepend(QChar(u'a' + (v - 1) % 26));
-  return s;
-}
-
-inline QString Roman(int n) {
-  static const std::pair<int, const char*> digits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
-                                                       {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
-                                                       {5, "v"},    {4, "iv"},   {1, "i"}};
-  QString s;
-  for (const auto& [value, text] : digits)
-    while (n >= value) s += QLatin1String(text), n -= value;
-  return s;
-}
 
 // "" for a paragraph outside lists, "•" for a bullet.
 inline QString LabelOf(const QTextBlock& block) {
@@ -41,10 +26,10 @@ inline QString LabelOf(const QTextBlock& block) {
     case QTextListFormat::ListDisc:
     case QTextListFormat::ListCircle:
     case QTextListFormat::ListSquare: return QStringLiteral("\u2022");
-    case QTextListFormat::ListLowerAlpha: number = Letters(n); break;
-    case QTextListFormat::ListUpperAlpha: number = Letters(n).toUpper(); break;
-    case QTextListFormat::ListLowerRoman: number = Roman(n); break;
-    case QTextListFormat::ListUpperRoman: number = Roman(n).toUpper(); break;
+    case QTextListFormat::ListLowerAlpha: number = list_numbers::Letters(n); break;
+    case QTextListFormat::ListUpperAlpha: number = list_numbers::Letters(n).toUpper(); break;
+    case QTextListFormat::ListLowerRoman: number = list_numbers::Roman(n); break;
+    case QTextListFormat::ListUpperRoman: number = list_numbers::Roman(n).toUpper(); break;
     default: number = QString::number(n); break;
   }
   return f.numberPrefix() + number + f.numberSuffix();

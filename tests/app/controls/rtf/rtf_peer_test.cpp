@@ -11,32 +11,38 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "controls/rtf/rtf_reader.h"
 #include "controls/rtf/rtf_writer.h"
 #include "support/outside_tool.h"
+#include "support/rich_edit_fixture.h"
 
 namespace {
 
 QString WritersDir() { return QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/writers"); }
 
 // Converts the files to plain text in one run; true when every file came out.
-bool ConvertToText(const QString& soffice, const QString& profile, const QStringList& files, const QString& outDir) {
+bool Convert(const QString& soffice, const QString& profile, const QStringList& files, const QString& outDir,
+             const QString& filter, const QString& extension) {
   QProcess p;
   QStringList args{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
                    QStringLiteral("--headless"),
                    QStringLiteral("--convert-to"),
-                   QStringLiteral("txt:Text (encoded):UTF8"),
+                   filter,
                    QStringLiteral("--outdir"),
                    outDir};
   args += files;
   p.start(soffice, args);
   if (!p.waitForFinished(300000)) return false;
   for (const QString& f : files)
-    if (!QFile::exists(outDir + QLatin1Char('/') + QFileInfo(f).completeBaseName() + QStringLiteral(".txt")))
-      return false;
+    if (!QFile::exists(outDir + QLatin1Char('/') + QFileInfo(f).completeBaseName() + extension)) return false;
   return true;
+}
+
+bool ConvertToText(const QString& soffice, const QString& profile, const QStringList& files, const QString& outDir) {
+  return Convert(soffice, profile, files, outDir, QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral(".txt"));
 }
 
 QString ReadText(const QString& path) {
@@ -80,6 +86,53 @@ TEST(RtfPeer, LibreOfficeReadsOurFilesAsTheOriginals) {
     EXPECT_EQ(ReadText(ours + QLatin1Char('/') + txt).toStdString(),
               ReadText(originals + QLatin1Char('/') + txt).toStdString());
   }
+}
+
+// The styles LibreOffice shows a word in, from its HTML: "b", "i", "bi" or
+// "" (the tags open around the word's first place).
+std::string StylesOf(const QString& html, const QString& word) {
+  const qsizetype at = html.indexOf(word);
+  if (at < 0) return "missing";
+  const QString before = html.left(at);
+  auto open = [&](const char* tag) {
+    return before.count(QRegularExpression(QStringLiteral("<%1>").arg(QLatin1String(tag)))) >
+           before.count(QRegularExpression(QStringLiteral("</%1>").arg(QLatin1String(tag))));
+  };
+  return std::string(open("b") ? "b" : "") + (open("i") ? "i" : "");
+}
+
+// Right-to-left bold and italic, as the editor stores them, are bold and
+// italic in LibreOffice too, which takes \ab and \ai only after \rtlch.
+TEST(RtfPeer, LibreOfficeShowsStoredRightToLeftBoldAndItalic) {
+  QFile in(QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/corpus/right_to_left_bold_italic.rtf"));
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  EditorFixture edit;
+  LoadNote(*edit, in.readAll());
+  const QByteArray stored = StoreNote(*edit);
+  // Each right-to-left run names its direction before its bold and italic.
+  const qsizetype direction = stored.indexOf("\\rtlch\\b\\ab");
+  EXPECT_NE(direction, -1) << stored.toStdString();
+  EXPECT_LT(direction, stored.indexOf("\\'f9\\'ec\\'e5\\'ed"));
+  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (soffice.isEmpty()) SKIP_WITHOUT_OUTSIDE_TOOL("LibreOffice (soffice)");
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile out(dir.filePath(QStringLiteral("stored.rtf")));
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(stored);
+  out.close();
+  ASSERT_TRUE(Convert(soffice, dir.filePath(QStringLiteral("profile")), {out.fileName()}, dir.path(),
+                      QStringLiteral("html"), QStringLiteral(".html")));
+  QFile html(dir.filePath(QStringLiteral("stored.html")));
+  ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+  const QString page = QString::fromUtf8(html.readAll());
+  SCOPED_TRACE(page.toStdString());
+  EXPECT_EQ(StylesOf(page, U("\u05e9\u05dc\u05d5\u05dd")), "b");
+  EXPECT_EQ(StylesOf(page, U("\u05d0\u05d7\u05ea")), "i");
+  EXPECT_EQ(StylesOf(page, U("\u05e9\u05ea\u05d9\u05dd")), "");
+  EXPECT_EQ(StylesOf(page, QStringLiteral("Latin")), "b");
+  EXPECT_EQ(StylesOf(page, U("\u05e2\u05d1\u05e8\u05d9\u05ea")), "b");
+  EXPECT_EQ(StylesOf(page, QStringLiteral("end")), "");
 }
 
 }  // namespace

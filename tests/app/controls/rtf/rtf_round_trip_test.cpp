@@ -287,6 +287,51 @@ TEST(RtfReader, DamagedInputStillLoads) {
   }
 }
 
+// A group kept whole as read (a field without a result, an object, a
+// footnote, a field's instruction) holds what was read inside it before its
+// word: that shows once, in the group, and saving again changes nothing.
+TEST(RtfRoundTrip, WhatAGroupKeptWholeHoldsIsWrittenOnce) {
+  struct Case {
+    const char* rtf;
+    const char* once;  // written exactly once
+  } cases[] = {
+      {"{\\rtf1 a{\\field{\\*\\fldinst MACROBUTTON M x y}{\\field{\\*\\fldinst HYPERLINK \"http://a/\"}{\\fldrslt "
+       "in}}}b}",
+       "HYPERLINK"},
+      {"{\\rtf1 a{\\field{\\*\\fldinst HYPERLINK \"http://a/\"}{\\fl\\plain cq}}b}", "cq"},
+      {"{\\rtf1 a{{\\*\\shppict{\\pict\\wmetafile8 00}}\\pict\\wmetafile8 01}b}", "wmetafile8 00"},
+      {"{\\rtf1 a{\\field{\\*{\\*\\shppict{\\pict\\wmetafile8 00}}\\fldinst PAGE}{\\fldrslt 3}}b}", "wmetafile8 00"},
+      {"{\\rtf1 a{{xy}\\field{\\*\\fldinst MACROBUTTON M p q}}b}", "xy"},
+      {"{\\rtf1 a{\\field{\\*\\fldinst MACROBUTTON M p q}\\par zz}b}", "zz"},
+      {"{\\rtf1 One{\\*{xy}\\footnote \\chftn First}b}", "xy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    const QByteArray saved = Save(c.rtf);
+    EXPECT_EQ(saved.count(c.once), 1) << saved.toStdString();
+    EXPECT_EQ(Save(saved).toStdString(), saved.toStdString());
+  }
+}
+
+// Where a run's direction is named depends on the text alone: a format
+// change that writes nothing cuts nothing, so a note saved, read and saved
+// again is the same.
+TEST(RtfRoundTrip, RightToLeftRunsAreCutByTheTextNotByItsFormats) {
+  const QString text = QStringLiteral("-\u05d0\u05d1 283 Second");
+  QTextDocument whole, cut;
+  QTextCursor(&whole).insertText(text);
+  QTextCursor c(&cut);
+  QTextCharFormat unwritten;
+  unwritten.setProperty(QTextFormat::UserProperty + 999, true);  // no word of the stream
+  c.insertText(text.left(8), unwritten);
+  c.insertText(text.mid(8), QTextCharFormat());
+  const QByteArray saved = rtf::WriteDocument(whole);
+  const qsizetype hebrew = saved.indexOf("-\\u1488?\\u1489? 283 \\ltrch Second");
+  EXPECT_NE(hebrew, -1) << saved.toStdString();
+  EXPECT_LT(saved.indexOf("\\rtlch"), hebrew);
+  EXPECT_EQ(rtf::WriteDocument(cut).toStdString(), saved.toStdString());
+}
+
 // A row with more cells than edges gets invented edges on saving; they stay
 // within what the reader accepts, so saving again changes nothing.
 TEST(RtfRoundTrip, WideRowsAreAFixedPoint) {

@@ -1,0 +1,42 @@
+#pragma once
+// Numbers of list items that Qt 6.4 cannot draw: its lists count from 1
+// whatever their start. An item of a list that starts elsewhere has Qt's
+// marker switched off in its paragraph format and gets its number drawn
+// here, counted from the list's start, where and as Qt draws a number. The
+// list format keeps the start for writing.
+
+#include <QString>
+
+class QPainter;
+class QPalette;
+class QRectF;
+class QTextBlock;
+class QTextCursor;
+class QTextDocument;
+class QTextList;
+
+namespace list_numbers {
+
+// Switches Qt's marker off for the cursor's paragraph when its list is
+// numbered from another start than 1.
+void KeepNumberOf(QTextCursor& cursor);
+// The same for every item of the list.
+void KeepNumbersOf(QTextList* list);
+
+// A number as lower-case letters (a .. z, aa ..) and as lower-case roman
+// digits, for n from 1.
+QString Letters(int n);
+QString Roman(int n);
+
+// The number text of an item whose number is drawn here; empty for any
+// other paragraph.
+QString NumberOf(const QTextBlock& block);
+
+// Draws the numbers of such items whose paragraphs meet the clip, in
+// document coordinates, with the palette's text colour where the item's
+// text names none; an item whose first character is in the selection
+// [selectionStart, selectionEnd) gets the palette's selection colours.
+void Draw(QPainter* painter, const QTextDocument* document, const QRectF& clip, const QPalette& palette,
+          int selectionStart = -1, int selectionEnd = -1);
+
+}  // namespace list_numbers

@@ -1,0 +1,71 @@
+// Rich text that other programs wrote, pasted into a note or loaded from a
+// file in the window: the note shows it as it is and stores it once, however
+// often it is stored.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include "controls/wide_strings_rtf.h"
+#include "support/documents_fixture.h"
+
+namespace {
+
+class NoteRichTextArrivalTest : public DocumentsTest {
+ protected:
+  TMainForm& OpenEmptyNote() {
+    const std::string path = MakeDocument("arrivals.ozt", {{"0\\", "First", ""}, {"1\\", "Second", "other note"}});
+    return StartOnFirstItem(path);
+  }
+  TMyRichEdit& Edit() { return *form_->MyRichEdit1; }
+  QTreeWidgetItem* First() { return form_->MyTreeView1->topLevelItem(0); }
+  QTreeWidgetItem* Second() { return form_->MyTreeView1->topLevelItem(1); }
+  static QByteArray Fixture(const char* name) {
+    QFile f(QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/corpus/") + QLatin1String(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll();
+  }
+};
+
+TEST_F(NoteRichTextArrivalTest, APastedLinkedPictureIsStoredOnceAtEveryStore) {
+  TMainForm& form = OpenEmptyNote();
+  auto* data = new QMimeData;
+  richedit_stream::PutRtf(data, Fixture("linked_picture_field.rtf"));
+  QGuiApplication::clipboard()->setMimeData(data);
+  form.Menu_EditorPasteClick(nullptr);
+  // The pasted paragraph's mark ends it; the editor's own empty paragraph follows.
+  const QString shown = QStringLiteral("Logo: \uFFFC end.\r");
+  ASSERT_EQ(Edit().WideGetText(), shown);
+  for (int store = 1; store <= 3; ++store) {
+    SCOPED_TRACE(store);
+    LeaveAndReturn(First(), Second());
+    const QByteArray stored = QByteArray::fromStdString(StoredNoteOf(First()));
+    EXPECT_EQ(stored.count("{\\pict"), 1) << stored.toStdString();
+    EXPECT_NE(stored.indexOf("HYPERLINK \"http://x.example/\""), -1);
+    EXPECT_EQ(Edit().WideGetText(), shown);
+    // A change makes the next leave store the note again.
+    Edit().SetSelection(0, 0, false);
+    Edit().WideSetSelText(QStringLiteral("x"));
+    Edit().SetSelection(0, 1, false);
+    Edit().WideSetSelText(QString());
+    Edit().SetModified(true);
+  }
+}
+
+TEST_F(NoteRichTextArrivalTest, AFileWithBreaksAfterParagraphMarksLoadsWithoutInventedParagraphs) {
+  TMainForm& form = OpenEmptyNote();
+  const QString file = QString::fromStdString(folder_) + QStringLiteral("sections.rtf");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Fixture("par_before_section_breaks.rtf"));
+  }
+  prompts_.AnswerFiles({file});
+  form.Menu_LoadTextFileClick(nullptr);
+  const QString text = QStringLiteral("one\rtwo\rthree\rfour\r\rafter an empty one");
+  EXPECT_EQ(Edit().WideGetText(), text);
+  LeaveAndReturn(First(), Second());
+  EXPECT_EQ(Edit().WideGetText(), text);
+  EXPECT_EQ(QByteArray::fromStdString(StoredNoteOf(First())).count("\\par\r\n"), 6);
+}
+
+}  // namespace
