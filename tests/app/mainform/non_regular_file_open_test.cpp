@@ -90,7 +90,7 @@ TEST_F(NonRegularFileOpenTest, APipeADeviceOrAProcFileIsRefusedByName) {
       {pipe_, true, " ' is a named pipe, not a document file.", false},
       {"/dev/null", false, " ' is a device, not a document file.", false},
       {"/dev/zero", true, " ' is a device, not a document file.", false},
-      {"/proc/self/status", true, " ' is not an Orlune document.", true},
+      {"/proc/self/status", true, " ' is not an Orlune document.", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + (c.readOnly ? " read-only" : ""));
