@@ -165,4 +165,46 @@ TEST_F(TitleEditingKeysTest, AClickRenameGivesWayToWhatTakesTheKeyboardFirst) {
   EXPECT_TRUE(prompts_.failures.empty());
 }
 
+// F2 and Enter write nothing back; a long title that is edited is stored
+// whole; one longer than the line editor is made for is not opened in place,
+// and the window says so.
+TEST_F(TitleEditingKeysTest, ALongTitleIsWrittenBackWholeOrNotAtAll) {
+  const std::string fits(32767, 'a');
+  const std::string longer(40000, 'b');
+  const std::string path = MakeDocument("long.ozt", {{"0\\", fits, ""}, {"1\\", longer, ""}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
+  form.MyTreeView1->setFocus();
+
+  Key(Qt::Key_F2);
+  ASSERT_NE(OpenTitleEditor(form), nullptr);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Title(form, "\\Ventrel\\data\\0\\"), fits);
+  EXPECT_FALSE(form.Dvk()->dvk_ismodified(form.Document())) << "an unchanged title is not written back";
+
+  Key(Qt::Key_F2);
+  ASSERT_NE(OpenTitleEditor(form), nullptr);
+  Key(Qt::Key_End);
+  Type("!");
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Title(form, "\\Ventrel\\data\\0\\"), fits + "!");
+
+  ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(1)));
+  form.MyTreeView1->setFocus();
+  prompts_.asked.clear();
+  prompts_.AnswerMessageBox(IDOK);
+  Key(Qt::Key_F2);
+  EXPECT_EQ(OpenTitleEditor(form), nullptr);
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text.toStdString(),
+            "The title of this item has 40000 characters: it is too long to edit in place (at most 32767).");
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Title(form, "\\Ventrel\\data\\1\\"), longer);
+  EXPECT_EQ(form.MyTreeView1->topLevelItem(1)->text(0).size(), 40000);
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
 }  // namespace
