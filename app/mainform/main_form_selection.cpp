@@ -66,6 +66,12 @@ class TOutlineSelectionGate : public QItemSelectionModel {
     // Only the item that became current may be highlighted: a refused item
     // stays unselected whatever the view asks.
     if (!Structural() && (command & Select) && !selection.isEmpty() && !selection.contains(currentIndex())) return;
+    // And the current item stays highlighted: commands work on it, so a
+    // click on empty space must not make it look unselected. Only a change
+    // of the current item (or none) takes its highlight.
+    if (!Structural() && currentIndex().isValid() && !selection.contains(currentIndex()) &&
+        (command & (Clear | Deselect | Toggle)))
+      return;
     QItemSelectionModel::select(selection, command);
   }
   void select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override {

@@ -208,3 +208,66 @@ TEST_F(TitleEditingKeysTest, ALongTitleIsWrittenBackWholeOrNotAtAll) {
 }
 
 }  // namespace
+
+namespace {
+
+// After Undelete mode reloads the outline, the item that looks selected is
+// the one commands work on, whatever the clicks; a click that selects an item
+// opens no title editor, so Del then deletes the branch, not the title.
+TEST_F(TitleEditingKeysTest, TheSelectionShownIsTheSelectionAndAClickThatSelectsNeverRenames) {
+  const std::string path = MakeDocument("shown.ozt", {{"0\\", "First", ""}, {"1\\", "Second", ""}});
+  TMainForm& form = Start();
+  form.show();
+  form.resize(700, 500);
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(1)));
+  form.MyTreeView1->setFocus();
+  form.Menu_AdvancedUndoModeClick(nullptr);
+  QApplication::processEvents();
+
+  TMyTreeView* tree = form.MyTreeView1;
+  const auto shown = [tree] {
+    std::vector<QTreeWidgetItem*> items;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+      if (tree->selectionModel()->isSelected(tree->indexFromItem(tree->topLevelItem(i))))
+        items.push_back(tree->topLevelItem(i));
+    return items;
+  };
+  const auto click = [tree](const QPoint& at) {
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::qWait(QApplication::doubleClickInterval() + 150);
+  };
+  using Items = std::vector<QTreeWidgetItem*>;
+  ASSERT_NE(form.SelectedNode(), nullptr);
+  EXPECT_EQ(shown(), Items{form.SelectedNode()});
+
+  // A click on empty space below the items leaves the selection as it is,
+  // and shown.
+  click(QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 5));
+  EXPECT_EQ(shown(), Items{form.SelectedNode()});
+  EXPECT_EQ(form.SelectedNode(), tree->topLevelItem(1));
+
+  // One click on the other item selects it and renames nothing.
+  QTreeWidgetItem* first = tree->topLevelItem(0);
+  click(tree->visualItemRect(first).center());
+  EXPECT_EQ(OpenTitleEditor(form), nullptr) << "a click that selects opened the title editor";
+  EXPECT_EQ(form.SelectedNode(), first);
+  EXPECT_EQ(shown(), Items{first});
+  prompts_.asked.clear();
+  prompts_.AnswerMessageBox(IDNO);
+  Key(Qt::Key_Delete);
+  ASSERT_EQ(prompts_.asked.size(), 1u) << "Del went to the title";
+  EXPECT_EQ(prompts_.asked[0].text.toStdString(), "Do you really want to delete current branch?");
+  EXPECT_EQ(Title(form, "\\Ventrel\\data\\0\\"), "First");
+
+  // A click on the item that is selected still renames it.
+  click(tree->visualItemRect(first).center());
+  QLineEdit* editor = OpenTitleEditor(form);
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_Escape);
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
+}
+
+}  // namespace
