@@ -4,6 +4,7 @@
 // never the output; the export of the print text.
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QTextBlock>
 #include <QTextList>
 #include <algorithm>
@@ -368,6 +369,58 @@ TEST_F(PrintLayoutTest, FootnotesPrintTheirTextsAfterTheNote) {
     form_.reset();
     EXPECT_EQ(ReadEntry(path, "\\Ventrel\\data\\0\\_~_~_notes.rtf"), note);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Esc at the n-th poll; at each poll it notes what the status bar's
+// progress shows.
+class TProgressWatchingEsc : public TEscapePoller {
+ public:
+  TProgressWatchingEsc(TMainForm& window, int escAt) : window_(window), escAt_(escAt) {}
+  bool PeekEscapeKey(QWidget*) override {
+    const QProgressBar* bar = window_.ProgressBar1;
+    shown.push_back(bar->isVisibleTo(&window_) ? bar->value() : -1);
+    maximum = bar->maximum();
+    return int(shown.size()) == escAt_;
+  }
+  std::vector<int> shown;  // the bar's value at each poll, -1 while hidden
+  int maximum = 0;
+
+ private:
+  TMainForm& window_;
+  int escAt_;
+};
+
+// A long print shows its progress page by page, and Esc stops it after the
+// page being printed, as a long copy stops: the file it was writing goes.
+TEST_F(PrintJobTest, ALongPrintShowsItsProgressAndEscStopsIt) {
+  ConfigOptions.PromptLine.ProgressBar = true;
+  const int count = PrinterPageCount();
+  ASSERT_GE(count, 3);
+  PrintInto(pdf_);
+  {
+    // The composition is made: the job polls once per page.
+    TProgressWatchingEsc watch(*form_, 0);
+    TScopedEscapePoller scoped(watch);
+    ASSERT_TRUE(Dialog().RunPrintJob(1, INT_MAX));
+    ASSERT_EQ(int(watch.shown.size()), count);
+    for (int page = 1; page <= count; ++page) EXPECT_EQ(watch.shown[size_t(page - 1)], page) << page;
+    EXPECT_EQ(watch.maximum, count);
+    EXPECT_EQ(PdfPages(pdf_), count);
+  }
+  EXPECT_FALSE(form_->ProgressBar1->isVisibleTo(form_.get())) << "the bar goes with the job";
+
+  const QString cut = QString::fromStdString(folder_ + "cancelled.pdf");
+  PrintInto(cut);
+  TProgressWatchingEsc esc(*form_, 2);
+  TScopedEscapePoller scoped(esc);
+  EXPECT_FALSE(Dialog().RunPrintJob(1, INT_MAX));
+  EXPECT_EQ(esc.shown, (std::vector<int>{1, 2})) << "stopped after the second page";
+  EXPECT_FALSE(QFileInfo::exists(cut)) << "a cancelled print leaves no file that looks whole";
+  EXPECT_FALSE(form_->IsBusyOrAsking());
 }
 
 }  // namespace
