@@ -27,6 +27,17 @@ class TitleEditingKeysTest : public DocumentsTest {
     QTest::keyClicks(focus, text);
     QApplication::processEvents();
   }
+  // The window active with the document open, its first item selected and
+  // the outline holding the keyboard.
+  TMainForm& StartOnOutline(const std::string& path) {
+    TMainForm& form = Start();
+    EXPECT_TRUE(form.OpenDocument(path, false, false, false));
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_TRUE(form.SelectNode(form.GetFirstNode()));
+    form.MyTreeView1->setFocus();
+    return form;
+  }
   std::string Title(TMainForm& form, const char* path) {
     TFolderEntry* folder = form.Dvk()->dvk_get_folder(form.Document(), path, false);
     const char* hint = folder ? form.Dvk()->dvk_entry_gethint(reinterpret_cast<_TEntryBase*>(folder)) : nullptr;
@@ -36,12 +47,7 @@ class TitleEditingKeysTest : public DocumentsTest {
 
 TEST_F(TitleEditingKeysTest, TabCommitsTheTitleAndEditsNothingElse) {
   const std::string path = MakeDocument("tab.ozt", {{"0\\", "First", ""}, {"1\\", "Second", ""}, {"2\\", "Third", ""}});
-  TMainForm& form = Start();
-  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
-  form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
-  form.MyTreeView1->setFocus();
+  TMainForm& form = StartOnOutline(path);
 
   for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
     SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
@@ -71,12 +77,7 @@ TEST_F(TitleEditingKeysTest, TabCommitsTheTitleAndEditsNothingElse) {
 
 TEST_F(TitleEditingKeysTest, TabFromTheOutlineGoesToTheNoteEditor) {
   const std::string path = MakeDocument("focus.ozt", {{"0\\", "First", "note"}});
-  TMainForm& form = Start();
-  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
-  form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
-  form.MyTreeView1->setFocus();
+  TMainForm& form = StartOnOutline(path);
   ASSERT_EQ(QApplication::focusWidget(), form.MyTreeView1);
   Key(Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), form.MyRichEdit1);
@@ -172,12 +173,7 @@ TEST_F(TitleEditingKeysTest, ALongTitleIsWrittenBackWholeOrNotAtAll) {
   const std::string fits(32767, 'a');
   const std::string longer(40000, 'b');
   const std::string path = MakeDocument("long.ozt", {{"0\\", fits, ""}, {"1\\", longer, ""}});
-  TMainForm& form = Start();
-  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
-  form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
-  form.MyTreeView1->setFocus();
+  TMainForm& form = StartOnOutline(path);
 
   Key(Qt::Key_F2);
   ASSERT_NE(OpenTitleEditor(form), nullptr);
@@ -216,14 +212,9 @@ namespace {
 // opens no title editor, so Del then deletes the branch, not the title.
 TEST_F(TitleEditingKeysTest, TheSelectionShownIsTheSelectionAndAClickThatSelectsNeverRenames) {
   const std::string path = MakeDocument("shown.ozt", {{"0\\", "First", ""}, {"1\\", "Second", ""}});
-  TMainForm& form = Start();
-  form.show();
+  TMainForm& form = StartOnOutline(path);
   form.resize(700, 500);
-  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
-  form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(1)));
-  form.MyTreeView1->setFocus();
   form.Menu_AdvancedUndoModeClick(nullptr);
   QApplication::processEvents();
 
