@@ -1,7 +1,6 @@
 // The print document of the print dialog: the staging editor, page counting
 // and drawing onto any device, the print job and the text export.
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
@@ -12,15 +11,13 @@
 #include "controls/my_rich_edit.h"
 #include "foundation/config_options.h"
 #include "mainform/main_form.h"
-#include "mainform/main_form_state.h"
-#include "platform/escape_poller.h"
 #include "platform/exception.h"
 #include "platform/message_box.h"
 #include "platform/printer.h"
 #include "platform/prompt_service.h"
 #include "tools/page_setup_dialog.h"
-#include "tools/long_operation.h"
 #include "tools/print_compose.h"
+#include "tools/print_progress.h"
 
 namespace {
 
@@ -46,31 +43,18 @@ class __TPrintingBeginEnd {
   QPainter painter_;
 };
 
-// The printer's sheets, with the job's progress on the status bar and Esc
-// (aimed at the main window or the print dialog) stopping it after the page
-// being drawn, as a long copy stops.
+// The printer's sheets; the job's progress counts the pages drawn.
 class TPrinterPageSink : public TPageSink {
  public:
-  TPrinterPageSink(QPrinter& printer, TMainForm& window, QWidget* dialog, int firstPage, int pages)
-      : printer_(printer), window_(window), dialog_(dialog), firstPage_(firstPage) {
-    if (ConfigOptions.PromptLine.ProgressBar) hint_.ShowProgress(pages, QStringLiteral("Printing (Esc:Abort)"));
-  }
+  TPrinterPageSink(QPrinter& printer, TPrintProgress& progress, int firstPage)
+      : printer_(printer), progress_(progress), firstPage_(firstPage) {}
   void NewPage() override { printer_.newPage(); }
-  bool PageDrawn(int page) override {
-    if (ConfigOptions.PromptLine.ProgressBar) hint_.SetProgress(page - firstPage_ + 1);
-    // A pass over the waiting events is cheap beside a page.
-    if (PeekEscapeKey(&window_, dialog_)) cancelled_ = true;
-    return !cancelled_;
-  }
-  bool Cancelled() const { return cancelled_; }
+  bool PageDrawn(int page) override { return progress_.PageDone(page - firstPage_ + 1); }
 
  private:
   QPrinter& printer_;
-  TMainForm& window_;
-  QWidget* dialog_;
+  TPrintProgress& progress_;
   int firstPage_;
-  TAutoHintLine hint_{QStringLiteral("Printing ..."), true, false};
-  bool cancelled_ = false;
 };
 
 // Whether the text holds more than blanks and control characters; stops at
@@ -162,23 +146,17 @@ bool TDlgBox_PageSetup::RunPrintJob(int firstPage, int lastPage) {
   if (count <= 0 || firstPage > lastPage || firstPage > count || lastPage < 1) return false;
   if (!ChoosePrintOutput(*window_, printer)) return false;
   const QString title = QString::fromUtf8(ConfigOptions.application.title.c_str());
-  // The window is busy while the pages go out: the user's input waits, and
-  // Esc is recorded for the sink.
-  TLongOperation operation(*window_);
   const int first = std::max(firstPage, 1);
-  bool cancelled = false;
+  TPrintProgress progress(*window_, this, std::min(lastPage, count) - first + 1);
   {
-    TPrinterPageSink sink(printer, *window_, this, first, std::min(lastPage, count) - first + 1);
+    TPrinterPageSink sink(printer, progress, first);
     __TPrintingBeginEnd job(printer, title);
     PrintOrRenderPages(printer, &job.Painter(), paper, firstPage, lastPage, &sink);
-    cancelled = sink.Cancelled();
-    // A printer may drop the pages sent so far; the file writer cannot.
-    if (cancelled) printer.abort();
+    // While the painter is active: a printer may drop the pages sent so far.
+    if (progress.Cancelled()) AbortStoppedPrint(printer);
   }
-  // A cancelled print into a file leaves no file that looks whole.
-  if (cancelled && printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-    QFile::remove(printer.outputFileName());
-  return !cancelled;
+  if (progress.Cancelled()) RemoveStoppedPrintFile(printer);
+  return !progress.Cancelled();
 }
 
 void TDlgBox_PageSetup::Btn_ExportClick() {

@@ -423,4 +423,33 @@ TEST_F(PrintJobTest, ALongPrintShowsItsProgressAndEscStopsIt) {
   EXPECT_FALSE(form_->IsBusyOrAsking());
 }
 
+// Printing the editor's text is a long print too.
+TEST_F(PrintJobTest, TheTextPrintCommandShowsItsProgressAndEscStopsIt) {
+  ConfigOptions.PromptLine.ProgressBar = true;
+  QString text;
+  for (int line = 0; line < 400; ++line) text += QStringLiteral("Line %1 of a long note\n").arg(line);
+  form_->MyRichEdit1->WideSetText(text);
+  const int length = form_->MyRichEdit1->GetTextLen();
+  PrintInto(pdf_);
+  {
+    TProgressWatchingEsc watch(*form_, 0);
+    TScopedEscapePoller scoped(watch);
+    form_->Menu_PrintRTFClick(nullptr);
+    ASSERT_GE(watch.shown.size(), 3u);
+    EXPECT_EQ(int(watch.shown.size()), PdfPages(pdf_)) << "one poll a page";
+    EXPECT_TRUE(std::is_sorted(watch.shown.begin(), watch.shown.end()));
+    EXPECT_GT(watch.shown.front(), 0);
+    EXPECT_EQ(watch.shown.back(), length);
+    EXPECT_EQ(watch.maximum, length);
+  }
+  const QString cut = QString::fromStdString(folder_ + "cancelled.pdf");
+  PrintInto(cut);
+  TProgressWatchingEsc esc(*form_, 2);
+  TScopedEscapePoller scoped(esc);
+  form_->Menu_PrintRTFClick(nullptr);
+  EXPECT_EQ(esc.shown.size(), 2u) << "stopped after the second page";
+  EXPECT_FALSE(QFileInfo::exists(cut));
+  EXPECT_FALSE(form_->IsBusyOrAsking());
+}
+
 }  // namespace
