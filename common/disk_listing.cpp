@@ -30,6 +30,7 @@ bool NoCaseLess(const std::string& a, const std::string& b) {
 bool ListDiskFolder(const std::string& folder, TDiskListing* out, std::string* error) {
   out->files.clear();
   out->folders.clear();
+  out->unreadable.clear();
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) {
     if (error) *error = std::strerror(errno);
@@ -45,8 +46,13 @@ bool ListDiskFolder(const std::string& folder, TDiskListing* out, std::string* e
       out->folders.emplace_back(e->d_name);
     } else if (S_ISREG(st.st_mode)) {
       out->files.emplace_back(e->d_name);
-    } else if (S_ISLNK(st.st_mode) && ::fstatat(dirFd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) {
-      out->files.emplace_back(e->d_name);
+    } else if (!S_ISLNK(st.st_mode)) {
+      out->unreadable.emplace_back(e->d_name);
+    } else if (::fstatat(dirFd, e->d_name, &st, 0) == 0) {  // a link, and what it leads to
+      if (S_ISREG(st.st_mode))
+        out->files.emplace_back(e->d_name);
+      else if (!S_ISDIR(st.st_mode))
+        out->unreadable.emplace_back(e->d_name);
     }
     errno = 0;
   }
@@ -58,6 +64,7 @@ bool ListDiskFolder(const std::string& folder, TDiskListing* out, std::string* e
   }
   std::sort(out->files.begin(), out->files.end(), NoCaseLess);
   std::sort(out->folders.begin(), out->folders.end(), NoCaseLess);
+  std::sort(out->unreadable.begin(), out->unreadable.end(), NoCaseLess);
   return true;
 }
 

@@ -13,6 +13,9 @@ namespace MyTools {
 struct TDiskListing {
   std::vector<std::string> files;    // names of regular files (links to them too)
   std::vector<std::string> folders;  // names of sub-folders, "." and ".." left out
+  // Names of named pipes, devices and sockets (links to them too): left
+  // out, for the caller to say so.
+  std::vector<std::string> unreadable;
 };
 
 // False, with the system's reason in *error, when the folder cannot be read.

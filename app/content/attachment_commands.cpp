@@ -18,6 +18,7 @@
 #include "forms/list_view.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
+#include "foundation/picked_file.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
 #include "platform/escape_poller.h"
@@ -117,6 +118,7 @@ int TMainForm::AddAttachmentFiles(TTreeNode* node, const QStringList& files, boo
   int added = 0;
   int step = 0;
   std::vector<std::string> addedNames;
+  std::vector<std::string> skipped;
   for (const QString& file : files) {
     if (PeekEscapeKey(this)) {
       if (stopped) *stopped = true;
@@ -125,8 +127,11 @@ int TMainForm::AddAttachmentFiles(TTreeNode* node, const QStringList& files, boo
     const std::string disk = PathFromUi(file);
     std::error_code error;
     // Folders are skipped; so are FIFOs and devices, which a read would
-    // block on or never finish.
-    if (!std::filesystem::is_regular_file(disk, error)) continue;
+    // block on or never finish. The user is told which at the end.
+    if (!MyTools::IsRegularFile(disk.c_str())) {
+      skipped.push_back(disk);
+      continue;
+    }
     const std::string name = EntryNameOfDiskFile(file);
     const std::string entryPath = itemPath + name;
     if (ConfigOptions.progressDetails) hint.SetHint(file);
@@ -197,6 +202,7 @@ int TMainForm::AddAttachmentFiles(TTreeNode* node, const QStringList& files, boo
       for (const std::string& name : addedNames) SelectAttachmentItem(name);
     }
   }
+  ReportSkippedFiles(skipped);
   return added;
 }
 

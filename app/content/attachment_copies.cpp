@@ -11,6 +11,7 @@
 #include "common/my_tools.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
+#include "foundation/picked_file.h"
 #include "mainform/main_form.h"
 #include "platform/message_box.h"
 #include "platform/text_kinds.h"
@@ -57,10 +58,7 @@ bool TMainForm::CheckSourceFileExists(const std::string& path) {
   TAutoTempState<bool> monitorOff(&ClipboardMonitorOn(), false);
   if (!path.empty() && info.exists() && !info.isDir()) {
     // A pipe or a device would make a reader wait or read without end.
-    ShowAppMessageBox(UiFromPath(ConfigOptions.GetLangFilled(
-                          "Prompt.NotRegularFileToShow",
-                          "'%s' is not a regular file (a named pipe, a device or a socket): it is not read.", {path})),
-                      MB_OK | MB_ICONSTOP);
+    ShowAppMessageBox(NotReadableFileText(path), MB_OK | MB_ICONSTOP);
     return false;
   }
   const QString text = QString::fromStdString(ConfigOptions.GetLangFormat("Prompt.OriginalFileNotExist",

@@ -16,10 +16,12 @@
 #include "controls/my_rich_edit.h"
 #include "foundation/config_options.h"
 #include "foundation/disk_write_text.h"
+#include "foundation/picked_file.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
 #include "platform/message_box.h"
 #include "platform/prompt_service.h"
+#include "platform/text_kinds.h"
 
 namespace {
 
@@ -99,7 +101,7 @@ void TMainForm::Menu_EditorInsTextFileClick(QObject*) {
   if (IsDocNotWritable() || MyRichEdit1->ReadOnly()) return;
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
   const QString file = AskTextFile("Insert text file", gInsertFilterIndex);
-  if (file.isEmpty()) return;
+  if (file.isEmpty() || !CheckReadableFile(PathFromUi(file))) return;
   TWaitCursor wait;
   InsertTextFile(MyRichEdit1, file.toStdString());
 }
@@ -108,7 +110,7 @@ void TMainForm::Menu_LoadTextFileClick(QObject*) {
   if (IsDocNotWritable() || MyRichEdit1->ReadOnly()) return;
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
   const QString file = AskTextFile("Load text", gLoadFilterIndex);
-  if (file.isEmpty()) return;
+  if (file.isEmpty() || !CheckReadableFile(PathFromUi(file))) return;
   TWaitCursor wait;
   if (MyRichEdit1->GetTextLen() > 0) {
     const QString question = ConfigOptions.GetLangQText(

@@ -16,6 +16,7 @@
 #include "content/editor_texts.h"
 #include "controls/my_rich_edit.h"
 #include "foundation/config_options.h"
+#include "foundation/picked_file.h"
 #include "foundation/win_tools.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
@@ -89,12 +90,12 @@ QString FileLinkLines(const QStringList& files, bool withFileInfo) {
   for (const QString& file : files) {
     text += MakeFileLinkText(file) + "\n";
     if (!withFileInfo) continue;
+    // Taken from the file's status only: the file itself is never opened.
     const QFileInfo info(file);
     const QDateTime modified = info.lastModified();
-    QFile probe(file);
-    const bool readable = probe.open(QIODevice::ReadOnly);
+    const bool readable = info.isFile() && info.isReadable();
     text += "Modify Time : " + (modified.isValid() ? LongDateTime(modified) : QStringLiteral("errors.")) +
-            "\tFile Size : " + (readable ? QString::number(probe.size()) : QStringLiteral("-")) + "\n\n";
+            "\tFile Size : " + (readable ? QString::number(info.size()) : QStringLiteral("-")) + "\n\n";
   }
   return text;
 }
@@ -186,7 +187,21 @@ void TMainForm::Menu_EditorInsFileLinksClick(QObject*) {
       ConfigOptions.GetLangQText("Prompt.RetrieveFileInfo", "Do you want to retrieve file size and timestamp ?"),
       AppTitle(), MB_YESNOCANCEL | MB_ICONQUESTION);
   if (answer == IDCANCEL) return;
-  InsertLinkLines(MyRichEdit1, FileLinkLines(files, answer == IDYES));
+  QStringList linked = files;
+  if (answer == IDYES) {
+    // The size and time are read only from regular files.
+    std::vector<std::string> skipped;
+    linked.clear();
+    for (const QString& file : files) {
+      if (MyTools::IsRegularFile(PathFromUi(file).c_str()))
+        linked << file;
+      else
+        skipped.push_back(PathFromUi(file));
+    }
+    ReportSkippedFiles(skipped);
+    if (linked.isEmpty()) return;
+  }
+  InsertLinkLines(MyRichEdit1, FileLinkLines(linked, answer == IDYES));
 }
 
 void TMainForm::Menu_EditorInsFolderLinkClick(QObject*) {

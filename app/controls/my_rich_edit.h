@@ -215,7 +215,9 @@ class TMyCustomRichEdit : public QTextEdit {
   int FormatRange(QPainter* painter, const QRect& rcTwips, const QRect& rcPageTwips, int cpMin, int cpMax, bool render);
   void ClearFormatCache();
   // Prints the whole text page after page; returns the number of pages.
-  int PrintTo(QPagedPaintDevice& device);
+  // After each page pageDone (when given) learns how many characters of how
+  // many are printed, and stops the job by answering false.
+  int PrintTo(QPagedPaintDevice& device, const std::function<bool(int done, int total)>& pageDone = {});
   void Print(const std::string& caption);
 
   // ---- pictures and objects ----

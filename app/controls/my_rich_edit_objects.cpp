@@ -24,6 +24,7 @@
 #include "controls/rich_text_properties.h"
 #include "controls/rtf/rtf_footnote_text.h"
 #include "controls/wide_strings_rtf.h"
+#include "platform/local_file_read.h"
 #include "platform/message_box.h"
 #include "platform/prompt_service.h"
 
@@ -81,6 +82,13 @@ bool TMyCustomRichEdit::InsertObjectDialog() {
   request.filter = "Pictures (*.png *.jpg *.jpeg *.bmp *.gif);;All files (*)";
   const QStringList files = Prompts().OpenFiles(request, false);
   if (files.isEmpty()) return false;
+  // Opening a named pipe would wait for a writer for good.
+  if (LocalFileKindOf(files.first()) != TLocalFileKind::kRegular) {
+    Prompts().MessageBox(
+        "'" + files.first() + "' is not a regular file (a named pipe, a device or a socket): it is not read.",
+        "Insert Picture", MB_OK | MB_ICONSTOP);
+    return false;
+  }
   if (InsertPictureFromFile(files.first())) return true;
   Prompts().MessageBox("\"" + QFileInfo(files.first()).fileName() + "\" is not a picture this program can show.",
                        "Insert Picture", MB_OK | MB_ICONSTOP);

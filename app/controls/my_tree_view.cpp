@@ -158,6 +158,10 @@ void TMyTreeView::mousePressEvent(QMouseEvent* event) {
     }
   }
   vetoed_ &= ~event->button();
+  // Only a click on the item that already was the selected one renames it;
+  // the click that selects an item never does.
+  const QModelIndex pressed = indexAt(event->position().toPoint());
+  pressOnSelected_ = pressed.isValid() && pressed == currentIndex() && selectionModel()->isSelected(pressed);
   setFocus(Qt::MouseFocusReason);
   QTreeWidget::mousePressEvent(event);
 }
@@ -197,7 +201,7 @@ bool TMyTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
   lastEditTrigger_ = trigger;
   if (trigger == SelectedClicked && (editTriggers() & SelectedClicked)) {
     // The release that ends a double click is no click on a selected item.
-    if (last == DoubleClicked || state() == EditingState || !index.isValid()) return false;
+    if (last == DoubleClicked || state() == EditingState || !index.isValid() || !pressOnSelected_) return false;
     clickRenameIndex_ = index;
     clickRename_.start(QApplication::doubleClickInterval(), this);
     if (!clickRenameWatch_) clickRenameWatch_ = new TInputWatch(this, [this] { CancelClickRename(); });

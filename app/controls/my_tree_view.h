@@ -108,4 +108,5 @@ class TMyTreeView : public QTreeWidget {
   // Watches the application's keys and clicks while a click rename waits.
   QObject* clickRenameWatch_ = nullptr;
   EditTrigger lastEditTrigger_ = NoEditTriggers;
+  bool pressOnSelected_ = false;  // the last press landed on the selected item
 };

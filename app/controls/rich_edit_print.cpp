@@ -145,7 +145,7 @@ int TMyCustomRichEdit::FormatRange(QPainter* painter, const QRect& rcTwips, cons
   return printLayout_->Format(render ? painter : nullptr, target, heightPx, cpMin, cpMax);
 }
 
-int TMyCustomRichEdit::PrintTo(QPagedPaintDevice& device) {
+int TMyCustomRichEdit::PrintTo(QPagedPaintDevice& device, const std::function<bool(int done, int total)>& pageDone) {
   QPainter painter;
   if (!painter.begin(&device)) return 0;
   const qreal dpiX = device.logicalDpiX(), dpiY = device.logicalDpiY();
@@ -166,6 +166,7 @@ int TMyCustomRichEdit::PrintTo(QPagedPaintDevice& device) {
     ++pages;
     if (next <= last && next < maxLen) break;  // no progress: never loop
     last = next;
+    if (pageDone && !pageDone(last == -1 ? maxLen : std::min(last, maxLen), maxLen)) break;
     if (last < maxLen && last != -1) device.newPage();
   } while (last < maxLen && last != -1);
   painter.end();

@@ -989,6 +989,9 @@ class TMainForm : public QMainWindow {
   void BindOutlineHooks();
   void BindOleDragSources();
   TTreeNode* FDropHighlight = nullptr;
+  // Files of an OLE drag that may drop are over the outline: its drop
+  // target is the item under the pointer, also after the timer scrolled.
+  bool FOleDragOverOutline = false;
   std::unique_ptr<TOleDragSession> FOleDrag;  // the last outgoing drag
   void DropBranchFromFile(TTreeNode* target, bool child, bool below, bool move);
   // The drop notice for the drag the drop kept last came from: the data

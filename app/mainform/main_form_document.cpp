@@ -217,13 +217,15 @@ bool TMainForm::OpenDocumentQuery(const std::string& path, bool& readOnly, bool 
     ShowAppMessageBox(NotAFileText(path), MB_OK | MB_ICONSTOP);
     return false;
   }
+  // A file that is no document is refused before anything is asked or the
+  // open document is closed: the refusal then leaves everything as it was.
+  if (FDvk->_dvk_checkfile(path.c_str()) == 0 && !ReadsAsNewPackage(path)) {
+    const TOpenFailure why =
+        ::access(path.c_str(), R_OK) == 0 ? TOpenFailure::kNotADocument : TOpenFailure::kCannotOpen;
+    ShowAppMessageBox(OpenFailureText(why, path, readOnly), MB_OK | MB_ICONSTOP);
+    return false;
+  }
   if (!readOnly && !MyTools::CanWriteFile(path.c_str())) {
-    // Viewing read-only is offered for a document only: any other file is
-    // refused at once, not after a question that cannot help.
-    if (FDvk->_dvk_checkfile(path.c_str()) == 0 && !ReadsAsNewPackage(path)) {
-      ShowAppMessageBox(OpenFailureText(TOpenFailure::kNotADocument, path, true), MB_OK | MB_ICONSTOP);
-      return false;
-    }
     if (ShowAppMessageBox("The document will not open in READ/WRITE mode. Do you want to open it in READONLY "
                           "mode to view? ",
                           MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
+#include <limits>
+#include <string>
 
 #include "common/auto_temp_state.h"
 #include "content/attachment_enum_memo.h"
@@ -28,6 +30,10 @@
 #include "platform/text_kinds.h"
 
 namespace {
+// The longest title the in-place editor opens with: the length Qt's line
+// editor is made for.
+constexpr qsizetype kInPlaceTitleLimit = 32767;
+
 TTreeNode* ItemOf(const QModelIndex& index) {
   // The tree widget's model keeps the item in the index.
   return index.isValid() ? static_cast<TTreeNode*>(index.internalPointer()) : nullptr;
@@ -60,6 +66,12 @@ class TOutlineSelectionGate : public QItemSelectionModel {
     // Only the item that became current may be highlighted: a refused item
     // stays unselected whatever the view asks.
     if (!Structural() && (command & Select) && !selection.isEmpty() && !selection.contains(currentIndex())) return;
+    // And the current item stays highlighted: commands work on it, so a
+    // click on empty space must not make it look unselected. Only a change
+    // of the current item (or none) takes its highlight.
+    if (!Structural() && currentIndex().isValid() && !selection.contains(currentIndex()) &&
+        (command & (Clear | Deselect | Toggle)))
+      return;
     QItemSelectionModel::select(selection, command);
   }
   void select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override {
@@ -88,13 +100,19 @@ class TOutlineItemDelegate : public TRowTextDelegate {
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     bool allow = false;
     form_->Guarded([&] { form_->MyTreeView1Editing(ItemOf(index), allow); });
-    return allow ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
+    if (!allow) return nullptr;
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    // What the user types or pastes is kept whole, however long.
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(std::numeric_limits<int>::max());
+    return editor;
   }
 
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
     auto* line = qobject_cast<QLineEdit*>(editor);
     TTreeNode* item = ItemOf(index);
-    if (!line || !item) return;
+    // A title the user did not change is not written back: the item keeps
+    // it as stored, byte for byte.
+    if (!line || !item || !line->isModified()) return;
     QString text = line->text();
     const QString before = item->text(0);
     if (!form_->Guarded([&] { form_->MyTreeView1Edited(item, text); })) text = before;
@@ -342,4 +360,15 @@ void TMainForm::MyTreeView1Editing(TTreeNode* item, bool& allow) {
   // The outline's drag starts only once the pointer moves, so a press on
   // the selected item does not keep its title from being edited.
   allow = Document() && item && !IsDocNotWritable();
+  // The line editor lays its text out as one line: a title longer than it
+  // is made for is not offered in place, where it would be slow or cut.
+  if (allow && item->text(0).size() > kInPlaceTitleLimit) {
+    allow = false;
+    ShowAppMessageBox(ConfigOptions.GetLangFilled("Prompt.TitleTooLongToEdit",
+                                                  "The title of this item has %s characters: it is too long to edit "
+                                                  "in place (at most %s).",
+                                                  {std::to_string(item->text(0).size()),
+                                                   std::to_string(kInPlaceTitleLimit)}),
+                      MB_OK | MB_ICONINFORMATION);
+  }
 }

@@ -18,6 +18,7 @@
 #include "controls/my_tree_view.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
+#include "foundation/picked_file.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
 #include "mainform/tree_update_guard.h"
@@ -285,6 +286,7 @@ void ImportTreeBranchCommand(TMainForm& window) {
   const QStringList chosen = Prompts().OpenFiles(request, false);
   if (chosen.isEmpty()) return;
   const std::string file = chosen.front().toStdString();
+  if (!CheckReadableFile(file)) return;
   TWaitCursor wait;
   ConfigOptions.PathHistory.Branch = file.c_str();
   TBeginUpdate_TreeNodes update(&window);

@@ -15,6 +15,7 @@
 #include "common/my_tools.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
+#include "foundation/picked_file.h"
 #include "foundation/win_tools.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
@@ -161,7 +162,8 @@ std::string ChooseBookmarksFile(TMainForm& window) {
   request.filter = QtDialogFilter(ConfigOptions.GetLangQText(
       "Prompt.BookmarksFileFilter", "Bookmarks (HTML)|*.html;*.htm|Any file|*"));
   const QStringList files = Prompts().OpenFiles(request, false);
-  return files.isEmpty() ? std::string() : PathFromUi(files.first());
+  if (files.isEmpty() || !CheckReadableFile(PathFromUi(files.first()))) return std::string();
+  return PathFromUi(files.first());
 }
 
 }  // namespace

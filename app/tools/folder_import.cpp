@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "common/auto_temp_state.h"
 #include "common/disk_listing.h"
@@ -24,6 +25,7 @@
 #include "content/notes_store.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
+#include "foundation/picked_file.h"
 #include "foundation/win_tools.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
@@ -73,6 +75,8 @@ class TFolderWalk {
       throw EFileError("Fails to read the folder '" + diskFolder + "': " + error);
 
     if (root_.empty()) root_ = ResolvedPath(diskFolder);
+    for (const std::string& name : MyTools::MatchingNames(listing.unreadable, fileWildcard_))
+      unreadable_.push_back(MyTools::CombinePath(diskFolder, name));
     QStringList noteLines;
     int n = 1;
     for (const std::string& name : MyTools::MatchingNames(listing.files, fileWildcard_)) {
@@ -120,6 +124,8 @@ class TFolderWalk {
 
   // Links left out because their targets lie outside the chosen folder.
   int SkippedLinks() const { return skippedLinks_; }
+  // Named pipes, devices and sockets the wildcard took, never opened.
+  const std::vector<std::string>& Unreadable() const { return unreadable_; }
 
  private:
   static bool IsLink(const std::string& path) {
@@ -220,18 +226,23 @@ class TFolderWalk {
   std::chrono::steady_clock::time_point lastHint_{};
   std::string root_;  // the chosen folder, resolved
   int skippedLinks_ = 0;
+  std::vector<std::string> unreadable_;
 };
 
 bool Walk(TMainForm& window, int mode, const std::string& diskFolder, const std::string& storagePath,
           const std::string& fileWildcard, const std::string& folderWildcard, TAutoHintLine* hint,
-          int* skippedLinks = nullptr) {
+          int* skippedLinks = nullptr, std::vector<std::string>* unreadable = nullptr) {
   TFolderWalk walk(window, mode, fileWildcard, folderWildcard, hint);
+  const auto tell = [&] {
+    if (skippedLinks) *skippedLinks = walk.SkippedLinks();
+    if (unreadable) *unreadable = walk.Unreadable();
+  };
   try {
     const bool done = walk.Walk(diskFolder, storagePath);
-    if (skippedLinks) *skippedLinks = walk.SkippedLinks();
+    tell();
     return done;
   } catch (...) {
-    if (skippedLinks) *skippedLinks = walk.SkippedLinks();
+    tell();
     throw;
   }
 }
@@ -307,6 +318,7 @@ void RunFolderImport(TMainForm& window, int mode, const std::string& folder, con
     return;
   }
   int skippedLinks = 0;
+  std::vector<std::string> unreadable;
   {
     TAutoHintLine hint("Importing ...", waitCursor, false);
     dvk.dvk_entry_sethint(Entry(top), title.c_str());
@@ -314,7 +326,7 @@ void RunFolderImport(TMainForm& window, int mode, const std::string& folder, con
     const int walkMode = mode == kImportFileBodies || mode == kImportFileIndex ? mode : kImportFileShortcuts;
     try {
       TLongOperation operation(window);
-      Walk(window, walkMode, folder, storagePath, fileWildcard, folderWildcard, &hint, &skippedLinks);
+      Walk(window, walkMode, folder, storagePath, fileWildcard, folderWildcard, &hint, &skippedLinks, &unreadable);
     } catch (const EUserCancel&) {
     } catch (const std::exception& e) {
       ShowAppMessageBox(std::string(e.what()), MB_OK | MB_ICONSTOP);
@@ -323,6 +335,7 @@ void RunFolderImport(TMainForm& window, int mode, const std::string& folder, con
   window.ReloadChildren(parent);
   SelectLastChild(window, parent);
   ReportSkippedLinks(skippedLinks, folder);
+  ReportSkippedFiles(unreadable);
 }
 
 void ImportFromWinFolderCommand(TMainForm& window) {

@@ -93,6 +93,7 @@ void TMainForm::BindOleDropTargets() {
     outline.onDragOver = [this](const QMimeData& data, const QPoint& at, Qt::KeyboardModifiers keys,
                                 Qt::DropAction& action) {
       const bool accept = !IsWindowLocked() && data.hasUrls();
+      FOleDragOverOutline = accept;
       SetDropHighlight(accept ? MyTreeView1->itemAt(at) : nullptr);
       // The outline scrolls at its edges and opens the item the drag rests
       // on, whoever started the drag.
@@ -101,10 +102,12 @@ void TMainForm::BindOleDropTargets() {
       return accept;
     };
     outline.onLeave = [this] {
+      FOleDragOverOutline = false;
       EnableDragTimer(false);
       SetDropHighlight(nullptr);
     };
     outline.onDropAt = [this](const QMimeData& data, const QPoint& at, Qt::KeyboardModifiers keys) {
+      FOleDragOverOutline = false;
       EnableDragTimer(false);
       bool taken = false;
       Guarded([&] { taken = DropFileTarget3Take(data, at, keys); });
@@ -131,7 +134,11 @@ bool TMainForm::DropFileTarget3Take(const QMimeData& data, const QPoint& at, Qt:
   if (IsWindowLocked() || !data.hasUrls()) return false;
   __TDroppingMessage drop = __TDroppingMessage::FromMimeData(data);
   if (drop.Files.isEmpty()) return false;
-  drop.Node = IdOf(MyTreeView1->itemAt(at));
+  // The drop, its menu and the highlight all take the item under the
+  // pointer now, which a scroll since the last drag move may have changed.
+  TTreeNode* target = MyTreeView1->itemAt(at);
+  SetDropHighlight(target);
+  drop.Node = IdOf(target);
   const QPoint global = MyTreeView1->viewport()->mapToGlobal(at);
   QMetaObject::invokeMethod(
       this,

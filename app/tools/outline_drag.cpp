@@ -286,14 +286,17 @@ void TMainForm::DragTimerTick(const QPoint& p, int64_t elapsed) {
       DragScrollStep(p, viewport->width(), viewport->height(), settings, Timer_Dragging->interval());
   QueueScroll(MyTreeView1->horizontalScrollBar(), step.horizontal);
   QueueScroll(MyTreeView1->verticalScrollBar(), step.vertical);
-  if ((step.horizontal || step.vertical) && DragOverOutline() != TOutlineDrag::kNone) {
+  if ((step.horizontal || step.vertical) && (DragOverOutline() != TOutlineDrag::kNone || FOleDragOverOutline)) {
     // The scroll moves other items under the resting pointer, and no drag
     // event tells of it: the highlight follows once the scroll is done.
     QMetaObject::invokeMethod(
         this,
         [this, p] {
           Guarded([&] {
-            if (DragOverOutline() != TOutlineDrag::kNone) SetDropHighlight(DropTargetAt(*this, DragOverOutline(), p));
+            if (DragOverOutline() != TOutlineDrag::kNone)
+              SetDropHighlight(DropTargetAt(*this, DragOverOutline(), p));
+            else if (FOleDragOverOutline)
+              SetDropHighlight(MyTreeView1->itemAt(p));
           });
         },
         Qt::QueuedConnection);

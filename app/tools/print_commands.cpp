@@ -4,6 +4,7 @@
 #include <QPrintDialog>
 #include <QTreeWidgetItem>
 #include <QPrinter>
+#include <algorithm>
 
 #include "common/auto_temp_state.h"
 #include "controls/my_rich_edit.h"
@@ -14,6 +15,7 @@
 #include "platform/printer.h"
 #include "platform/prompt_service.h"
 #include "tools/page_setup_dialog.h"
+#include "tools/print_progress.h"
 
 void TMainForm::Menu_PrintClick(QObject* sender) {
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
@@ -47,5 +49,11 @@ void TMainForm::Menu_PrintRTFClick(QObject* sender) {
   if (!ChoosePrintOutput(*this, printer)) return;
   const QString title = item->text(0);
   printer.setDocName(title.isEmpty() ? QStringLiteral("Text from Orlune") : title);
-  MyRichEdit1->PrintTo(printer);
+  TPrintProgress progress(*this, nullptr, std::max(1, MyRichEdit1->GetTextLen()));
+  MyRichEdit1->PrintTo(printer, [&](int done, int) {
+    if (progress.PageDone(done)) return true;
+    AbortStoppedPrint(printer);
+    return false;
+  });
+  if (progress.Cancelled()) RemoveStoppedPrintFile(printer);
 }

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTextBlock>
+#include <algorithm>
 
 #include "common/my_tools.h"
 #include "controls/my_rich_edit.h"
@@ -16,6 +17,7 @@
 #include "platform/prompt_service.h"
 #include "tools/page_setup_dialog.h"
 #include "tools/print_compose.h"
+#include "tools/print_progress.h"
 
 namespace {
 
@@ -41,13 +43,18 @@ class __TPrintingBeginEnd {
   QPainter painter_;
 };
 
+// The printer's sheets; the job's progress counts the pages drawn.
 class TPrinterPageSink : public TPageSink {
  public:
-  explicit TPrinterPageSink(QPrinter& printer) : printer_(printer) {}
+  TPrinterPageSink(QPrinter& printer, TPrintProgress& progress, int firstPage)
+      : printer_(printer), progress_(progress), firstPage_(firstPage) {}
   void NewPage() override { printer_.newPage(); }
+  bool PageDrawn(int page) override { return progress_.PageDone(page - firstPage_ + 1); }
 
  private:
   QPrinter& printer_;
+  TPrintProgress& progress_;
+  int firstPage_;
 };
 
 // Whether the text holds more than blanks and control characters; stops at
@@ -139,10 +146,17 @@ bool TDlgBox_PageSetup::RunPrintJob(int firstPage, int lastPage) {
   if (count <= 0 || firstPage > lastPage || firstPage > count || lastPage < 1) return false;
   if (!ChoosePrintOutput(*window_, printer)) return false;
   const QString title = QString::fromUtf8(ConfigOptions.application.title.c_str());
-  __TPrintingBeginEnd job(printer, title);
-  TPrinterPageSink sink(printer);
-  PrintOrRenderPages(printer, &job.Painter(), paper, firstPage, lastPage, &sink);
-  return true;
+  const int first = std::max(firstPage, 1);
+  TPrintProgress progress(*window_, this, std::min(lastPage, count) - first + 1);
+  {
+    TPrinterPageSink sink(printer, progress, first);
+    __TPrintingBeginEnd job(printer, title);
+    PrintOrRenderPages(printer, &job.Painter(), paper, firstPage, lastPage, &sink);
+    // While the painter is active: a printer may drop the pages sent so far.
+    if (progress.Cancelled()) AbortStoppedPrint(printer);
+  }
+  if (progress.Cancelled()) RemoveStoppedPrintFile(printer);
+  return !progress.Cancelled();
 }
 
 void TDlgBox_PageSetup::Btn_ExportClick() {

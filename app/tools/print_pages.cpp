@@ -257,6 +257,7 @@ int PrintRichTextPages(const QTextDocument& text, int firstPage, int lastPage, Q
     if (drawn) {
       DrawPageHeadFoot(dc, rc, page, values);
       layout.DrawPage(dc, page, target);
+      if (newPage && !newPage->PageDrawn(page)) break;
     }
     const bool more = page < count;
     if (more && drawn && newPage && page < lastPage) newPage->NewPage();

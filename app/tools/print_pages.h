@@ -81,11 +81,15 @@ class TPageSink {
  public:
   virtual ~TPageSink() = default;
   virtual void NewPage() = 0;
+  // Told after each drawn page; false stops the job there (the user
+  // cancelled it).
+  virtual bool PageDrawn(int /*page*/) { return true; }
 };
 
 // Lays the whole text out in pages of the text rectangle (twips) and draws
 // the pages firstPage..lastPage with their bands; between two drawn pages the
-// sink (when given) starts a new sheet. Pages before the range are laid out
+// sink (when given) starts a new sheet, and it may stop the job after any
+// drawn page. Pages before the range are laid out
 // without being drawn. With the range -1..-1 nothing is drawn and the result
 // is the number of pages; else it is the number of the last page laid out.
 // A rectangle without room gives 0 pages and draws nothing.

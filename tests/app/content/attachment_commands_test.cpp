@@ -116,13 +116,15 @@ TEST_F(AttachmentCommandsTest, AddingWebPagesSmallFilesAndOddNames) {
 
   // 128 bytes are stored as they are, 129 with the document's method; a
   // name entries forbid is repaired and the files after it still come; a
-  // FIFO and a folder are skipped.
+  // FIFO and a folder are skipped, and named.
   const std::string small = Disk("small.bin", std::string(128, 's'));
   const std::string big = Disk("big.bin", std::string(129, 'b'));
   const std::string odd = Disk("a:b*c.txt", "odd");
   const std::string fifo = folder_ + "pipe";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   stopped = false;
+  prompts_.asked.clear();
+  prompts_.AnswerMessageBox(IDOK);
   EXPECT_EQ(
       form.AddAttachmentFiles(form.SelectedNode(),
                               {QString::fromStdString(fifo), QString::fromStdString(folder_ + "web"),
@@ -133,6 +135,10 @@ TEST_F(AttachmentCommandsTest, AddingWebPagesSmallFilesAndOddNames) {
   EXPECT_EQ(PackMethod(form, "big.bin"), form.Dvk()->dvk_get_defpackmethod(form.Document()));
   EXPECT_EQ(Stored(form, "a_b_c.txt"), "odd");
   EXPECT_EQ(Stored(form, "pipe"), "<none>");
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text.toStdString(),
+            "These are not regular files (named pipes, devices, sockets or folders) and were left out:\n" + fifo +
+                "\n" + folder_ + "web");
   EXPECT_TRUE(prompts_.failures.empty());
 }
 

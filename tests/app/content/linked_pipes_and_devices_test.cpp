@@ -109,7 +109,7 @@ TEST_F(LinkedPipesAndDevicesTest, TheBrowseCommandAndALinkOfAPageToAPipeNeverWai
   form.Menu_BrowseWebPageInplaceClick(nullptr);
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_EQ(prompts_.asked[0].text.toStdString(),
-            "'/dev/zero' is not a regular file (a named pipe, a device or a socket): it is not read.");
+            "'/dev/zero' is a device, not a regular file: it is not read.");
   EXPECT_FALSE(form.IsWebBrowserShown());
 }
 

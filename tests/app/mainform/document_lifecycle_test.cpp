@@ -189,3 +189,45 @@ TEST_F(DocumentLifecycleTest, TheReopenMenuShowsTheDocumentsOpenedThisSession) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file that is no document is refused before the open document is closed:
+// the document, its unsaved note and its selection stay, and nothing asks
+// whether to save.
+TEST_F(DocumentLifecycleTest, OpeningAFileThatIsNoDocumentKeepsTheOpenDocument) {
+  const std::string open = MakeDocument("open.ozt", {{"0\\", "Kept", "saved note"}});
+  const std::string letter = folder_ + "letter.txt";
+  {
+    QFile f(QString::fromStdString(letter));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("A letter, not a document, long enough to pass for one by its size alone. ").repeated(4));
+  }
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(open, false, false, false));
+  ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
+  form.MyRichEdit1->WideSetText("unsaved note");
+  form.MyRichEdit1->SetModified(true);
+  for (bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "read-write");
+    prompts_.asked.clear();
+    prompts_.AnswerDialog(QDialog::Accepted, [&](QDialog& d) {
+      static_cast<QFileDialog&>(d).selectFile(QString::fromStdString(letter));
+      d.findChild<QCheckBox*>("ReadOnlyBox")->setChecked(readOnly);
+    });
+    prompts_.AnswerMessageBox(IDOK);
+    form.Menu_OpenDocClick(nullptr);
+    EXPECT_EQ(prompts_.Pending(), 0);
+    ASSERT_EQ(prompts_.asked.size(), 2u) << "the dialog and the refusal, no save question";
+    EXPECT_EQ(prompts_.asked[1].text.toStdString(), "' " + letter + " ' is not an Orlune document.");
+    ASSERT_NE(form.Document(), nullptr);
+    EXPECT_EQ(form.DocFileName(), open);
+    ASSERT_NE(form.SelectedNode(), nullptr);
+    EXPECT_EQ(form.SelectedNode()->text(0).toStdString(), "Kept");
+    EXPECT_EQ(form.MyRichEdit1->WideGetText().toStdString(), "unsaved note");
+    EXPECT_TRUE(form.MyRichEdit1->Modified());
+  }
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
+}
+
+}  // namespace

@@ -157,11 +157,13 @@ TEST_F(MainFormMessagesTest, LibraryErrorsGoToTheErrorDialogUnlessTheMessageIsEm
   form->Dvk()->dvk_close(nullptr);
   form->ReportDvkError();
   EXPECT_TRUE(prompts_.asked.empty());
-  // A damaged document fails to open with a filled record.
+  // A damaged document (its mark, then garbage) fails to open with a filled
+  // record.
   const std::string path = folder_ + "garbage.ozt";
   QFile f(QString::fromStdString(path));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(QByteArray(512, 'x'));
+  const char mark[] = {'\x75', '\x54', '\x31', '\x01'};  // 20010101, little-endian
+  f.write(QByteArray(mark, 4) + QByteArray(508, 'x'));
   f.close();
   QString dialogText;
   prompts_.AnswerDialog(0, [&](QDialog& d) { dialogText = d.windowTitle(); });

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,7 +20,6 @@
 #include <mutex>
 #include <thread>
 
-#include "foundation/error_dialog.h"
 #include "support/documents_fixture.h"
 
 namespace {
@@ -83,39 +81,28 @@ TEST_F(NonRegularFileOpenTest, APipeADeviceOrAProcFileIsRefusedByName) {
   struct Case {
     std::string path;
     bool readOnly;
-    const char* said;   // the message, after the quoted path
-    bool errorDialog;   // the library's refusal, with its details
+    const char* said;  // the message, after the quoted path
   } cases[] = {
-      {pipe_, false, " ' is a named pipe, not a document file.", false},
-      {pipe_, true, " ' is a named pipe, not a document file.", false},
-      {"/dev/null", false, " ' is a device, not a document file.", false},
-      {"/dev/zero", true, " ' is a device, not a document file.", false},
-      {"/proc/self/status", true, " ' is not an Orlune document.", true},
+      {pipe_, false, " ' is a named pipe, not a document file."},
+      {pipe_, true, " ' is a named pipe, not a document file."},
+      {"/dev/null", false, " ' is a device, not a document file."},
+      {"/dev/zero", true, " ' is a device, not a document file."},
+      // It says it is empty yet reads as text: refused before the library
+      // opens it.
+      {"/proc/self/status", true, " ' is not an Orlune document."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + (c.readOnly ? " read-only" : ""));
     prompts_.asked.clear();
-    QString shown;
-    if (c.errorDialog) {
-      prompts_.AnswerDialog(QDialog::Rejected, [&shown](QDialog& dialog) {
-        auto* error = dynamic_cast<TDlgBox_ErrMsgForm*>(&dialog);
-        ASSERT_NE(error, nullptr);
-        shown = error->Label_Msg->text();
-      });
-    } else {
-      prompts_.AnswerMessageBox(IDOK);
-    }
+    prompts_.AnswerMessageBox(IDOK);
     {
       TPipeWatchdog watchdog(pipe_, std::chrono::seconds(20));
       EXPECT_FALSE(form.OpenDocument(c.path, c.readOnly, false, false));
       EXPECT_FALSE(watchdog.fired) << "the open blocked";
     }
     EXPECT_EQ(prompts_.Pending(), 0);
-    if (!c.errorDialog) {
-      ASSERT_EQ(prompts_.asked.size(), 1u);
-      shown = prompts_.asked[0].text;
-    }
-    EXPECT_EQ(shown.toStdString(), "' " + c.path + c.said);
+    ASSERT_EQ(prompts_.asked.size(), 1u);
+    EXPECT_EQ(prompts_.asked[0].text.toStdString(), "' " + c.path + c.said);
     EXPECT_EQ(form.Document(), nullptr);
   }
   // Read-write, a file of /proc is refused at once: it is not offered

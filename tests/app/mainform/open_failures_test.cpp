@@ -78,7 +78,6 @@ TEST_F(OpenFailuresTest, EachCauseIsNamedWithTheFile) {
   } cases[] = {
       {held, false, "is open in another Orlune window or another program", "TMyFileStream.OpenFileErr"},
       {held, true, "is open in another Orlune window or another program", "TMyFileStream.OpenFileErr"},
-      {foreign, false, "is not an Orlune document", "TDvkDocHeader.WrongDocHeader"},
       {damaged, false, "is damaged", ""},
       {badTable, true, "is damaged", "TMyStream.ReadErr"},
   };
@@ -94,6 +93,12 @@ TEST_F(OpenFailuresTest, EachCauseIsNamedWithTheFile) {
     EXPECT_TRUE(shown.details.contains("MsgID = " + QString(c.identifier))) << shown.details.toStdString();
   }
   Dvk().dvk_close(holder);
+  // A file that is no document is refused before the library opens it.
+  prompts_.asked.clear();
+  prompts_.AnswerMessageBox(IDOK);
+  EXPECT_FALSE(form.OpenDocument(foreign, false, false, false));
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text.toStdString(), "' " + foreign + " ' is not an Orlune document.");
   EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
   // Nothing that failed to open was changed.
   QFile f(QString::fromStdString(foreign));
@@ -102,7 +107,12 @@ TEST_F(OpenFailuresTest, EachCauseIsNamedWithTheFile) {
 }
 
 TEST_F(OpenFailuresTest, TheErrorDialogsSupportButtonWritesToSupport) {
-  const std::string foreign = WriteFile("foreign.ozt", "This is a letter, not a document.\n");
+  const std::string damaged = MakeDocument("damaged.ozt", {{"0\\", "Item", std::string(3000, 'x')}});
+  {
+    QFile f(QString::fromStdString(damaged));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(f.size() / 2));
+  }
   TScriptedLauncher launcher;
   TScopedLauncher scoped(launcher);
   ConfigOptions.application.title = "Notes";
@@ -114,7 +124,7 @@ TEST_F(OpenFailuresTest, TheErrorDialogsSupportButtonWritesToSupport) {
     enabled = error->Btn_TechSupport->isEnabled();
     error->Btn_TechSupport->click();
   });
-  EXPECT_FALSE(form.OpenDocument(foreign, false, false, false));
+  EXPECT_FALSE(form.OpenDocument(damaged, false, false, false));
   EXPECT_EQ(prompts_.Pending(), 0) << "no error dialog";
   EXPECT_TRUE(enabled);
   ASSERT_EQ(launcher.requests.size(), 1u);

@@ -27,6 +27,17 @@ class TitleEditingKeysTest : public DocumentsTest {
     QTest::keyClicks(focus, text);
     QApplication::processEvents();
   }
+  // The window active with the document open, its first item selected and
+  // the outline holding the keyboard.
+  TMainForm& StartOnOutline(const std::string& path) {
+    TMainForm& form = Start();
+    EXPECT_TRUE(form.OpenDocument(path, false, false, false));
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_TRUE(form.SelectNode(form.GetFirstNode()));
+    form.MyTreeView1->setFocus();
+    return form;
+  }
   std::string Title(TMainForm& form, const char* path) {
     TFolderEntry* folder = form.Dvk()->dvk_get_folder(form.Document(), path, false);
     const char* hint = folder ? form.Dvk()->dvk_entry_gethint(reinterpret_cast<_TEntryBase*>(folder)) : nullptr;
@@ -36,12 +47,7 @@ class TitleEditingKeysTest : public DocumentsTest {
 
 TEST_F(TitleEditingKeysTest, TabCommitsTheTitleAndEditsNothingElse) {
   const std::string path = MakeDocument("tab.ozt", {{"0\\", "First", ""}, {"1\\", "Second", ""}, {"2\\", "Third", ""}});
-  TMainForm& form = Start();
-  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
-  form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
-  form.MyTreeView1->setFocus();
+  TMainForm& form = StartOnOutline(path);
 
   for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
     SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
@@ -71,12 +77,7 @@ TEST_F(TitleEditingKeysTest, TabCommitsTheTitleAndEditsNothingElse) {
 
 TEST_F(TitleEditingKeysTest, TabFromTheOutlineGoesToTheNoteEditor) {
   const std::string path = MakeDocument("focus.ozt", {{"0\\", "First", "note"}});
-  TMainForm& form = Start();
-  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
-  form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
-  form.MyTreeView1->setFocus();
+  TMainForm& form = StartOnOutline(path);
   ASSERT_EQ(QApplication::focusWidget(), form.MyTreeView1);
   Key(Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), form.MyRichEdit1);
@@ -163,6 +164,101 @@ TEST_F(TitleEditingKeysTest, AClickRenameGivesWayToWhatTakesTheKeyboardFirst) {
   EXPECT_EQ(Outline(form.MyTreeView1), "First\nSecond\n");
   EXPECT_EQ(Title(form, "\\Ventrel\\data\\0\\"), "First");
   EXPECT_TRUE(prompts_.failures.empty());
+}
+
+// F2 and Enter write nothing back; a long title that is edited is stored
+// whole; one longer than the line editor is made for is not opened in place,
+// and the window says so.
+TEST_F(TitleEditingKeysTest, ALongTitleIsWrittenBackWholeOrNotAtAll) {
+  const std::string fits(32767, 'a');
+  const std::string longer(40000, 'b');
+  const std::string path = MakeDocument("long.ozt", {{"0\\", fits, ""}, {"1\\", longer, ""}});
+  TMainForm& form = StartOnOutline(path);
+
+  Key(Qt::Key_F2);
+  ASSERT_NE(OpenTitleEditor(form), nullptr);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Title(form, "\\Ventrel\\data\\0\\"), fits);
+  EXPECT_FALSE(form.Dvk()->dvk_ismodified(form.Document())) << "an unchanged title is not written back";
+
+  Key(Qt::Key_F2);
+  ASSERT_NE(OpenTitleEditor(form), nullptr);
+  Key(Qt::Key_End);
+  Type("!");
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Title(form, "\\Ventrel\\data\\0\\"), fits + "!");
+
+  ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(1)));
+  form.MyTreeView1->setFocus();
+  prompts_.asked.clear();
+  prompts_.AnswerMessageBox(IDOK);
+  Key(Qt::Key_F2);
+  EXPECT_EQ(OpenTitleEditor(form), nullptr);
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text.toStdString(),
+            "The title of this item has 40000 characters: it is too long to edit in place (at most 32767).");
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Title(form, "\\Ventrel\\data\\1\\"), longer);
+  EXPECT_EQ(form.MyTreeView1->topLevelItem(1)->text(0).size(), 40000);
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// After Undelete mode reloads the outline, the item that looks selected is
+// the one commands work on, whatever the clicks; a click that selects an item
+// opens no title editor, so Del then deletes the branch, not the title.
+TEST_F(TitleEditingKeysTest, TheSelectionShownIsTheSelectionAndAClickThatSelectsNeverRenames) {
+  const std::string path = MakeDocument("shown.ozt", {{"0\\", "First", ""}, {"1\\", "Second", ""}});
+  TMainForm& form = StartOnOutline(path);
+  form.resize(700, 500);
+  ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(1)));
+  form.Menu_AdvancedUndoModeClick(nullptr);
+  QApplication::processEvents();
+
+  TMyTreeView* tree = form.MyTreeView1;
+  const auto shown = [tree] {
+    std::vector<QTreeWidgetItem*> items;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+      if (tree->selectionModel()->isSelected(tree->indexFromItem(tree->topLevelItem(i))))
+        items.push_back(tree->topLevelItem(i));
+    return items;
+  };
+  const auto click = [tree](const QPoint& at) {
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::qWait(QApplication::doubleClickInterval() + 150);
+  };
+  using Items = std::vector<QTreeWidgetItem*>;
+  ASSERT_NE(form.SelectedNode(), nullptr);
+  EXPECT_EQ(shown(), Items{form.SelectedNode()});
+
+  // A click on empty space below the items leaves the selection as it is,
+  // and shown.
+  click(QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 5));
+  EXPECT_EQ(shown(), Items{form.SelectedNode()});
+  EXPECT_EQ(form.SelectedNode(), tree->topLevelItem(1));
+
+  // One click on the other item selects it and renames nothing.
+  QTreeWidgetItem* first = tree->topLevelItem(0);
+  click(tree->visualItemRect(first).center());
+  EXPECT_EQ(OpenTitleEditor(form), nullptr) << "a click that selects opened the title editor";
+  EXPECT_EQ(form.SelectedNode(), first);
+  EXPECT_EQ(shown(), Items{first});
+  prompts_.asked.clear();
+  prompts_.AnswerMessageBox(IDNO);
+  Key(Qt::Key_Delete);
+  ASSERT_EQ(prompts_.asked.size(), 1u) << "Del went to the title";
+  EXPECT_EQ(prompts_.asked[0].text.toStdString(), "Do you really want to delete current branch?");
+  EXPECT_EQ(Title(form, "\\Ventrel\\data\\0\\"), "First");
+
+  // A click on the item that is selected still renames it.
+  click(tree->visualItemRect(first).center());
+  QLineEdit* editor = OpenTitleEditor(form);
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_Escape);
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
 }
 
 }  // namespace

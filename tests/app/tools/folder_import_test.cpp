@@ -15,10 +15,12 @@
 #include <set>
 
 #include "common/disk_listing.h"
+#include "foundation/picked_file.h"
 #include "platform/volume_info.h"
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
 #include "support/escape_poller_double.h"
+#include "support/hang_watchdog.h"
 #include "support/own_temp_folder.h"
 #include "support/scratch_dir.h"
 
@@ -114,6 +116,14 @@ class FolderImportTest : public DocumentsTest {
         .toStdString();
   }
 
+  // The import asked one thing only: its closing word, which names the FIFO
+  // of the odd files as left out.
+  void ExpectOnlyTheFifoNamed(const std::string& source) {
+    ASSERT_EQ(prompts_.asked.size(), 1u);
+    EXPECT_EQ(prompts_.asked[0].text.toStdString(), NotReadableFileText(source + "/odd/fifo"));
+    prompts_.asked.clear();
+  }
+
   bool ErrorShown() const {
     for (const TPromptRecord& r : prompts_.asked)
       if (r.kind == TPromptKind::Dialog || (r.kind == TPromptKind::MessageBox && (r.flags & MB_ICONSTOP))) return true;
@@ -126,8 +136,9 @@ class FolderImportTest : public DocumentsTest {
 TEST_F(FolderImportTest, FileBodiesArriveByteIdenticalWithTimesAndPackMethods) {
   const std::string source = MakeSourceTree();
   TMainForm& form = OpenWithBase();
+  prompts_.AnswerMessageBox(IDOK);
   Import(form, kImportFileBodies, source, "Top", "*.*", "*.*");
-  EXPECT_TRUE(prompts_.asked.empty());
+  ExpectOnlyTheFifoNamed(source);
 
   // The new branch is selected and expanded one level.
   QTreeWidgetItem* base = form.MyTreeView1->topLevelItem(0);
@@ -164,7 +175,9 @@ TEST_F(FolderImportTest, FileBodiesArriveByteIdenticalWithTimesAndPackMethods) {
   }
 
   // A second run gives the same order.
+  prompts_.AnswerMessageBox(IDOK);
   Import(form, kImportFileBodies, source, "Top", "*.*", "*.*");
+  ExpectOnlyTheFifoNamed(source);
   ASSERT_EQ(base->childCount(), 2);
   auto subtree = [](QTreeWidgetItem* item) {
     std::string text;
@@ -188,8 +201,9 @@ TEST_F(FolderImportTest, IndexNotesHoldTheLinesAndTrueSizesAndShortcutsResolve) 
   MakeHugeFolder("src/odd/deeper/huge");
   TMainForm& form = OpenWithBase();
 
+  prompts_.AnswerMessageBox(IDOK);
   Import(form, kImportFileIndex, source + "/odd", "Index", "*.*", "*.*");
-  EXPECT_TRUE(prompts_.asked.empty());
+  ExpectOnlyTheFifoNamed(source);
   Tree tree = BranchTree(form);
   std::string expected;
   int n = 1;
@@ -207,8 +221,9 @@ TEST_F(FolderImportTest, IndexNotesHoldTheLinesAndTrueSizesAndShortcutsResolve) 
   EXPECT_NE(tree.at("deeper\\huge\\_~_~_notes.rtf").content.find("\tFile Size : 2147483649\r\n"), std::string::npos);
   EXPECT_FALSE(tree.count("a_b"));  // nothing of the content is stored
 
+  prompts_.AnswerMessageBox(IDOK);
   Import(form, kImportFileShortcuts, source + "/odd", "Links", "*.*", "*.*");
-  EXPECT_TRUE(prompts_.asked.empty());
+  ExpectOnlyTheFifoNamed(source);
   tree = BranchTree(form);
   for (const auto& [entryName, diskName] :
        std::map<std::string, std::string>{{"a_b", "a:b"}, {"c_d", "c\\d"}, {"with blank.txt", "with blank.txt"}}) {
@@ -263,6 +278,34 @@ TEST_F(FolderImportTest, LinksComeInOnlyWhenTheirTargetsLieInsideTheChosenFolder
     const QString closing = prompts_.asked[2].text;
     EXPECT_TRUE(closing.startsWith("3 link(s) point to files outside the folder")) << closing.toStdString();
     EXPECT_TRUE(closing.contains(QString::fromStdString(chosen))) << closing.toStdString();
+  }
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+TEST_F(FolderImportTest, NamedPipesInTheFolderAreNeverOpenedAndTheClosingWordNamesThem) {
+  fs::create_directories(scratch_ / "chosen/sub");
+  scratch_.Write("chosen/own.txt", "own");
+  const std::string chosen = scratch_ / "chosen";
+  ASSERT_EQ(::mkfifo((chosen + "/pipe").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((chosen + "/sub/deeper pipe").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (chosen + "/zero").c_str()), 0);
+  TMainForm& form = OpenWithBase();
+  for (int answer : {IDYES, IDNO}) {  // file bodies, then shortcuts
+    SCOPED_TRACE(answer);
+    form.SelectNode(form.MyTreeView1->topLevelItem(0));
+    prompts_.asked.clear();
+    prompts_.AnswerFolder(QString::fromStdString(chosen)).AnswerMessageBox(answer).AnswerMessageBox(IDOK);
+    {
+      THangWatchdog watchdog(std::chrono::seconds(20), "importing a folder that holds named pipes");
+      form.Menu_ImportFromWinFolderClick(nullptr);
+    }
+    std::set<std::string> names;
+    for (const auto& [path, entry] : BranchTree(form)) names.insert(path);
+    EXPECT_EQ(names, (std::set<std::string>{"own.txt", "sub\\"}));
+    ASSERT_EQ(prompts_.asked.size(), 3u);  // folder, question, closing word
+    EXPECT_EQ(prompts_.asked[2].text.toStdString(),
+              "These are not regular files (named pipes, devices, sockets or folders) and were left out:\n" +
+                  chosen + "/pipe\n" + chosen + "/zero\n" + chosen + "/sub/deeper pipe");
   }
   EXPECT_TRUE(prompts_.failures.empty());
 }
@@ -373,21 +416,21 @@ TEST_F(FolderImportTest, WindowsFolderCommandAsksForBodiesAndRemembersTheFolder)
   ASSERT_GE(prompts_.asked.size(), 2u);
   EXPECT_EQ(prompts_.asked[1].flags & MB_DEFBUTTON2, MB_DEFBUTTON2);
 
-  prompts_.AnswerFolder(QString::fromStdString(source + "/odd")).AnswerMessageBox(IDYES);
+  prompts_.AnswerFolder(QString::fromStdString(source + "/odd")).AnswerMessageBox(IDYES).AnswerMessageBox(IDOK);
   form.Menu_ImportFromWinFolderClick(nullptr);
   Tree tree = BranchTree(form);
   EXPECT_EQ(tree.at("README").content, "no dot");
   EXPECT_EQ(form.SelectedNode()->text(0).toStdString(), source + "/odd");
 
   form.SelectNode(form.MyTreeView1->topLevelItem(0));
-  prompts_.AnswerFolder(QString::fromStdString(source + "/odd")).AnswerMessageBox(IDNO);
+  prompts_.AnswerFolder(QString::fromStdString(source + "/odd")).AnswerMessageBox(IDNO).AnswerMessageBox(IDOK);
   form.Menu_ImportFromWinFolderClick(nullptr);
   tree = BranchTree(form);
   EXPECT_EQ(tree.at("README").appAttr & 1, 1);
 
   // The CD-ROM command indexes and titles the top item with the volume.
   form.SelectNode(form.MyTreeView1->topLevelItem(0));
-  prompts_.AnswerFolder(QString::fromStdString(source + "/odd"));
+  prompts_.AnswerFolder(QString::fromStdString(source + "/odd")).AnswerMessageBox(IDOK);
   form.Menu_ImportCDROMIndexesClick(nullptr);
   tree = BranchTree(form);
   EXPECT_TRUE(tree.count("_~_~_notes.rtf"));

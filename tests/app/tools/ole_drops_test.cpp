@@ -617,4 +617,49 @@ TEST_F(OleDropsTest, ADragOverTheOutlineScrollsItAndOpensTheItemItRestsOn) {
   EXPECT_EQ(tree->verticalScrollBar()->value(), 0) << "no scrolling after the drag left";
 }
 
+// While the outline scrolls under a resting drag, the highlight follows the
+// item under the pointer, and the drop, its menu and the highlight it leaves
+// all name that item: the files land where the highlight was.
+TEST_F(OleDropsTest, WhileTheOutlineScrollsUnderADragTheHighlightAndTheDropFollowThePointer) {
+  TMainForm& form = OpenSample([](TDocBuilder& doc) {
+    for (int i = 0; i < 60; ++i) doc.Item(std::to_string(100 + i)).Title("Item " + std::to_string(i));
+  });
+  QTreeWidget* tree = form.MyTreeView1;
+  tree->scrollToTop();
+  QApplication::processEvents();
+  const auto data = DragData({DiskFile("a.txt")}, From::Outside, TDragKind::Branch, nullptr);
+  const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+  QWidget* viewport = tree->viewport();
+  // The pointer rests in the bottom edge zone; only the timer moves things.
+  const QPoint resting(40, viewport->height() - 5);
+  QCursor::setPos(viewport->mapToGlobal(resting));
+  QDragEnterEvent enter(resting, possible, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &enter);
+  QDragMoveEvent move(resting, possible, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &move);
+  ASSERT_TRUE(move.isAccepted());
+  form.EnableDragTimer(false);  // its ticks come from the test
+  TTreeNode* before = form.DropHighlight();
+  ASSERT_NE(before, nullptr);
+  for (int tick = 0; tick < 3; ++tick) {
+    form.DragTimerTick(resting, 0);
+    QApplication::processEvents();
+  }
+  TTreeNode* under = tree->itemAt(resting);
+  ASSERT_NE(under, before) << "the outline scrolled";
+  EXPECT_EQ(form.DropHighlight(), under);
+
+  // The drop comes without a move before it: the pointer did not move.
+  prompts_.AnswerMenu("Attach files");
+  QDropEvent drop(QPointF(resting), possible, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &drop);
+  QApplication::processEvents();
+  EXPECT_EQ(prompts_.Pending(), 0) << "no drop menu";
+  const std::string landed = form.GetNodePath(under) + "a.txt";
+  EXPECT_TRUE(Dvk().dvk_path_exists(form.Document(), landed.c_str())) << "the files landed elsewhere";
+  EXPECT_FALSE(Dvk().dvk_path_exists(form.Document(), (form.GetNodePath(before) + "a.txt").c_str()));
+  EXPECT_EQ(form.DropHighlight(), nullptr) << "the highlight goes with the drop";
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
+}
+
 }  // namespace

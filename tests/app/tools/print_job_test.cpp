@@ -4,6 +4,7 @@
 // never the output; the export of the print text.
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QTextBlock>
 #include <QTextList>
 #include <algorithm>
@@ -368,6 +369,87 @@ TEST_F(PrintLayoutTest, FootnotesPrintTheirTextsAfterTheNote) {
     form_.reset();
     EXPECT_EQ(ReadEntry(path, "\\Ventrel\\data\\0\\_~_~_notes.rtf"), note);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Esc at the n-th poll; at each poll it notes what the status bar's
+// progress shows.
+class TProgressWatchingEsc : public TEscapePoller {
+ public:
+  TProgressWatchingEsc(TMainForm& window, int escAt) : window_(window), escAt_(escAt) {}
+  bool PeekEscapeKey(QWidget*) override {
+    const QProgressBar* bar = window_.ProgressBar1;
+    shown.push_back(bar->isVisibleTo(&window_) ? bar->value() : -1);
+    maximum = bar->maximum();
+    return int(shown.size()) == escAt_;
+  }
+  std::vector<int> shown;  // the bar's value at each poll, -1 while hidden
+  int maximum = 0;
+
+ private:
+  TMainForm& window_;
+  int escAt_;
+};
+
+// A long print shows its progress page by page, and Esc stops it after the
+// page being printed, as a long copy stops: the file it was writing goes.
+TEST_F(PrintJobTest, ALongPrintShowsItsProgressAndEscStopsIt) {
+  ConfigOptions.PromptLine.ProgressBar = true;
+  const int count = PrinterPageCount();
+  ASSERT_GE(count, 3);
+  PrintInto(pdf_);
+  {
+    // The composition is made: the job polls once per page.
+    TProgressWatchingEsc watch(*form_, 0);
+    TScopedEscapePoller scoped(watch);
+    ASSERT_TRUE(Dialog().RunPrintJob(1, INT_MAX));
+    ASSERT_EQ(int(watch.shown.size()), count);
+    for (int page = 1; page <= count; ++page) EXPECT_EQ(watch.shown[size_t(page - 1)], page) << page;
+    EXPECT_EQ(watch.maximum, count);
+    EXPECT_EQ(PdfPages(pdf_), count);
+  }
+  EXPECT_FALSE(form_->ProgressBar1->isVisibleTo(form_.get())) << "the bar goes with the job";
+
+  const QString cut = QString::fromStdString(folder_ + "cancelled.pdf");
+  PrintInto(cut);
+  TProgressWatchingEsc esc(*form_, 2);
+  TScopedEscapePoller scoped(esc);
+  EXPECT_FALSE(Dialog().RunPrintJob(1, INT_MAX));
+  EXPECT_EQ(esc.shown, (std::vector<int>{1, 2})) << "stopped after the second page";
+  EXPECT_FALSE(QFileInfo::exists(cut)) << "a cancelled print leaves no file that looks whole";
+  EXPECT_FALSE(form_->IsBusyOrAsking());
+}
+
+// Printing the editor's text is a long print too.
+TEST_F(PrintJobTest, TheTextPrintCommandShowsItsProgressAndEscStopsIt) {
+  ConfigOptions.PromptLine.ProgressBar = true;
+  QString text;
+  for (int line = 0; line < 400; ++line) text += QStringLiteral("Line %1 of a long note\n").arg(line);
+  form_->MyRichEdit1->WideSetText(text);
+  const int length = form_->MyRichEdit1->GetTextLen();
+  PrintInto(pdf_);
+  {
+    TProgressWatchingEsc watch(*form_, 0);
+    TScopedEscapePoller scoped(watch);
+    form_->Menu_PrintRTFClick(nullptr);
+    ASSERT_GE(watch.shown.size(), 3u);
+    EXPECT_EQ(int(watch.shown.size()), PdfPages(pdf_)) << "one poll a page";
+    EXPECT_TRUE(std::is_sorted(watch.shown.begin(), watch.shown.end()));
+    EXPECT_GT(watch.shown.front(), 0);
+    EXPECT_EQ(watch.shown.back(), length);
+    EXPECT_EQ(watch.maximum, length);
+  }
+  const QString cut = QString::fromStdString(folder_ + "cancelled.pdf");
+  PrintInto(cut);
+  TProgressWatchingEsc esc(*form_, 2);
+  TScopedEscapePoller scoped(esc);
+  form_->Menu_PrintRTFClick(nullptr);
+  EXPECT_EQ(esc.shown.size(), 2u) << "stopped after the second page";
+  EXPECT_FALSE(QFileInfo::exists(cut));
+  EXPECT_FALSE(form_->IsBusyOrAsking());
 }
 
 }  // namespace
