@@ -22,7 +22,7 @@ inline std::string NoteTextOf(const std::string& bytes) {
 
 // The note the program stores for a text typed into an empty note, without
 // showing it: its rich-text writer's output for that one document.
-inline QByteArray StoredNoteOf(const QString& text) {
+inline QByteArray StoredFormOfText(const QString& text) {
   QTextDocument doc;
   QTextCursor(&doc).insertText(text);
   return rtf::WriteDocument(doc);

@@ -188,7 +188,7 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
   }
   para_ = w;
   paraWritten_ = true;
-  if (!piece) lastStrong_ = w.props.rtl;
+  lastStrong_ = w.props.rtl;
   bool any = false;
   for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
     const QTextFragment frag = it.fragment();

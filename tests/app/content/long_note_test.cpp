@@ -26,7 +26,7 @@ QByteArray LongNote() {
   QString text;
   for (int i = 0; text.size() < 2000000; ++i) text += QLatin1String(kWords[(i * 5 + i / 3) % 7]) + QLatin1Char(' ');
   text.truncate(2000000);
-  return StoredNoteOf(text);
+  return StoredFormOfText(text);
 }
 
 class LongNoteTest : public DocumentsTest {

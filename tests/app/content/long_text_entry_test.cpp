@@ -101,7 +101,7 @@ TEST_F(LongTextEntryTest, TwoMegabytesWithoutABlankShowAtOnceAndAreStoredWhole) 
   const QString text(2000000, QLatin1Char('x'));
   for (const TEntry& entry : Entries()) {
     SCOPED_TRACE(entry.name);
-    OpenNote(StoredNoteOf(QString()));
+    OpenNote(StoredFormOfText(QString()));
     Enter(entry, text);
     EXPECT_EQ(Edit().GetTextLen(), 2000000);
     EXPECT_EQ(Edit().wordWrapMode(), QTextOption::WrapAnywhere);
@@ -116,7 +116,7 @@ TEST_F(LongTextEntryTest, ALongParagraphOfWordsEntersInPiecesAndIsStoredAsOne) {
   const QString text = Words(300000);
   for (const TEntry& entry : Entries()) {
     SCOPED_TRACE(entry.name);
-    OpenNote(StoredNoteOf(QString()));
+    OpenNote(StoredFormOfText(QString()));
     Enter(entry, text);
     EXPECT_GT(Edit().document()->blockCount(), 100);
     EXPECT_EQ(Edit().WideGetText(), text);
@@ -134,7 +134,7 @@ TEST_F(LongTextEntryTest, ALongParagraphOfWordsEntersInPiecesAndIsStoredAsOne) {
 // message says how much would.
 TEST_F(LongTextEntryTest, TextOverTheLimitIsRefusedWholeSayingHowMuchFits) {
   const QString text(16900000, QLatin1Char('x'));
-  OpenNote(StoredNoteOf("abc"));
+  OpenNote(StoredFormOfText("abc"));
   for (const TEntry& entry : Entries()) {
     SCOPED_TRACE(entry.name);
     prompts_.asked.clear();
@@ -154,7 +154,7 @@ TEST_F(LongTextEntryTest, TextOverTheLimitIsRefusedWholeSayingHowMuchFits) {
 // A key that does not fit is refused the same way (the editor's limit made
 // small here: a note of 16,777,215 characters takes long to make).
 TEST_F(LongTextEntryTest, AKeyThatDoesNotFitIsRefusedSayingSo) {
-  OpenNote(StoredNoteOf("abc"));
+  OpenNote(StoredFormOfText("abc"));
   Edit().SetMaxLength(4);
   Edit().setFocus();
   Edit().SetSelection(3, 3, false);
@@ -175,7 +175,7 @@ TEST_F(LongTextEntryTest, AKeyThatDoesNotFitIsRefusedSayingSo) {
 TEST_F(LongTextEntryTest, EveryReaderReadsAParagraphInPiecesAsOne) {
   const QString words = Words(20004);
   const QString text = words + QChar::ParagraphSeparator + "end";
-  const QByteArray note = StoredNoteOf(text);
+  const QByteArray note = StoredFormOfText(text);
   OpenNote(note);
   ASSERT_GT(Edit().document()->blockCount(), 5);  // shown in pieces
   auto paragraphs = [](const QTextDocument& doc) { return doc.blockCount() - (doc.lastBlock().length() <= 1); };
