@@ -188,6 +188,10 @@ class TStructStorageDocument : public TStructStorage {
   // (same device and inode) of a document open in this process: nothing may
   // truncate or overwrite an open package.
   static void CheckNotOpenDocumentFile(const char* path, const char* where);
+  // Whether path is the file of a document open here or held as a package
+  // by another process.
+  static bool IsOpenDocumentFile(const char* path);
+  [[noreturn]] static void ThrowOpenDocumentTarget(const char* path, const char* where);
 
  private:
   // The file is opened before the storage is built over it.

@@ -14,6 +14,7 @@
 #include "platform/printer.h"
 #include "platform/prompt_service.h"
 #include "tools/page_setup_dialog.h"
+#include "tools/print_file_output.h"
 
 void TMainForm::Menu_PrintClick(QObject* sender) {
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
@@ -47,5 +48,7 @@ void TMainForm::Menu_PrintRTFClick(QObject* sender) {
   if (!ChoosePrintOutput(*this, printer)) return;
   const QString title = item->text(0);
   printer.setDocName(title.isEmpty() ? QStringLiteral("Text from Orlune") : title);
+  TPrintFileOutput output(printer);
   MyRichEdit1->PrintTo(printer);
+  output.Commit();
 }

@@ -16,6 +16,7 @@
 #include "platform/prompt_service.h"
 #include "tools/page_setup_dialog.h"
 #include "tools/print_compose.h"
+#include "tools/print_file_output.h"
 
 namespace {
 
@@ -139,9 +140,13 @@ bool TDlgBox_PageSetup::RunPrintJob(int firstPage, int lastPage) {
   if (count <= 0 || firstPage > lastPage || firstPage > count || lastPage < 1) return false;
   if (!ChoosePrintOutput(*window_, printer)) return false;
   const QString title = QString::fromUtf8(ConfigOptions.application.title.c_str());
-  __TPrintingBeginEnd job(printer, title);
-  TPrinterPageSink sink(printer);
-  PrintOrRenderPages(printer, &job.Painter(), paper, firstPage, lastPage, &sink);
+  TPrintFileOutput output(printer);
+  {
+    __TPrintingBeginEnd job(printer, title);
+    TPrinterPageSink sink(printer);
+    PrintOrRenderPages(printer, &job.Painter(), paper, firstPage, lastPage, &sink);
+  }
+  output.Commit();
   return true;
 }
 
