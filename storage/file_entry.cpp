@@ -99,16 +99,15 @@ constexpr int kOnePassLimit = 1 << 20;
       "to a new file.");
 }
 
-[[noreturn]] void ThrowExportErr(const TFileEntry* e, const char* path, const char* what, int err) {
+// Reason is the cause in words; ErrorCode the errno as the failing call gave
+// it, so a caller words the cause from what happened (ENOSPC: the disk is
+// full), not from how the disk looks.
+[[noreturn]] void ThrowExportErr(const TFileEntry* e, const char* path, const std::string& reason, int err) {
   TMyString p = NameParams(e);
   p += "\nDiskFile = ";
   p += path;
   p += "\nReason = ";
-  p += what;
-  p += ": ";
-  p += std::strerror(err);
-  // The errno as the failing call gave it, so a caller words the cause from
-  // what happened (ENOSPC: the disk is full), not from how the disk looks.
+  p += reason.c_str();
   p += MyFormatText("\nErrorCode = %d", err);
   throw EMyLocaleException("TFileEntry.ExportFileErr", "Fails to write the exported file!", "TFileEntry::ExportFile()",
                            p.c_str(), "Check that the folder exists, is writable and has enough free space.");
@@ -117,8 +116,7 @@ constexpr int kOnePassLimit = 1 << 20;
 [[noreturn]] void ThrowExportErr(const TFileEntry* e, const char* path, const TUserFileError& error) {
   if (error.refusal == TUserFileRefusal::kOpenDocument)
     TStructStorageDocument::ThrowOpenDocumentTarget(path, "TFileEntry::ExportFile()");
-  if (error.refusal == TUserFileRefusal::kNone) ThrowExportErr(e, path, "cannot write the file", error.err);
-  ThrowExportErr(e, path, UserFileReason(error).c_str(), error.err);
+  ThrowExportErr(e, path, UserFileReason(error), error.err);
 }
 
 // The stream of an export: the bytes go to the one writer of users' files,

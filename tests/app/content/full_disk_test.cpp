@@ -113,8 +113,10 @@ TEST_F(FullDiskTest, TheOutsideFileTheAttachmentAndTheDocumentStayWhole) {
   AnswerErrorDialog(&shown);
   EXPECT_EQ(form.ExportAttachmentFiles(root, true), 0);
   EXPECT_EQ(Bytes(copy), "disk copy before");
-  // The message names the copy being written, not the document.
-  EXPECT_TRUE(shown.contains("' " + QString::fromStdString(copy) + " ' cannot be written: the disk is full."))
+  // The message names the copy being written, not the document, and the
+  // cause the failing write gave (without a disk of its own, the size limit).
+  const QString cause = disk.mounted() ? "the disk is full." : "File too large";
+  EXPECT_TRUE(shown.contains("' " + QString::fromStdString(copy) + " ' cannot be written: " + cause))
       << shown.toStdString();
 
   // 3. The attachment edited in the editor, and the note: stored into the
