@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -185,20 +186,35 @@ bool TUserFileWriter::Begin(const char* target, unsigned options) {
   return true;
 }
 
-bool TUserFileWriter::Write(const void* data, size_t size) {
+bool TUserFileWriter::Write(const void* data, size_t size) { return WriteAt(size_, data, size); }
+
+bool TUserFileWriter::WriteAt(off_t offset, const void* data, size_t size) {
   if (fd_ < 0 || error_.Failed()) return Fail(EBADF);
   // An armed write fault (named by the target) stands in for a full disk.
   if (FileFaults::ShouldFail(FileFaults::kWrite, target_.c_str())) return Fail(ENOSPC);
   const char* p = static_cast<const char*>(data);
   size_t done = 0;
   while (done < size) {
-    const ssize_t n = ::pwrite(fd_, p + done, size - done, written_ + off_t(done));
+    const ssize_t n = ::pwrite(fd_, p + done, size - done, offset + off_t(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Fail(errno);
     if (n == 0) return Fail(ENOSPC);
     done += size_t(n);
   }
-  written_ += off_t(size);
+  size_ = std::max(size_, offset + off_t(size));
+  return true;
+}
+
+bool TUserFileWriter::Resize(off_t size) {
+  if (fd_ < 0 || error_.Failed()) return Fail(EBADF);
+  if (FileFaults::ShouldFail(FileFaults::kSetSize, target_.c_str())) return Fail(ENOSPC);
+  // Blocks too, so that a full disk fails here and not at a later write.
+  if (size > size_) {
+    const int err = ::posix_fallocate(fd_, size_, size - size_);
+    if (err && err != EOPNOTSUPP && err != EINVAL) return Fail(err);
+  }
+  if (::ftruncate(fd_, size) != 0) return Fail(errno);
+  size_ = size;
   return true;
 }
 

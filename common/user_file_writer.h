@@ -64,6 +64,10 @@ class TUserFileWriter {
   bool Begin(const char* target, unsigned options);
   // Appends; false with Error() set at the first write that fails.
   bool Write(const void* data, size_t size);
+  // Writes at offset of the new file, and sets its size: for writers that
+  // move about in what they write. Appending goes on at the end.
+  bool WriteAt(off_t offset, const void* data, size_t size);
+  bool Resize(off_t size);
   // Durable (when it replaces a file) and in place under the target's name.
   bool Commit();
 
@@ -81,7 +85,7 @@ class TUserFileWriter {
   std::string target_;
   std::string writing_;
   int fd_ = -1;
-  off_t written_ = 0;
+  off_t size_ = 0;
   bool replacing_ = false;
   bool committed_ = false;
   TUserFileError error_;
@@ -89,3 +93,4 @@ class TUserFileWriter {
 
 // Makes data the whole content of target through a TUserFileWriter.
 TUserFileError WriteUserFile(const char* target, const void* data, size_t size, unsigned options);
+

@@ -19,7 +19,7 @@
 #include "common/my_memory_stream.h"
 #include "common/my_tools.h"
 #include "common/temp_file.h"
-#include "common/user_file_writer.h"
+#include "common/user_file_stream.h"
 #include "storage/chunk_stream.h"
 #include "storage/linear_storage.h"
 #include "storage/lz_compress.h"
@@ -118,37 +118,6 @@ constexpr int kOnePassLimit = 1 << 20;
     TStructStorageDocument::ThrowOpenDocumentTarget(path, "TFileEntry::ExportFile()");
   ThrowExportErr(e, path, UserFileReason(error), error.err);
 }
-
-// The stream of an export: the bytes go to the one writer of users' files,
-// in order. It knows its position and size (nothing else writes the file),
-// so asking for them costs no system call.
-class TUserFileStream final : public TMyStream {
- public:
-  TUserFileStream(TUserFileWriter& writer, const char* name) : writer_(writer), name_(name) {}
-
-  const char* GetName() const override { return name_; }
-  int _read(void*, int) override { return 0; }
-  int _write(const void* buffer, int count) override {
-    if (!buffer || count <= 0 || !writer_.Write(buffer, size_t(count))) return 0;
-    position_ += count;
-    return count;
-  }
-  int _SetSize(int) override { return -1; }
-  int seek(int offset, int origin) override {
-    if (origin < 0 || origin > 2) throw 1;
-    // Written in order, the end is the position.
-    const long long at = origin == 0 ? offset : (long long)position_ + offset;
-    if (at != position_)
-      throw EMyLocaleException("TMyFileStream.SeekErr", "Fails to seek in the file!", "TUserFileStream::seek()",
-                               MyFormatText("FileName = %s", name_).c_str(), "");
-    return position_;
-  }
-
- private:
-  TUserFileWriter& writer_;
-  const char* name_;
-  int position_ = 0;
-};
 
 }  // namespace
 

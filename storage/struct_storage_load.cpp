@@ -153,6 +153,16 @@ void TStructStorageDocument::ThrowOpenDocumentTarget(const char* path, const cha
       "An open package is never overwritten. Choose another file name, or close the document first.");
 }
 
+void TStructStorageDocument::ThrowUserFileNotMade(const char* path, const TUserFileError& error, const char* where) {
+  if (error.refusal == TUserFileRefusal::kOpenDocument) ThrowOpenDocumentTarget(path, where);
+  throw EMyLocaleException("TMyFileStream.OpenFileErr", "Fails to open file!", where,
+                           MyFormatText("FileName = %s\nReason = %s\nErrorCode = %d", path,
+                                        UserFileReason(error).c_str(), error.err)
+                               .c_str(),
+                           "Check the filename / file path / disk / file attributes / network connections / "
+                           "access limitations / file in use or not ...");
+}
+
 void TStructStorageDocument::CheckNotOpenDocumentFile(const char* path, const char* where) {
   if (IsOpenDocumentFile(path)) ThrowOpenDocumentTarget(path, where);
 }
