@@ -58,21 +58,37 @@ dev_t DevtmpfsDevice() {
   return device;
 }
 
+const char* KernelFileSystemNamed(const struct statfs& fs, dev_t device) {
+  for (const TKernelFileSystem& k : kKernelFileSystems)
+    if (static_cast<unsigned long>(fs.f_type) == k.type) return k.name;
+  if (static_cast<unsigned long>(fs.f_type) == kTmpfsType && device == DevtmpfsDevice()) return "devtmpfs";
+  return nullptr;
+}
+
 // The kernel file system that folder lies on; null for any other. Sets
 // *err when the folder cannot be asked.
 const char* KernelFileSystemOf(const std::string& folder, int* err) {
   struct statfs fs {};
+  struct stat st {};
   if (::statfs(folder.c_str(), &fs) != 0) {
     *err = errno;
     return nullptr;
   }
-  for (const TKernelFileSystem& k : kKernelFileSystems)
-    if (static_cast<unsigned long>(fs.f_type) == k.type) return k.name;
-  if (static_cast<unsigned long>(fs.f_type) == kTmpfsType) {
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0 && st.st_dev == DevtmpfsDevice()) return "devtmpfs";
+  // The device is asked only where the type cannot tell.
+  if (static_cast<unsigned long>(fs.f_type) == kTmpfsType && ::stat(folder.c_str(), &st) != 0) return nullptr;
+  return KernelFileSystemNamed(fs, st.st_dev);
+}
+
+// The same for the file open at fd.
+const char* KernelFileSystemOf(int fd, int* err) {
+  struct statfs fs {};
+  struct stat st {};
+  if (::fstatfs(fd, &fs) != 0) {
+    *err = errno;
+    return nullptr;
   }
-  return nullptr;
+  if (static_cast<unsigned long>(fs.f_type) == kTmpfsType && ::fstat(fd, &st) != 0) return nullptr;
+  return KernelFileSystemNamed(fs, st.st_dev);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -125,6 +141,31 @@ bool TUserFileWriter::Fail(int err, TUserFileRefusal refusal) {
 bool TUserFileWriter::Begin(const char* target, unsigned options) {
   if (!target || !*target) return Fail(ENOENT);
   target_ = target;
+  if (options & kMayCreate) {
+    // The usual case, a name nothing has yet, costs what writing a new file
+    // costs: created exclusively (a file that appears meanwhile is not
+    // written over), and the file system it landed on asked through it.
+    fd_ = ::open(target, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+    if (fd_ >= 0) {
+      writing_ = target_;
+      int err = 0;
+      if (const char* kernel = KernelFileSystemOf(fd_, &err)) {
+        error_.fileSystem = kernel;
+        return Fail(EPERM, TUserFileRefusal::kKernelFileSystem);
+      }
+      return err ? Fail(err) : true;
+    }
+    if (errno != EEXIST) {
+      // Named after the file system, where that is the reason.
+      const int err = errno;
+      int ignored = 0;
+      if (const char* kernel = KernelFileSystemOf(FolderOf(target_), &ignored)) {
+        error_.fileSystem = kernel;
+        return Fail(EPERM, TUserFileRefusal::kKernelFileSystem);
+      }
+      return Fail(err);
+    }
+  }
   struct stat st {};
   const bool exists = ::lstat(target, &st) == 0;
   if (!exists && errno != ENOENT) return Fail(errno);
@@ -165,24 +206,26 @@ bool TUserFileWriter::Begin(const char* target, unsigned options) {
     char name[16];
     std::snprintf(name, sizeof name, "/.~or%06x", unsigned(gen() & 0xFFFFFF));
     const std::string temp = folder + name;
-    fd_ = ::open(temp.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+    // The target's own mode from the start, where the umask allows: a
+    // change afterwards is one more journal entry.
+    fd_ = ::open(temp.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
+                 link ? 0666 : st.st_mode & 0777);
     if (fd_ >= 0) writing_ = temp;
     else if (errno != EEXIST) return Fail(errno);
   }
   if (fd_ < 0) return Fail(EEXIST);
-  if (link) {
-    // A new file where the link was: the mode any new file gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd_, 0666 & ~mask) != 0) return Fail(errno);
-    return true;
+  if (link) return true;  // a new file where the link was, with the mode any new file gets
+  // The owner's choice of who may read it stays. Each change is a journal
+  // entry, so only what differs is changed.
+  struct stat made {};
+  if (::fstat(fd_, &made) != 0) return Fail(errno);
+  if (made.st_uid != st.st_uid || made.st_gid != st.st_gid) {
+    if (::geteuid() == 0)
+      (void)!::fchown(fd_, st.st_uid, st.st_gid);
+    else
+      (void)!::fchown(fd_, uid_t(-1), st.st_gid);
   }
-  // The owner's choice of who may read it stays.
-  if (::geteuid() == 0)
-    (void)!::fchown(fd_, st.st_uid, st.st_gid);
-  else
-    (void)!::fchown(fd_, uid_t(-1), st.st_gid);
-  if (::fchmod(fd_, st.st_mode & 07777) != 0) return Fail(errno);
+  if ((made.st_mode & 07777) != (st.st_mode & 07777) && ::fchmod(fd_, st.st_mode & 07777) != 0) return Fail(errno);
   return true;
 }
 
@@ -224,7 +267,8 @@ bool TUserFileWriter::Commit() {
     // Durable before it takes the name: a crash leaves the old file or the
     // whole new one, never an empty one.
     if (FileFaults::ShouldFail(FileFaults::kFlush, target_.c_str())) return Fail(EIO);
-    if (::fsync(fd_) != 0) return Fail(errno);
+    // The bytes and what reading them back needs (size, blocks).
+    if (::fdatasync(fd_) != 0) return Fail(errno);
   }
   const int closed = ::close(fd_);
   fd_ = -1;
