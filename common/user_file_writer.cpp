@@ -141,6 +141,7 @@ bool TUserFileWriter::Fail(int err, TUserFileRefusal refusal) {
 bool TUserFileWriter::Begin(const char* target, unsigned options) {
   if (!target || !*target) return Fail(ENOENT);
   target_ = target;
+  if (FileFaults::ShouldFail(FileFaults::kCreate, target)) return Fail(EACCES);
   if (options & kMayCreate) {
     // The usual case, a name nothing has yet, costs what writing a new file
     // costs: created exclusively (a file that appears meanwhile is not
@@ -189,7 +190,6 @@ bool TUserFileWriter::Begin(const char* target, unsigned options) {
     const TOpenDocumentCheck isOpen = gOpenDocumentCheck.load();
     if (isOpen && isOpen(target)) return Fail(EBUSY, TUserFileRefusal::kOpenDocument);
   }
-  if (FileFaults::ShouldFail(FileFaults::kCreate, target)) return Fail(EACCES);
 
   replacing_ = exists;
   if (!exists) {
