@@ -97,7 +97,8 @@ enum : unsigned {
   kSetSize = 2,
   kFlush = 4,
   kAll = 7,
-  kTorn = 8,  // add to the mask: a failing write first writes half its bytes
+  kTorn = 8,     // add to the mask: a failing write first writes half its bytes
+  kCreate = 16,  // a user file's writer cannot make its file (EACCES)
 };
 
 // Counts the operations of the kinds in mask (on files whose name equals

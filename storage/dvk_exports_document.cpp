@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/my_file_stream.h"
+#include "common/user_file_stream.h"
 #include "storage/dvk_exports_guard.h"
 #include "storage/entry_base.h"
 #include "storage/file_entry.h"
@@ -102,17 +103,16 @@ int32_t dvk_make_mirror(TStructStorageDocument* doc, const char* destPath) {
     TStructStorageDocument& d = CheckDoc(doc);
     if (!destPath || !*destPath) return -1;
     TStructStorageDocument::CheckNotOpenDocumentFile(destPath, "TStructStorage::MakeMirrorStream()");
-    auto out = std::make_unique<TMyCreateFile>(destPath);
-    try {
-      const int copied = d.MakeMirrorStream(*out);
-      out->flush();
-      return copied;
-    } catch (...) {
-      // A partial mirror is no mirror.
-      out.reset();
-      ::unlink(destPath);
-      throw;
-    }
+    // A file at the destination is replaced only by a whole mirror; a partial
+    // one goes with the writer.
+    TUserFileWriter writer;
+    if (!writer.Begin(destPath, TUserFileWriter::kMayCreate | TUserFileWriter::kReplaceLink))
+      TStructStorageDocument::ThrowUserFileNotMade(destPath, writer.Error(), "TStructStorage::MakeMirrorStream()");
+    TUserFileStream out(writer, destPath);
+    const int copied = d.MakeMirrorStream(out);
+    if (!writer.Commit())
+      TStructStorageDocument::ThrowUserFileNotMade(destPath, writer.Error(), "TStructStorage::MakeMirrorStream()");
+    return copied;
   });
 }
 

@@ -14,12 +14,12 @@
 #include <string>
 
 #include "common/check_sum.h"
-#include "common/file_replace.h"
 #include "common/my_exception.h"
 #include "common/my_file_stream.h"
 #include "common/my_memory_stream.h"
 #include "common/my_tools.h"
 #include "common/temp_file.h"
+#include "common/user_file_stream.h"
 #include "storage/chunk_stream.h"
 #include "storage/linear_storage.h"
 #include "storage/lz_compress.h"
@@ -99,99 +99,25 @@ constexpr int kOnePassLimit = 1 << 20;
       "to a new file.");
 }
 
-[[noreturn]] void ThrowExportErr(const TFileEntry* e, const char* path, const char* what, int err) {
+// Reason is the cause in words; ErrorCode the errno as the failing call gave
+// it, so a caller words the cause from what happened (ENOSPC: the disk is
+// full), not from how the disk looks.
+[[noreturn]] void ThrowExportErr(const TFileEntry* e, const char* path, const std::string& reason, int err) {
   TMyString p = NameParams(e);
   p += "\nDiskFile = ";
   p += path;
   p += "\nReason = ";
-  p += what;
-  p += ": ";
-  p += std::strerror(err);
+  p += reason.c_str();
+  p += MyFormatText("\nErrorCode = %d", err);
   throw EMyLocaleException("TFileEntry.ExportFileErr", "Fails to write the exported file!", "TFileEntry::ExportFile()",
                            p.c_str(), "Check that the folder exists, is writable and has enough free space.");
 }
 
-// Makes a new file next to path, exclusively, with the permissions a newly
-// created file would get; returns its name.
-TMyString CreateSiblingTemp(const TFileEntry* e, const char* path) {
-  thread_local std::mt19937 gen{std::random_device{}()};  // one per thread: documents of two threads share none
-  // A short name in the same folder, so the rename stays on one file system
-  // and a long destination name cannot make the temporary one too long.
-  std::string folder = path;
-  const size_t slash = folder.rfind('/');
-  folder.resize(slash == std::string::npos ? 0 : slash + 1);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    TMyString name = folder.c_str();
-    name += MyFormatText(".~zv%06x", unsigned(gen() & 0xFFFFFF));
-    int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return name;
-    }
-    if (errno != EEXIST) ThrowExportErr(e, path, "cannot create the file", errno);
-  }
-  ThrowExportErr(e, path, "cannot create the file", EEXIST);
+[[noreturn]] void ThrowExportErr(const TFileEntry* e, const char* path, const TUserFileError& error) {
+  if (error.refusal == TUserFileRefusal::kOpenDocument)
+    TStructStorageDocument::ThrowOpenDocumentTarget(path, "TFileEntry::ExportFile()");
+  ThrowExportErr(e, path, UserFileReason(error), error.err);
 }
-
-// The stream of an export into a file it has just created exclusively:
-// writes go straight to the descriptor, which it owns.
-class TNewFileStream final : public TMyStream {
- public:
-  TNewFileStream(int fd, const char* name) : fd_(fd), name_(name) {}
-  ~TNewFileStream() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TNewFileStream(const TNewFileStream&) = delete;
-  TNewFileStream& operator=(const TNewFileStream&) = delete;
-
-  int Handle() const { return fd_; }
-  // Closes the file; the error of a close that fails (a write the file
-  // system could not complete), else 0.
-  int Close() {
-    const int r = ::close(fd_);
-    fd_ = -1;
-    return r == 0 ? 0 : errno;
-  }
-
-  const char* GetName() const override { return name_; }
-  int _read(void*, int) override { return 0; }
-  int _write(const void* buffer, int count) override {
-    if (!buffer || count <= 0) return 0;
-    int done = 0;
-    while (done < count) {
-      const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, size_t(count - done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += int(n);
-    }
-    position_ += done;
-    size_ = std::max(size_, position_);
-    return done;
-  }
-  int _SetSize(int size) override {
-    if (::ftruncate(fd_, size) != 0) return -1;
-    size_ = size;
-    return size;
-  }
-  // The stream knows its position and size (nothing else writes the new
-  // file), so asking for them costs no system call.
-  int seek(int offset, int origin) override {
-    if (origin < 0 || origin > 2) throw 1;
-    const long long at = origin == 0 ? offset : origin == 1 ? (long long)position_ + offset : (long long)size_ + offset;
-    if (at == position_) return position_;
-    if (at < 0 || at > INT_MAX || ::lseek(fd_, off_t(at), SEEK_SET) < 0)
-      throw EMyLocaleException("TMyFileStream.SeekErr", "Fails to seek in the file!", "TNewFileStream::seek()",
-                               MyFormatText("FileName = %s", name_).c_str(), "");
-    position_ = int(at);
-    return position_;
-  }
-
- private:
-  int fd_;
-  const char* name_;
-  int position_ = 0;
-  int size_ = 0;
-};
 
 }  // namespace
 
@@ -384,51 +310,26 @@ int TFileEntry::DecompressTo(TMyStream& dest) const {
 
 int TFileEntry::ExportFile(const char* path) const {
   if (!path || !*path) ThrowExportErr(this, "", "empty file name", ENOENT);
-  // The usual case, a name nothing has yet: create it exclusively and write
-  // it directly. Being new, it cannot be an open package, and nothing that
-  // exists is replaced on this path; a failure removes what it created.
-  const int fd = ::open(path, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd >= 0) return _ExportToNewFile(fd, path);
-  if (errno != EEXIST) ThrowExportErr(this, path, "cannot create the file", errno);
-
-  struct stat old;
-  const bool replacing = ::stat(path, &old) == 0;
-  if (replacing && S_ISDIR(old.st_mode)) ThrowExportErr(this, path, "a folder has that name", EISDIR);
-  TStructStorageDocument::CheckNotOpenDocumentFile(path, "TFileEntry::ExportFile()");
-
-  // The destination is replaced only once the whole content is written, so a
-  // failure leaves an existing file as it was.
-  TMyString temp = CreateSiblingTemp(this, path);
-  TAutoRemoveFile removeTemp(temp.c_str(), true);  // gone after the rename
+  // A link at the target is replaced, never followed: the link's own target
+  // stays as it was.
+  TUserFileWriter writer;
+  if (!writer.Begin(path, TUserFileWriter::kMayCreate | TUserFileWriter::kReplaceLink))
+    ThrowExportErr(this, path, writer.Error());
   int result;
   {
-    TMyFileStream out(temp.c_str(), TMyFileStream::kRead | TMyFileStream::kWrite);
-    result = DecompressTo(out);
-    FILETIME modify = GetModifyTime();
-    out.SetFileTime(nullptr, &modify, &modify);
-    if (replacing) ::fchmod(out.GetHandle(), old.st_mode & 07777);
-    // Durable before it takes the name: a crash then leaves the old file or
-    // the whole new one, never an empty one.
-    out.flush();
+    TUserFileStream out(writer, path);
+    try {
+      result = DecompressTo(out);
+    } catch (const EMyLocaleException&) {
+      // A failed write says why in the writer's own words.
+      if (writer.Error().Failed()) ThrowExportErr(this, path, writer.Error());
+      throw;
+    }
   }
-  if (const int err = FileReplace::CommitTemporary(-1, temp.c_str(), path))
-    ThrowExportErr(this, path, "cannot replace the file", err);
-  return result;
-}
-
-int TFileEntry::_ExportToNewFile(int fd, const char* path) const {
-  int result;
-  try {
-    TNewFileStream out(fd, path);
-    result = DecompressTo(out);
-    const timespec modify = FileTimeToTimespec(GetModifyTime());
-    const timespec times[2] = {modify, modify};
-    ::futimens(out.Handle(), times);
-    if (const int err = out.Close()) ThrowExportErr(this, path, "cannot write the file", err);
-  } catch (...) {
-    ::unlink(path);
-    throw;
-  }
+  const timespec modify = FileTimeToTimespec(GetModifyTime());
+  const timespec times[2] = {modify, modify};
+  ::futimens(writer.Descriptor(), times);
+  if (!writer.Commit()) ThrowExportErr(this, path, writer.Error());
   return result;
 }
 

@@ -46,9 +46,9 @@ class TFileEntry : public _TEntryBase {
   // The content expanded; returns the bytes written.
   int DecompressTo(TMyStream& dest) const;
   // Writes the content into the disk file at path with the entry's modify
-  // time as its access and write time; returns the bytes written. A new
-  // name is created exclusively and written directly; an existing file is
-  // replaced only once the whole content is written beside it.
+  // time as its access and write time; returns the bytes written. Written
+  // through the one writer of users' files (common/user_file_writer.h): an
+  // existing file is replaced only once the whole content is beside it.
   int ExportFile(const char* path) const;
   // Recompresses other's content with this entry's method and level and
   // takes other's modify time; 0 for null or itself.
@@ -66,8 +66,6 @@ class TFileEntry : public _TEntryBase {
   friend class TFolderEntry;
   friend class TStagedContent;
   TFileEntry(TStructStorage* storage, TEntryLoadTag tag);
-  // The export into fd, a file just created at path; removes it on failure.
-  int _ExportToNewFile(int fd, const char* path) const;
 
   int32_t streamId_ = -1;
   int32_t packMethod_ = 0;

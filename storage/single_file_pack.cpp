@@ -8,6 +8,7 @@
 #include "common/my_exception.h"
 #include "common/my_file_stream.h"
 #include "common/my_tools.h"
+#include "common/user_file_stream.h"
 #include "storage/lz_compress.h"
 #include "storage/lz_decompress.h"
 #include "storage/my_zlib.h"
@@ -33,17 +34,14 @@ bool Transform(const char* src, const char* dest, const char* where, Work&& work
   // The source first: a source that cannot be opened leaves the destination
   // untouched.
   TMyOpenReadFile in(src);
-  bool created = false;
-  try {
-    TMyCreateFile out(dest);
-    created = true;
-    work(in, out);
-    out.flush();
-  } catch (...) {
-    // A partly written destination is worse than none.
-    if (created) ::unlink(dest);
-    throw;
-  }
+  // A partly written destination is worse than none: an earlier file of
+  // that name is replaced only by a whole one.
+  TUserFileWriter writer;
+  if (!writer.Begin(dest, TUserFileWriter::kMayCreate | TUserFileWriter::kReplaceLink))
+    TStructStorageDocument::ThrowUserFileNotMade(dest ? dest : "", writer.Error(), where);
+  TUserFileStream out(writer, dest);
+  work(in, out);
+  if (!writer.Commit()) TStructStorageDocument::ThrowUserFileNotMade(dest, writer.Error(), where);
   return true;
 }
 

@@ -19,6 +19,8 @@ class TFileEntry;
 class _TEntryBase;
 struct TFatStats;
 
+struct TUserFileError;
+
 class TStructStorage {
  public:
   static constexpr int kDataStart = 128;
@@ -188,6 +190,13 @@ class TStructStorageDocument : public TStructStorage {
   // (same device and inode) of a document open in this process: nothing may
   // truncate or overwrite an open package.
   static void CheckNotOpenDocumentFile(const char* path, const char* where);
+  // Whether path is the file of a document open here or held as a package
+  // by another process.
+  static bool IsOpenDocumentFile(const char* path);
+  [[noreturn]] static void ThrowOpenDocumentTarget(const char* path, const char* where);
+  // Fails for a user's file that the writer of users' files refused or could
+  // not make: "TMyFileStream.OpenFileErr" with the reason and the errno.
+  [[noreturn]] static void ThrowUserFileNotMade(const char* path, const TUserFileError& error, const char* where);
 
  private:
   // The file is opened before the storage is built over it.

@@ -15,6 +15,7 @@
 #include "common/my_exception.h"
 #include "common/my_file_stream.h"
 #include "common/my_memory_stream.h"
+#include "common/user_file_writer.h"
 #include "storage/doc_header.h"
 #include "storage/fat_region.h"
 #include "storage/folder_entry.h"
@@ -133,22 +134,44 @@ bool TStructStorageDocument::IsLiveDocument(const void* handle) {
   return handle && Registry().count(handle) != 0;
 }
 
-void TStructStorageDocument::CheckNotOpenDocumentFile(const char* path, const char* where) {
+bool TStructStorageDocument::IsOpenDocumentFile(const char* path) {
   struct stat st {};
-  if (!path || !*path || ::stat(path, &st) != 0) return;
-  bool open = false;
+  if (!path || !*path || ::stat(path, &st) != 0) return false;
   {
     std::lock_guard<std::mutex> g(RegistryMutex());
-    for (const auto& [doc, id] : Registry()) open = open || (id.dev == st.st_dev && id.ino == st.st_ino);
+    for (const auto& [doc, id] : Registry())
+      if (id.dev == st.st_dev && id.ino == st.st_ino) return true;
   }
   // A package another process has open is as much in use as one of ours.
-  if (open || HeldAsPackage(path)) {
-    throw EMyLocaleException(
-        "TStructStorage.OpenDocumentTarget", "The destination is the file of an open document!", where,
-        MyFormatText("DestFile = %s", path).c_str(),
-        "An open package is never overwritten. Choose another file name, or close the document first.");
-  }
+  return HeldAsPackage(path);
 }
+
+void TStructStorageDocument::ThrowOpenDocumentTarget(const char* path, const char* where) {
+  throw EMyLocaleException(
+      "TStructStorage.OpenDocumentTarget", "The destination is the file of an open document!", where,
+      MyFormatText("DestFile = %s", path).c_str(),
+      "An open package is never overwritten. Choose another file name, or close the document first.");
+}
+
+void TStructStorageDocument::ThrowUserFileNotMade(const char* path, const TUserFileError& error, const char* where) {
+  if (error.refusal == TUserFileRefusal::kOpenDocument) ThrowOpenDocumentTarget(path, where);
+  throw EMyLocaleException("TMyFileStream.OpenFileErr", "Fails to open file!", where,
+                           MyFormatText("FileName = %s\nReason = %s\nErrorCode = %d", path,
+                                        UserFileReason(error).c_str(), error.err)
+                               .c_str(),
+                           "Check the filename / file path / disk / file attributes / network connections / "
+                           "access limitations / file in use or not ...");
+}
+
+void TStructStorageDocument::CheckNotOpenDocumentFile(const char* path, const char* where) {
+  if (IsOpenDocumentFile(path)) ThrowOpenDocumentTarget(path, where);
+}
+
+namespace {
+// Every user's file the library writes is asked about first.
+[[maybe_unused]] const bool kOpenDocumentCheckSet =
+    (TUserFileWriter::SetOpenDocumentCheck(&TStructStorageDocument::IsOpenDocumentFile), true);
+}  // namespace
 
 void TStructStorage::_Load(int32_t fileSize) {
   TDvkDocHeader header;

@@ -4,13 +4,10 @@
 #include <QBuffer>
 #include <QFileInfo>
 
-#include <filesystem>
-#include <system_error>
-
 
 #include "common/auto_temp_state.h"
-#include "common/file_replace.h"
 #include "common/my_tools.h"
+#include "common/user_file_writer.h"
 #include "content/editor_text_files.h"
 #include "content/editor_texts.h"
 #include "controls/my_rich_edit.h"
@@ -73,14 +70,12 @@ bool SaveRichEditToFile(TMyCustomRichEdit* editor, const std::string& file, TRic
     Prompts().MessageBox("Errors detected while saving text!", AppTitle(), MB_OK);
     return false;
   }
-  // A name the user chose that is a link means the file it leads to.
-  std::error_code error;
-  const std::filesystem::path resolved = std::filesystem::canonical(file, error);
-  const std::string target = error ? file : resolved.string();
+  const std::string target = ChosenFileTarget(file);
   const QByteArray& bytes = buffer.data();
-  if (const int err = FileReplace::ReplaceContent(target.c_str(), bytes.constData(), size_t(bytes.size()), true)) {
-    Prompts().MessageBox(QString::fromStdString(DiskWriteFailureText(target, err)), AppTitle(),
-                         MB_OK | MB_ICONERROR);
+  const TUserFileError error =
+      WriteUserFile(target.c_str(), bytes.constData(), size_t(bytes.size()), TUserFileWriter::kMayCreate);
+  if (error.Failed()) {
+    Prompts().MessageBox(QString::fromStdString(UserFileFailureText(target, error)), AppTitle(), MB_OK | MB_ICONERROR);
     return false;
   }
   return true;

@@ -13,6 +13,7 @@
 
 #include "common/file_time.h"
 #include "common/my_tools.h"
+#include "common/user_file_writer.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
 #include "mainform/main_form.h"
@@ -95,9 +96,7 @@ bool TMainForm::WriteFileLinkShortcut(const std::string& shortcutFile, const std
                   uint32_t(data.nFileSize >> 32), uint32_t(data.nFileSize & 0xFFFFFFFFu));
     text += line;
   }
-  QFile file(QString::fromStdString(shortcutFile));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  return file.write(text.data(), qint64(text.size())) == qint64(text.size());
+  return !WriteUserFile(shortcutFile.c_str(), text.data(), text.size(), TUserFileWriter::kMayCreate).Failed();
 }
 
 bool TMainForm::IsShortcutEntry(TFileEntry* entry) const {
@@ -172,11 +171,7 @@ bool TMainForm::RedirectShortcut(const std::string& path, const std::string& fro
     line = kUrlPrefix + toPrefix + target.substr(fromPrefix.size());
     std::string text;
     for (const std::string& l : lines) text += l + "\r\n";
-    QFile out(QString::fromStdString(disk));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        out.write(text.data(), qint64(text.size())) != qint64(text.size()))
-      return false;
-    out.close();
+    if (WriteUserFile(disk.c_str(), text.data(), text.size(), 0).Failed()) return false;
     if (FDvk->dvk_mark_removed(Document(), path.c_str()) == 0) return false;
     if (FDvk->dvk_import_file(Document(), path.c_str(), disk.c_str()) < 0) return false;
     TFileEntry* entry = FDvk->dvk_get_file(Document(), path.c_str(), false);

@@ -19,8 +19,8 @@
 #include <optional>
 
 #include "common/auto_temp_state.h"
-#include "common/file_replace.h"
 #include "common/my_tools.h"
+#include "common/user_file_writer.h"
 #include "content/password_callback.h"
 #include "controls/my_rich_edit.h"
 #include "foundation/config_options.h"
@@ -209,9 +209,30 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
       ShowAppMessageBox(refusal + "\n\n" + KeptInEditorText(), MB_OK | MB_ICONERROR);
       return false;
     }
-    // A document from someone else can point a note at any file of the
-    // user's: the first write to each is the user's to allow.
-    if (!FOutsideWritesAllowed.count(target)) {
+    // Checked, and its file made beside it, before anything is asked: what
+    // cannot be written (a kernel file system's file, an open document) is
+    // refused at once, and the file itself is never written where it is.
+    auto writer = std::make_unique<TUserFileWriter>();
+    if (!writer->Begin(target.c_str(), 0) && writer->Error().refusal == TUserFileRefusal::kWriteProtected) {
+      // The user made it read-only: only they may say that this note
+      // overrides that. The file stays write-protected.
+      TAutoTempState<bool> monitorOff(&ClipboardMonitorOn(), false);
+      const QString question =
+          QString::fromStdString(ConfigOptions.GetLangFormat(
+                                     "Prompt.OverrideWriteProtection",
+                                     "' %s ' is write-protected. Override its protection and save your changes "
+                                     "into it? It stays write-protected."))
+              .replace("%s", UiFromPath(target));
+      if (ShowAppMessageBox(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+        FNoteStoreFailed = false;
+        return false;
+      }
+      FOutsideWritesAllowed.insert(target);
+      writer = std::make_unique<TUserFileWriter>();
+      writer->Begin(target.c_str(), TUserFileWriter::kOverrideProtection);
+    } else if (!writer->Error().Failed() && !FOutsideWritesAllowed.count(target)) {
+      // A document from someone else can point a note at any file of the
+      // user's: the first write to each is the user's to allow.
       TAutoTempState<bool> monitorOff(&ClipboardMonitorOn(), false);
       const QString question =
           QString::fromStdString(
@@ -224,13 +245,16 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
       }
       FOutsideWritesAllowed.insert(target);
     }
-    // Plain text goes back in the encoding and with the line ends the file had.
-    const QByteArray bytes = HasRtfExtension(target) && !plainNotes
-                                 ? RenderEditor(MyRichEdit1, true)
-                                 : EncodeInForm(MyRichEdit1->GetTextRange(0, -1), FNoteShortcutForm);
-    const int err = FileReplace::ReplaceContent(target.c_str(), bytes.constData(), size_t(bytes.size()), false);
-    if (err) {
-      ShowAppMessageBox(DiskWriteFailureText(target, err) + "\n\n" + KeptInEditorText(), MB_OK | MB_ICONERROR);
+    if (!writer->Error().Failed()) {
+      // Plain text goes back in the encoding and with the line ends the file had.
+      const QByteArray bytes = HasRtfExtension(target) && !plainNotes
+                                   ? RenderEditor(MyRichEdit1, true)
+                                   : EncodeInForm(MyRichEdit1->GetTextRange(0, -1), FNoteShortcutForm);
+      if (writer->Write(bytes.constData(), size_t(bytes.size()))) writer->Commit();
+    }
+    if (writer->Error().Failed()) {
+      ShowAppMessageBox(UserFileFailureText(target, writer->Error()) + "\n\n" + KeptInEditorText(),
+                        MB_OK | MB_ICONERROR);
       return false;
     }
     return StoredNote(item, folderPath);

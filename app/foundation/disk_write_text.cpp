@@ -2,6 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "common/user_file_writer.h"
 
 #include "foundation/config_options.h"
 
@@ -22,4 +26,33 @@ std::string DiskWriteFailureText(const std::string& path, int err) {
                             path);
   return LangTextWithPath("Prompt.FileNotWritten", "Fails to write the file ' %s ', and the file is as it was", path) +
          ": " + std::strerror(err);
+}
+
+std::string UserFileFailureText(const std::string& path, const TUserFileError& error) {
+  switch (error.refusal) {
+    case TUserFileRefusal::kOpenDocument:
+      return LangTextWithPath("Prompt.TargetIsOpenInWindow",
+                              "The file ' %s ' is a document open in a window of the program: it is not written "
+                              "over.\nPlease choose another file name, or close the document there first.",
+                              path);
+    case TUserFileRefusal::kKernelFileSystem:
+      return ConfigOptions.GetLangFilled("Prompt.TargetOnKernelFs",
+                                         "' %s ' lies on the kernel file system '%s', whose files are the system's "
+                                         "settings, not documents: nothing was written.",
+                                         {path, error.fileSystem});
+    case TUserFileRefusal::kNotRegular:
+      return LangTextWithPath("Prompt.TargetNotRegular", "' %s ' is not a regular file: nothing was written.", path);
+    case TUserFileRefusal::kLink:
+      return LangTextWithPath("Prompt.TargetIsLink", "' %s ' is a symbolic link: nothing was written.", path);
+    case TUserFileRefusal::kWriteProtected:
+      return LangTextWithPath("Prompt.TargetWriteProtected", "' %s ' is write-protected: nothing was written.", path);
+    case TUserFileRefusal::kNone: break;
+  }
+  return DiskWriteFailureText(path, error.err);
+}
+
+std::string ChosenFileTarget(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::canonical(path, error);
+  return error ? path : resolved.string();
 }

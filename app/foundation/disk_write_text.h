@@ -4,6 +4,8 @@
 
 #include <string>
 
+struct TUserFileError;
+
 // True for the errors that mean there is no room left (a full disk, a used-up
 // quota).
 bool IsDiskFullError(int err);
@@ -14,3 +16,12 @@ std::string DiskWriteFailureText(const std::string& path, int err);
 
 // The format text of key with its one "%s" replaced by path.
 std::string LangTextWithPath(const char* key, const char* defaultFormat, const std::string& path);
+
+// The message for a user's file that the one writer did not write: a
+// refusal names the file and why it is no file to write over (an open
+// document, a kernel file system's file, a write-protected file, ...); a
+// failed call says what DiskWriteFailureText says for its errno.
+std::string UserFileFailureText(const std::string& path, const TUserFileError& error);
+
+// The file a name the user chose means: a link leads to its file.
+std::string ChosenFileTarget(const std::string& path);

@@ -27,6 +27,7 @@
 #include "foundation/dll_wrapper.h"
 #include "foundation/error_dialog.h"
 #include "foundation/file_icon_cache.h"
+#include "mainform/open_document_check.h"
 #include "platform/app_title.h"
 #include "platform/exception.h"
 #include "platform/handler_guard.h"
@@ -48,6 +49,7 @@ void CheckDvkVersion(int32_t version) {
 
 TMainForm::TMainForm(QWidget* owner, TMainFormStartup startup) : QMainWindow(owner), startup_(std::move(startup)) {
   MainForm = this;
+  InstallOpenDocumentCheck();
   try {
     BuildComponents();
     FIconCache = std::make_unique<TFileIconCache>(&ImageList_Large, &ImageList_Small);

@@ -174,7 +174,7 @@ std::string TMainForm::DiskFailureHeadline(const TDvkErrorRecord& error, const s
   // working copy in the temporary folder) is that file's failure.
   const std::string written = WrittenFileOf(error.id, error.parameters);
   if (!written.empty() && written != DocFileName() && !MyTools::IsSameFile(written.c_str(), DocFileName().c_str()))
-    return OtherFileFailureText(error.message, target.empty() ? written : target, written);
+    return OtherFileFailureText(error.message, target.empty() ? written : target, written, error.parameters);
   if (error.id == "TFileEntry.ChkIntegrityErrors") {
     // The library names the entry; the item is the one the command acts on.
     const std::string key = "FileName = ";

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/my_tools.h"
 #include "content/notes_store.h"
 #include "foundation/config_options.h"
+#include "foundation/disk_write_text.h"
 
 namespace {
 
@@ -174,24 +176,45 @@ std::string WrittenFileOf(const std::string& identifier, const std::string& para
   return file.rfind('/', 0) == 0 ? file : std::string();
 }
 
+namespace {
+// The value of "key = value" among the error's parameter lines; false when
+// it is not there.
+bool ParameterOf(const std::string& parameters, const char* key, std::string* value) {
+  const std::string name = std::string(key) + " = ";
+  for (size_t at = 0; at < parameters.size();) {
+    size_t end = parameters.find('\n', at);
+    if (end == std::string::npos) end = parameters.size();
+    if (parameters.compare(at, name.size(), name) == 0) {
+      *value = parameters.substr(at + name.size(), end - at - name.size());
+      return true;
+    }
+    at = end + 1;
+  }
+  return false;
+}
+}  // namespace
+
 std::string OtherFileFailureText(const std::string& libraryMessage, const std::string& file,
-                                 const std::string& written) {
+                                 const std::string& written, const std::string& parameters) {
+  std::string code, reason = libraryMessage;
+  const bool known = ParameterOf(parameters, "ErrorCode", &code);
+  if (known) ParameterOf(parameters, "Reason", &reason);
+  const bool full = known ? IsDiskFullError(std::atoi(code.c_str())) : DiskIsFull(written);
   TMyString tempFolder;
   const bool temporary = MyTools::GetTempFolder(tempFolder) && tempFolder.Length() > 0 &&
                          written.rfind(std::string(tempFolder.c_str()) + "/", 0) == 0;
   if (temporary) {
     const std::string folder = tempFolder.c_str();
-    if (DiskIsFull(written))
+    if (full)
       return Format("Prompt.TempFolderIsFull",
                     "The temporary folder ' %s ' is full: the program could not write its working copy there. "
                     "Your document is as it was. Free some space there and try again.",
                     folder);
-    return Format("Prompt.TempFolderWriteFailed", "Writing in the temporary folder ' %s ' failed: ", folder) +
-           libraryMessage;
+    return Format("Prompt.TempFolderWriteFailed", "Writing in the temporary folder ' %s ' failed: ", folder) + reason;
   }
-  if (DiskIsFull(file))
+  if (known ? full : DiskIsFull(file))
     return Format("Prompt.FileDiskFull", "' %s ' cannot be written: the disk is full.", file);
-  return Format("Prompt.FileWriteFailed", "' %s ' cannot be written: ", file) + libraryMessage;
+  return Format("Prompt.FileWriteFailed", "' %s ' cannot be written: ", file) + reason;
 }
 
 std::string DamagedEntryText(const std::string& entryName, const std::string& itemTitle,

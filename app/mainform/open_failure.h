@@ -76,8 +76,11 @@ std::string WrittenFileOf(const std::string& identifier, const std::string& para
 // file, and a file of the private temporary folder names that folder instead,
 // as the folder that is full. `written` is the file the library wrote (a
 // temporary one beside `file`, or `file` itself).
+// `parameters` are the error's: where they carry the errno of the failing
+// call ("ErrorCode = 28") the cause is that call's, in the words of their
+// "Reason = "; else a disk without room counts as full.
 std::string OtherFileFailureText(const std::string& libraryMessage, const std::string& file,
-                                 const std::string& written);
+                                 const std::string& written, const std::string& parameters = std::string());
 
 // The message for a note or attachment whose stored data fails its checksum.
 std::string DamagedEntryText(const std::string& entryName, const std::string& itemTitle,

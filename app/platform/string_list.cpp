@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/ascii_case.h"
+#include "common/user_file_writer.h"
 #include "platform/exception.h"
 
 namespace {
@@ -110,10 +111,7 @@ void TStringList::LoadFromFile(const std::string& path) {
 }
 
 void TStringList::SaveToFile(const std::string& path) const {
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
-  if (!f) throw EFileError("Cannot create file \"" + path + "\"");
   const std::string data = Text();
-  const bool ok = std::fwrite(data.data(), 1, data.size(), f.get()) == data.size();
-  const bool closed = std::fclose(f.release()) == 0;
-  if (!ok || !closed) throw EFileError("Cannot write file \"" + path + "\"");
+  const TUserFileError error = WriteUserFile(path.c_str(), data.data(), data.size(), TUserFileWriter::kMayCreate);
+  if (error.Failed()) throw EFileError("Cannot write file \"" + path + "\": " + UserFileReason(error));
 }

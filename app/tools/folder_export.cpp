@@ -93,31 +93,12 @@ class TDiskNames {
   std::unordered_map<std::string, uint64_t> next_;
 };
 
-// Exports to the target. Where nothing stands, the library creates the file
-// exclusively, which no link can redirect, and the file system may defer its
-// blocks. Otherwise the entry goes to a fresh file in the folder, renamed into
-// place, so an existing link at the target is replaced, never followed.
+// Exports to the target through the library, which writes it as every user's
+// file is written: a new name created exclusively, an existing file replaced
+// only once the new one is whole beside it, a link replaced, never followed.
 int32_t ExportFile(TDVK_DllWrapper& dvk, TStructStorageDocument* doc, const std::string& source,
-                   const std::string& folder, const std::string& target) {
-  if (!Lexists(target)) return dvk.dvk_export_file(doc, source.c_str(), target.c_str());
-  std::string temp = MyTools::CombinePath(folder, ".~orlune-export-XXXXXX");
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) throw EFileError("Fails to create a file in '" + folder + "': " + std::strerror(errno));
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  ::close(fd);
-  const int32_t written = dvk.dvk_export_file(doc, source.c_str(), temp.c_str());
-  if (written < 0) {
-    ::unlink(temp.c_str());
-    return written;
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    throw EFileError("Fails to write the file '" + target + "': " + std::strerror(error));
-  }
-  return written;
+                   const std::string&, const std::string& target) {
+  return dvk.dvk_export_file(doc, source.c_str(), target.c_str());
 }
 
 class TFolderExport {

@@ -1,7 +1,8 @@
 #include "tools/html_export.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <QFile>
 #include <QProgressBar>
@@ -13,11 +14,13 @@
 #include "common/auto_temp_state.h"
 #include "common/my_tools.h"
 #include "common/temp_file.h"
+#include "common/user_file_writer.h"
 #include "content/notes_store.h"
 #include "controls/my_rich_edit.h"
 #include "controls/rich_text_properties.h"
 #include "controls/rtf/rtf_footnote_text.h"
 #include "foundation/config_options.h"
+#include "foundation/disk_write_text.h"
 #include "foundation/dll_wrapper.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
@@ -61,21 +64,15 @@ class EHtmlPageError : public EFileError {
   using EFileError::EFileError;
 };
 
-// The page file, written as the page is made. The first failed write ends
-// the writing and is raised again by Finish; a page that is not finished is
-// removed, so a full disk never leaves half a page that looks whole.
+// The page file, written as the page is made through the one writer of
+// users' files: an existing page is replaced only once the new one is whole,
+// so a failure (a full disk) leaves it as it was. The first failed write ends
+// the writing and is raised again by Finish.
 class THtmlPageFile {
  public:
-  explicit THtmlPageFile(const std::string& fileName) : name_(fileName), file_(UiFromPath(fileName)) {
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      throw EHtmlPageError("Fails to open file! '" + name_ + "': " + file_.errorString().toStdString());
-  }
-  ~THtmlPageFile() {
-    if (finished_) return;
-    file_.close();
-    // Only a page this export wrote goes; a device or a link stays.
-    struct stat st;
-    if (::lstat(name_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(name_.c_str());
+  explicit THtmlPageFile(const std::string& fileName) : name_(fileName) {
+    if (!writer_.Begin(name_.c_str(), TUserFileWriter::kMayCreate))
+      throw EHtmlPageError(UserFileFailureText(name_, writer_.Error()));
   }
   THtmlPageFile(const THtmlPageFile&) = delete;
   THtmlPageFile& operator=(const THtmlPageFile&) = delete;
@@ -83,45 +80,44 @@ class THtmlPageFile {
   qint64 Size() const { return size_; }
 
   void Write(std::string_view bytes) {
-    if (!error_.empty()) return;
-    if (file_.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) Fail(file_.errorString());
+    if (failed_) return;
+    if (!writer_.Write(bytes.data(), bytes.size())) Fail();
     size_ += qint64(bytes.size());
   }
 
   // Writes again the bytes from..to that were written before, read back in
-  // pieces from the file itself.
+  // pieces from the page being written.
   void WriteAgain(qint64 from, qint64 to) {
-    if (!error_.empty() || to <= from) return;
-    if (!file_.flush()) Fail(file_.errorString());
-    QFile in(file_.fileName());
-    if (!in.open(QIODevice::ReadOnly) || !in.seek(from)) Fail(in.errorString());
+    if (failed_ || to <= from) return;
     constexpr qint64 kPiece = 1 << 20;
+    std::string piece;
     while (from < to) {
-      const QByteArray piece = in.read(std::min(kPiece, to - from));
-      if (piece.isEmpty()) Fail(in.errorString());
-      Write(std::string_view(piece.constData(), size_t(piece.size())));
-      from += piece.size();
+      piece.resize(size_t(std::min(kPiece, to - from)));
+      const ssize_t n = ::pread(writer_.Descriptor(), piece.data(), piece.size(), off_t(from));
+      if (n <= 0) {
+        TUserFileError error;
+        error.err = n < 0 ? errno : EIO;
+        throw EHtmlPageError(UserFileFailureText(name_, error));
+      }
+      Write(std::string_view(piece.data(), size_t(n)));
+      from += n;
     }
   }
 
   void Finish() {
-    if (error_.empty() && !file_.flush()) error_ = file_.errorString().toStdString();
-    file_.close();
-    if (!error_.empty()) throw EHtmlPageError("Fails to write file! '" + name_ + "': " + error_);
-    finished_ = true;
+    if (failed_ || !writer_.Commit()) Fail();
   }
 
  private:
-  [[noreturn]] void Fail(const QString& reason) {
-    if (error_.empty()) error_ = reason.isEmpty() ? std::string("unknown error") : reason.toStdString();
-    throw EHtmlPageError("Fails to write file! '" + name_ + "': " + error_);
+  [[noreturn]] void Fail() {
+    failed_ = true;
+    throw EHtmlPageError(UserFileFailureText(name_, writer_.Error()));
   }
 
   std::string name_;
-  QFile file_;
+  TUserFileWriter writer_;
   qint64 size_ = 0;
-  std::string error_;
-  bool finished_ = false;
+  bool failed_ = false;
 };
 
 void ScanTemplate(std::string_view text, const std::vector<std::string>& names,
@@ -346,7 +342,7 @@ void ExportToHtmlCommand(TMainForm& window) {
   ConfigOptions.PathHistory.TxtFile = PathFromUi(chosen).c_str();
   // The note being edited goes out as it is shown, not as last stored.
   window.CommitNotes();
-  ExportBranchToHtml(window, item, PathFromUi(chosen));
+  ExportBranchToHtml(window, item, ChosenFileTarget(PathFromUi(chosen)));
 }
 
 void TMainForm::Menu_ExportToHTMLClick(QObject* sender) { ExportToHtmlCommand(*this); }

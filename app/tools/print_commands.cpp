@@ -15,6 +15,7 @@
 #include "platform/printer.h"
 #include "platform/prompt_service.h"
 #include "tools/page_setup_dialog.h"
+#include "tools/print_file_output.h"
 #include "tools/print_progress.h"
 
 void TMainForm::Menu_PrintClick(QObject* sender) {
@@ -49,11 +50,14 @@ void TMainForm::Menu_PrintRTFClick(QObject* sender) {
   if (!ChoosePrintOutput(*this, printer)) return;
   const QString title = item->text(0);
   printer.setDocName(title.isEmpty() ? QStringLiteral("Text from Orlune") : title);
+  TPrintFileOutput output(printer);
   TPrintProgress progress(*this, nullptr, std::max(1, MyRichEdit1->GetTextLen()));
   MyRichEdit1->PrintTo(printer, [&](int done, int) {
     if (progress.PageDone(done)) return true;
     AbortStoppedPrint(printer);
     return false;
   });
-  if (progress.Cancelled()) RemoveStoppedPrintFile(printer);
+  // A stopped print into a file is not committed: its file goes, and an
+  // earlier file of the chosen name stays as it was.
+  if (!progress.Cancelled()) output.Commit();
 }

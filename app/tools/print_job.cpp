@@ -17,6 +17,7 @@
 #include "platform/prompt_service.h"
 #include "tools/page_setup_dialog.h"
 #include "tools/print_compose.h"
+#include "tools/print_file_output.h"
 #include "tools/print_progress.h"
 
 namespace {
@@ -146,6 +147,7 @@ bool TDlgBox_PageSetup::RunPrintJob(int firstPage, int lastPage) {
   if (count <= 0 || firstPage > lastPage || firstPage > count || lastPage < 1) return false;
   if (!ChoosePrintOutput(*window_, printer)) return false;
   const QString title = QString::fromUtf8(ConfigOptions.application.title.c_str());
+  TPrintFileOutput output(printer);
   const int first = std::max(firstPage, 1);
   TPrintProgress progress(*window_, this, std::min(lastPage, count) - first + 1);
   {
@@ -155,8 +157,11 @@ bool TDlgBox_PageSetup::RunPrintJob(int firstPage, int lastPage) {
     // While the painter is active: a printer may drop the pages sent so far.
     if (progress.Cancelled()) AbortStoppedPrint(printer);
   }
-  if (progress.Cancelled()) RemoveStoppedPrintFile(printer);
-  return !progress.Cancelled();
+  // A stopped print into a file is not committed: its file goes, and an
+  // earlier file of the chosen name stays as it was.
+  if (progress.Cancelled()) return false;
+  output.Commit();
+  return true;
 }
 
 void TDlgBox_PageSetup::Btn_ExportClick() {

@@ -1,6 +1,5 @@
 #include "tools/print_progress.h"
 
-#include <QFile>
 #include <QPrinter>
 
 #include "foundation/config_options.h"
@@ -24,7 +23,3 @@ bool TPrintProgress::PageDone(int stepsDone) {
 
 void AbortStoppedPrint(QPrinter& printer) { printer.abort(); }
 
-void RemoveStoppedPrintFile(QPrinter& printer) {
-  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-    QFile::remove(printer.outputFileName());
-}

@@ -36,6 +36,3 @@ class TPrintProgress {
 // Called while the job's painter is still active: asks the printer to drop
 // what it can of a stopped job.
 void AbortStoppedPrint(QPrinter& printer);
-// Called once the job has ended: a print into a file that was stopped
-// leaves no file that looks whole.
-void RemoveStoppedPrintFile(QPrinter& printer);

@@ -8,8 +8,10 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -18,7 +20,9 @@
 #include "storage/dvk_api.h"
 #include "support/dvk_library.h"
 #include "tests/storage/package_test_support.h"
+#include "support/file_size_limit.h"
 #include "support/scratch_dir.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -431,6 +435,62 @@ TEST_F(DvkExports, NamesNoWriterStoresAreDamageWhileDotNamesLoad) {
   EXPECT_LT(d.dvk_import_file(doc, "\\Alpha2\\..\\x.txt", disk.c_str()), 0);
   EXPECT_EQ(d.Id(), "MyTools.BadFileNameErr");
   d.dvk_close(doc);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ParamsOf(const Dvk& d) { return d._error_getparameters(); }
+
+// An export writes only users' files: a kernel file system's file and a
+// device are refused by name and left alone, and an export that does not fit
+// on the disk leaves the file it was to replace whole and says why with the
+// errno of the write (a small tmpfs where the test may mount one, else a
+// file size limit).
+TEST_F(DvkExports, AnExportWritesOnlyUsersFilesAndAFullDiskKeepsTheOldFile) {
+  const Dvk& d = Lib();
+  const std::string pkg = Path("export.ozt");
+  WriteWholeFile(pkg, "");
+  std::mt19937 rng(11);
+  std::string noise(200000, '\0');
+  for (char& c : noise) c = char(rng());
+  WriteWholeFile(Path("noise.bin"), noise);
+  TStructStorageDocument* doc = d.dvk_open(pkg.c_str(), false, nullptr);
+  ASSERT_NE(doc, nullptr) << d.Msg();
+  d.dvk_set_defpackmethod(doc, -1);
+  ASSERT_GE(d.dvk_import_file(doc, "\\noise.bin", Path("noise.bin").c_str()), 0) << d.Msg();
+
+  const std::string comm = ReadWholeFile("/proc/self/comm");
+  const struct {
+    const char* target;
+    const char* reason;
+  } refused[] = {{"/proc/self/comm", "Reason = it lies on the kernel file system 'proc'"},
+                 {"/dev/null", "Reason = it is not a regular file"}};
+  for (const auto& r : refused) {
+    EXPECT_EQ(d.dvk_export_file(doc, "\\noise.bin", r.target), -1) << r.target;
+    EXPECT_EQ(d.Id(), "TFileEntry.ExportFileErr") << r.target;
+    EXPECT_NE(ParamsOf(d).find(r.reason), std::string::npos) << ParamsOf(d);
+  }
+  EXPECT_EQ(ReadWholeFile("/proc/self/comm"), comm);
+
+  TSmallDisk disk(Path("disk"), "64k");
+  const std::string old = Path("disk/old.bin");
+  WriteWholeFile(old, "the old file");
+  {
+    std::unique_ptr<TFileSizeLimit> limit;
+    if (!disk.mounted()) limit = std::make_unique<TFileSizeLimit>(65536);
+    EXPECT_EQ(d.dvk_export_file(doc, "\\noise.bin", old.c_str()), -1);
+  }
+  EXPECT_EQ(d.Id(), "TFileEntry.ExportFileErr");
+  const std::string code = disk.mounted() ? "ErrorCode = 28" : "ErrorCode = 27";  // ENOSPC, EFBIG
+  EXPECT_NE(ParamsOf(d).find(code), std::string::npos) << ParamsOf(d);
+  if (disk.mounted()) {
+    EXPECT_NE(ParamsOf(d).find("Reason = the disk is full"), std::string::npos) << ParamsOf(d);
+  }
+  EXPECT_EQ(ReadWholeFile(old), "the old file");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("disk")), {}), 1) << "no temporary file is left";
+  EXPECT_TRUE(d.dvk_close(doc));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QTreeWidgetItem>
 #include <QTextCursor>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -97,6 +98,79 @@ TEST_F(NotesStoreTest, AnOutsideNoteIsNeverWrittenOverADocumentOrThroughALink) {
   }
   EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
   ::close(held);
+}
+
+// An outside note is written only as a whole new file beside the old one:
+// a file of a kernel file system is refused by name, a file the user made
+// read-only is replaced only when they agree to override that (and stays
+// read-only), and where the new file cannot be made the old one stays as it
+// was, never rewritten where it is.
+TEST_F(NotesStoreTest, AnOutsideNoteNeverGoesIntoAKernelFileOrOverAProtectionUnasked) {
+  const std::string path = folder_ + "own.ozt";
+  const std::string kernel = "/proc/self/comm";
+  const std::string locked = folder_ + "locked.txt";
+  const std::string plain = folder_ + "plain.txt";
+  Write(locked, "locked words");
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  Write(plain, "plain words");
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("0").Title("kernel").Shortcut("_~_~_notes.rtf", kernel);
+    doc.Item("1").Title("locked").Shortcut("_~_~_notes.rtf", locked);
+    doc.Item("2").Title("plain").Shortcut("_~_~_notes.rtf", plain);
+    doc.Item("z").Title("plain item");
+    doc.Save();
+  }
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  QTreeWidgetItem* rest = form.MyTreeView1->topLevelItem(3);
+  // Types into the item's note and leaves it, answering as given; returns
+  // what was asked.
+  auto typeAndLeave = [&](int row, std::initializer_list<int> answers) {
+    EXPECT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(row)));
+    TypeAtEnd(form, " typed");
+    prompts_.asked.clear();
+    for (int answer : answers) prompts_.AnswerMessageBox(answer);
+    form.SelectNode(rest);
+    return prompts_.asked;
+  };
+
+  // 1. The kernel's file: refused at once, by name, nothing asked first.
+  const std::string kernelBefore = Bytes(kernel);
+  auto asked = typeAndLeave(0, {IDOK, IDYES});  // the refusal; leave all the same
+  ASSERT_EQ(asked.size(), 2u) << Joined(asked).toStdString();
+  EXPECT_TRUE(asked[0].text.startsWith("' /proc/self/comm ' lies on the kernel file system 'proc'"))
+      << asked[0].text.toStdString();
+  EXPECT_EQ(Bytes(kernel), kernelBefore);
+
+  // 2. The read-only file: No keeps it, Yes replaces it and it stays read-only.
+  asked = typeAndLeave(1, {IDNO});
+  ASSERT_EQ(asked.size(), 1u) << Joined(asked).toStdString();
+  EXPECT_TRUE(asked[0].text.startsWith("' " + QString::fromStdString(locked) + " ' is write-protected. Override"))
+      << asked[0].text.toStdString();
+  EXPECT_EQ(Bytes(locked), "locked words");
+  asked = typeAndLeave(1, {IDYES});
+  ASSERT_EQ(asked.size(), 1u) << Joined(asked).toStdString();
+  EXPECT_EQ(Bytes(locked), "locked words typed");
+  struct stat st {};
+  ASSERT_EQ(::stat(locked.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+
+  // 3. The new file cannot be made beside it (a folder the user may not
+  // write in): the old one is not rewritten where it is.
+  {
+    FileFaults::TScope noFolder(1, FileFaults::kCreate, true, plain.c_str());
+    asked = typeAndLeave(2, {IDOK, IDNO});  // the refusal; stay
+  }
+  ASSERT_EQ(asked.size(), 2u) << Joined(asked).toStdString();
+  EXPECT_TRUE(asked[0].text.contains(QString::fromStdString(plain)) && asked[0].text.contains("Permission denied"))
+      << asked[0].text.toStdString();
+  EXPECT_EQ(Bytes(plain), "plain words");
+  EXPECT_TRUE(form.MyRichEdit1->toPlainText().endsWith(" typed"));
+  prompts_.AnswerMessageBox(IDYES);  // "Save your changes into it?" now that it can be written
+  EXPECT_TRUE(form.SelectNode(rest));
+  EXPECT_EQ(Bytes(plain), "plain words typed");
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
 }
 
 // An attachment edited in the editor gets new content and a new modify time;

@@ -9,12 +9,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <set>
+
+#include "common/my_file_stream.h"
 
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
 #include "support/escape_poller_double.h"
 #include "support/own_temp_folder.h"
 #include "support/rich_edit_fixture.h"
+#include "support/small_disk.h"
 #include "support/widget_shots.h"
 
 namespace fs = std::filesystem;
@@ -25,6 +30,14 @@ namespace {
 std::string ReadFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// The names in a folder, but for the filler of a small disk.
+std::set<std::string> DiskTree(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename() != "filler") names.insert(e.path().filename().string());
+  return names;
 }
 
 std::string PlainNote(const std::string& paragraphs) {
@@ -205,10 +218,12 @@ TEST_F(HtmlExportTest, EscHalfwayWritesThePageGatheredSoFar) {
   EXPECT_NE(page.find("</html>"), std::string::npos);
 }
 
-// A page that cannot be written (here the device that is always full) is
-// reported with its file and cause, also when the failure comes during the
-// walk, which otherwise ends silently.
-TEST_F(HtmlExportTest, AFullDiskIsReportedWithTheFile) {
+// A page that does not fit on the disk leaves the page it was to replace
+// whole, and the message names the file and says that the disk is full, also
+// when the failure comes during the walk, which otherwise ends silently. The
+// disk is a small tmpfs where the test may mount one, else the write fails
+// with ENOSPC by an injected fault. A device is no page: it is refused.
+TEST_F(HtmlExportTest, AFullDiskKeepsTheOldPageAndSaysSo) {
   const std::string path = folder_ + "big.ozt";
   {
     TDocBuilder doc(Dvk(), path);
@@ -218,15 +233,28 @@ TEST_F(HtmlExportTest, AFullDiskIsReportedWithTheFile) {
     doc.Item("0\\1").Title("After").Notes(PlainNote("after"));
     doc.Save();
   }
+  TSmallDisk disk(folder_ + "disk", "64k");
+  const std::string page = folder_ + "disk/page.html";
+  { std::ofstream(page, std::ios::binary) << "<html>old page</html>"; }
+  std::unique_ptr<FileFaults::TScope> full;
+  if (!disk.mounted()) full = std::make_unique<FileFaults::TScope>(1, FileFaults::kWrite, true, page.c_str());
   TMainForm& form = Start();
   ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  prompts_.AnswerSaveFile(QString::fromStdString(page));
+  prompts_.AnswerMessageBox(IDOK);
+  form.TriggerCommand(form.Menu_ExportToHTML);
+  ASSERT_EQ(prompts_.asked.size(), 2u);
+  EXPECT_TRUE(prompts_.asked[1].text.startsWith("The disk is full: ' " + QString::fromStdString(page) + " '"))
+      << prompts_.asked[1].text.toStdString();
+  EXPECT_EQ(ReadFile(page), "<html>old page</html>");
+  EXPECT_EQ(DiskTree(fs::path(page).parent_path()), (std::set<std::string>{"page.html"}));
+
+  prompts_.asked.clear();
   prompts_.AnswerSaveFile("/dev/full");
   prompts_.AnswerMessageBox(IDOK);
   form.TriggerCommand(form.Menu_ExportToHTML);
   ASSERT_EQ(prompts_.asked.size(), 2u);
-  EXPECT_TRUE(prompts_.asked[1].text.contains("'/dev/full'")) << prompts_.asked[1].text.toStdString();
-  EXPECT_TRUE(prompts_.asked[1].text.contains("No space left on device")) << prompts_.asked[1].text.toStdString();
-  EXPECT_TRUE(fs::exists("/dev/full"));
+  EXPECT_EQ(prompts_.asked[1].text, "' /dev/full ' is not a regular file: nothing was written.");
 }
 
 // The pages written for a table of documents and templates, compared byte

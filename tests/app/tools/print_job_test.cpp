@@ -13,6 +13,7 @@
 
 #include "controls/my_rich_edit.h"
 #include "platform/escape_poller.h"
+#include "platform/exception.h"
 #include "support/escape_poller_double.h"
 #include "support/print_fixture.h"
 #include "support/widget_shots.h"
@@ -114,6 +115,42 @@ TEST_F(PrintJobTest, NeverPrintsOntoTheOpenDocument) {
   QFile f(QString::fromStdString(path_));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), before);
+}
+
+// A file is printed into beside the chosen one and takes its name only once
+// the job has ended: another window's document is refused, naming it, and
+// stays the file that window has open.
+TEST_F(PrintJobTest, NeverPrintsOntoADocumentAnotherWindowHasOpen) {
+  const std::string theirs = MakeBranch("theirs.ozt", 2, 1);
+  TStructStorageDocument* other = Dvk().dvk_open(theirs.c_str(), false, nullptr);
+  ASSERT_NE(other, nullptr);
+  const auto bytes = [](const std::string& file) {
+    QFile f(QString::fromStdString(file));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  };
+  const QByteArray before = bytes(theirs);
+  PrintInto(QString::fromStdString(theirs));
+  prompts_.AnswerMessageBox(IDYES);  // overwrite it?
+  try {
+    Dialog().RunPrintJob(1, INT_MAX);
+    ADD_FAILURE() << "printed into another window's document";
+  } catch (const EFileError& e) {
+    EXPECT_TRUE(QString::fromStdString(e.what())
+                    .startsWith("The file ' " + QString::fromStdString(theirs) +
+                                " ' is a document open in a window of the program"))
+        << e.what();
+  }
+  EXPECT_EQ(bytes(theirs), before);
+  EXPECT_EQ(GlobalPrinter().outputFileName(), QString::fromStdString(theirs));
+  EXPECT_TRUE(Dvk().dvk_close(other));
+  // With room and a file of the user's, the job replaces it whole.
+  PrintInto(pdf_);
+  { QFile(pdf_).open(QIODevice::WriteOnly); }
+  prompts_.AnswerMessageBox(IDYES);
+  ASSERT_TRUE(Dialog().RunPrintJob(1, 1));
+  EXPECT_EQ(PdfPages(pdf_), 1);
+  EXPECT_EQ(GlobalPrinter().outputFileName(), pdf_);
+  EXPECT_TRUE(prompts_.failures.empty());
 }
 
 TEST_F(PrintJobTest, WithoutAFileTheJobAsksForOne) {
