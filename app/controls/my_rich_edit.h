@@ -324,6 +324,7 @@ class TMyCustomRichEdit : public QTextEdit {
   // A footnote's mark shows the footnote's text as its tooltip.
   bool viewportEvent(QEvent* e) override;
   void dropEvent(QDropEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
   QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* source) override;

@@ -231,12 +231,19 @@ void FlattenTables(QTextDocument& doc, qreal width) {
       rows.push_back(std::move(line));
     }
     const int start = table->firstPosition();
+    // Removing the table joins the paragraphs around it: the one after it
+    // is made again behind the rows, with its own format.
+    const QTextBlock after = doc.findBlock(table->lastPosition() + 1);
+    // An empty one is the paragraph Qt puts behind every table.
+    const bool restoreAfter = after.isValid() && after.length() > 1;
+    const QTextBlockFormat afterFormat = after.blockFormat();
+    const QTextCharFormat afterMark = after.charFormat();
+    // Qt opens a document that starts with a table with an empty paragraph:
+    // the first row takes its place.
+    bool reuse = start - 1 == 0 && doc.firstBlock().length() == 1;
     table->removeRows(0, table->rows());
     QTextCursor c(&doc);
     c.setPosition(start - 1);
-    // Qt opens a document that starts with a table with an empty paragraph:
-    // the first row takes its place.
-    bool reuse = start - 1 == 0 && c.block().length() == 1;
     for (const std::vector<TPiece>& line : rows) {
       if (reuse)
         c.setBlockFormat(row);
@@ -245,6 +252,7 @@ void FlattenTables(QTextDocument& doc, qreal width) {
       reuse = false;
       for (const TPiece& piece : line) c.insertText(piece.text, piece.format);
     }
+    if (restoreAfter) c.insertBlock(afterFormat, afterMark);
   }
 }
 
