@@ -300,7 +300,7 @@ void TMyCustomRichEdit::insertFromMimeData(const QMimeData* source) {
       // Taken in as the rich text the note will store, so that it shows now
       // as it will when loaded again.
       TPastedHtml paste;
-      paste.html = source->html();
+      paste.html = PastedHtmlText(source);
       paste.page = PastedHtmlPage(source);
       paste.font = document()->defaultFont();
       paste.pictures = allowObjects_;

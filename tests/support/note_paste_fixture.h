@@ -85,4 +85,3 @@ class NotePasteFixture : public DocumentsTest {
     return QPoint(r.left() + 1, r.center().y());
   }
 };
-

@@ -78,11 +78,13 @@ TEST_F(PastedListsTest, EveryItemStaysInTheListWithItsMarkerInItsColour) {
     const char* data;
     std::vector<QString> after;  // the paragraphs after the last item
   } cases[] = {
-      {"html bullets", "text/html",
+      {"html bullets",
+       "text/html",
        "<ul><li><span style=\"color:#000000\">one</span></li><li><span style=\"color:#000000\">two</span></li>"
        "<li><span style=\"color:#000000\">three</span></li></ul>",
        {"end"}},
-      {"html numbers", "text/html",
+      {"html numbers",
+       "text/html",
        "<ol><li><span style=\"color:#000000\">one</span></li><li><span style=\"color:#000000\">two</span></li>"
        "<li><span style=\"color:#000000\">three</span></li></ol>",
        {"end"}},
