@@ -229,7 +229,8 @@ void TMyCustomRichEdit::InsertDroppedFiles(const QStringList& files) {
     if (!blankBefore) WideSetSelPieces({{QStringLiteral(" "), QString()}});
     // Only a regular file is read: a device or a pipe would never end.
     const bool picture = !plainText_ && allowObjects_ && QFileInfo(file).isFile() &&
-                         !QImageReader::imageFormat(file).isEmpty() && InsertPictureFromFile(file);
+                         !QImageReader::imageFormat(file).isEmpty() &&
+                         InsertPictureFromFile(file) == TPictureFile::kInserted;
     setCurrentCharFormat(text);
     if (!picture) {
       const QString link = MakeFileLinkText(file);

@@ -1,8 +1,6 @@
 #include "controls/pasted_html.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QMimeData>
@@ -19,6 +17,7 @@
 
 #include "controls/rich_text_properties.h"
 #include "controls/wide_strings_rtf.h"
+#include "platform/local_file_read.h"
 
 namespace {
 
@@ -102,16 +101,10 @@ void FixIndents(QTextDocument& doc) {
   }
 }
 
-// Whether the picture at address may be read in: a regular local file of a
-// sensible size (never a device or a pipe, which would not end), named by a
-// page that is itself a local file: a page on the web, or one nobody
-// named, does not reach into the user's files.
-bool MayReadPicture(const QUrl& address, const QUrl& page) {
-  constexpr qint64 kMaxPictureBytes = qint64(64) << 20;
-  if (!page.isLocalFile() || !address.isLocalFile()) return false;
-  const QFileInfo info(address.toLocalFile());
-  return info.isFile() && info.size() <= kMaxPictureBytes;
-}
+// Whether the picture at address may be read in: a local file named by a
+// page that is itself a local file: a page on the web, or one nobody named,
+// does not reach into the user's files.
+bool MayReadPicture(const QUrl& address, const QUrl& page) { return page.isLocalFile() && address.isLocalFile(); }
 
 // Pictures of a local page whose address is a local file (relative ones
 // resolved against the page) are read in; every other one is left out.
@@ -128,8 +121,10 @@ void FixPictures(QTextDocument& doc, const TPastedHtml& paste) {
       QByteArray bytes;
       QImage image;
       if (paste.pictures && MayReadPicture(address, paste.page)) {
-        QFile file(address.toLocalFile());
-        if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+        // Only a regular file of a sensible size: a device or a pipe would
+        // never end.
+        TLocalFileRead read = ReadLocalFile(address.toLocalFile(), kMaxPictureFileBytes);
+        if (read.result == TLocalFileRead::kRead) bytes = std::move(read.bytes);
         image.loadFromData(bytes);
       }
       if (image.isNull()) {
