@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
+#include <QTest>
 #include <QTextDocument>
 #include <string>
 
@@ -24,11 +25,11 @@ class NotePasteFixture : public DocumentsTest {
   }
   TMyRichEdit& Edit() { return *form_->MyRichEdit1; }
 
-  // What a user's paste does: the data on the system clipboard, Edit >
-  // Paste at the caret.
+  // What a user's paste does: the data on the system clipboard, Ctrl+V in
+  // the note.
   void Paste(QMimeData* data) {
     QGuiApplication::clipboard()->setMimeData(data);
-    form_->Menu_EditorPasteClick(nullptr);
+    QTest::keyClick(&Edit(), Qt::Key_V, Qt::ControlModifier);
   }
 
   // The note as drawn at the editor's width, without caret or selection.
