@@ -22,6 +22,13 @@ constexpr const char* kWebPage = "http://example.invalid/page.html";
 // How the browser names the page beside the HTML.
 enum class Source { None, Chromium, Mozilla, Header };
 
+// Mozilla's page address: UTF-16, the address and the page's title on lines
+// of their own.
+QByteArray MozillaAddress(const QString& page) {
+  const QString text = page + "\nThe page";
+  return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
 QMimeData* Copied(Source source, const QString& page, const QString& html) {
   auto* data = new QMimeData;
   switch (source) {
@@ -30,13 +37,10 @@ QMimeData* Copied(Source source, const QString& page, const QString& html) {
       data->setHtml(html);
       data->setData("chromium/x-source-url", page.toUtf8());
       break;
-    case Source::Mozilla: {
+    case Source::Mozilla:
       data->setHtml(html);
-      // UTF-16, the address and the page's title on lines of their own.
-      const QString text = page + "\nThe page";
-      data->setData("text/x-moz-url-priv", QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+      data->setData("text/x-moz-url-priv", MozillaAddress(page));
       break;
-    }
     case Source::Header:
       data->setHtml("Version:0.9\r\nStartHTML:0000000000\r\nEndHTML:0000000000\r\nSourceURL:" + page + "\r\n" + html);
       break;
@@ -96,10 +100,7 @@ TEST_F(PastedPicturesTest, PicturesComeFromLocalFilesOfALocalPageOnly) {
     if (c.base)
       html = QStringLiteral("<html><head><base href=\"%1\"></head><body>%2</body></html>").arg(fill(c.base), html);
     QMimeData* data = Copied(c.source, fill(c.page), html);
-    if (c.otherMozilla) {
-      const QString other = fill(c.otherMozilla);
-      data->setData("text/x-moz-url-priv", QByteArray(reinterpret_cast<const char*>(other.utf16()), other.size() * 2));
-    }
+    if (c.otherMozilla) data->setData("text/x-moz-url-priv", MozillaAddress(fill(c.otherMozilla)));
     watch.Take();
     Paste(data);
     const TFileAccessWatch::TCounts counts = watch.Take();
