@@ -251,10 +251,6 @@ void FlattenTables(QTextDocument& doc, qreal width) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // A clipboard-HTML header ("Version:0.9", "StartHTML:…", "SourceURL:…"), as
 // programs that copy the Windows clipboard's HTML write it: its lines up to
 // the first tag.
