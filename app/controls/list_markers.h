@@ -1,10 +1,11 @@
 #pragma once
 // Qt 6.4 draws the disc or square of a bulleted list item in the palette's
-// text colour, whatever the colour of the item (its numbers it draws in the
-// item's own). The editor's default text colour is its palette's, so the
-// bullets of an item in another colour (pasted black text in a note whose
-// default is green) stood out in the default colour. The editor draws such
-// markers again, over Qt's, in the colour of the item's text.
+// text colour, whatever the colour of the item, and a number in that of the
+// paragraph's mark, the palette's where the mark names none. The editor's
+// default text colour is its palette's, so the markers of items in another
+// colour (pasted black text in a note whose default is green, or text of
+// the automatic colour) stood out in the default colour. The editor draws
+// such markers again, over Qt's, in the colour of the item's text.
 
 #include <QColor>
 #include <QRectF>
@@ -26,8 +27,8 @@ struct TLook {
   int selectionStart = 0, selectionEnd = 0;
 };
 
-// Draws the markers of the bulleted items laid out in `area`; the painter
-// and area are in document coordinates.
+// Draws the markers of the list items laid out in `area` whose colour is
+// not that of their text; the painter and area are in document coordinates.
 void Repaint(QPainter& painter, const QTextDocument& document, const QRectF& area, const TLook& look);
 
 }  // namespace list_markers

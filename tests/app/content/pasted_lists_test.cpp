@@ -69,6 +69,15 @@ constexpr const char* kRtfList =
     "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
     "\\pard\\ls1\\fi-360\\li720\\cf1 one\\par two\\par three\\par}";
 
+// A numbered list whose text is in the automatic colour, drawn as window
+// text whatever the note's default colour.
+constexpr const char* kRtfNumbersAutomatic =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+    "{\\*\\listtable{\\list\\listtemplateid2{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}"
+    "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid2}}"
+    "{\\*\\listoverridetable{\\listoverride\\listid2\\listoverridecount0\\ls1}}"
+    "\\pard\\ls1\\fi-360\\li720 one\\par two\\par three\\par}";
+
 // The note's text is green by default; the pasted items are black, as a
 // browser writes them.
 TEST_F(PastedListsTest, EveryItemStaysInTheListWithItsMarkerInItsColour) {
@@ -89,6 +98,7 @@ TEST_F(PastedListsTest, EveryItemStaysInTheListWithItsMarkerInItsColour) {
        "<li><span style=\"color:#000000\">three</span></li></ol>",
        {"end"}},
       {"rtf bullets", "text/rtf", kRtfList, {"", "end"}},
+      {"rtf numbers in the automatic colour", "text/rtf", kRtfNumbersAutomatic, {"", "end"}},
   };
   for (const auto& c : cases) {
     OpenWithCaretBetween();
