@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QTextCursor>
 #include <QToolButton>
 #include <cmath>
 
@@ -69,6 +70,14 @@ void SelectEntry(QComboBox* box, const QString& text) {
 
 void SetDown(QToolButton* button, bool down) {
   if (button->isChecked() != down) button->setChecked(down);
+}
+
+// The format of the character the toolbar speaks of: the caret's, or the
+// selection's first.
+QTextCharFormat FirstSelectedFormat(const QTextEdit& edit) {
+  QTextCursor c = edit.textCursor();
+  if (c.hasSelection()) c.setPosition(c.selectionStart() + 1);
+  return c.charFormat();
 }
 
 }  // namespace
@@ -213,10 +222,14 @@ void TMainForm::Btn_LineSpaceClick(QObject* sender) {
 void TMainForm::UpdateFormatToolbar() {
   if (!MyRichEdit1 || !CBox_FontName) return;
   TMyTextAttributes& attributes = MyRichEdit1->SelAttributes();
-  // A family that is not installed is named as the family drawn for it.
+  // A family that is not installed is named as the family drawn for it,
+  // which its format's kind (serif, monospace) decides.
   QString family = QString::fromStdString(attributes.Name());
-  if (!family.isEmpty() && CBox_FontName->findText(family, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
-    family = InstalledFamily(family);
+  if (!family.isEmpty() && CBox_FontName->findText(family, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0) {
+    QFont drawn = FirstSelectedFormat(*MyRichEdit1).font();
+    drawn.setFamilies({family});
+    family = InstalledFamily(drawn);
+  }
   SelectEntry(CBox_FontName, family);
   SelectEntry(CBox_FontSize, QString::number(attributes.Size()));
   const TFontStyles styles = WholeSelectionStyle(attributes);

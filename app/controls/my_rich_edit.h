@@ -224,7 +224,10 @@ class TMyCustomRichEdit : public QTextEdit {
   // Objects of other programs are shown and kept but cannot be activated:
   // the verb menu stays empty and the object calls do nothing.
   bool InsertPicture(const QImage& image, const QByteArray& encoded, int pictureFormat);
-  bool InsertPictureFromFile(const QString& path);
+  // A picture file at the caret. One larger than richtext::kMaxPictureFileBytes
+  // is not read: the user is told, naming the file and its size.
+  enum class TPictureFile { kInserted, kNotAPicture, kTooLarge };
+  TPictureFile InsertPictureFromFile(const QString& path);
   bool InsertObjectDialog();
   // The formats the data can be pasted as, in the order offered.
   QStringList PasteSpecialEntries(const QMimeData* data) const;

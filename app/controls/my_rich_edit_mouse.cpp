@@ -231,7 +231,8 @@ void TMyCustomRichEdit::InsertDroppedFiles(const QStringList& files) {
     if (!blankBefore) WideSetSelPieces({{QStringLiteral(" "), QString()}});
     // Only a regular file is read: a device or a pipe would never end.
     const bool picture = !plainText_ && allowObjects_ && QFileInfo(file).isFile() &&
-                         !QImageReader::imageFormat(file).isEmpty() && InsertPictureFromFile(file);
+                         !QImageReader::imageFormat(file).isEmpty() &&
+                         InsertPictureFromFile(file) == TPictureFile::kInserted;
     setCurrentCharFormat(text);
     if (!picture) {
       const QString link = MakeFileLinkText(file);
@@ -307,7 +308,7 @@ void TMyCustomRichEdit::insertFromMimeData(const QMimeData* source) {
       // Taken in as the rich text the note will store, so that it shows now
       // as it will when loaded again.
       TPastedHtml paste;
-      paste.html = source->html();
+      paste.html = PastedHtmlText(source);
       paste.page = PastedHtmlPage(source);
       paste.font = document()->defaultFont();
       paste.pictures = allowObjects_;

@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QHelpEvent>
 #include <QMimeData>
@@ -59,17 +60,26 @@ void TMyCustomRichEdit::InsertPictureAtCaret(const QImage& image, const QByteArr
   setTextCursor(at);
 }
 
-bool TMyCustomRichEdit::InsertPictureFromFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = file.readAll();
+TMyCustomRichEdit::TPictureFile TMyCustomRichEdit::InsertPictureFromFile(const QString& path) {
+  const TLocalFileRead read = ReadLocalFile(path, richtext::kMaxPictureFileBytes);
+  if (read.result == TLocalFileRead::kTooLarge) {
+    const QLocale locale;
+    Prompts().MessageBox(
+        "\"" + QFileInfo(path).fileName() + "\" (" +
+            locale.formattedDataSize(read.size, 1, QLocale::DataSizeTraditionalFormat) +
+            ") is too large to be put into the note as a picture: a picture may have up to " +
+            locale.formattedDataSize(richtext::kMaxPictureFileBytes, 0, QLocale::DataSizeTraditionalFormat) + ".",
+        "Insert Picture", MB_OK | MB_ICONSTOP);
+    return TPictureFile::kTooLarge;
+  }
   QImage image;
-  if (!image.loadFromData(bytes)) return false;
+  if (read.result != TLocalFileRead::kRead || !image.loadFromData(read.bytes)) return TPictureFile::kNotAPicture;
   const QByteArray kind = QImageReader::imageFormat(path);
   int format = 0;
   if (kind == "png") format = richtext::kPicturePng;
   if (kind == "jpeg" || kind == "jpg") format = richtext::kPictureJpeg;
-  return InsertPicture(image, format ? bytes : QByteArray(), format);
+  return InsertPicture(image, format ? read.bytes : QByteArray(), format) ? TPictureFile::kInserted
+                                                                          : TPictureFile::kNotAPicture;
 }
 
 // On this system "insert object" inserts a picture from a file.
@@ -89,7 +99,8 @@ bool TMyCustomRichEdit::InsertObjectDialog() {
         "Insert Picture", MB_OK | MB_ICONSTOP);
     return false;
   }
-  if (InsertPictureFromFile(files.first())) return true;
+  const TPictureFile inserted = InsertPictureFromFile(files.first());
+  if (inserted != TPictureFile::kNotAPicture) return inserted == TPictureFile::kInserted;
   Prompts().MessageBox("\"" + QFileInfo(files.first()).fileName() + "\" is not a picture this program can show.",
                        "Insert Picture", MB_OK | MB_ICONSTOP);
   return false;

@@ -1,8 +1,6 @@
 #include "controls/pasted_html.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QMimeData>
@@ -19,6 +17,7 @@
 
 #include "controls/rich_text_properties.h"
 #include "controls/wide_strings_rtf.h"
+#include "platform/local_file_read.h"
 
 namespace {
 
@@ -102,19 +101,13 @@ void FixIndents(QTextDocument& doc) {
   }
 }
 
-// Whether the picture at address may be read in: a regular local file of a
-// sensible size (never a device or a pipe, which would not end), named by a
-// page that is itself local or unknown: a page on the web does not reach
-// into the user's files.
-bool MayReadPicture(const QUrl& address, const QUrl& page) {
-  constexpr qint64 kMaxPictureBytes = qint64(64) << 20;
-  if (!address.isLocalFile() || (!page.isEmpty() && !page.isLocalFile())) return false;
-  const QFileInfo info(address.toLocalFile());
-  return info.isFile() && info.size() <= kMaxPictureBytes;
-}
+// Whether the picture at address may be read in: a local file named by a
+// page that is itself a local file: a page on the web, or one nobody named,
+// does not reach into the user's files.
+bool MayReadPicture(const QUrl& address, const QUrl& page) { return page.isLocalFile() && address.isLocalFile(); }
 
-// Pictures whose address is a local file (relative ones resolved against a
-// local page) are read in; every other one is left out.
+// Pictures of a local page whose address is a local file (relative ones
+// resolved against the page) are read in; every other one is left out.
 void FixPictures(QTextDocument& doc, const TPastedHtml& paste) {
   std::vector<int> dropped;
   std::vector<TFormatChange> changes;
@@ -124,12 +117,14 @@ void FixPictures(QTextDocument& doc, const TPastedHtml& paste) {
       if (!frag.charFormat().isImageFormat()) continue;
       QTextImageFormat f = frag.charFormat().toImageFormat();
       QUrl address(f.name());
-      if (address.isRelative() && paste.page.isLocalFile()) address = paste.page.resolved(address);
+      if (address.isRelative()) address = paste.page.resolved(address);
       QByteArray bytes;
       QImage image;
       if (paste.pictures && MayReadPicture(address, paste.page)) {
-        QFile file(address.toLocalFile());
-        if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+        // Only a regular file of a sensible size: a device or a pipe would
+        // never end.
+        TLocalFileRead read = ReadLocalFile(address.toLocalFile(), kMaxPictureFileBytes);
+        if (read.result == TLocalFileRead::kRead) bytes = std::move(read.bytes);
         image.loadFromData(bytes);
       }
       if (image.isNull()) {
@@ -231,12 +226,19 @@ void FlattenTables(QTextDocument& doc, qreal width) {
       rows.push_back(std::move(line));
     }
     const int start = table->firstPosition();
+    // Removing the table joins the paragraphs around it: the one after it
+    // is made again behind the rows, with its own format.
+    const QTextBlock after = doc.findBlock(table->lastPosition() + 1);
+    // An empty one is the paragraph Qt puts behind every table.
+    const bool restoreAfter = after.isValid() && after.length() > 1;
+    const QTextBlockFormat afterFormat = after.blockFormat();
+    const QTextCharFormat afterMark = after.charFormat();
+    // Qt opens a document that starts with a table with an empty paragraph:
+    // the first row takes its place.
+    bool reuse = start - 1 == 0 && doc.firstBlock().length() == 1;
     table->removeRows(0, table->rows());
     QTextCursor c(&doc);
     c.setPosition(start - 1);
-    // Qt opens a document that starts with a table with an empty paragraph:
-    // the first row takes its place.
-    bool reuse = start - 1 == 0 && c.block().length() == 1;
     for (const std::vector<TPiece>& line : rows) {
       if (reuse)
         c.setBlockFormat(row);
@@ -245,24 +247,53 @@ void FlattenTables(QTextDocument& doc, qreal width) {
       reuse = false;
       for (const TPiece& piece : line) c.insertText(piece.text, piece.format);
     }
+    if (restoreAfter) c.insertBlock(afterFormat, afterMark);
   }
+}
+
+// A clipboard-HTML header ("Version:0.9", "StartHTML:…", "SourceURL:…"), as
+// programs that copy the Windows clipboard's HTML write it: its lines up to
+// the first tag.
+qsizetype HeaderLength(const QString& html) {
+  if (!html.startsWith(QLatin1String("Version:"))) return 0;
+  const qsizetype tag = html.indexOf(QLatin1Char('<'));
+  return tag < 0 ? html.size() : tag;
+}
+
+// An address a browser wrote, in UTF-8 or (Mozilla) UTF-16; its first line.
+QUrl SourceAddress(const QByteArray& bytes) {
+  if (bytes.isEmpty()) return {};
+  QString text = bytes.contains('\0')
+                     ? QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2)
+                     : QString::fromUtf8(bytes);
+  text.remove(QChar(0));
+  text.remove(QChar(0xFEFF));
+  return QUrl(text.section(QLatin1Char('\n'), 0, 0).trimmed());
 }
 
 }  // namespace
 
 QUrl PastedHtmlPage(const QMimeData* data) {
   if (!data) return {};
-  static const QRegularExpression base(QStringLiteral("<base\\s[^>]*href\\s*=\\s*[\"']([^\"']*)[\"']"),
-                                       QRegularExpression::CaseInsensitiveOption);
-  const QRegularExpressionMatch m = base.match(data->html());
-  if (m.hasMatch()) return QUrl(m.captured(1));
-  // Browsers of the Mozilla kind add the page's address, in UTF-16.
-  const QByteArray source = data->data(QStringLiteral("text/x-moz-url-priv"));
-  if (source.isEmpty()) return {};
-  QString text = source.contains('\0')
-                     ? QString::fromUtf16(reinterpret_cast<const char16_t*>(source.constData()), source.size() / 2)
-                     : QString::fromUtf8(source);
-  return QUrl(text.section(QLatin1Char('\n'), 0, 0).remove(QChar(0)).trimmed());
+  std::vector<QUrl> sources{SourceAddress(data->data(QStringLiteral("chromium/x-source-url"))),
+                            SourceAddress(data->data(QStringLiteral("text/x-moz-url-priv")))};
+  const QString html = data->html();
+  static const QRegularExpression sourceLine(QStringLiteral("^SourceURL:(.*)$"), QRegularExpression::MultilineOption);
+  const QRegularExpressionMatch m = sourceLine.match(html.left(HeaderLength(html)));
+  if (m.hasMatch()) sources.push_back(QUrl(m.captured(1).trimmed()));
+  QUrl page;
+  for (const QUrl& source : sources) {
+    if (source.isEmpty()) continue;
+    if (!source.isLocalFile()) return source;
+    if (page.isEmpty()) page = source;
+  }
+  return page;
+}
+
+QString PastedHtmlText(const QMimeData* data) {
+  if (!data) return {};
+  const QString html = data->html();
+  return html.mid(HeaderLength(html));
 }
 
 std::optional<QByteArray> PastedHtmlAsRtf(const TPastedHtml& paste, const QTextCharFormat& defaults) {

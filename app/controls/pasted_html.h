@@ -4,7 +4,7 @@
 // the paste is what comes back when the note is loaded again: headings keep
 // the size they are drawn at, list items their indent and marker, tables
 // become rows of cells set off by tabs (as rich-text tables are kept), and
-// pictures come from local files only.
+// pictures come from local files only, and only for a local page.
 
 #include <QByteArray>
 #include <QFont>
@@ -17,8 +17,9 @@ class QMimeData;
 
 struct TPastedHtml {
   QString html;
-  // The address of the page the HTML came from; a relative picture address
-  // is resolved against it when it is a local file. Empty: unknown.
+  // The address of the page the HTML came from. Pictures are read from
+  // local files only for a page that is itself a local file (its relative
+  // addresses resolved against it); empty: unknown, and nothing is read.
   QUrl page;
   // The note's default font: sizes given relative to it are drawn from it.
   QFont font;
@@ -28,9 +29,15 @@ struct TPastedHtml {
   qreal width = 600;
 };
 
-// The page address that the data names: a <base> of the HTML, else the
-// source address a browser adds beside it.
+// The address of the page the data was copied from, from every source
+// address a browser puts beside the HTML: Chromium's, Mozilla's and the
+// SourceURL line of a clipboard-HTML header. Where they differ, an address
+// that is not a local file wins. A <base> inside the HTML never counts: it
+// is the copied text's word, not the browser's. Empty: unknown.
 QUrl PastedHtmlPage(const QMimeData* data);
+
+// The HTML of the data, without a clipboard-HTML header before it.
+QString PastedHtmlText(const QMimeData* data);
 
 // The HTML as rich text to insert (a fragment without a closing paragraph
 // end), written with the note's default format; nothing when it cannot be

@@ -36,6 +36,10 @@ inline int PxToTwips(double px) { return int(std::lround(px * kTwipsPerPixel)); 
 inline double TwipsToPoints(int twips) { return twips / 20.0; }
 inline int PointsToTwips(double points) { return int(std::lround(points * 20.0)); }
 
+// The largest picture file read into a note, inserted, dropped or named by
+// pasted HTML: a file of any size would be read whole into memory.
+inline constexpr qint64 kMaxPictureFileBytes = qint64(64) << 20;
+
 // ---- Character format (QTextCharFormat) ------------------------------------
 enum CharProperty : int {
   // bool: the text refuses edits unless the owner allows them.

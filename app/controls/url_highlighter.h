@@ -23,6 +23,7 @@ class TUrlHighlighter : public QSyntaxHighlighter {
   void SetDetectLinks(bool on) { detectLinks_ = on; }
   // The colour of automatic-colour text; invalid leaves it to the palette.
   void SetAutoColor(const QColor& color) { autoColor_ = color; }
+  QColor AutoColor() const { return autoColor_; }
 
   // The addresses in one paragraph's text, in order.
   static QList<Range> FindLinks(const QString& text);

@@ -22,15 +22,24 @@ TFont FromQFont(const QFont& font, const TFont& base) {
   return out;
 }
 
-QString InstalledFamily(const QString& family) {
-  // Every note shown asks for the same family: the answer is kept for it.
+QString InstalledFamily(const QString& family) { return InstalledFamily(QFont(family)); }
+
+QString InstalledFamily(const QFont& font) {
+  // Every note shown asks for the same few fonts: the answer is kept for
+  // the last one.
   static QString asked, answer;
-  if (!asked.isNull() && asked == family) return answer;
+  static QFont::StyleHint askedHint = QFont::AnyStyle;
+  static bool askedFixed = false;
+  const QString family = font.family();
+  if (!asked.isNull() && asked == family && askedHint == font.styleHint() && askedFixed == font.fixedPitch())
+    return answer;
   QString found;
   for (const QString& installed : QFontDatabase::families())
     if (installed.compare(family, Qt::CaseInsensitive) == 0) found = installed;
-  if (found.isEmpty()) found = QFontInfo(QFont(family)).family();
+  if (found.isEmpty()) found = QFontInfo(font).family();
   asked = family;
+  askedHint = font.styleHint();
+  askedFixed = font.fixedPitch();
   answer = found.isEmpty() ? family : found;
   return answer;
 }

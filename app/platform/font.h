@@ -33,3 +33,7 @@ TFont FromQFont(const QFont& font, const TFont& base = TFont());
 // family is installed, else the one the font configuration substitutes
 // ("Verdana" is "DejaVu Sans" on many systems). Letter case as installed.
 QString InstalledFamily(const QString& family);
+// The same for a font as text is drawn in it: a family that is not
+// installed is drawn in one of the kind its style hint asks for (a serif, a
+// monospace), and that family is the answer.
+QString InstalledFamily(const QFont& font);

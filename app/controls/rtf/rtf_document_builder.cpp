@@ -330,6 +330,14 @@ void DocumentBuilder::Build(QTextCursor& c, bool wholeDocument) {
   std::map<std::pair<int, int>, OpenList> tableLists;
   std::vector<OpenList> nested;
   bool objects = false;
+  // A fragment's first paragraph is one of its own when it starts a
+  // paragraph and ends with a mark; else it goes on with the text before.
+  const bool firstOwnsBlock = wholeDocument || (c.atBlockStart() && paras.size() > 1);
+  // A fragment that ends with a mark leaves the text after it in the
+  // paragraph it was in, with that paragraph's format.
+  const bool endsWithMark = !wholeDocument && paras.size() > 1 && paras.back().runs.empty();
+  const QTextBlockFormat restFormat = c.blockFormat();
+  const QTextCharFormat restMark = c.blockCharFormat();
   ListPlace place;
   for (size_t i = 0; i < paras.size(); ++i) {
     Para& para = paras[i];
@@ -338,8 +346,14 @@ void DocumentBuilder::Build(QTextCursor& c, bool wholeDocument) {
     const QTextBlockFormat block = BlockFormatOf(para, inList ? &place : nullptr);
     const QTextCharFormat mark = CharFormatOf(model.Intern(para.mark));
     if (i == 0) {
-      if (wholeDocument || (c.atBlockStart() && paras.size() > 1)) c.setBlockFormat(block);
-      if (wholeDocument) c.setBlockCharFormat(mark);
+      if (firstOwnsBlock) {
+        c.setBlockFormat(block);
+        // The mark's format is also that of the paragraph's number.
+        c.setBlockCharFormat(mark);
+      }
+    } else if (endsWithMark && i + 1 == paras.size()) {
+      c.insertBlock(restFormat, restMark);
+      continue;
     } else {
       c.insertBlock(block, mark);
     }
@@ -377,7 +391,7 @@ void DocumentBuilder::Build(QTextCursor& c, bool wholeDocument) {
         }
       }
     }
-    if (!inList || (i == 0 && !wholeDocument)) {
+    if (!inList || (i == 0 && !firstOwnsBlock)) {
       nested.clear();
       continue;
     }

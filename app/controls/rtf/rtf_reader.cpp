@@ -312,6 +312,11 @@ class Reader {
   GroupState cur_;
   bool ended_ = false;
   bool cutOff_ = false;       // the input ended inside open groups
+  // The paragraph and character state where the document's group closes: a
+  // last paragraph without its mark has these, not the state outside it.
+  bool endSeen_ = false;
+  ParaState endPara_;
+  CharState endChr_;
   bool wordIsFirst_ = false;  // the word opens its group (after any "\*")
 
   int docCodePage_ = 1252;
@@ -394,8 +399,8 @@ void Reader::Parse(ReadModel& model) {
   while (!stack_.empty()) CloseGroup();
   FlushBytes();
   runOpen_ = false;
-  model.paras.back().props = model.Intern(cur_.para);
-  model.paras.back().mark = cur_.chr;
+  model.paras.back().props = model.Intern(endSeen_ ? endPara_ : cur_.para);
+  model.paras.back().mark = endSeen_ ? endChr_ : cur_.chr;
   model.docCodePage = docCodePage_;
 }
 
@@ -492,6 +497,11 @@ void Reader::CloseGroup() {
   if (obj_.active && obj_.depth == depth) FinishObject();
   if (dest == Dest::Text && cur_.chr.field >= 0 && cur_.chr.field != stack_.back().chr.field && !cutOff_)
     KeepFieldWithoutResult();
+  if (stack_.size() == 1) {
+    endSeen_ = true;
+    endPara_ = cur_.para;
+    endChr_ = cur_.chr;
+  }
   cur_ = stack_.back();
   stack_.pop_back();
   if (owns && dest == Dest::Pn) {

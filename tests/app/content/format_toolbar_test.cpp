@@ -6,7 +6,12 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include "support/documents_fixture.h"
 #include "support/widget_shots.h"
@@ -103,6 +108,53 @@ TEST_F(FormatToolbarTest, TheFontBoxNamesTheFamilyDrawnForTheDefaultFont) {
   EXPECT_EQ(std::string(ConfigOptions.editor.DefFontName.c_str()), "Verdana");
   form.show();
   EXPECT_TRUE(form.grab().save(ScreenshotPath("font_box_default_font.png")));
+}
+
+}  // namespace
+
+namespace {
+
+// The family the text at position is drawn in, as the layout's glyphs say.
+QString DrawnFamilyAt(const QTextDocument& doc, int position) {
+  const QTextBlock b = doc.findBlock(position);
+  for (const QGlyphRun& run : b.layout()->glyphRuns(position - b.position(), 1)) return run.rawFont().familyName();
+  return {};
+}
+
+// A note font that is not installed is drawn in a family of its kind (a
+// serif for a roman font, a monospace for a modern one), and the font box
+// names the family drawn, whatever the machine has installed.
+TEST_F(FormatToolbarTest, TheFontBoxNamesTheFamilyDrawnForAFontNotInstalled) {
+  const std::string path = MakeDocument(
+      "fonts.ozt", {{"0\\", "Kinds",
+                     "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Orlune Absent Serif;}{\\f1\\fmodern Orlune Absent Mono;}"
+                     "{\\f2\\fswiss Orlune Absent Sans;}}\\f0 serif\\par\\f1 mono\\par\\f2 sans\\par}"}});
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
+  form.show();
+  QApplication::processEvents();
+  const QTextDocument& doc = *form.MyRichEdit1->document();
+  QStringList drawnFamilies;
+  for (const char* word : {"serif", "mono", "sans"}) {
+    SCOPED_TRACE(word);
+    const int at = int(form.MyRichEdit1->WideGetText().indexOf(QString::fromUtf8(word)));
+    ASSERT_GE(at, 0);
+    ASSERT_FALSE(QFontDatabase::families().contains(SelectedFamily(form)));
+    const QString drawn = DrawnFamilyAt(doc, at + 1);
+    ASSERT_FALSE(drawn.isEmpty());
+    drawnFamilies << drawn;
+    // The caret in the word, and the word selected.
+    form.MyRichEdit1->SetSelection(at + 2, at + 2, false);
+    form.UpdateFormatToolbar();
+    EXPECT_EQ(form.CBox_FontName->currentText().toStdString(), drawn.toStdString());
+    EXPECT_EQ(form.CBox_FontName->currentIndex(), form.CBox_FontName->findText(drawn));
+    form.MyRichEdit1->SetSelection(at, at + 3, false);
+    form.UpdateFormatToolbar();
+    EXPECT_EQ(form.CBox_FontName->currentText().toStdString(), drawn.toStdString());
+  }
+  // What the machine draws for each kind, for the record of a failure.
+  RecordProperty("drawn", drawnFamilies.join(", ").toStdString());
 }
 
 }  // namespace

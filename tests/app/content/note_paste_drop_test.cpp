@@ -15,74 +15,13 @@
 #include <QTextList>
 
 #include "controls/rich_text_properties.h"
-#include "support/documents_fixture.h"
 #include "support/drop_events.h"
+#include "support/note_paste_fixture.h"
 #include "support/widget_shots.h"
 
 namespace {
 
-class NotePasteDropTest : public DocumentsTest {
- protected:
-  TMainForm& OpenNotes(const std::string& note) {
-    const std::string path = MakeDocument("notes.ozt", {{"0\\", "First", note}, {"1\\", "Second", "other note"}});
-    return StartOnFirstItem(path);
-  }
-  TMyRichEdit& Edit() { return *form_->MyRichEdit1; }
-
-  // The note as drawn at the editor's width, without caret or selection.
-  QImage Render() {
-    QApplication::processEvents();
-    QTextDocument* doc = Edit().document();
-    const QSize size(Edit().viewport()->width(), int(doc->size().height()) + 1);
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    // Drawn with the editor's colours, as the editor draws it.
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette = Edit().palette();
-    context.clip = QRectF(QPointF(0, 0), size);
-    doc->documentLayout()->draw(&p, context);
-    return image;
-  }
-
-  // Leaves the item for the other one and comes back: the note is stored
-  // and loaded again.
-  void LeaveAndComeBack() {
-    QTreeWidgetItem* first = form_->GetFirstNode();
-    ASSERT_TRUE(form_->SelectNode(form_->MyTreeView1->topLevelItem(1)));
-    QApplication::processEvents();
-    ASSERT_TRUE(form_->SelectNode(first));
-    QApplication::processEvents();
-  }
-
-  // The first item's note as the open document holds it now.
-  std::string StoredNote() {
-    TFolderEntry* folder =
-        Dvk().dvk_get_folder(form_->Document(), form_->GetNodePath(form_->GetFirstNode()).c_str(), false);
-    TFileEntry* notes = folder ? Dvk().dvk_folder_getfile(folder, "_~_~_notes.rtf", false) : nullptr;
-    if (!notes) return "<no note>";
-    const std::string disk = folder_ + "stored.rtf";
-    if (Dvk().dvk_file_exportto(notes, disk.c_str()) < 0) return "<not exported>";
-    QFile f(QString::fromStdString(disk));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "<unreadable>";
-  }
-
-  std::string WritePicture(const std::string& name) {
-    QImage image(12, 8, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    const std::string path = folder_ + name;
-    EXPECT_TRUE(image.save(QString::fromStdString(path)));
-    return path;
-  }
-
-  // The viewport point just behind the character before position.
-  QPoint PointAt(int position) {
-    QTextCursor c(Edit().document());
-    c.setPosition(position);
-    const QRect r = Edit().cursorRect(c);
-    return QPoint(r.left() + 1, r.center().y());
-  }
-};
+class NotePasteDropTest : public NotePasteFixture {};
 
 std::vector<int> Numbers(const std::string& rtf, const char* keyword) {
   std::vector<int> values;
@@ -92,10 +31,10 @@ std::vector<int> Numbers(const std::string& rtf, const char* keyword) {
   return values;
 }
 
-// A page as a browser copies it: headings, nested lists, a table, a picture
-// beside the page and one on the web.
+// A local page as a browser copies it: headings, nested lists, a table, a
+// picture beside the page and one on the web.
 constexpr const char* kPage =
-    "<html><head><base href=\"@PAGE@\"></head><body>"
+    "<html><body>"
     "<h1>Big title</h1><h3>Small title</h3><p>Body text</p>"
     "<ul><li>first</li><li>second<ul><li>inner</li></ul></li></ul>"
     "<ol><li>numbered</li></ol>"
@@ -107,10 +46,10 @@ TEST_F(NotePasteDropTest, PastedHtmlComesBackAsItWasShown) {
   // Pasted into the empty paragraph at the end.
   TMainForm& form = OpenNotes("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 start\\par\\par}");
   WritePicture("pic.png");
-  QString html = QString::fromUtf8(kPage);
-  html.replace("@PAGE@", QUrl::fromLocalFile(QString::fromStdString(folder_ + "page.html")).toString());
   auto* data = new QMimeData;
-  data->setHtml(html);
+  data->setHtml(QString::fromUtf8(kPage));
+  data->setData("chromium/x-source-url",
+                QUrl::fromLocalFile(QString::fromStdString(folder_ + "page.html")).toEncoded());
   QGuiApplication::clipboard()->setMimeData(data);
   Edit().SetSelection(Edit().GetTextLen(), Edit().GetTextLen(), false);
   form.Menu_EditorPasteClick(nullptr);
@@ -162,43 +101,6 @@ TEST_F(NotePasteDropTest, PastedHtmlComesBackAsItWasShown) {
   for (size_t at = 0; (at = rtf.find("\\trowd", at)) != std::string::npos; ++at) ++rows;
   EXPECT_EQ(rows, 2u) << rtf;
   EXPECT_NE(rtf.find("\\pngblip"), std::string::npos);
-}
-
-// A picture is read from a local file only, and only for a page that is
-// itself local or unknown; any other is left out, and everything else of the
-// paste comes in.
-TEST_F(NotePasteDropTest, PicturesComeFromLocalFilesOnly) {
-  TMainForm& form = OpenNotes("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 start\\par}");
-  const QString kept = QString("before ") + QChar(0xFFFC) + " after\rkept";
-  const QString left = "before  after\rkept";
-  const struct {
-    const char* page;
-    const char* src;
-    QString expected;
-  } cases[] = {
-      {"@LOCAL@", "pic.png", kept},
-      {"", "@FILE@", kept},
-      {"http://example.invalid/page.html", "pic.png", left},
-      {"http://example.invalid/page.html", "@FILE@", left},
-      {"", "pic.png", left},
-      {"@LOCAL@", "missing.png", left},
-      {"@LOCAL@", "sub", left},  // a folder
-      {"@LOCAL@", "data:image/png;base64,AAAA", left},
-  };
-  WritePicture("pic.png");
-  QDir(QString::fromStdString(folder_)).mkdir("sub");
-  const QString local = QUrl::fromLocalFile(QString::fromStdString(folder_ + "page.html")).toString();
-  const QString file = QUrl::fromLocalFile(QString::fromStdString(folder_ + "pic.png")).toString();
-  for (const auto& c : cases) {
-    Edit().Clear();
-    const QString page = QString::fromUtf8(c.page).replace("@LOCAL@", local);
-    const QString src = QString::fromUtf8(c.src).replace("@FILE@", file);
-    auto* data = new QMimeData;
-    data->setHtml(QStringLiteral("<base href=\"%1\"><p>before <img src=\"%2\"> after</p><h2>kept</h2>").arg(page, src));
-    QGuiApplication::clipboard()->setMimeData(data);
-    form.Menu_EditorPasteClick(nullptr);
-    EXPECT_EQ(Edit().WideGetText(), c.expected) << c.page << " " << c.src;
-  }
 }
 
 TEST_F(NotePasteDropTest, CopiedListItemsHaveOneStyleEach) {

@@ -1,0 +1,115 @@
+#include "controls/list_markers.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextList>
+
+namespace list_markers {
+namespace {
+
+// The colour the item's text is drawn in: its first character's.
+QColor ItemColor(const QTextBlock& block, const TLook& look) {
+  for (auto it = block.begin(); !it.atEnd(); ++it) {
+    const QTextCharFormat f = it.fragment().charFormat();
+    if (!f.isImageFormat()) return look.textColor(f);
+  }
+  return look.textColor(block.charFormat());
+}
+
+bool Bulleted(QTextListFormat::Style style) {
+  return style == QTextListFormat::ListDisc || style == QTextListFormat::ListSquare;
+}
+
+bool Numbered(QTextListFormat::Style style) {
+  return style == QTextListFormat::ListDecimal || style == QTextListFormat::ListLowerAlpha ||
+         style == QTextListFormat::ListUpperAlpha || style == QTextListFormat::ListLowerRoman ||
+         style == QTextListFormat::ListUpperRoman;
+}
+
+// Where Qt draws a marker of `size` for the item: left of its first line
+// (right of it from right to left), a blank away from the text. `top` is
+// the first line's top, where a number's text starts.
+QRectF MarkerRect(const QTextBlock& block, const QFontMetrics& metrics, const QSizeF& size, qreal* top) {
+  const QTextLayout* layout = block.layout();
+  const QTextLine line = layout->lineAt(0);
+  QPointF pos = layout->position().toPoint();
+  const QRectF text = line.naturalTextRect();
+  pos += text.topLeft().toPoint();
+  const bool rtl = block.textDirection() == Qt::RightToLeft;
+  if (rtl) pos.rx() += text.width();
+  *top = pos.y();
+  QRectF r(pos, size);
+  qreal x = metrics.horizontalAdvance(u' ');
+  if (!rtl) x = -x - size.width();
+  r.translate(x, (metrics.height() / 2) - (size.height() / 2));
+  return r;
+}
+
+void DrawNumber(QPainter& painter, const QString& number, const QFont& font, Qt::LayoutDirection direction,
+                const QPointF& at) {
+  QTextLayout label(number, font);
+  QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+  option.setTextDirection(direction);
+  label.setTextOption(option);
+  label.beginLayout();
+  QTextLine line = label.createLine();
+  if (line.isValid()) line.setLeadingIncluded(true);
+  label.endLayout();
+  label.draw(&painter, at);
+}
+
+}  // namespace
+
+void Repaint(QPainter& painter, const QTextDocument& document, const QRectF& area, const TLook& look) {
+  QAbstractTextDocumentLayout* layout = document.documentLayout();
+  const int first = layout->hitTest(area.topLeft(), Qt::FuzzyHit);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (QTextBlock b = document.findBlock(std::max(0, first)); b.isValid(); b = b.next()) {
+    const QRectF box = layout->blockBoundingRect(b);
+    if (box.top() > area.bottom()) break;
+    QTextList* list = b.textList();
+    if (!list || !b.layout() || b.layout()->lineCount() == 0) continue;
+    // A paragraph with a list style of its own has no marker of Qt's.
+    if (b.blockFormat().hasProperty(QTextFormat::ListStyle)) continue;
+    const QTextListFormat::Style style = list->format().style();
+    const bool bullet = Bulleted(style);
+    if (!bullet && !Numbered(style)) continue;
+    if (b.position() >= look.selectionStart && b.position() < look.selectionEnd) continue;
+    // Qt draws a number in the colour of the paragraph's mark, a bullet in
+    // the palette's.
+    const QTextCharFormat mark = b.charFormat();
+    const QColor qtColor =
+        !bullet && mark.foreground().style() != Qt::NoBrush ? mark.foreground().color() : look.paletteText;
+    const QColor color = ItemColor(b, look);
+    if (color == qtColor) continue;
+    const QFont font = mark.font();
+    const QFontMetrics metrics(font);
+    const QString number = bullet ? QString() : list->itemText(b);
+    const qreal side = metrics.lineSpacing() / 3;
+    const QSizeF size = bullet ? QSizeF(side, side) : QSizeF(metrics.horizontalAdvance(number), metrics.height());
+    qreal top = 0;
+    const QRectF r = MarkerRect(b, metrics, size, &top);
+    if (!r.intersects(area)) continue;
+    // Qt's marker goes first, its soft edge with it.
+    const QBrush background = b.blockFormat().background();
+    painter.fillRect(r.adjusted(-1, -1, 1, 1), background.style() != Qt::NoBrush ? background.color() : look.base);
+    if (!bullet) {
+      painter.setPen(QPen(color, 0));
+      DrawNumber(painter, number, font, b.textDirection(), QPointF(r.left(), top));
+    } else if (style == QTextListFormat::ListSquare) {
+      painter.fillRect(r, color);
+    } else {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(color);
+      painter.drawEllipse(r);
+    }
+  }
+  painter.restore();
+}
+
+}  // namespace list_markers
