@@ -68,4 +68,51 @@ TEST_F(UntrustedFiles, NamesThatDifferOnlyInCaseEachReachTheirOwnEntry) {
   d.dvk_close(doc);
 }
 
+// A new version stored over one of two names that differ only in case
+// takes that name; its twin keeps its content, and the earlier version is
+// in the recycle bin. The same holds for storing by time and for importing.
+TEST_F(UntrustedFiles, StoringOverANameWithACaseTwinReplacesExactlyThatEntry) {
+  TDvkLibrary& d = Lib();
+  const std::string fresh = scratch_.Write("fresh.txt", "new lower report");
+  for (const bool byTime : {true, false}) {
+    SCOPED_TRACE(byTime ? "update by time" : "import");
+    const std::string path = scratch_ / "cases.ozt";
+    ::unlink(path.c_str());
+    ASSERT_TRUE(MakeFixture("case-names", path));
+    TStructStorageDocument* doc = d.dvk_open(path.c_str(), false, nullptr);
+    ASSERT_NE(doc, nullptr) << d._error_getmsg();
+    const char* lower = "\\Ventrel\\data\\0\\report.txt";
+    const int32_t stored =
+        byTime ? d.dvk_updatefile_bytime(doc, lower, fresh.c_str()) : d.dvk_import_file(doc, lower, fresh.c_str());
+    EXPECT_GE(stored, 0) << d._error_getmsg();
+    ASSERT_TRUE(d.dvk_save(doc));
+    d.dvk_close(doc);
+
+    doc = d.dvk_open(path.c_str(), true, nullptr);
+    ASSERT_NE(doc, nullptr) << d._error_getmsg();
+    const struct {
+      const char* entry;
+      const char* content;
+      int32_t attr;
+    } expected[] = {
+        {"Report.txt", "upper report", 0},
+        {"report.txt", "new lower report", 0},
+        {"report.txt.~.1", "lower report", 4},
+    };
+    for (const auto& e : expected) {
+      const std::string entry = std::string("\\Ventrel\\data\\0\\") + e.entry;
+      auto* file = reinterpret_cast<_TEntryBase*>(d.dvk_get_file(doc, entry.c_str(), false));
+      ASSERT_NE(file, nullptr) << e.entry;
+      EXPECT_STREQ(d.dvk_entry_getname(file), e.entry);
+      EXPECT_EQ(d.dvk_entry_getattr(file) & 4, e.attr) << e.entry;
+      const std::string out = scratch_ / "out";
+      EXPECT_GE(d.dvk_export_file(doc, entry.c_str(), out.c_str()), 0) << e.entry;
+      EXPECT_EQ(ReadWhole(out), e.content) << e.entry;
+      ::unlink(out.c_str());
+    }
+    EXPECT_EQ(d.dvk_get_filecount(doc, "\\Ventrel\\data\\0", -1), 3);
+    d.dvk_close(doc);
+  }
+}
+
 }  // namespace
