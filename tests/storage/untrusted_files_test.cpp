@@ -1,6 +1,6 @@
-// Files the library is handed that none of its writers made: a file of
-// /proc, which says it is empty and yet reads as text, and a package made by
-// hand whose names differ only in letter case.
+// Files the library is handed that none of its writers made: files of the
+// kernel, which say they are empty and yet read as text or fail every read,
+// and a package made by hand whose names differ only in letter case.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -27,17 +27,41 @@ class UntrustedFiles : public ::testing::Test {
   TScratchDir scratch_;
 };
 
-TEST_F(UntrustedFiles, AFileThatSaysItIsEmptyButReadsAsTextIsNoNewPackage) {
+// Files of the kernel say they are empty and yet read as text, or fail
+// every read: none opens as a new package, none is written, and the error
+// names the file and its file system.
+TEST_F(UntrustedFiles, FilesOfTheKernelAreRefusedByName) {
   TDvkLibrary& d = Lib();
-  ASSERT_EQ(ReadWhole("/proc/self/status").empty(), false);
-  TStructStorageDocument* doc = d.dvk_open("/proc/self/status", true, nullptr);
-  EXPECT_EQ(doc, nullptr);
-  if (doc) d.dvk_close(doc);
-  EXPECT_EQ(d.Id(), "TDvkDocHeader.WrongDocHeader");
-  EXPECT_NE(std::string(d._error_getparameters()).find("/proc/self/status"), std::string::npos);
+  const struct {
+    const char* path;
+    bool readOnly;
+    const char* fileSystem;
+  } cases[] = {
+      {"/proc/self/status", true, "proc"},  {"/proc/self/clear_refs", false, "proc"},
+      {"/proc/self/mem", true, "proc"},     {"/proc/self/mem", false, "proc"},
+      {"/proc/self/pagemap", true, "proc"}, {"/sys/kernel/uevent_seqnum", true, "sysfs"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + (c.readOnly ? " read-only" : ""));
+    if (::access(c.path, F_OK) != 0) continue;
+    TStructStorageDocument* doc = d.dvk_open(c.path, c.readOnly, nullptr);
+    EXPECT_EQ(doc, nullptr);
+    if (doc) d.dvk_close(doc);
+    EXPECT_EQ(d.Id(), "TMyFileStream.KernelFileErr");
+    const std::string params = d._error_getparameters();
+    EXPECT_NE(params.find(std::string("FileName = ") + c.path), std::string::npos) << params;
+    EXPECT_NE(params.find(std::string("FileSystem = ") + c.fileSystem), std::string::npos) << params;
+  }
 
-  // A file that holds nothing still is one.
+  // Nor is a mirror written into one.
   const std::string empty = scratch_.Write("new.ozt", "");
+  TStructStorageDocument* doc = d.dvk_open(empty.c_str(), false, nullptr);
+  ASSERT_NE(doc, nullptr) << d._error_getmsg();
+  EXPECT_EQ(d.dvk_make_mirror(doc, "/proc/self/clear_refs"), -1);
+  EXPECT_EQ(d.Id(), "TMyFileStream.KernelFileErr");
+  d.dvk_close(doc);
+
+  // A file that holds nothing still is a new package.
   doc = d.dvk_open(empty.c_str(), true, nullptr);
   EXPECT_NE(doc, nullptr) << d._error_getmsg();
   if (doc) d.dvk_close(doc);

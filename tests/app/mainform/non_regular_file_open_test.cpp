@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -135,6 +137,53 @@ TEST_F(NonRegularFileOpenTest, APipeADeviceOrAProcFileIsRefusedByName) {
   QFile(QString::fromStdString(empty)).open(QIODevice::WriteOnly);
   EXPECT_TRUE(form.OpenDocument(empty, false, false, false));
   EXPECT_NE(form.Document(), nullptr);
+}
+
+// Files of the kernel chosen in File > Open: each is refused, naming it,
+// whether it says it is empty and reads as text or fails every read; none
+// opens as an empty document, and no question offers to view one read-only.
+TEST_F(NonRegularFileOpenTest, FilesOfTheKernelAreRefusedInFileOpen) {
+  TMainForm& form = Start();
+  const struct {
+    const char* path;
+    bool readOnly;
+  } cases[] = {
+      {"/proc/self/mem", true},  {"/proc/self/pagemap", true},        {"/proc/self/clear_refs", false},
+      {"/proc/self/mem", false}, {"/sys/kernel/uevent_seqnum", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + (c.readOnly ? " read-only" : ""));
+    if (::access(c.path, F_OK) != 0) continue;
+    // Chosen by a name the dialog takes as it stands: it adds ".ozt" to a
+    // name without an extension.
+    const std::string chosen = folder_ + "kernel-" + std::to_string(&c - cases) + ".ozt";
+    ASSERT_EQ(::symlink(c.path, chosen.c_str()), 0);
+    prompts_.asked.clear();
+    prompts_.AnswerDialog(QDialog::Accepted, [&](QDialog& d) {
+      static_cast<QFileDialog&>(d).selectFile(QString::fromStdString(chosen));
+      if (auto* box = d.findChild<QCheckBox*>("ReadOnlyBox")) box->setChecked(c.readOnly);
+    });
+    QString shown;
+    prompts_.AnswerDialog(QDialog::Rejected, [&shown](QDialog& dialog) {
+      auto* error = dynamic_cast<TDlgBox_ErrMsgForm*>(&dialog);
+      ASSERT_NE(error, nullptr);
+      shown = error->Label_Msg->text();
+    });
+    form.Menu_OpenDocClick(nullptr);
+    EXPECT_EQ(form.Document(), nullptr);
+    EXPECT_EQ(prompts_.Pending(), 0);
+    EXPECT_EQ(shown.toStdString(), "' " + chosen + " ' is not an Orlune document.");
+  }
+  // Where no probe file can be made beside it, a file that is not a
+  // document is refused at once; one that fails every read is no exception.
+  prompts_.asked.clear();
+  prompts_.AnswerMessageBox(IDOK);
+  EXPECT_FALSE(form.OpenDocument("/proc/self/clear_refs", false, false, false));
+  EXPECT_EQ(prompts_.Pending(), 0);
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text.toStdString(), "' /proc/self/clear_refs ' is not an Orlune document.");
+  EXPECT_EQ(form.Document(), nullptr);
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
 }
 
 TEST_F(NonRegularFileOpenTest, APipeOnTheCommandLineIsNamed) {
