@@ -24,6 +24,7 @@
 #include "platform/prompt_service.h"
 #include "platform/text_kinds.h"
 #include "tools/branch_transfer.h"
+#include "tools/dragged_files_wait.h"
 #include "tools/file_shortcuts.h"
 #include "tools/item_links.h"
 #include "tools/locate_path.h"
@@ -131,6 +132,7 @@ bool TMainForm::DropFileTarget3Take(const QMimeData& data, const QPoint& at, Qt:
   if (IsWindowLocked() || !data.hasUrls()) return false;
   __TDroppingMessage drop = __TDroppingMessage::FromMimeData(data);
   if (drop.Files.isEmpty()) return false;
+  if (drop.FilesPending) drop.MakeFiles = DraggedFilesWaiter(*this, *drop.Notice, drop.Files);
   drop.Node = IdOf(MyTreeView1->itemAt(at));
   const QPoint global = MyTreeView1->viewport()->mapToGlobal(at);
   QMetaObject::invokeMethod(
@@ -156,6 +158,7 @@ bool TMainForm::DropFileTarget4Take(const QMimeData& data, Qt::KeyboardModifiers
   }
   __TDroppingMessage drop = __TDroppingMessage::FromMimeData(data);
   if (drop.Files.isEmpty()) return false;
+  if (drop.FilesPending) drop.MakeFiles = DraggedFilesWaiter(*this, *drop.Notice, drop.Files);
   drop.Node = IdOf(SelectedNode());
   const QPoint global = QCursor::pos();
   QMetaObject::invokeMethod(

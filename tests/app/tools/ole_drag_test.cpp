@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <map>
 
@@ -18,6 +19,8 @@
 #include "controls/my_tree_view.h"
 #include "forms/list_view.h"
 #include "mainform/node_data.h"
+#include "content/notes_store.h"
+#include "platform/delayed_file_data.h"
 #include "platform/drag_notice.h"
 #include "platform/drop_notice_wait.h"
 #include "platform/exchange_folder.h"
@@ -533,6 +536,98 @@ TEST_F(OleDragTest, TwoWindowsMoveABranchAndAttachmentsEndToEnd) {
       receiver->Dvk()->dvk_get_file(receiver->Document(), (into + "link.lnk").c_str(), false));
   ASSERT_NE(link, nullptr);
   EXPECT_EQ(receiver->Dvk()->dvk_entry_getappattr(link) & 1, 1);
+  receiver.reset();
+}
+
+}  // namespace
+
+namespace {
+
+// A receiver in another running copy asks for the file list, and the window
+// system stops waiting for the answer (5 s) while the sender still writes a
+// large branch: the receiver has only the drag's notice and the files'
+// paths. It waits for the sender's word in the drag's folder, then the drop
+// arrives; when the word is that the branch could not be written, it says
+// so. Stood for by a second window of this process, its drop target handed
+// what the window system hands it.
+TEST_F(OleDragTest, ABranchOfTwoHundredMegabytesArrivesAfterTheFileListCameTooLate) {
+  const std::string big = folder_ + "big.bin";
+  {
+    QFile f(QString::fromStdString(big));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(qint64(200) << 20));  // sparse
+  }
+  TMainForm& sender = Open([](TDocBuilder& doc) {
+    doc.Item("a").Title("Big");
+    doc.Item("b").Title("Other");
+  });
+  {
+    _TTempChangePackOptions stored(sender.Dvk(), sender.Session().DocumentSlot(), DVK_PACK_STORED);
+    ASSERT_GE(sender.Dvk()->dvk_import_file(sender.Document(), (sender.GetNodePath(Find("Big")) + "big.bin").c_str(),
+                                            big.c_str()),
+              0);
+  }
+  const std::string receiverPath = folder_ + "receiver.ozt";
+  {
+    TDocBuilder doc(Dvk(), receiverPath);
+    doc.Item("t").Title("Target");
+    doc.Save();
+  }
+  auto receiver = std::make_unique<TMainForm>(nullptr, TMainFormStartup{});
+  prompts_.asked.clear();
+  ASSERT_TRUE(receiver->OpenDocument(receiverPath, false, false, false));
+  receiver->resize(800, 600);
+  receiver->show();
+  QApplication::processEvents();
+  TTreeNode* target = receiver->MyTreeView1->topLevelItem(0);
+
+  bool written = true;
+  launcher_.onDrag = [&](QWidget*, const QMimeData& data) {
+    QMimeData late;
+    late.setData(kDragNoticeMime, data.data(kDragNoticeMime));
+    late.setData(kDragFilesMime, data.data(kDragFilesMime));
+    late.setData("text/uri-list", QByteArray(""));  // offered, but the answer did not come
+    const QString file = QString::fromUtf8(data.data(kDragFilesMime)).trimmed();
+    if (written) {
+      // The sender goes on writing the branch after the receiver gave up,
+      // while the receiver waits.
+      const auto produce = dynamic_cast<const TDelayedFileData&>(data).Producer();
+      QTimer::singleShot(300, [produce] { produce(); });
+    } else {
+      const auto own = TExchangeFolder::Open(QFileInfo(file).path().toStdString());
+      EXPECT_TRUE(own && own->WriteFile(kDragFilesStateName, FormatDragFilesState({false, "the disk is full"})));
+    }
+    const QPoint at = receiver->MyTreeView1->visualItemRect(target).center();
+    EXPECT_TRUE(receiver->DropFileTarget3Take(late, at, Qt::ControlModifier));  // copy as a child
+    QApplication::processEvents();
+    return Qt::CopyAction;
+  };
+  ASSERT_TRUE(sender.SelectNode(Find("Big")));
+  ASSERT_TRUE(sender.StartBranchDrag());
+  receiver->MyTreeView1->expandAll();
+  EXPECT_EQ(Outline(receiver->MyTreeView1), "Target\n  Big\n");
+  TTreeNode* arrived = receiver->MyTreeView1->topLevelItem(0)->child(0);
+  ASSERT_NE(arrived, nullptr);
+  TFileEntry* copy =
+      receiver->Dvk()->dvk_get_file(receiver->Document(), (receiver->GetNodePath(arrived) + "big.bin").c_str(), false);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(receiver->Dvk()->dvk_file_getsize(copy, false), int32_t(200) << 20);
+  EXPECT_TRUE(prompts_.asked.empty()) << prompts_.asked.front().text.toStdString();
+  // The files stay after the drop, for a receiver still reading them.
+  const auto planned = [&] { return QString::fromUtf8(launcher_.last->data(kDragFilesMime)).trimmed(); };
+  EXPECT_TRUE(QFileInfo(planned()).isFile() && QFileInfo(planned()).size() > 0);
+
+  // The sender's word is that it could not write the branch: the receiver
+  // says why, and nothing arrives.
+  written = false;
+  prompts_.AnswerMessageBox(IDOK);
+  ASSERT_TRUE(sender.StartBranchDrag());
+  EXPECT_EQ(Outline(receiver->MyTreeView1), "Target\n  Big\n");
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_TRUE(prompts_.asked[0].text.contains("did not arrive: the disk is full"))
+      << prompts_.asked[0].text.toStdString();
+  EXPECT_TRUE(prompts_.asked[0].text.contains(planned())) << prompts_.asked[0].text.toStdString();
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
   receiver.reset();
 }
 
