@@ -76,6 +76,17 @@ class NonRegularFileOpenTest : public DocumentsTest {
     pipe_ = folder_ + "pipe.ozt";
     ASSERT_EQ(::mkfifo(pipe_.c_str(), 0600), 0);
   }
+  // Opened read-write, path is refused at once as no document, without a
+  // question offering to view it read-only.
+  void ExpectRefusedReadWrite(TMainForm& form, const std::string& path) {
+    prompts_.asked.clear();
+    prompts_.AnswerMessageBox(IDOK);
+    EXPECT_FALSE(form.OpenDocument(path, false, false, false));
+    EXPECT_EQ(prompts_.Pending(), 0);
+    ASSERT_EQ(prompts_.asked.size(), 1u);
+    EXPECT_EQ(prompts_.asked[0].text.toStdString(), "' " + path + " ' is not an Orlune document.");
+    EXPECT_EQ(form.Document(), nullptr);
+  }
   std::string pipe_;
 };
 
@@ -122,13 +133,7 @@ TEST_F(NonRegularFileOpenTest, APipeADeviceOrAProcFileIsRefusedByName) {
   }
   // Read-write, a file of /proc is refused at once: it is not offered
   // read-only first, as a document that may not be written is.
-  prompts_.asked.clear();
-  prompts_.AnswerMessageBox(IDOK);
-  EXPECT_FALSE(form.OpenDocument("/proc/self/status", false, false, false));
-  EXPECT_EQ(prompts_.Pending(), 0);
-  ASSERT_EQ(prompts_.asked.size(), 1u);
-  EXPECT_EQ(prompts_.asked[0].text.toStdString(), "' /proc/self/status ' is not an Orlune document.");
-  EXPECT_EQ(form.Document(), nullptr);
+  ExpectRefusedReadWrite(form, "/proc/self/status");
   EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
   EXPECT_EQ(Listing(folder_), before) << "nothing was created";
 
@@ -176,13 +181,7 @@ TEST_F(NonRegularFileOpenTest, FilesOfTheKernelAreRefusedInFileOpen) {
   }
   // Where no probe file can be made beside it, a file that is not a
   // document is refused at once; one that fails every read is no exception.
-  prompts_.asked.clear();
-  prompts_.AnswerMessageBox(IDOK);
-  EXPECT_FALSE(form.OpenDocument("/proc/self/clear_refs", false, false, false));
-  EXPECT_EQ(prompts_.Pending(), 0);
-  ASSERT_EQ(prompts_.asked.size(), 1u);
-  EXPECT_EQ(prompts_.asked[0].text.toStdString(), "' /proc/self/clear_refs ' is not an Orlune document.");
-  EXPECT_EQ(form.Document(), nullptr);
+  ExpectRefusedReadWrite(form, "/proc/self/clear_refs");
   EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
 }
 

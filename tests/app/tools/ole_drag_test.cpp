@@ -103,6 +103,24 @@ class OleDragTest : public DocumentsTest {
     return names;
   }
 
+  // A second window, shown, with a document of its own holding one item
+  // "Target".
+  std::unique_ptr<TMainForm> OpenReceiver() {
+    const std::string path = folder_ + "receiver.ozt";
+    {
+      TDocBuilder doc(Dvk(), path);
+      doc.Item("t").Title("Target");
+      doc.Save();
+    }
+    auto receiver = std::make_unique<TMainForm>(nullptr, TMainFormStartup{});
+    prompts_.asked.clear();
+    EXPECT_TRUE(receiver->OpenDocument(path, false, false, false));
+    receiver->resize(800, 600);
+    receiver->show();
+    QApplication::processEvents();
+    return receiver;
+  }
+
   OwnTempFolder temp_;
   TDragLauncherDouble launcher_;
   TScopedDragLauncher scoped_{launcher_};
@@ -473,19 +491,9 @@ TEST_F(OleDragTest, TwoWindowsMoveABranchAndAttachmentsEndToEnd) {
         .Attach("one.txt", "1", DVK_PACK_ZLIB, "a comment, with commas, two", 0x20, 0)
         .Shortcut("link.lnk", "/tmp/target");
   });
-  const std::string receiverPath = folder_ + "receiver.ozt";
-  {
-    TDocBuilder doc(Dvk(), receiverPath);
-    doc.Item("t").Title("Target");
-    doc.Save();
-  }
   prompts_.AnswerMessageBox(IDNO);  // first use
-  auto receiver = std::make_unique<TMainForm>(nullptr, TMainFormStartup{});
-  prompts_.asked.clear();
-  ASSERT_TRUE(receiver->OpenDocument(receiverPath, false, false, false));
-  receiver->resize(800, 600);
-  receiver->show();
-  QApplication::processEvents();
+  auto receiver = OpenReceiver();
+  ASSERT_NE(receiver->Document(), nullptr);
   EXPECT_NE(sender.DragInstanceId(), receiver->DragInstanceId());
   TTreeNode* target = receiver->MyTreeView1->topLevelItem(0);
 
@@ -567,18 +575,8 @@ TEST_F(OleDragTest, ABranchOfTwoHundredMegabytesArrivesAfterTheFileListCameTooLa
                                             big.c_str()),
               0);
   }
-  const std::string receiverPath = folder_ + "receiver.ozt";
-  {
-    TDocBuilder doc(Dvk(), receiverPath);
-    doc.Item("t").Title("Target");
-    doc.Save();
-  }
-  auto receiver = std::make_unique<TMainForm>(nullptr, TMainFormStartup{});
-  prompts_.asked.clear();
-  ASSERT_TRUE(receiver->OpenDocument(receiverPath, false, false, false));
-  receiver->resize(800, 600);
-  receiver->show();
-  QApplication::processEvents();
+  auto receiver = OpenReceiver();
+  ASSERT_NE(receiver->Document(), nullptr);
   TTreeNode* target = receiver->MyTreeView1->topLevelItem(0);
 
   bool written = true;
