@@ -32,12 +32,13 @@ const char* KernelFileSystemOf(int fd) {
   int r;
   do r = ::fstatfs(fd, &fs);
   while (r != 0 && errno == EINTR);
-  if (r == 0)
-    for (const TKernelFileSystem& k : kKernelFileSystems)
-      if (fs.f_type == k.type) return k.name;
+  if (r != 0) return nullptr;
+  for (const TKernelFileSystem& k : kKernelFileSystems)
+    if (fs.f_type == k.type) return k.name;
   // devtmpfs reports the type of tmpfs: it is told by being the file system
   // mounted on /dev itself (/dev/shm, a tmpfs of the user's, is a mount of
   // its own; a /dev that is a plain folder of the root is no mount).
+  if (fs.f_type != TMPFS_MAGIC && fs.f_type != RAMFS_MAGIC) return nullptr;
   struct stat file, dev, root;
   if (::fstat(fd, &file) == 0 && ::stat("/dev", &dev) == 0 && ::stat("/", &root) == 0 && dev.st_dev != root.st_dev &&
       file.st_dev == dev.st_dev)
