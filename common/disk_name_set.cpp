@@ -1,5 +1,7 @@
 #include "common/disk_name_set.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 
 #include "common/ascii_case.h"
@@ -23,24 +25,40 @@ std::string NumberedName(const std::string& name, uint64_t n) {
   return stem + number + extension;
 }
 
-namespace {
-std::string Folded(std::string name) {
+std::string FoldedName(std::string name) {
   for (char& c : name) c = ascii::ToLower(c);
   return name;
 }
-}  // namespace
 
 std::string TDiskNameSet::Take(const std::string& entryName) {
   TMyString valid(entryName.c_str());
   MakeValidFileName(valid, "_");
   const std::string name = valid.c_str();
-  if (taken_.insert(Folded(name)).second) return name;
-  uint64_t& n = next_[Folded(name)];
+  if (taken_.insert(FoldedName(name)).second) return name;
+  uint64_t& n = next_[FoldedName(name)];
   for (;;) {
     const std::string candidate = NumberedName(name, ++n);
-    if (!taken_.insert(Folded(candidate)).second) continue;
+    if (!taken_.insert(FoldedName(candidate)).second) continue;
     return candidate;
   }
+}
+
+namespace {
+std::string FileKey(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return std::string();
+  return std::to_string(uint64_t(st.st_dev)) + ":" + std::to_string(uint64_t(st.st_ino));
+}
+}  // namespace
+
+void TWrittenFiles::Add(const std::string& path) {
+  const std::string key = FileKey(path);
+  if (!key.empty()) files_.insert(key);
+}
+
+bool TWrittenFiles::Holds(const std::string& path) const {
+  const std::string key = FileKey(path);
+  return !key.empty() && files_.count(key) > 0;
 }
 
 }  // namespace MyTools

@@ -19,6 +19,10 @@ namespace MyTools {
 // not the first character), cut so that it stays within 255 bytes.
 std::string NumberedName(const std::string& name, uint64_t n);
 
+// name with its ASCII letters in lower case: names that are one name to a
+// package, and to a file system that ignores case, give the same text.
+std::string FoldedName(std::string name);
+
 class TDiskNameSet {
  public:
   // The disk name for an entry name: the valid name itself when no earlier
@@ -30,6 +34,19 @@ class TDiskNameSet {
  private:
   std::unordered_set<std::string> taken_;            // names taken, case folded
   std::unordered_map<std::string, uint64_t> next_;  // numbering goes on where it stopped
+};
+
+// The files one operation wrote, known by device and inode: a disk that
+// folds case further than FoldedName (letters beyond ASCII on exFAT) still
+// shows a file of the operation as its own, never as somebody's file to ask
+// about overwriting.
+class TWrittenFiles {
+ public:
+  void Add(const std::string& path);
+  bool Holds(const std::string& path) const;
+
+ private:
+  std::unordered_set<std::string> files_;  // "device:inode"
 };
 
 }  // namespace MyTools

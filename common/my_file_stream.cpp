@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "common/kernel_file_system.h"
 #include "common/my_exception.h"
 
 // ------------------------------------------------------------ fault seam
@@ -92,9 +93,18 @@ namespace {
                            "access limitations / file in use or not ...");
 }
 
+
 int NameBytes(const char* name) { return name && *name ? int(std::strlen(name)) + 1 : 0; }
 
 }  // namespace
+
+[[noreturn]] void ThrowKernelFileErr(const char* name, const char* fileSystem, const char* where) {
+  const TMyString params = MyFormatText("FileName = %s\nFileSystem = %s", name, fileSystem);
+  throw EMyLocaleException("TMyFileStream.KernelFileErr", "The file belongs to the system's kernel, not to a user!",
+                           where, params.c_str(),
+                           "Files of proc, sysfs, /dev and the other file systems of the kernel show and change the "
+                           "running system: they are never read as documents or written as files.");
+}
 
 TMyFileStream::TMyFileStream(const char* fileName, int flags) : name_(NameBytes(fileName), 32) {
   if (NameBytes(fileName)) std::memcpy(name_.GetBuffer(), fileName, size_t(NameBytes(fileName)));
@@ -120,6 +130,10 @@ TMyFileStream::TMyFileStream(const char* fileName, int flags) : name_(NameBytes(
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (wantWrite && !(st.st_mode & S_IWUSR))) {
     ::close(fd);
     ThrowOpenErr(fileName);
+  }
+  if (const char* kernel = KernelFileSystemOf(fd)) {
+    ::close(fd);
+    ThrowKernelFileErr(fileName, kernel, "TMyFileStream::TMyFileStream()");
   }
   // O_NONBLOCK stays: it changes nothing for a regular file.
   if (!wantWrite) {

@@ -17,6 +17,10 @@
 #include "common/file_time.h"
 #include "common/my_stream.h"
 
+// Throws "TMyFileStream.KernelFileErr": name lies on the kernel file system
+// fileSystem ("proc", "sysfs", ...), so it is neither read nor written.
+[[noreturn]] void ThrowKernelFileErr(const char* name, const char* fileSystem, const char* where);
+
 class TMyFileStream : public TMyStream {
  public:
   // Open flags.

@@ -158,6 +158,24 @@ TFileEntry* TFolderEntry::NewFile(const char* name) {
   return f;
 }
 
+TFileEntry* TFolderEntry::ReplaceFile(TFileEntry* old, const char* name) {
+  _CheckReadonly();
+  old->_CheckReadonly();
+  const _TEntryBase* holder = _FindAny(name);
+  const TMyString newName = holder == nullptr || holder == old ? name : old->GetName();
+  MyTools::CheckFileNameOK(newName.c_str());
+  auto fresh = std::make_unique<TFileEntry>(storage_, this, newName.c_str(), storage_->GetDefPackMethod(),
+                                            storage_->GetDefPackLevel());
+  files_.reserve(files_.size() + 1);
+  // The last step that can fail, and it fails before it renames anything.
+  old->MarkRemoved();
+  files_.push_back(std::move(fresh));
+  TFileEntry* f = files_.back().get();
+  _IndexAdd(f);
+  _ApplyChange();
+  return f;
+}
+
 // ---- passwords ------------------------------------------------------------------
 
 void TFolderEntry::CheckPasswd(GetPasswdCallback getpwd) {

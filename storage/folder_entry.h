@@ -43,6 +43,12 @@ class TFolderEntry : public _TEntryBase {
   TFolderEntry* GetFolder(const char* name, bool create, GetPasswdCallback getpwd);
   TFolderEntry* NewFolder(const char* name);
   TFileEntry* NewFile(const char* name);
+  // A new, empty file entry in old's place: old (a file of this folder) goes
+  // to the recycle bin, and the new one is named name, or old's own name
+  // where name would meet another entry (names that differ only in case,
+  // which only a package made by hand holds): a replacement adds no name.
+  // A failure changes nothing.
+  TFileEntry* ReplaceFile(TFileEntry* old, const char* name);
 
   // Passwords. The unlocked flag is never stored.
   void CheckPasswd(GetPasswdCallback getpwd);

@@ -198,10 +198,10 @@ TFileEntry* TStructStorage::_PrepareImport(const char* filePath, const char* dis
 
 TFileEntry* TStructStorage::_ReplaceForImport(const char* filePath, TFileEntry* old) {
   const TFilePath split = SplitFilePath(filePath);
-  TFolderEntry* folder = old ? old->GetOwner() : GetFolder(split.folder.c_str(), true);
-  // The previous version goes to the recycle bin.
-  if (old) old->MarkRemoved();
-  return folder->NewFile(split.name.c_str());
+  // The previous version goes to the recycle bin only together with the new
+  // one taking its place.
+  if (old) return old->GetOwner()->ReplaceFile(old, split.name.c_str());
+  return GetFolder(split.folder.c_str(), true)->NewFile(split.name.c_str());
 }
 
 int TStructStorage::ImportFile(const char* filePath, const char* diskPath) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -58,6 +59,13 @@ std::unique_ptr<TMyFileStream> OpenPackageFile(const char* path, bool readOnly) 
       "The file has probably been corrupted, or you attempt to open an non DVK-Formatted file.");
 }
 
+[[noreturn]] void ThrowUnreadable(int error, const char* fileName) {
+  throw EMyLocaleException("TMyStream.ReadErr", "Fails to read data from stream!",
+                           "TStructStorageDocument::TStructStorageDocument()",
+                           MyFormatText("SystemError = %s\nDvkFile = %s", std::strerror(error), fileName).c_str(),
+                           "The file could not be read, so it was not opened; nothing was written into it.");
+}
+
 // Whether the file at path is held, by any process, as an open package: a
 // lock on it (every open of a package takes one) over bytes that begin
 // like a package, or like one not saved yet.
@@ -90,11 +98,15 @@ TStructStorageDocument::TStructStorageDocument(std::unique_ptr<TMyFileStream> fi
   _SetPasswdFunc(getpwd);
   onDisk_ = true;
   const int32_t size = file_->GetSize();
-  // Files of /proc say they are empty and yet read as text: only a file
-  // that holds no bytes is a new package.
+  // A file that says it is empty and yet reads bytes is no new package;
+  // only one that holds no bytes is. A read that fails is an error, never
+  // an empty file.
   if (size == 0) {
     unsigned char head[4] = {};
-    const ssize_t n = ::pread(file_->GetHandle(), head, sizeof head, 0);
+    ssize_t n;
+    do n = ::pread(file_->GetHandle(), head, sizeof head, 0);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) ThrowUnreadable(errno, path);
     if (n > 0) ThrowNotAPackage(int32_t(uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 |
                                         uint32_t(head[3]) << 24),
                                 path);
@@ -155,6 +167,7 @@ void TStructStorageDocument::ThrowOpenDocumentTarget(const char* path, const cha
 
 void TStructStorageDocument::ThrowUserFileNotMade(const char* path, const TUserFileError& error, const char* where) {
   if (error.refusal == TUserFileRefusal::kOpenDocument) ThrowOpenDocumentTarget(path, where);
+  if (error.refusal == TUserFileRefusal::kKernelFileSystem) ThrowKernelFileErr(path, error.fileSystem.c_str(), where);
   throw EMyLocaleException("TMyFileStream.OpenFileErr", "Fails to open file!", where,
                            MyFormatText("FileName = %s\nReason = %s\nErrorCode = %d", path,
                                         UserFileReason(error).c_str(), error.err)

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/auto_temp_state.h"
+#include "common/disk_name_set.h"
 #include "common/my_tools.h"
 #include "content/attachment_texts.h"
 #include "forms/list_view.h"
@@ -42,6 +43,10 @@ int TMainForm::ExportAttachmentFiles(const std::string& folder, bool interactive
   int step = 0;
   bool noticeShown = false;
   QStringList refused;
+  // Names that are one name to a disk that ignores case get numbered disk
+  // names, and a file this export wrote is never asked about.
+  MyTools::TDiskNameSet diskNames;
+  MyTools::TWrittenFiles written;
   for (int i = 0; i < ListView1->RowCount(); ++i) {
     if (PeekEscapeKey(this)) throw Exception("Cancelled by user");
     QTreeWidgetItem* row = ListView1->topLevelItem(i);
@@ -55,7 +60,9 @@ int TMainForm::ExportAttachmentFiles(const std::string& folder, bool interactive
                      UiFromDocBytes(name);
       continue;
     }
-    const std::string disk = MyTools::CombinePath(folder, name);
+    std::string diskName = diskNames.Take(name);
+    while (written.Holds(MyTools::CombinePath(folder, diskName))) diskName = diskNames.Take(name);
+    const std::string disk = MyTools::CombinePath(folder, diskName);
     if (ConfigOptions.progressDetails) hint.SetHint(UiFromPath(disk));
     if (progress) hint.SetProgress(++step);
     TFileEntry* file = FDvk->dvk_get_file(Document(), entryPath.c_str(), false);
@@ -99,6 +106,7 @@ int TMainForm::ExportAttachmentFiles(const std::string& folder, bool interactive
       ReportDvkWriteError(disk);
       continue;
     }
+    written.Add(disk);
     ++count;
   }
   if (interactive && !refused.isEmpty()) {

@@ -937,8 +937,6 @@ class TMainForm : public QMainWindow {
   TDropNoticeWait* DropNoticeWaiting() const;
   // Ends that wait: a later notice deletes nothing.
   void EndDropNoticeWait();
-  // How long a sender waits for its drop notice after the drag, in ms.
-  static constexpr int kDropNoticeWaitMs = 60000;
 
   // ==== Drops with OLE drag on, their menus and commands ====
   // (app/tools/ole_drops.cpp, app/content/dropped_attachments.cpp)

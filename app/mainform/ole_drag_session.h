@@ -2,7 +2,7 @@
 // The last drag that left the window: what it carried and from where, so the
 // sender can act on the drop notice of exactly this drag. Its files live in
 // a folder of their own, since a receiver may still read them after the
-// drop: the folder goes when the wait for the drop notice ends, or with the
+// drop: the folder goes with the receiver's drop notice, or with the
 // session (at the next drag or when the window goes).
 
 #include <cstdint>

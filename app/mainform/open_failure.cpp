@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/kernel_file_system.h"
 #include "common/my_tools.h"
 #include "content/notes_store.h"
 #include "foundation/config_options.h"
@@ -50,7 +51,8 @@ std::string Format(const char* key, const char* fallback, const std::string& pat
 TOpenFailure ClassifyOpenFailure(const std::string& identifier, const std::string& path, bool readOnly) {
   if (identifier == ".Process.Cancelled") return TOpenFailure::kCancelled;
   if (identifier == "TDvkDocHeader.IncorrectDocPasswd") return TOpenFailure::kWrongPassword;
-  if (identifier == "TDvkDocHeader.WrongDocHeader") return TOpenFailure::kNotADocument;
+  if (identifier == "TDvkDocHeader.WrongDocHeader" || identifier == "TMyFileStream.KernelFileErr")
+    return TOpenFailure::kNotADocument;
   if (identifier == ".MeetLaterVerStream") return TOpenFailure::kLaterVersion;
   if (identifier == "TMyFileStream.OpenFileErr") {
     if (HeldElsewhere(path, readOnly)) return TOpenFailure::kInUse;
@@ -232,13 +234,18 @@ std::string DamagedEntryText(const std::string& entryName, const std::string& it
 bool ReadsAsNewPackage(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
-  // The size is not trusted: a file of /proc says 0 and still reads bytes.
+  // The size is not trusted: a file of /proc says 0 and still reads bytes,
+  // or fails every read. A file of the kernel is never a document.
+  if (KernelFileSystemOf(fd)) {
+    ::close(fd);
+    return false;
+  }
   unsigned char start[129];
   size_t got = 0;
-  ssize_t n;
+  ssize_t n = 0;
   while (got < sizeof start && (n = ::read(fd, start + got, sizeof start - got)) > 0) got += size_t(n);
   ::close(fd);
-  if (got == sizeof start) return false;
+  if (got == sizeof start || n < 0) return false;
   for (size_t i = 0; i < got; ++i)
     if (start[i] != 0) return false;
   return true;

@@ -235,3 +235,19 @@ std::optional<TDragNotice> TakeDropNotice(const TExchangeFolder& folder, std::st
   folder.RemoveFile(kDropNoticeFileName);
   return notice;
 }
+
+std::string FormatDragFilesState(const TDragFilesState& state) {
+  return state.ready ? std::string("ready\n") : "failed\n" + EscapeNoticeText(state.why) + "\n";
+}
+
+std::optional<TDragFilesState> ParseDragFilesState(std::string_view text) {
+  if (text.size() > kMaxNoticeBytes) return std::nullopt;
+  if (text == "ready\n") return TDragFilesState{true, {}};
+  constexpr std::string_view failed = "failed\n";
+  if (text.size() <= failed.size() || text.substr(0, failed.size()) != failed || text.back() != '\n')
+    return std::nullopt;
+  text.remove_prefix(failed.size());
+  text.remove_suffix(1);
+  if (text.find('\n') != std::string_view::npos) return std::nullopt;
+  return TDragFilesState{false, UnescapeNoticeText(text)};
+}

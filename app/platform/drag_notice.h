@@ -43,7 +43,24 @@ inline constexpr size_t kMaxNoticeBytes = 64 * 1024;
 // Attribute lists are capped too: a line per file, hints of at most 4 KiB.
 inline constexpr size_t kMaxAttachmentAttrsBytes = 16 * 1024 * 1024;
 
+// A branch drag writes its file only when a receiver asks for the file list,
+// and a receiver in another running copy may stop waiting for the answer
+// before a large branch is written. So the files' paths travel at once as
+// kDragFilesMime (one local path a line), and once the files are written,
+// or could not be, the sender says so in the drag's own folder, in the file
+// kDragFilesStateName: "ready", or "failed" and a line saying why.
+inline constexpr char kDragFilesMime[] = "application/x-orlune-drag-files";
+inline constexpr char kDragFilesStateName[] = "___yoq_drag_files.txt";
+
 enum class TDragKind { Branch, Attachments };
+
+struct TDragFilesState {
+  bool ready = false;
+  std::string why;  // when not ready
+};
+std::string FormatDragFilesState(const TDragFilesState& state);
+// Nothing for a text that is neither form.
+std::optional<TDragFilesState> ParseDragFilesState(std::string_view text);
 
 struct TDragNotice {
   bool deleteSource = false;

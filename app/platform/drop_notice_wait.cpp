@@ -12,7 +12,7 @@ TDropNoticeWait::TDropNoticeWait(TExchangeFolder folder, std::string dragId, int
   connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { Check(); });
   deadline_.setSingleShot(true);
   connect(&deadline_, &QTimer::timeout, this, [this] { Stop(); });
-  deadline_.start(timeoutMs);
+  if (timeoutMs > 0) deadline_.start(timeoutMs);
   connect(&poll_, &QTimer::timeout, this, [this] { Check(); });
   poll_.start(kPollMs);
 }

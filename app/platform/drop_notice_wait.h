@@ -19,7 +19,8 @@ class TDropNoticeWait : public QObject {
   Q_OBJECT
  public:
   using THandler = std::function<void(const TDragNotice& notice)>;
-  // Starts waiting; a notice already there is taken at the next look
+  // Starts waiting, for timeoutMs at most (0: until a notice comes or the
+  // owner ends the wait); a notice already there is taken at the next look
   // (Check or the first change of the folder).
   TDropNoticeWait(TExchangeFolder folder, std::string dragId, int timeoutMs, THandler onNotice);
 

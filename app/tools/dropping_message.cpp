@@ -42,6 +42,16 @@ __TDroppingMessage __TDroppingMessage::FromMimeData(const QMimeData& data) {
     drop.MakeFiles = delayed->Producer();
   } else {
     urls = data.urls();
+    // The sender writes a branch while it answers the request for the file
+    // list, and the window system gives up waiting for a large one: the
+    // paths came with the drag, and the files are waited for when needed.
+    if (urls.isEmpty() && drop.FromBranchDrag() && data.hasFormat(QString::fromLatin1(kDragFilesMime))) {
+      const QByteArray planned = data.data(QString::fromLatin1(kDragFilesMime));
+      if (size_t(planned.size()) <= kMaxNoticeBytes)
+        for (const QByteArray& line : planned.split('\n'))
+          if (!line.isEmpty()) urls << QUrl::fromLocalFile(QFile::decodeName(line));
+      drop.FilesPending = !urls.isEmpty();
+    }
   }
   // Attributes travel only with dragged attachments, one per file.
   std::vector<TAttachmentAttrs> attrs;

@@ -23,6 +23,10 @@ struct __TDroppingMessage {
   // Writes files that the drag offers before they hold their data; null
   // when they were written when the drag started.
   std::function<bool()> MakeFiles;
+  // A branch dragged from another running copy whose file list did not come
+  // in time: Files are the paths the drag named, and the sender has yet to
+  // say that they hold their data (see DraggedFilesWaiter).
+  bool FilesPending = false;
 
   // Whether the files hold their data, writing them first when needed. Only
   // a command that reads the files asks.

@@ -64,23 +64,25 @@ std::string CutUtf8(const std::string& text, size_t bytes) {
   return text.substr(0, cut);
 }
 
-// The names in one disk folder, read once, with the names this export adds;
-// numbered names go on from the last number a title got, so many siblings
-// of one title cost one probe each.
+// The names in one disk folder, read once, with the names this export adds,
+// compared without regard to case: on a disk that ignores case (exFAT, a USB
+// stick) "Notes" and "notes" are one name. Numbered names go on from the
+// last number a title got, so many siblings of one title cost one probe
+// each.
 class TDiskNames {
  public:
   explicit TDiskNames(const std::string& folder) {
     if (DIR* dir = ::opendir(folder.c_str())) {
-      while (dirent* e = ::readdir(dir)) names_.insert(e->d_name);
+      while (dirent* e = ::readdir(dir)) names_.insert(MyTools::FoldedName(e->d_name));
       ::closedir(dir);
     }
   }
-  bool Taken(const std::string& name) const { return names_.count(name) > 0; }
-  void Add(const std::string& name) { names_.insert(name); }
+  bool Taken(const std::string& name) const { return names_.count(MyTools::FoldedName(name)) > 0; }
+  void Add(const std::string& name) { names_.insert(MyTools::FoldedName(name)); }
   // name, else name1, name2, ... : the first that is not taken.
   std::string Unique(const std::string& name) {
     if (!Taken(name)) return name;
-    uint64_t& n = next_[name];
+    uint64_t& n = next_[MyTools::FoldedName(name)];
     for (;;) {
       const std::string suffix = std::to_string(++n);
       const std::string candidate = CutUtf8(name, NAME_MAX - suffix.size()) + suffix;
@@ -89,7 +91,7 @@ class TDiskNames {
   }
 
  private:
-  std::unordered_set<std::string> names_;
+  std::unordered_set<std::string> names_;  // case folded
   std::unordered_map<std::string, uint64_t> next_;
 };
 
@@ -120,7 +122,10 @@ class TFolderExport {
     for (int i = 0; i < files.fileNames.Count(); ++i) {
       CheckEscape();
       const std::string entryName = files.fileNames[i];
-      const std::string name = fileNames.Take(entryName);
+      std::string name = fileNames.Take(entryName);
+      // A file this export wrote is never asked about: the entry gets a name
+      // of its own beside it.
+      while (written_.Holds(MyTools::CombinePath(diskFolder, name))) name = fileNames.Take(entryName);
       const std::string source = MyTools::CombinePackagePath(storagePath, entryName);
       const std::string target = MyTools::CombinePath(diskFolder, name);
       if (target.size() >= PATH_MAX) {
@@ -145,7 +150,10 @@ class TFolderExport {
         if (answer == IDCANCEL) throw EExportCancel();
         if (answer != IDYES) continue;
       }
-      if (ExportFile(dvk_, window_.Document(), source, diskFolder, target) < 0) window_.ReportDvkWriteError(target);
+      if (ExportFile(dvk_, window_.Document(), source, diskFolder, target) < 0)
+        window_.ReportDvkWriteError(target);
+      else
+        written_.Add(target);
       names.Add(name);
     }
 
@@ -159,12 +167,19 @@ class TFolderExport {
       const std::string subPath = MyTools::CombinePackagePath(storagePath, folders.folderNames[i]) + "\\";
       TFolderEntry* sub = dvk_.dvk_get_folder(window_.Document(), subPath.c_str(), false);
       if (!sub) return false;
-      const std::string name = names.Unique(DiskNameFromTitle(Copy(dvk_.dvk_entry_gethint(Entry(sub)))));
+      const std::string title = DiskNameFromTitle(Copy(dvk_.dvk_entry_gethint(Entry(sub))));
       if (hint_ && ConfigOptions.PromptLine.ProgressBar) hint_->SetProgress(window_.ProgressBar1->value() + 1);
-      const std::string target = MyTools::CombinePath(diskFolder, name);
-      names.Add(name);
+      std::string target;
+      int error = 0;
+      // A name the disk finds taken all the same (it folds case further than
+      // the names above) is passed by for the next number.
+      do {
+        const std::string name = names.Unique(title);
+        names.Add(name);
+        target = MyTools::CombinePath(diskFolder, name);
+        error = target.size() >= PATH_MAX ? ENAMETOOLONG : ::mkdir(target.c_str(), 0777) == 0 ? 0 : errno;
+      } while (error == EEXIST);
       // The folder and everything below it stay out; what was written stays.
-      const int error = target.size() >= PATH_MAX ? ENAMETOOLONG : ::mkdir(target.c_str(), 0777) == 0 ? 0 : errno;
       if (error == ENAMETOOLONG) {
         NoteTooLong("Prompt.ItemPathTooLong", "item ' %s ' and the items below it", {ItemTitle(sub)});
         continue;
@@ -218,6 +233,7 @@ class TFolderExport {
   TMainForm& window_;
   TDVK_DllWrapper& dvk_;
   TAutoHintLine* hint_;
+  MyTools::TWrittenFiles written_;
   QStringList tooLong_;
 };
 

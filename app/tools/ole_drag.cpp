@@ -17,12 +17,16 @@
 //     window's instance id, the item's id and storage path, the kind) and,
 //     for attachments, one attribute line per file.
 //  4. After the drag the waiting events run (a drop menu of this process
-//     picks its command now); then the sender waits, event-driven and up to
-//     kDropNoticeWaitMs, for a drop notice carrying its drag id. Its next
-//     drag, closing the document or the deadline ends the wait; a cancelled
-//     drag waits for nothing. The drag's files go when the wait ends (a file
-//     being written stays until the next drag), and a branch file that Esc
-//     or a failure cut short goes at once.
+//     picks its command now); then the sender waits, event-driven and with
+//     no deadline, for a drop notice carrying its drag id. Its next drag or
+//     closing the document ends the wait; a cancelled drag waits for
+//     nothing. The drag's files go with the notice, at the next drag or
+//     when the window goes (a cancelled drag's at once), and a branch file
+//     that Esc or a failure cut short goes at once.
+//     A receiver in another copy may stop waiting for the file list before
+//     a large branch is written: it has the files' paths from the drag's
+//     data, and the sender says in the drag's folder when the branch file
+//     is written, or why it could not be.
 //  5. A matching notice deletes exactly what was dragged: the branch found
 //     again by its id and exact storage path, or the attachments by the
 //     names recorded at the start, never the selection of the moment.
@@ -132,13 +136,19 @@ std::unique_ptr<QMimeData> DragData(const TOleDragSession& session, const TDragN
   QList<QUrl> urls;
   for (const std::string& file : session.files) urls << QUrl::fromLocalFile(QString::fromStdString(file));
   std::unique_ptr<QMimeData> data;
-  if (produce) {
+  const bool delayed = bool(produce);
+  if (delayed) {
     data = std::make_unique<TDelayedFileData>(urls, std::move(produce));
   } else {
     data = std::make_unique<QMimeData>();
     data->setUrls(urls);
   }
   data->setData(kDragNoticeMime, QByteArray::fromStdString(FormatDragNotice(notice)));
+  if (delayed) {
+    QByteArray planned;
+    for (const std::string& file : session.files) planned += QByteArray::fromStdString(file) + "\n";
+    data->setData(kDragFilesMime, planned);
+  }
   if (attrs) data->setData(kAttachmentAttrsMime, QByteArray::fromStdString(FormatAttachmentAttrs(*attrs)));
   return data;
 }
@@ -239,14 +249,21 @@ void RunDrag(TMainForm& form, QWidget* source, TOleDragSession& session, std::un
     session.RemoveFiles();
     return;
   }
-  session.wait = std::make_unique<TDropNoticeWait>(
-      *folder, session.dragId, TMainForm::kDropNoticeWaitMs,
-      [&form, complete](const TDragNotice& notice) { form.Guarded([&] { complete(notice); }); });
-  // A receiver has read the files by the time the wait ends: they go then.
-  session.wait->OnEnd([&session] { session.RemoveFiles(); });
+  // No deadline: a receiver may read a large branch, or its user pick the
+  // drop menu's command, long after the drop. The files go with the
+  // receiver's notice, at the next drag or when the window goes; closing
+  // the document ends the wait but leaves them to a receiver still reading.
+  session.wait = std::make_unique<TDropNoticeWait>(*folder, session.dragId, 0,
+                                                   [&form, &session, complete, dragId](const TDragNotice& notice) {
+                                                     form.Guarded([&] { complete(notice); });
+                                                     if (form.OleDragId() == dragId) session.RemoveFiles();
+                                                   });
   // A notice written inside the drag is there now; a cancelled drag waits
-  // for nothing more.
-  if (!session.wait->Check() && action == Qt::IgnoreAction) session.wait->Expire();
+  // for nothing more, and nobody reads its files.
+  if (!session.wait->Check() && action == Qt::IgnoreAction) {
+    session.wait->Expire();
+    session.RemoveFiles();
+  }
 }
 
 // The drag notice that travels with session's data.
@@ -307,14 +324,22 @@ bool TMainForm::StartBranchDrag() {
   // The branch goes into the file when a receiver asks for it, while this
   // drag's files are still there.
   QPointer<TMainForm> self(this);
-  auto produce = [self, id = session->sourceId, path = session->sourcePath, dragId = session->dragId, file] {
+  auto produce = [self, id = session->sourceId, path = session->sourcePath, dragId = session->dragId,
+                  folder = session->folder, file] {
     bool written = false;
     if (!self || self->OleDragId() != dragId) return false;
+    TDragFilesState state{false, ConfigOptions.GetLangText("OleDragDrop.BranchNotWritten",
+                                                           "the window it was dragged from could not write it; "
+                                                           "that window says why")};
     // Writing lets events run: the drag may end, and its files go, meanwhile.
     self->FOleDrag->producing = true;
     self->Guarded([&] {
       TTreeNode* source = ExactNode(*self, id, path);
-      if (!source) return;
+      if (!source) {
+        state.why = ConfigOptions.GetLangText("OleDragDrop.BranchGone",
+                                              "the dragged item is no longer in the window it was dragged from");
+        return;
+      }
       TAutoHintLine hint(ConfigOptions.GetLangQText("Prompt.PreparingDrag", "Preparing the dragged data ..."), true,
                          false);
       written = ExportBranchToFile(*self, source, file);
@@ -322,6 +347,11 @@ bool TMainForm::StartBranchDrag() {
     if (self && self->OleDragId() == dragId) self->FOleDrag->producing = false;
     // A file cut short by Esc or a failure is never offered.
     if (!written) ::unlink(file.c_str());
+    // A receiver that stopped waiting for the answer reads the outcome here.
+    state.ready = written;
+    if (self && self->OleDragId() == dragId)
+      if (const auto own = TExchangeFolder::Open(folder))
+        own->WriteFile(kDragFilesStateName, FormatDragFilesState(state));
     return written;
   };
   const TDragNotice notice = DragNoticeOf(*session, instanceId_);

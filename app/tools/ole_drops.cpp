@@ -24,6 +24,7 @@
 #include "platform/prompt_service.h"
 #include "platform/text_kinds.h"
 #include "tools/branch_transfer.h"
+#include "tools/dragged_files_wait.h"
 #include "tools/file_shortcuts.h"
 #include "tools/item_links.h"
 #include "tools/locate_path.h"
@@ -134,6 +135,7 @@ bool TMainForm::DropFileTarget3Take(const QMimeData& data, const QPoint& at, Qt:
   if (IsWindowLocked() || !data.hasUrls()) return false;
   __TDroppingMessage drop = __TDroppingMessage::FromMimeData(data);
   if (drop.Files.isEmpty()) return false;
+  if (drop.FilesPending) drop.MakeFiles = DraggedFilesWaiter(*this, *drop.Notice, drop.Files);
   // The drop, its menu and the highlight all take the item under the
   // pointer now, which a scroll since the last drag move may have changed.
   TTreeNode* target = MyTreeView1->itemAt(at);
@@ -163,6 +165,7 @@ bool TMainForm::DropFileTarget4Take(const QMimeData& data, Qt::KeyboardModifiers
   }
   __TDroppingMessage drop = __TDroppingMessage::FromMimeData(data);
   if (drop.Files.isEmpty()) return false;
+  if (drop.FilesPending) drop.MakeFiles = DraggedFilesWaiter(*this, *drop.Notice, drop.Files);
   drop.Node = IdOf(SelectedNode());
   const QPoint global = QCursor::pos();
   QMetaObject::invokeMethod(

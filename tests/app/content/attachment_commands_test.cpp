@@ -15,6 +15,7 @@
 #include "forms/list_view.h"
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
+#include "support/fixture_package.h"
 
 namespace {
 
@@ -334,6 +335,35 @@ TEST_F(AttachmentCommandsTest, ExportWritesTimesAsksAndStaysInItsFolder) {
   prompts_.AnswerMessageBox(IDOK);
   EXPECT_EQ(form.ExportAttachmentFiles(out, true), 0);
   EXPECT_EQ(ReadDisk(victim), "keep");
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+// Attachments whose names differ only in case (a package made by hand) are
+// written under names that no disk takes for one, and without a question:
+// only a file that was there before the export is asked about.
+TEST_F(AttachmentCommandsTest, ExportOfNamesThatDifferInCaseAsksOnlyAboutFilesThatWereThere) {
+  const std::string docPath = folder_ + "cases.ozt";
+  ASSERT_TRUE(MakeFixture("case-names", docPath));
+  TMainForm& form = OpenFirstItem(docPath);
+  if (!form.IsAttachmentPaneVisible()) form.ShowAttachmentPane(true);
+  const std::string out = folder_ + "out";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(out)));
+  SelectOnly(form, {"Report.txt", "report.txt"});
+  prompts_.AnswerFolder(QString::fromStdString(out));
+  ASSERT_TRUE(form.TriggerCommand(form.Menu_ExportAttachments));
+  EXPECT_EQ(prompts_.asked.size(), 1u) << "the folder only";
+  const QStringList written = QDir(QString::fromStdString(out)).entryList(QDir::Files, QDir::Name);
+  EXPECT_EQ(written, (QStringList{"Report.txt", "report1.txt"}));
+  EXPECT_EQ(ReadDisk(out + "/Report.txt"), "upper report");
+  EXPECT_EQ(ReadDisk(out + "/report1.txt"), "lower report");
+
+  // Again into the same folder: both files were there before, so each is asked about.
+  prompts_.asked.clear();
+  prompts_.AnswerMessageBox(IDYES).AnswerMessageBox(IDYES);
+  EXPECT_EQ(form.ExportAttachmentFiles(out, true), 2);
+  ASSERT_EQ(prompts_.asked.size(), 2u);
+  EXPECT_TRUE(prompts_.asked[0].text.contains("Report.txt"));
+  EXPECT_TRUE(prompts_.asked[1].text.contains("report1.txt"));
   EXPECT_TRUE(prompts_.failures.empty());
 }
 

@@ -242,4 +242,69 @@ TEST_F(NotesStoreTest, ANoteInAFolderStoredAsDotDotIsStored) {
             true);
 }
 
+// Two attachments whose names differ only in case (a package made by hand):
+// the one edited in the editor is stored under its own name, its twin keeps
+// its content, the earlier version is in the recycle bin. A store that
+// fails keeps the attachment listed with its old content and the edit in
+// the editor.
+TEST_F(NotesStoreTest, AnAttachmentWithACaseTwinIsWrittenBackFromTheEditor) {
+  const std::string path = folder_ + "cases.ozt";
+  ASSERT_TRUE(MakeFixture("case-names", path));
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
+  if (!form.IsAttachmentPaneVisible()) form.ShowAttachmentPane(true);
+  const auto rows = [&form] {
+    QStringList names;
+    for (int i = 0; i < form.ListView1->RowCount(); ++i) names << form.ListView1->topLevelItem(i)->text(0);
+    return names;
+  };
+  const auto editRow = [&](const QString& name, const QString& text) {
+    const int row = int(rows().indexOf(name));
+    ASSERT_GE(row, 0) << name.toStdString();
+    form.ListView1->clearSelection();
+    form.ListView1->setCurrentItem(form.ListView1->topLevelItem(row));
+    form.Menu_OpenWithEditorClick(nullptr);
+    ASSERT_EQ(form.EditorFileName(), name.toStdString());
+    QTest::qWait(20);  // a modify time of its own
+    form.MyRichEdit1->WideSetText(text);
+    form.MyRichEdit1->SetModified(true);
+  };
+  const std::string item = "\\Ventrel\\data\\0\\";
+  const auto content = [&](const std::string& name) {
+    const std::string disk = folder_ + "entry.out";
+    QFile::remove(QString::fromStdString(disk));
+    if (form.Dvk()->dvk_export_file(form.Document(), (item + name).c_str(), disk.c_str()) < 0)
+      return std::string("<none>");
+    return Bytes(disk);
+  };
+
+  editRow("report.txt", "edited lower");
+  ASSERT_TRUE(form.CommitNotes()) << (prompts_.asked.empty() ? "" : prompts_.asked.back().text.toStdString());
+  EXPECT_TRUE(prompts_.asked.empty());
+  EXPECT_EQ(content("Report.txt"), "upper report");
+  EXPECT_EQ(content("report.txt"), "edited lower");
+  EXPECT_EQ(content("report.txt.~.1"), "lower report");
+  EXPECT_TRUE(rows().contains("Report.txt") && rows().contains("report.txt")) << rows().join(' ').toStdString();
+
+  // The store fails inside the library: its copy cannot be read any more.
+  static decltype(form.Dvk()->dvk_updatefile_bytime) realUpdate;
+  realUpdate = form.Dvk()->dvk_updatefile_bytime;
+  form.Dvk()->dvk_updatefile_bytime = [](TStructStorageDocument* doc, const char* entry, const char* disk) {
+    ::unlink(disk);
+    return realUpdate(doc, entry, disk);
+  };
+  editRow("Report.txt", "edited upper");
+  prompts_.AnswerDialog(QDialog::Rejected);  // the library's error
+  EXPECT_FALSE(form.CommitNotes());
+  form.Dvk()->dvk_updatefile_bytime = realUpdate;
+  EXPECT_EQ(prompts_.Pending(), 0);
+  EXPECT_EQ(content("Report.txt"), "upper report");
+  EXPECT_EQ(content("report.txt"), "edited lower");
+  EXPECT_TRUE(rows().contains("Report.txt")) << rows().join(' ').toStdString();
+  EXPECT_EQ(form.MyRichEdit1->toPlainText(), "edited upper");
+  EXPECT_TRUE(form.MyRichEdit1->Modified());
+  EXPECT_EQ(form.EditorFileName(), "Report.txt");
+}
+
 }  // namespace

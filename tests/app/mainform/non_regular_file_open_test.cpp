@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -72,6 +74,17 @@ class NonRegularFileOpenTest : public DocumentsTest {
     pipe_ = folder_ + "pipe.ozt";
     ASSERT_EQ(::mkfifo(pipe_.c_str(), 0600), 0);
   }
+  // Opened read-write, path is refused at once as no document, without a
+  // question offering to view it read-only.
+  void ExpectRefusedReadWrite(TMainForm& form, const std::string& path) {
+    prompts_.asked.clear();
+    prompts_.AnswerMessageBox(IDOK);
+    EXPECT_FALSE(form.OpenDocument(path, false, false, false));
+    EXPECT_EQ(prompts_.Pending(), 0);
+    ASSERT_EQ(prompts_.asked.size(), 1u);
+    EXPECT_EQ(prompts_.asked[0].text.toStdString(), "' " + path + " ' is not an Orlune document.");
+    EXPECT_EQ(form.Document(), nullptr);
+  }
   std::string pipe_;
 };
 
@@ -107,13 +120,7 @@ TEST_F(NonRegularFileOpenTest, APipeADeviceOrAProcFileIsRefusedByName) {
   }
   // Read-write, a file of /proc is refused at once: it is not offered
   // read-only first, as a document that may not be written is.
-  prompts_.asked.clear();
-  prompts_.AnswerMessageBox(IDOK);
-  EXPECT_FALSE(form.OpenDocument("/proc/self/status", false, false, false));
-  EXPECT_EQ(prompts_.Pending(), 0);
-  ASSERT_EQ(prompts_.asked.size(), 1u);
-  EXPECT_EQ(prompts_.asked[0].text.toStdString(), "' /proc/self/status ' is not an Orlune document.");
-  EXPECT_EQ(form.Document(), nullptr);
+  ExpectRefusedReadWrite(form, "/proc/self/status");
   EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
   EXPECT_EQ(Listing(folder_), before) << "nothing was created";
 
@@ -122,6 +129,44 @@ TEST_F(NonRegularFileOpenTest, APipeADeviceOrAProcFileIsRefusedByName) {
   QFile(QString::fromStdString(empty)).open(QIODevice::WriteOnly);
   EXPECT_TRUE(form.OpenDocument(empty, false, false, false));
   EXPECT_NE(form.Document(), nullptr);
+}
+
+// Files of the kernel chosen in File > Open: each is refused, naming it,
+// whether it says it is empty and reads as text or fails every read; none
+// opens as an empty document, and no question offers to view one read-only.
+TEST_F(NonRegularFileOpenTest, FilesOfTheKernelAreRefusedInFileOpen) {
+  TMainForm& form = Start();
+  const struct {
+    const char* path;
+    bool readOnly;
+  } cases[] = {
+      {"/proc/self/mem", true},  {"/proc/self/pagemap", true},        {"/proc/self/clear_refs", false},
+      {"/proc/self/mem", false}, {"/sys/kernel/uevent_seqnum", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + (c.readOnly ? " read-only" : ""));
+    if (::access(c.path, F_OK) != 0) continue;
+    // Chosen by a name the dialog takes as it stands: it adds ".ozt" to a
+    // name without an extension.
+    const std::string chosen = folder_ + "kernel-" + std::to_string(&c - cases) + ".ozt";
+    ASSERT_EQ(::symlink(c.path, chosen.c_str()), 0);
+    prompts_.asked.clear();
+    prompts_.AnswerDialog(QDialog::Accepted, [&](QDialog& d) {
+      static_cast<QFileDialog&>(d).selectFile(QString::fromStdString(chosen));
+      if (auto* box = d.findChild<QCheckBox*>("ReadOnlyBox")) box->setChecked(c.readOnly);
+    });
+    // Refused before the open document closes, by a plain message.
+    prompts_.AnswerMessageBox(IDOK);
+    form.Menu_OpenDocClick(nullptr);
+    EXPECT_EQ(form.Document(), nullptr);
+    EXPECT_EQ(prompts_.Pending(), 0);
+    ASSERT_FALSE(prompts_.asked.empty());
+    EXPECT_EQ(prompts_.asked.back().text.toStdString(), "' " + chosen + " ' is not an Orlune document.");
+  }
+  // Where no probe file can be made beside it, a file that is not a
+  // document is refused at once; one that fails every read is no exception.
+  ExpectRefusedReadWrite(form, "/proc/self/clear_refs");
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
 }
 
 TEST_F(NonRegularFileOpenTest, APipeOnTheCommandLineIsNamed) {

@@ -114,6 +114,22 @@ TEST(DragNoticeTest, AttributeLinesStayAlignedWithTheirFiles) {
   EXPECT_FALSE(ParseAttachmentAttrs(std::string(kMaxAttachmentAttrsBytes + 1, 'x')).has_value());
 }
 
+// The sender's word on a branch written on demand: ready, or failed with a
+// reason that may hold line breaks; anything else is no word at all.
+TEST(DragNoticeTest, TheWordOnDraggedFilesRoundTripsAndRefusesGarble) {
+  for (const TDragFilesState& state :
+       {TDragFilesState{true, {}}, TDragFilesState{false, "disk full,\nreally & truly"}}) {
+    const auto parsed = ParseDragFilesState(FormatDragFilesState(state));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->ready, state.ready);
+    EXPECT_EQ(parsed->why, state.why);
+  }
+  EXPECT_EQ(FormatDragFilesState({true, {}}), "ready\n");
+  for (const char* garbled : {"", "ready", "READY\n", "failed\n", "failed\na\nb\n", "done\n"})
+    EXPECT_FALSE(ParseDragFilesState(garbled)) << garbled;
+  EXPECT_FALSE(ParseDragFilesState("failed\n" + std::string(kMaxNoticeBytes, 'x') + "\n"));
+}
+
 TEST(DragNoticeTest, TheDropNoticeIsTakenOnlyByItsOwnDrag) {
   TScratchDir scratch;
   const auto folder = TExchangeFolder::Open(scratch / "x");

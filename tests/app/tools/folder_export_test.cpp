@@ -282,6 +282,42 @@ TEST_F(FolderExportTest, EntriesWhoseNamesDifferInCaseEachExportTheirOwnContent)
   EXPECT_EQ(written, expected);
 }
 
+// Siblings whose titles differ only in case, beside an attachment of that
+// name: on a disk that ignores case (exFAT, a USB stick) they would meet, so
+// every name in a folder is unique without regard to case, and each item is
+// exported with its own content and without a question or an error.
+TEST_F(FolderExportTest, TitlesThatDifferOnlyInCaseGetFoldersNoDiskTakesForOne) {
+  const std::string path = folder_ + "notes.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("0").Title("Top").Attach("notes", "a file").Attach("NOTES1", "another file");
+    doc.Item("0\\1").Title("Notes").Attach("n.txt", "first");
+    doc.Item("0\\2").Title("notes").Attach("n.txt", "second");
+    doc.Item("0\\3").Title("NOTES").Attach("n.txt", "third");
+    doc.Save();
+  }
+  TMainForm& form = OpenAndSelect(path);
+  const std::string dest = scratch_ / "dest";
+  fs::create_directories(dest);
+  ExportTo(form, dest);
+  EXPECT_EQ(prompts_.asked.size(), 1u) << "the folder only";
+  EXPECT_TRUE(prompts_.failures.empty());
+  const std::set<std::string> expected = {
+      "Top/",        "Top/notes",        "Top/NOTES1",  "Top/Notes2/",      "Top/Notes2/n.txt",
+      "Top/notes3/", "Top/notes3/n.txt", "Top/NOTES4/", "Top/NOTES4/n.txt",
+  };
+  EXPECT_EQ(DiskTree(dest), expected);
+  std::set<std::string> folded;
+  for (const std::string& name : DiskTree(dest)) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_TRUE(folded.insert(lower).second) << name << " meets another name when case is ignored";
+  }
+  EXPECT_EQ(ReadFile(dest + "/Top/Notes2/n.txt"), "first");
+  EXPECT_EQ(ReadFile(dest + "/Top/notes3/n.txt"), "second");
+  EXPECT_EQ(ReadFile(dest + "/Top/NOTES4/n.txt"), "third");
+}
+
 // An outline deeper than a disk path can reach: the export writes every
 // level that fits, then says once which item's path is too long.
 TEST_F(FolderExportTest, APathTooLongForTheDiskIsNamedOnceAndWhatFitsStays) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/drag_launcher.h"
+#include "platform/drag_notice.h"
 #include "platform/escape_poller.h"
 #include "platform/exchange_folder.h"
 #include "support/doc_builder.h"
@@ -136,13 +137,18 @@ TEST_F(OleDragLifetimeTest, TheDragEndingWhileItsFileIsWrittenStillAnswersTheRec
   EXPECT_GT(QFileInfo(file).size(), qint64(big_.size()));
   ExpectSourceUnchanged();
 
-  // Its files stay while the sender waits for a drop notice, and go when
-  // the drag is over.
+  // Its files stay while the sender waits for a drop notice, beside the
+  // sender's word that they are written; the wait's end leaves them to a
+  // receiver still reading, and the window's end takes them.
   ASSERT_NE(form_->DropNoticeWaiting(), nullptr);
-  EXPECT_EQ(DragFiles(), file.toStdString());
+  const std::string word = QFileInfo(file).dir().filePath(kDragFilesStateName).toStdString();
+  EXPECT_EQ(DragFiles(), word + "\n" + file.toStdString());
+  EXPECT_EQ(FileBytes(word), "ready\n");
   form_->EndDropNoticeWait();
-  EXPECT_EQ(DragFiles(), "");
+  EXPECT_EQ(DragFiles(), word + "\n" + file.toStdString());
   ExpectSourceUnchanged();
+  form_.reset();
+  EXPECT_EQ(DragFiles(), "");
 }
 
 TEST_F(OleDragLifetimeTest, AnExportCutShortOffersNothingAndLeavesNoFile) {

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <map>
 
@@ -18,6 +19,8 @@
 #include "controls/my_tree_view.h"
 #include "forms/list_view.h"
 #include "mainform/node_data.h"
+#include "content/notes_store.h"
+#include "platform/delayed_file_data.h"
 #include "platform/drag_notice.h"
 #include "platform/drop_notice_wait.h"
 #include "platform/exchange_folder.h"
@@ -35,6 +38,13 @@ void Mouse(QWidget* viewport, QEvent::Type type, const QPoint& at, Qt::MouseButt
   QMouseEvent event(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), button, held, Qt::NoModifier);
   QApplication::sendEvent(viewport, &event);
 }
+
+// What a receiver run in a second process is handed, by environment.
+constexpr char kReceiverNotice[] = "ORLUNE_TEST_RECEIVER_NOTICE";
+constexpr char kReceiverFile[] = "ORLUNE_TEST_RECEIVER_FILE";
+constexpr char kReceiverDocument[] = "ORLUNE_TEST_RECEIVER_DOCUMENT";
+constexpr char kReceiverExchange[] = "ORLUNE_TEST_RECEIVER_EXCHANGE";
+constexpr char kReceiverPlannedFiles[] = "ORLUNE_TEST_RECEIVER_PLANNED_FILES";
 
 class OleDragTest : public DocumentsTest {
  protected:
@@ -98,6 +108,40 @@ class OleDragTest : public DocumentsTest {
     QStringList names;
     for (int i = 0; i < form.ListView1->RowCount(); ++i) names << form.ListView1->topLevelItem(i)->text(0);
     return names;
+  }
+
+  // Runs the test `test` of this program in a second process as the
+  // receiving copy of the drag of data: it gets the drag's notice, the file
+  // under fileKey, the path to leave its document at, and the sender's
+  // exchange folder.
+  static void StartReceiver(QProcess& receiver, const char* test, const QMimeData& data, const char* fileKey,
+                            const QString& file, const QString& received) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kReceiverNotice, QString::fromUtf8(data.data(kDragNoticeMime)));
+    env.insert(fileKey, file);
+    env.insert(kReceiverDocument, received);
+    env.insert(kReceiverExchange, qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    receiver.setProcessEnvironment(env);
+    receiver.start(QCoreApplication::applicationFilePath(),
+                   {QString("--gtest_filter=OleDragTest.") + test, "--gtest_brief=1"});
+  }
+
+  // A second window, shown, with a document of its own holding one item
+  // "Target".
+  std::unique_ptr<TMainForm> OpenReceiver() {
+    const std::string path = folder_ + "receiver.ozt";
+    {
+      TDocBuilder doc(Dvk(), path);
+      doc.Item("t").Title("Target");
+      doc.Save();
+    }
+    auto receiver = std::make_unique<TMainForm>(nullptr, TMainFormStartup{});
+    prompts_.asked.clear();
+    EXPECT_TRUE(receiver->OpenDocument(path, false, false, false));
+    receiver->resize(800, 600);
+    receiver->show();
+    QApplication::processEvents();
+    return receiver;
   }
 
   OwnTempFolder temp_;
@@ -470,19 +514,9 @@ TEST_F(OleDragTest, TwoWindowsMoveABranchAndAttachmentsEndToEnd) {
         .Attach("one.txt", "1", DVK_PACK_ZLIB, "a comment, with commas, two", 0x20, 0)
         .Shortcut("link.lnk", "/tmp/target");
   });
-  const std::string receiverPath = folder_ + "receiver.ozt";
-  {
-    TDocBuilder doc(Dvk(), receiverPath);
-    doc.Item("t").Title("Target");
-    doc.Save();
-  }
   prompts_.AnswerMessageBox(IDNO);  // first use
-  auto receiver = std::make_unique<TMainForm>(nullptr, TMainFormStartup{});
-  prompts_.asked.clear();
-  ASSERT_TRUE(receiver->OpenDocument(receiverPath, false, false, false));
-  receiver->resize(800, 600);
-  receiver->show();
-  QApplication::processEvents();
+  auto receiver = OpenReceiver();
+  ASSERT_NE(receiver->Document(), nullptr);
   EXPECT_NE(sender.DragInstanceId(), receiver->DragInstanceId());
   TTreeNode* target = receiver->MyTreeView1->topLevelItem(0);
 
@@ -540,11 +574,6 @@ TEST_F(OleDragTest, TwoWindowsMoveABranchAndAttachmentsEndToEnd) {
 
 namespace {
 
-constexpr char kReceiverNotice[] = "ORLUNE_TEST_RECEIVER_NOTICE";
-constexpr char kReceiverFile[] = "ORLUNE_TEST_RECEIVER_FILE";
-constexpr char kReceiverDocument[] = "ORLUNE_TEST_RECEIVER_DOCUMENT";
-constexpr char kReceiverExchange[] = "ORLUNE_TEST_RECEIVER_EXCHANGE";
-
 // The receiving window of the next test, run by it in a second process:
 // it imports the dropped branch into its document, saves it, and writes the
 // drop notice of a move. Skipped when run on its own.
@@ -573,14 +602,7 @@ TEST_F(OleDragTest, AReceiverInASecondProcessCompletesTheMoveAfterTheDragReturne
   receiver.setProcessChannelMode(QProcess::ForwardedChannels);
   launcher_.onDrag = [&](QWidget*, const QMimeData& data) {
     // The drop is taken; the other copy does its work after the drag ended.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kReceiverNotice, QString::fromUtf8(data.data(kDragNoticeMime)));
-    env.insert(kReceiverFile, data.urls().value(0).toLocalFile());
-    env.insert(kReceiverDocument, received);
-    env.insert(kReceiverExchange, qEnvironmentVariable("XDG_RUNTIME_DIR"));
-    receiver.setProcessEnvironment(env);
-    receiver.start(QCoreApplication::applicationFilePath(),
-                   {"--gtest_filter=OleDragTest.ReceiverProcess", "--gtest_brief=1"});
+    StartReceiver(receiver, "ReceiverProcess", data, kReceiverFile, data.urls().value(0).toLocalFile(), received);
     return Qt::MoveAction;
   };
   ASSERT_TRUE(sender.SelectNode(Find("A")));
@@ -599,6 +621,116 @@ TEST_F(OleDragTest, AReceiverInASecondProcessCompletesTheMoveAfterTheDragReturne
   Dvk().dvk_close(doc);
   EXPECT_NE(titles.find("A;"), std::string::npos) << titles;
   EXPECT_NE(titles.find("C;"), std::string::npos) << titles;
+}
+
+// What the window system hands a receiver in another running copy that
+// asked for the file list of a branch drag and stopped waiting (5 s) while
+// the sender still writes a large branch: the drag's notice and the files'
+// paths, no file list.
+std::unique_ptr<QMimeData> LateBranchData(const QByteArray& notice, const QByteArray& planned) {
+  auto late = std::make_unique<QMimeData>();
+  late->setData(kDragNoticeMime, notice);
+  late->setData(kDragFilesMime, planned);
+  late->setData("text/uri-list", QByteArray(""));  // offered, but the answer did not come
+  return late;
+}
+
+// The receiving window of the next test, run by it in a second process: it
+// takes the late drop on its item with Ctrl (copy as a child), waits for
+// the sender's word, imports the branch and saves. Skipped when run alone.
+TEST_F(OleDragTest, LateReceiverProcess) {
+  if (qEnvironmentVariableIsEmpty(kReceiverNotice)) GTEST_SKIP() << "run by the test of the second process";
+  // The sender's exchange folder, where the drag's folder lies.
+  qputenv("XDG_RUNTIME_DIR", qgetenv(kReceiverExchange));
+  TMainForm& form = Open([](TDocBuilder& doc) { doc.Item("t").Title("Target"); });
+  TTreeNode* target = form.MyTreeView1->topLevelItem(0);
+  const auto late = LateBranchData(qgetenv(kReceiverNotice), qgetenv(kReceiverPlannedFiles));
+  ASSERT_TRUE(form.DropFileTarget3Take(*late, form.MyTreeView1->visualItemRect(target).center(), Qt::ControlModifier));
+  QApplication::processEvents();  // the drop's command: it waits, then imports
+  form.MyTreeView1->expandAll();
+  ASSERT_EQ(Outline(form.MyTreeView1), "Target\n  Big\n");
+  EXPECT_TRUE(prompts_.asked.empty()) << prompts_.asked.front().text.toStdString();
+  ASSERT_TRUE(form.Session().Save());
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(form.DocFileName()), qEnvironmentVariable(kReceiverDocument)));
+}
+
+// A branch with an attachment of 200 MB dragged to another running copy
+// whose file list came too late: the receiver waits for the sender's word
+// in the drag's folder, and the branch arrives whole.
+TEST_F(OleDragTest, ABranchOfTwoHundredMegabytesArrivesAfterTheFileListCameTooLate) {
+  const std::string big = folder_ + "big.bin";
+  {
+    QFile f(QString::fromStdString(big));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(qint64(200) << 20));  // sparse
+  }
+  TMainForm& sender = Open([](TDocBuilder& doc) {
+    doc.Item("a").Title("Big");
+    doc.Item("b").Title("Other");
+  });
+  {
+    _TTempChangePackOptions stored(sender.Dvk(), sender.Session().DocumentSlot(), DVK_PACK_STORED);
+    ASSERT_GE(sender.Dvk()->dvk_import_file(sender.Document(), (sender.GetNodePath(Find("Big")) + "big.bin").c_str(),
+                                            big.c_str()),
+              0);
+  }
+  const QString received = QString::fromStdString(folder_ + "received.ozt");
+  QProcess receiver;
+  receiver.setProcessChannelMode(QProcess::ForwardedChannels);
+  launcher_.onDrag = [&](QWidget*, const QMimeData& data) {
+    StartReceiver(receiver, "LateReceiverProcess", data, kReceiverPlannedFiles,
+                  QString::fromUtf8(data.data(kDragFilesMime)), received);
+    return Qt::CopyAction;
+  };
+  ASSERT_TRUE(sender.SelectNode(Find("Big")));
+  ASSERT_TRUE(sender.StartBranchDrag());
+  ASSERT_TRUE(receiver.waitForStarted(30000));
+  // The sender answers the request for the file list, while the receiver
+  // has stopped waiting for the answer and waits for the word instead.
+  QTest::qWait(1000);
+  EXPECT_TRUE(dynamic_cast<const TDelayedFileData&>(*launcher_.last).Producer()());
+  ASSERT_TRUE(receiver.waitForFinished(120000));
+  EXPECT_EQ(receiver.exitCode(), 0);
+
+  TStructStorageDocument* doc = Dvk().dvk_open(received.toLocal8Bit().constData(), true, nullptr);
+  ASSERT_NE(doc, nullptr);
+  int32_t size = -1;
+  for (const auto& [path, entry] : DocTree(Dvk(), doc, "\\", folder_ + "scratch"))
+    if (path.size() >= 8 && path.compare(path.size() - 8, 8, "\\big.bin") == 0)
+      size = Dvk().dvk_file_getsize(Dvk().dvk_get_file(doc, path.c_str(), false), false);
+  Dvk().dvk_close(doc);
+  EXPECT_EQ(size, int32_t(200) << 20);
+  // The drag's files stay after the drop, for a receiver still reading.
+  const QString planned = QString::fromUtf8(launcher_.last->data(kDragFilesMime)).trimmed();
+  EXPECT_TRUE(QFileInfo(planned).isFile() && QFileInfo(planned).size() > 0);
+}
+
+// The sender's word is that it could not write the branch: the receiver
+// says why, naming the file, and nothing arrives.
+TEST_F(OleDragTest, ABranchTheSenderCouldNotWriteIsNamedWithTheReason) {
+  TMainForm& sender = Open([](TDocBuilder& doc) { doc.Item("a").Title("Big"); });
+  auto receiver = OpenReceiver();
+  ASSERT_NE(receiver->Document(), nullptr);
+  TTreeNode* target = receiver->MyTreeView1->topLevelItem(0);
+  QString planned;
+  launcher_.onDrag = [&](QWidget*, const QMimeData& data) {
+    planned = QString::fromUtf8(data.data(kDragFilesMime)).trimmed();
+    const auto own = TExchangeFolder::Open(QFileInfo(planned).path().toStdString());
+    EXPECT_TRUE(own && own->WriteFile(kDragFilesStateName, FormatDragFilesState({false, "the disk is full"})));
+    const auto late = LateBranchData(data.data(kDragNoticeMime), data.data(kDragFilesMime));
+    EXPECT_TRUE(receiver->DropFileTarget3Take(*late, receiver->MyTreeView1->visualItemRect(target).center(),
+                                              Qt::ControlModifier));
+    QApplication::processEvents();
+    return Qt::CopyAction;
+  };
+  prompts_.AnswerMessageBox(IDOK);
+  ASSERT_TRUE(sender.SelectNode(Find("Big")));
+  ASSERT_TRUE(sender.StartBranchDrag());
+  EXPECT_EQ(Outline(receiver->MyTreeView1), "Target\n");
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text, "The dragged branch ' " + planned + " ' did not arrive: the disk is full.");
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
+  receiver.reset();
 }
 
 }  // namespace
