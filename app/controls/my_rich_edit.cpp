@@ -123,8 +123,10 @@ TMyCustomRichEdit::TMyCustomRichEdit(QWidget* parent) : QTextEdit(parent) {
     CheckSelectionChange();
   });
   connect(this, &QTextEdit::currentCharFormatChanged, this, [this] { KeepPieceTypingFormat(); });
-  // A note of millions of pixels would freeze Qt's layout otherwise.
+  // A note of millions of pixels would freeze Qt's layout otherwise, and
+  // one of tens of millions would lose its scroll range.
   KeepLayoutPageHeight(this);
+  KeepTallTextScrollRange(this);
   connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
           [this](const QSizeF& size) {
             const QSize s = size.toSize();
