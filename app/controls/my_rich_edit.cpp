@@ -21,6 +21,7 @@
 
 #include "controls/find_replace_dialogs.h"
 #include "controls/long_paragraphs.h"
+#include "controls/object_positions.h"
 #include "controls/rich_edit_print.h"
 #include "controls/rich_text_properties.h"
 #include "controls/rtf/rtf_object_handler.h"
@@ -98,6 +99,7 @@ TMyCustomRichEdit::TMyCustomRichEdit(QWidget* parent) : QTextEdit(parent) {
   setTabChangesFocus(!wantTabs_);
   setAcceptRichText(true);
   richtext::EnsureObjectHandler(document());
+  objectPositions_ = new TObjectPositions(document());  // the document's
 
   defaultFormat_.setFontFamilies(QStringList{font().family()});
   defaultFormat_.setFontPointSize(font().pointSizeF() > 0 ? font().pointSizeF() : 10.0);
@@ -583,13 +585,8 @@ TRichSelectionType TMyCustomRichEdit::GetSelectionType() const {
   TRichSelectionType type;
   const QTextCursor c = textCursor();
   if (!c.hasSelection()) return type;
-  int objects = 0, chars = 0;
-  for (int p = c.selectionStart(); p < c.selectionEnd(); ++p) {
-    if (document()->characterAt(p) == kObjectChar)
-      ++objects;
-    else
-      ++chars;
-  }
+  const int objects = objectPositions_->CountIn(c.selectionStart(), c.selectionEnd());
+  const int chars = c.selectionEnd() - c.selectionStart() - objects;
   if (chars > 0) type << stText;
   if (chars > 1) type << stMultiChar;
   if (objects > 0) type << stObject;
