@@ -17,6 +17,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <climits>
+#include <unordered_set>
 #include <vector>
 
 #include "controls/find_replace_dialogs.h"
@@ -774,10 +775,13 @@ TCharFormat2 TMyCustomRichEdit::GetCharFormat(TMyAttributeType type) const {
   const int s = c.selectionStart(), e = c.selectionEnd();
   bool first = true;
   TCharFormat2 result;
+  // A selection of many paragraphs has few formats: each is read once.
+  std::unordered_set<int> formatsRead;
   for (QTextBlock b = document()->findBlock(s); b.isValid() && b.position() < e; b = b.next()) {
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment f = it.fragment();
       if (f.position() + f.length() <= s || f.position() >= e) continue;
+      if (!formatsRead.insert(f.charFormatIndex()).second) continue;
       const TCharFormat2 cf = CharFormatFromQt(f.charFormat(), defaultFormat_);
       if (first) {
         result = cf;
