@@ -16,10 +16,10 @@
 
 #include "bench_support.h"
 #include "controls/my_rich_edit.h"
-#include "controls/my_tree_view.h"
 #include "mainform/main_form.h"
 #include "one_note_document.h"
 #include "quiet_main_form.h"
+#include "support/huge_texts.h"
 
 namespace {
 
@@ -27,18 +27,7 @@ const std::string kItem = "\\Ventrel\\data\\1\\";
 
 // Lines of words, as a large text file pasted into a note.
 const QString& Text() {
-  static const QString text = [] {
-    static const char* const kWords[] = {"orchard", "river", "lantern", "quiet", "meadow,", "harbour", "stone"};
-    const int length = int(16700000 * EnvNumber("ORLUNE_HUGE_SELECTION_SCALE", 1.0));
-    QString t;
-    t.reserve(length + 16);
-    for (int i = 0; t.size() < length; ++i) {
-      t += QLatin1String(kWords[(i * 5 + i / 3) % 7]);
-      t += i % 12 == 11 ? QChar::ParagraphSeparator : QChar(' ');
-    }
-    t.truncate(length);
-    return t;
-  }();
+  static const QString text = WordLines(int(16700000 * EnvNumber("ORLUNE_HUGE_SELECTION_SCALE", 1.0)));
   return text;
 }
 
@@ -62,12 +51,7 @@ void Unselect(QTextEdit* edit) {
 void BM_SelectAllCommandStates(benchmark::State& state) {
   static TScriptedPrompts prompts;
   TMainForm& form = QuietMainForm(prompts);
-  form.OpenDocument(Document(), false, false, false);
-  ShowAtBenchSize(form);
-  form.SelectNode(form.MyTreeView1->topLevelItem(0));
-  TMyRichEdit* edit = form.MyRichEdit1;
-  edit->setFocus();
-  PaintNow(edit);
+  TMyRichEdit* edit = ShowOnlyNote(form, Document());
   QTextEdit bare;
   bare.resize(edit->size());
   bare.show();

@@ -19,10 +19,10 @@
 
 #include "bench_support.h"
 #include "controls/my_rich_edit.h"
-#include "controls/my_tree_view.h"
 #include "mainform/main_form.h"
 #include "one_note_document.h"
 #include "quiet_main_form.h"
+#include "support/huge_texts.h"
 
 namespace {
 
@@ -30,16 +30,7 @@ const std::string kItem = "\\Ventrel\\data\\1\\";
 constexpr qreal kPoints = 14;
 
 const QString& Text() {
-  static const QString text = [] {
-    const int count = int(1000000 * EnvNumber("ORLUNE_MANY_PARAGRAPHS_SCALE", 1.0));
-    QString t;
-    t.reserve(qsizetype(count) * 14);
-    for (int i = 0; i < count; ++i) {
-      if (i) t += QChar::ParagraphSeparator;
-      t += QLatin1String("Line ") + QString::number(i + 1);
-    }
-    return t;
-  }();
+  static const QString text = NumberedLines(int(1000000 * EnvNumber("ORLUNE_MANY_PARAGRAPHS_SCALE", 1.0)));
   return text;
 }
 
@@ -77,12 +68,7 @@ void BM_KeyInManyParagraphs(benchmark::State& state) {
   const bool atEnd = state.range(0) != 0;
   static TScriptedPrompts prompts;
   TMainForm& form = QuietMainForm(prompts);
-  form.OpenDocument(Document(), false, false, false);
-  ShowAtBenchSize(form);
-  form.SelectNode(form.MyTreeView1->topLevelItem(0));
-  TMyRichEdit* edit = form.MyRichEdit1;
-  edit->setFocus();
-  PaintNow(edit);
+  TMyRichEdit* edit = ShowOnlyNote(form, Document());
   QTextEdit bare;
   bare.resize(edit->size());
   QFont font = bare.font();

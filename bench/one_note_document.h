@@ -1,7 +1,8 @@
 #pragma once
 // What the note benchmarks share: a document of one item holding a given
-// note as the program stores it (its rich-text writer's output), and a text
-// view painted and its events handled, as a user would see it.
+// note as the program stores it (its rich-text writer's output), that note
+// shown in the benchmarks' window, and a text view painted and its events
+// handled, as a user would see it.
 
 #include <QApplication>
 #include <QFile>
@@ -10,7 +11,11 @@
 #include <string>
 
 #include "bench_support.h"
+#include "controls/my_rich_edit.h"
+#include "controls/my_tree_view.h"
 #include "controls/rtf/rtf_writer.h"
+#include "mainform/main_form.h"
+#include "quiet_main_form.h"
 #include "storage/dvk_api.h"
 
 // Writes the document `name` into the run's folder with one item at
@@ -35,4 +40,15 @@ inline std::string OneNoteDocument(const std::string& name, const std::string& i
 inline void PaintNow(QTextEdit* edit) {
   edit->viewport()->repaint();
   QApplication::processEvents();
+}
+
+// The window open on `document` (made by OneNoteDocument), shown at the
+// benchmarks' size with its item selected, the note painted and focused.
+inline TMyRichEdit* ShowOnlyNote(TMainForm& form, const std::string& document) {
+  form.OpenDocument(document, false, false, false);
+  ShowAtBenchSize(form);
+  form.SelectNode(form.MyTreeView1->topLevelItem(0));
+  form.MyRichEdit1->setFocus();
+  PaintNow(form.MyRichEdit1);
+  return form.MyRichEdit1;
 }

@@ -13,6 +13,7 @@
 #include "controls/rtf/rtf_writer.h"
 #include "support/documents_fixture.h"
 #include "support/hang_watchdog.h"
+#include "support/huge_texts.h"
 
 namespace {
 
@@ -20,18 +21,9 @@ using namespace std::chrono_literals;
 
 constexpr int kCharacters = 16700000;
 
-// Lines of words, as a large text file pasted into a note.
 QByteArray HugeNote() {
-  static const char* const kWords[] = {"orchard", "river", "lantern", "quiet", "meadow,", "harbour", "stone"};
-  QString text;
-  text.reserve(kCharacters + 16);
-  for (int i = 0; text.size() < kCharacters; ++i) {
-    text += QLatin1String(kWords[(i * 5 + i / 3) % 7]);
-    text += i % 12 == 11 ? QChar::ParagraphSeparator : QChar(' ');
-  }
-  text.truncate(kCharacters);
   QTextDocument doc;
-  QTextCursor(&doc).insertText(text);
+  QTextCursor(&doc).insertText(WordLines(kCharacters));
   return rtf::WriteDocument(doc);
 }
 
@@ -39,15 +31,12 @@ class HugeSelectionTest : public DocumentsTest {};
 
 TEST_F(HugeSelectionTest, IdlePassesAfterSelectAllAnswered) {
   const std::string path = MakeDocument("huge.ozt", {{"0\\", "Huge", HugeNote().toStdString()}});
-  TMainForm& form = Start();
-  form.resize(900, 600);
-  form.show();
-  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  TMainForm* shown = nullptr;
   {
     THangWatchdog watchdog(120s, "showing a note of 16,700,000 characters");
-    form.SelectNode(form.MyTreeView1->topLevelItem(0));
-    QApplication::processEvents();
+    shown = &StartOnFirstItem(path);
   }
+  TMainForm& form = *shown;
   TMyRichEdit* edit = form.MyRichEdit1;
   ASSERT_EQ(edit->GetTextLen(), kCharacters);
   edit->setFocus();

@@ -16,6 +16,7 @@
 #include "platform/tall_text_layout.h"
 #include "support/documents_fixture.h"
 #include "support/hang_watchdog.h"
+#include "support/huge_texts.h"
 #include "support/widget_shots.h"
 
 namespace {
@@ -27,16 +28,10 @@ constexpr int kParagraphs = 1000000;
 // Numbered lines in 14 points: over 22 pixels each, so the note is taller
 // than the view's range can count.
 QByteArray ManyParagraphs() {
-  QString text;
-  text.reserve(qsizetype(kParagraphs) * 14);
-  for (int i = 0; i < kParagraphs; ++i) {
-    if (i) text += QChar::ParagraphSeparator;
-    text += QLatin1String("Line ") + QString::number(i + 1);
-  }
   QTextDocument doc;
   QTextCharFormat f;
   f.setFontPointSize(14);
-  QTextCursor(&doc).insertText(text, f);
+  QTextCursor(&doc).insertText(NumberedLines(kParagraphs), f);
   return rtf::WriteDocument(doc);
 }
 
@@ -44,12 +39,8 @@ class ManyParagraphsTest : public DocumentsTest {
  protected:
   TMyRichEdit& ShowNote() {
     const std::string path = MakeDocument("many.ozt", {{"0\\", "Many", ManyParagraphs().toStdString()}});
-    TMainForm& form = Start();
-    form.resize(900, 600);
-    form.show();
-    EXPECT_TRUE(form.OpenDocument(path, false, false, false));
     THangWatchdog watchdog(120s, "showing a note of 1,000,000 paragraphs");
-    form.SelectNode(form.MyTreeView1->topLevelItem(0));
+    TMainForm& form = StartOnFirstItem(path);
     form.MyRichEdit1->setFocus();
     QApplication::processEvents();
     return *form.MyRichEdit1;
