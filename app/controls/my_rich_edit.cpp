@@ -18,10 +18,12 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <climits>
+#include <unordered_set>
 #include <vector>
 
 #include "controls/find_replace_dialogs.h"
 #include "controls/long_paragraphs.h"
+#include "controls/object_positions.h"
 #include "controls/rich_edit_print.h"
 #include "controls/rich_text_properties.h"
 #include "controls/rtf/rtf_object_handler.h"
@@ -86,6 +88,7 @@ TMyCustomRichEdit::TMyCustomRichEdit(QWidget* parent) : QTextEdit(parent) {
   setTabChangesFocus(!wantTabs_);
   setAcceptRichText(true);
   richtext::EnsureObjectHandler(document());
+  objectPositions_ = new TObjectPositions(document());  // the document's
 
   defaultFormat_.setFontFamilies(QStringList{font().family()});
   defaultFormat_.setFontPointSize(font().pointSizeF() > 0 ? font().pointSizeF() : 10.0);
@@ -111,8 +114,10 @@ TMyCustomRichEdit::TMyCustomRichEdit(QWidget* parent) : QTextEdit(parent) {
     CheckSelectionChange();
   });
   connect(this, &QTextEdit::currentCharFormatChanged, this, [this] { KeepPieceTypingFormat(); });
-  // A note of millions of pixels would freeze Qt's layout otherwise.
+  // A note of millions of pixels would freeze Qt's layout otherwise, and
+  // one of tens of millions would lose its scroll range.
   KeepLayoutPageHeight(this);
+  KeepTallTextScrollRange(this);
   connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
           [this](const QSizeF& size) {
             const QSize s = size.toSize();
@@ -493,13 +498,8 @@ TRichSelectionType TMyCustomRichEdit::GetSelectionType() const {
   TRichSelectionType type;
   const QTextCursor c = textCursor();
   if (!c.hasSelection()) return type;
-  int objects = 0, chars = 0;
-  for (int p = c.selectionStart(); p < c.selectionEnd(); ++p) {
-    if (document()->characterAt(p) == kObjectChar)
-      ++objects;
-    else
-      ++chars;
-  }
+  const int objects = objectPositions_->CountIn(c.selectionStart(), c.selectionEnd());
+  const int chars = c.selectionEnd() - c.selectionStart() - objects;
   if (chars > 0) type << stText;
   if (chars > 1) type << stMultiChar;
   if (objects > 0) type << stObject;
@@ -687,10 +687,13 @@ TCharFormat2 TMyCustomRichEdit::GetCharFormat(TMyAttributeType type) const {
   const int s = c.selectionStart(), e = c.selectionEnd();
   bool first = true;
   TCharFormat2 result;
+  // A selection of many paragraphs has few formats: each is read once.
+  std::unordered_set<int> formatsRead;
   for (QTextBlock b = document()->findBlock(s); b.isValid() && b.position() < e; b = b.next()) {
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment f = it.fragment();
       if (f.position() + f.length() <= s || f.position() >= e) continue;
+      if (!formatsRead.insert(f.charFormatIndex()).second) continue;
       const TCharFormat2 cf = CharFormatFromQt(f.charFormat(), defaultFormat_);
       if (first) {
         result = cf;

@@ -38,6 +38,7 @@ class QPainter;
 class TRichEditPrintLayout;
 class TFindDialog;
 class TReplaceDialog;
+class TObjectPositions;
 class TUrlHighlighter;
 
 // Marks the data an editor of this program put on the clipboard (a dynamic
@@ -404,6 +405,7 @@ class TMyCustomRichEdit : public QTextEdit {
   std::unique_ptr<TMyParaAttributes> paraAttributes_;
   std::unique_ptr<TWideRichEditStrings> lines_;
   std::unique_ptr<TUrlHighlighter> highlighter_;
+  TObjectPositions* objectPositions_ = nullptr;  // owned by the document
   std::unique_ptr<TRichEditPrintLayout> printLayout_;
   std::unique_ptr<TFindDialog> findDlg_;
   std::unique_ptr<TReplaceDialog> replaceDlg_;

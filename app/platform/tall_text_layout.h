@@ -4,6 +4,13 @@
 // does nothing, for ever, and a text that tall froze the window. A page as
 // tall as the layout can count keeps every line placed; the few page breaks
 // it brings lie millions of pixels apart.
+//
+// Qt's text view works out its scroll range in an int, as the laid-out
+// height times 100 over the share of the text laid out: past 21,474,836
+// pixels (a million paragraphs of 22 pixels) that overflows to a range of
+// nothing. The bar went, the wider view laid the whole text out again at
+// every key, and the text below the range could not be reached. The view's
+// vertical bar then takes the range from the layout itself.
 
 #include <QtGlobal>
 #include <climits>
@@ -15,6 +22,13 @@ class QTextEdit;
 // can place.
 inline constexpr qreal kLayoutPageHeight = INT_MAX / 256 - 1;
 
+// The tallest laid-out height whose scroll range the view works out right.
+inline constexpr int kViewRangeHeight = INT_MAX / 100;
+
 // The view gives its page no height at every relayout; from now on the
 // page gets this height each time, before anything is laid out.
 void KeepLayoutPageHeight(QTextEdit* view);
+
+// Gives the view a vertical bar that keeps the range of a text taller than
+// kViewRangeHeight.
+void KeepTallTextScrollRange(QTextEdit* view);

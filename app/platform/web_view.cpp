@@ -75,8 +75,10 @@ class TWebDocument : public QTextDocument {
 TWebView::TWebView(QWidget* parent) : QTextBrowser(parent) {
   setObjectName("WebBrowser");
   setDocument(new TWebDocument(this));
-  // A text file of millions of lines would freeze Qt's layout otherwise.
+  // A text file of millions of lines would freeze Qt's layout otherwise,
+  // or lose its scroll range.
   KeepLayoutPageHeight(this);
+  KeepTallTextScrollRange(this);
   pictures_ = std::make_unique<TPictureDecoder>([this](const QUrl& url, const QPixmap& picture) {
     if (picture.isNull()) {
       ShowBroken(url);
