@@ -182,12 +182,9 @@ std::string DiskNameFor(const std::string& entryName) {
 
 bool TMainForm::CommitNotes() {
   TTreeNode* selected = SelectedNode();
-  return selected ? SaveNotes(selected) : false;
-}
-
-bool TMainForm::StorePendingNote() {
-  if (!MyRichEdit1->Modified() || !Document() || !SelectedNode()) return true;
-  return CommitNotes() || !FNoteStoreFailed;
+  if (!MyRichEdit1->Modified() || !Document() || !selected) return true;
+  // A store the user declined leaves nothing the user still wants stored.
+  return SaveNotes(selected) || !FNoteStoreFailed;
 }
 
 bool TMainForm::SaveNotes(TTreeNode* item) {

@@ -587,13 +587,15 @@ class TMainForm : public QMainWindow {
   bool SaveNotes(TTreeNode* item);
   // The editor's text is stored: not modified any more, the list refreshed.
   bool StoredNote(TTreeNode* item, const std::string& folderPath);
-  // After a failed store: true when the user keeps the text and the item.
+  // After a failed store: true when the user keeps the text (and the item).
+  // The question asks whether to go on and lose the changes.
+  bool KeepsUnstoredNote(const char* questionKey, const char* question);
   bool KeepsUnstoredNote();
-  bool CommitNotes();
-  // Stores the note being edited before the document is written or goes:
-  // false only when the store failed (its error shown), so the command
-  // stops and the text stays in the editor.
-  bool StorePendingNote();
+  // Stores the note being edited. True when nothing unstored is left: the
+  // editor holds no change, the change is stored, or the user declined to
+  // store it. False when the store failed (its error shown): the text stays
+  // in the editor and on its item, and the caller stops.
+  [[nodiscard]] bool CommitNotes();
   bool LoadNotes(const std::string& folderPath);
   // The display decision on a selection change: the note in the editor or
   // the item's web files in the web view.

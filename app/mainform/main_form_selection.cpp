@@ -151,23 +151,28 @@ bool TMainForm::CheckNodeAccess(TTreeNode* item) {
   return true;
 }
 
-bool TMainForm::KeepsUnstoredNote() {
+bool TMainForm::KeepsUnstoredNote(const char* questionKey, const char* question) {
   if (!FNoteStoreFailed || !MyRichEdit1->Modified()) return false;
   // The message of the failed store came first; the text is lost only when
   // the user says so.
-  const std::string question = ConfigOptions.GetLangText(
-      "Prompt.LeaveUnstoredNote", "The text in the editor was not stored. Leave the item and lose your changes?");
-  if (ShowAppMessageBox(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES) {
+  TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+  if (ShowAppMessageBox(ConfigOptions.GetLangText(questionKey, question), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) ==
+      IDYES) {
     FNoteStoreFailed = false;
     return false;
   }
   return true;
 }
 
+bool TMainForm::KeepsUnstoredNote() {
+  return KeepsUnstoredNote("Prompt.LeaveUnstoredNote",
+                           "The text in the editor was not stored. Leave the item and lose your changes?");
+}
+
 void TMainForm::MyTreeView1Changing(TTreeNode* item, bool& allow) {
   EndLinkMode();
-  CommitNotes();
-  allow = KeepsUnstoredNote() ? false : CheckNodeAccess(item);
+  // Every leave tries the store again first: the cause may be mended.
+  allow = (!CommitNotes() && KeepsUnstoredNote()) ? false : CheckNodeAccess(item);
   FRefusedNode = nullptr;
   if (!allow) {
     TreeDragStart.Reset();
