@@ -260,7 +260,8 @@ void TMyCustomRichEdit::Clear() { LoadPlainText(QString()); }
 
 void TMyCustomRichEdit::LoadPlainText(const QString& text) {
   QString t = ToDocumentText(text);
-  if (t.size() > MaxTextLength()) t.truncate(MaxTextLength());
+  const bool cut = t.size() > MaxTextLength();
+  if (cut) t.truncate(MaxTextLength());
   if (stage_) {
     // A stage keeps plain text as text: the editor it goes to lays it out
     // once, as the paragraphs the load below would make.
@@ -284,6 +285,7 @@ void TMyCustomRichEdit::LoadPlainText(const QString& text) {
     c.endEditBlock();
     return true;
   });
+  loadWasCut_ = cut;
   changeNotification_ = notify;
   Change();
 }
@@ -294,6 +296,7 @@ bool TMyCustomRichEdit::LoadWhole(const std::function<bool(QTextDocument*)>& fil
   // then lays out the whole text to find where it was. Qt's own loads take
   // it out the same way.
   const QTextCursor before = textCursor();
+  loadWasCut_ = false;
   wholeLoad_ = true;
   setTextCursor(QTextCursor());
   bool loaded = false;

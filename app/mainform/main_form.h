@@ -423,6 +423,11 @@ class TMainForm : public QMainWindow {
   std::string FNoteShortcutFile;
   TTextFileForm FNoteShortcutForm;  // how that file was written, kept when it is written back
   bool FNoteStoreFailed = false;  // the last store of the note failed: leaving the item asks first
+  // Why the editor holds the note read-only (it could not be loaded, or it
+  // is longer than the editor takes); empty while the note is editable.
+  QString FHeldNoteLine;
+  bool FHeldNoteRetry = false;  // held because the load failed: selecting the item again retries
+  QLabel* Label_HeldNote = nullptr;  // the line above the editor that says why; made on first use
   // Outside files the user let the open document's notes write into; asked
   // at the first write to each.
   std::set<std::string> FOutsideWritesAllowed;
@@ -597,6 +602,15 @@ class TMainForm : public QMainWindow {
   // in the editor and on its item, and the caller stops.
   [[nodiscard]] bool CommitNotes();
   bool LoadNotes(const std::string& folderPath);
+  // A note held read-only with a line saying why; nothing is stored from it.
+  // With retry, selecting its item again loads it again.
+  void HoldNote(const QString& line, bool retry);
+  void HoldUnloadedNote(const std::string& why);
+  void HoldOverlongNote();
+  void ReleaseHeldNote();
+  // Loads a note held after a failed load again; false when none is held so.
+  bool RetryHeldNote();
+  const QString& HeldNoteLine() const { return FHeldNoteLine; }
   // The display decision on a selection change: the note in the editor or
   // the item's web files in the web view.
   bool ShowItemNotes(const std::string& folderPath);

@@ -221,7 +221,7 @@ void TMainForm::MyTreeView1Change(TTreeNode* item) {
 
 void TMainForm::UpdateEditorReadOnly() {
   // Text typed with no item selected would have no note to go to.
-  const bool readOnly = IsDocNotWritable() || !SelectedNode();
+  const bool readOnly = IsDocNotWritable() || !SelectedNode() || !FHeldNoteLine.isEmpty();
   // Switching resets the editor's input settings; most selections keep it.
   if (MyRichEdit1->isReadOnly() != readOnly) MyRichEdit1->setReadOnly(readOnly);
 }
@@ -259,7 +259,7 @@ void TMainForm::UpdateEditorHint() {
           "outside the document");
       hint = QString::fromStdString(format).replace("%s", UiFromPath(FNoteShortcutFile));
     } else if (FEditorFileName == kNotesFileName) {
-      hint = !IsDocNotWritable()
+      hint = !IsDocNotWritable() && FHeldNoteLine.isEmpty()
                  ? ConfigOptions.GetLangQText("MainForm.MyRichEdit1.Hint2", "|The default notes you're editing")
                  : ConfigOptions.GetLangQText("MainForm.MyRichEdit1.Hint1", "|The default notes you're viewing");
     } else {
@@ -300,6 +300,12 @@ void TMainForm::MyTreeView1_OnLButtonDown(int x, int y, bool& allow) {
       TTreeNode* source = LinkModeItem();
       EndLinkMode();
       allow = !MakeItemLink(source, item);
+      return;
+    }
+    // A click on the item whose note could not be shown tries once more,
+    // and does nothing else.
+    if (item == SelectedNode() && RetryHeldNote()) {
+      allow = false;
       return;
     }
     allow = CheckNodeAccess(item);

@@ -8,7 +8,6 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 #include <QTextCursor>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,39 +20,9 @@
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
 #include "support/file_size_limit.h"
+#include "support/small_disk.h"
 
 namespace {
-
-// A tmpfs of its own, unmounted at the end; mounted() is false where the
-// test may not mount.
-class TSmallDisk {
- public:
-  explicit TSmallDisk(const std::string& folder) : folder_(folder) {
-    QDir().mkpath(QString::fromStdString(folder));
-    if (std::getenv("ORLUNE_NO_MOUNT")) return;
-    mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=512k,mode=0700") == 0;
-  }
-  ~TSmallDisk() {
-    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-  // Takes every free block.
-  void Fill() {
-    if (!mounted_) return;
-    const int fd = ::open((folder_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0);
-    const std::string chunk(4096, 'f');
-    while (::write(fd, chunk.data(), chunk.size()) > 0) {
-    }
-    while (::write(fd, chunk.data(), 1) > 0) {
-    }
-    ::close(fd);
-  }
-
- private:
-  std::string folder_;
-  bool mounted_ = false;
-};
 
 long long NoRoom(const std::string&) { return 0; }
 
