@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
 #include <memory>
 
 #include "support/disk_bytes.h"
@@ -144,35 +145,51 @@ TEST_F(HeldNoteTest, ANoteThatCouldNotBeLoadedIsShownReadOnlyAndNeverReplaced) {
 }
 
 // A received note longer than the editor's 16,777,215 characters opens
-// read-only with a line that says why, and is stored unchanged.
+// read-only with a line that says why, and is stored unchanged: as plain
+// text, which the editor shows only the start of, and as rich text.
 TEST_F(HeldNoteTest, ANoteLongerThanTheEditorHoldsIsReadOnlyAndStoredUnchanged) {
-  const std::string note = Words(16777215 + 1000);
-  const std::string path = MakeDocument("long.ozt", {{"0\\", "A", note}, {"1\\", "B", "short"}});
-  TMainForm& form = Start();
-  form.resize(900, 600);
-  form.show();
-  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
-  {
-    THangWatchdog watchdog(std::chrono::seconds(120), "showing a note longer than the editor holds");
-    ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(0)));
-    QApplication::processEvents();
+  // Rich text of paragraphs of some 2,000 characters each.
+  std::string rich = Words(16777215 + 1000);
+  for (size_t at = 2000; at < rich.size(); at += 2000 + 5) rich.replace(at, 1, "\\par ");
+  std::replace(rich.begin(), rich.end(), '\n', ' ');
+  const struct {
+    const char* name;
+    std::string note;
+  } cases[] = {
+      {"plain text", Words(16777215 + 1000)},
+      {"rich text", "{\\rtf1\\ansi " + rich + "}"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = MakeDocument("long.ozt", {{"0\\", "A", c.note}, {"1\\", "B", "short"}});
+    TMainForm& form = Start();
+    form.resize(900, 600);
+    form.show();
+    ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+    {
+      THangWatchdog watchdog(std::chrono::seconds(120), "showing a note longer than the editor holds");
+      ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(0)));
+      QApplication::processEvents();
+    }
+    EXPECT_GE(form.MyRichEdit1->GetTextLen(), 16777215) << c.name;
+    EXPECT_TRUE(LineShown(form)) << c.name;
+    EXPECT_EQ(form.HeldNoteLine(),
+              "This note is longer than the 16,777,215 characters the editor can hold: it is shown read-only and "
+              "stays stored as it is.")
+        << c.name;
+    EXPECT_TRUE(form.MyRichEdit1->isReadOnly()) << c.name;
+    {
+      THangWatchdog watchdog(std::chrono::seconds(120), "leaving a note longer than the editor holds");
+      Type(form, "x");
+      form.MyRichEdit1->SetModified(true);  // as a command that went past the read-only editor
+      ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(1)));
+      EXPECT_FALSE(LineShown(form)) << c.name;
+      EXPECT_FALSE(form.MyRichEdit1->isReadOnly()) << c.name;
+      ASSERT_TRUE(form.SaveDocument(false));
+    }
+    EXPECT_TRUE(ReadEntryOpen(form, kNoteA) == c.note) << c.name << ": stored unchanged";
+    EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
+    form_.reset();
   }
-  EXPECT_TRUE(LineShown(form));
-  EXPECT_EQ(form.HeldNoteLine(),
-            "This note is longer than the 16,777,215 characters the editor can hold: it is shown read-only and "
-            "stays stored as it is.");
-  EXPECT_TRUE(form.MyRichEdit1->isReadOnly());
-  {
-    THangWatchdog watchdog(std::chrono::seconds(120), "typing into a note longer than the editor holds");
-    Type(form, "x");
-    form.MyRichEdit1->SetModified(true);  // as a command that went past the read-only editor
-    ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(1)));
-    EXPECT_FALSE(LineShown(form));
-    EXPECT_FALSE(form.MyRichEdit1->isReadOnly());
-    ASSERT_TRUE(form.SaveDocument(false));
-  }
-  EXPECT_TRUE(ReadEntryOpen(form, kNoteA) == note) << "stored unchanged";
-  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
 }
 
 }  // namespace
