@@ -201,6 +201,7 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
   if (!FHeldNoteLine.isEmpty()) {
     // What the editor shows is not the whole note: nothing of it is stored.
     MyRichEdit1->SetModified(false);
+    FNoteStoreFailed = false;
     return false;
   }
   // Failed until stored; a store the user declines clears it.
@@ -375,7 +376,9 @@ bool TMainForm::LoadNotes(const std::string& folderPath) {
       const TDvkErrorRecord error = TDvkErrorRecord::Capture(*FDvk);
       const std::string headline = DiskFailureHeadline(error);
       if (!error.Empty()) ShowDvkErrorWithHeadline(error, headline);
-      why = !headline.empty() ? headline : !error.message.empty() ? error.message : "it could not be read.";
+      why = !headline.empty()        ? headline
+            : !error.message.empty() ? error.message
+                                     : ConfigOptions.GetLangText("Prompt.NoteNotExported", "it could not be read.");
     }
   }
   if (!source.empty()) {
