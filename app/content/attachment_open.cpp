@@ -30,8 +30,9 @@ void TMainForm::Menu_OpenAttachmentsClick(QObject*) {
 
   TWaitCursor waitCursor;
   const std::string itemPath = GetNodePath(item);
-  // An open notes file is then the note as the editor shows it.
-  CommitNotes();
+  // An open notes file is then the note as the editor shows it; a note
+  // that could not be stored keeps the command from opening an older one.
+  if (!CommitNotes()) return;
   TOperationFolder folder;
   if (!folder.ok()) {
     ShowAppMessageBox(ConfigOptions.GetLangQText("Prompt.NoPrivateTempFolder",

@@ -111,8 +111,7 @@ void TMainForm::Menu_OpenWithEditorClick(QObject*) {
   }
   // A text that could not be stored stays in the editor: loading the
   // attachment over it would lose it.
-  CommitNotes();
-  if (MyRichEdit1->Modified() && !IsDocNotWritable()) return;
+  if (!CommitNotes()) return;
   FEditorExternalFile = external;
   FEditorFileName = name;
   LoadNotes(itemPath);

@@ -31,6 +31,7 @@
 #include "platform/ansi_code_page.h"
 #include "platform/message_box.h"
 #include "platform/text_kinds.h"
+#include "tools/copy_branch.h"
 
 bool IsBlankNoteText(const QString& text) {
   if (text.isEmpty()) return true;
@@ -127,6 +128,14 @@ std::string TempWriteFailureText(const std::string& path, int err) {
          ": " + std::strerror(err);
 }
 
+// Why the temporary folder could not take the note being loaded.
+std::string TempFolderFailureText(const std::string& folder, int err) {
+  if (IsDiskFullError(err))
+    return LangTextWithPath("Prompt.TempFolderFullToShow", "the temporary folder ' %s ' is full.", folder);
+  return LangTextWithPath("Prompt.TempFolderUnusable", "the temporary folder ' %s ' cannot be used", folder) + ": " +
+         std::strerror(err) + ".";
+}
+
 std::string KeptInEditorText() {
   return ConfigOptions.GetLangText("Prompt.NoteKeptInEditor",
                                    "Your text stays in the editor. Copy it elsewhere or save it with the "
@@ -182,16 +191,19 @@ std::string DiskNameFor(const std::string& entryName) {
 
 bool TMainForm::CommitNotes() {
   TTreeNode* selected = SelectedNode();
-  return selected ? SaveNotes(selected) : false;
-}
-
-bool TMainForm::StorePendingNote() {
-  if (!MyRichEdit1->Modified() || !Document() || !SelectedNode()) return true;
-  return CommitNotes() || !FNoteStoreFailed;
+  if (!MyRichEdit1->Modified() || !Document() || !selected) return true;
+  // A store the user declined leaves nothing the user still wants stored.
+  return SaveNotes(selected) || !FNoteStoreFailed;
 }
 
 bool TMainForm::SaveNotes(TTreeNode* item) {
   if (!MyRichEdit1->Modified() || !Document() || !item) return false;
+  if (!FHeldNoteLine.isEmpty()) {
+    // What the editor shows is not the whole note: nothing of it is stored.
+    MyRichEdit1->SetModified(false);
+    FNoteStoreFailed = false;
+    return false;
+  }
   // Failed until stored; a store the user declines clears it.
   FNoteStoreFailed = true;
   const std::string folderPath = GetNodePath(item);
@@ -356,6 +368,7 @@ bool TMainForm::LoadNotes(const std::string& folderPath) {
   SetEditorDefaultFont();
   MyRichEdit1->SetModified(false);
   FNoteShortcutFile.clear();
+  ReleaseHeldNote();
   UpdateEditorHint();
   if (folderPath.empty() || !Document()) return false;
   TFolderEntry* folder = FDvk->dvk_get_folder(Document(), folderPath.c_str(), false);
@@ -366,23 +379,40 @@ bool TMainForm::LoadNotes(const std::string& folderPath) {
   std::optional<TAutoHintLine> status(std::in_place, "Retrieving text ...", false, false);
   TScopedTempFolder temp;
   std::string source;
+  // Why the note could not be shown; empty while it loads.
+  std::string why;
   if (IsShortcutEntry(entry)) {
     const std::string target = GetShortcutTarget(entry);
     if (MyTools::IsRegularFile(target.c_str())) {
       source = target;
       FNoteShortcutFile = target;
+    } else {
+      why = LangTextWithPath("Prompt.ShortcutNoteMissing",
+                             "the file ' %s ' it is kept in is not there, or is not a regular file.", target);
     }
   } else {
     const std::string diskFile = temp.File("note");
-    if (temp.ok() && FDvk->dvk_file_exportto(entry, diskFile.c_str()) >= 0)
+    if (!temp.ok()) {
+      why = TempFolderFailureText(PrivateTempFolder(), temp.error());
+    } else if (FDvk->dvk_file_exportto(entry, diskFile.c_str()) >= 0) {
       source = diskFile;
-    else
-      ReportDvkError();
+    } else {
+      const TDvkErrorRecord error = TDvkErrorRecord::Capture(*FDvk);
+      const std::string headline = DiskFailureHeadline(error);
+      if (!error.Empty()) ShowDvkErrorWithHeadline(error, headline);
+      why = !headline.empty()        ? headline
+            : !error.message.empty() ? error.message
+                                     : ConfigOptions.GetLangText("Prompt.NoteNotExported", "it could not be read.");
+    }
   }
   if (!source.empty()) {
     QFile file(QString::fromStdString(source));
-    if (file.open(QIODevice::ReadOnly)) {
-      QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+      why = LangTextWithPath("Prompt.NoteFileUnreadable", "' %s ' cannot be read", source) + ": " +
+            file.errorString().toStdString() + ".";
+    } else {
       file.close();
       if (!FNoteShortcutFile.empty()) {
         const int codePage = MyRichEdit1->CodePage() ? MyRichEdit1->CodePage() : ansi_cp::LegacyCodePage();
@@ -398,7 +428,9 @@ bool TMainForm::LoadNotes(const std::string& folderPath) {
       try {
         MyRichEdit1->Lines().LoadFromStream(in);
       } catch (...) {
+        // The editor keeps what it could load, read-only.
         ShowAppMessageBox("Errors detected while loading RTF text.", MB_OK | MB_ICONERROR);
+        why = ConfigOptions.GetLangText("Prompt.NoteContentUnreadable", "its content could not be read whole.");
       }
       MyRichEdit1->SetStreamFormat(saved);
       MyRichEdit1->SetPlainText(plain);
@@ -406,6 +438,14 @@ bool TMainForm::LoadNotes(const std::string& folderPath) {
   }
   MyRichEdit1->SetModified(false);
   status.reset();
+  // A note the editor does not show whole is never stored from it: an edit
+  // of what shows would replace the note that is there.
+  if (!why.empty()) {
+    FNoteShortcutFile.clear();
+    HoldUnloadedNote(why);
+  } else if (MyRichEdit1->GetTextLen() > MyRichEdit1->MaxTextLength() || MyRichEdit1->LoadWasCut()) {
+    HoldOverlongNote();
+  }
   UpdateEditorHint();
   // The status bar says at once that typing here writes into another file.
   if (!FNoteShortcutFile.empty()) AppHint(MyRichEdit1->statusTip());

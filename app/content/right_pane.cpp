@@ -72,7 +72,11 @@ void TMainForm::ShowWebBrowser(bool show) {
   if (show) CreateWebBrowser();
   if (FWebBrowser) {
     if (show) {
-      CommitNotes();
+      // A note that could not be stored stays in view with its text.
+      if (!CommitNotes()) {
+        UpdateViewButtons();
+        return;
+      }
       Panel_AboveRTF->hide();
       MyRichEdit1->hide();
       Panel_WebBrowser->show();

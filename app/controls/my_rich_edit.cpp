@@ -226,7 +226,10 @@ void TMyCustomRichEdit::LoadPlainText(const QString& text) {
     stagedText_ = std::move(t);
     return;
   }
-  if (t.size() > MaxTextLength()) t.truncate(MaxTextLength());
+  // A note longer than the editor holds is shown cut, and its owner told
+  // so (LoadWasCut), so that the cut text is never stored.
+  const bool cut = t.size() > MaxTextLength();
+  if (cut) t.truncate(MaxTextLength());
   // Emptying and filling are one change for the owner.
   const bool notify = changeNotification_;
   changeNotification_ = false;
@@ -243,6 +246,7 @@ void TMyCustomRichEdit::LoadPlainText(const QString& text) {
     c.endEditBlock();
     return true;
   });
+  loadWasCut_ = cut;
   changeNotification_ = notify;
   Change();
 }
@@ -253,6 +257,7 @@ bool TMyCustomRichEdit::LoadWhole(const std::function<bool(QTextDocument*)>& fil
   // then lays out the whole text to find where it was. Qt's own loads take
   // it out the same way.
   const QTextCursor before = textCursor();
+  loadWasCut_ = false;
   wholeLoad_ = true;
   setTextCursor(QTextCursor());
   bool loaded = false;

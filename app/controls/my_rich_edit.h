@@ -188,6 +188,11 @@ class TMyCustomRichEdit : public QTextEdit {
   virtual void SetPlainText(bool value);
   int MaxLength() const { return maxLength_; }
   void SetMaxLength(int value) { maxLength_ = value < 0 ? 0 : value; }
+  // The most characters the editor holds (MaxLength, or its default).
+  int MaxTextLength() const;
+  // The last whole load of plain text was longer than the editor holds and
+  // shows only its start.
+  bool LoadWasCut() const { return loadWasCut_; }
   TScrollStyle ScrollBars() const { return scrollBars_; }
   void SetScrollBars(TScrollStyle value);
   bool WantTabs() const { return wantTabs_; }
@@ -349,7 +354,6 @@ class TMyCustomRichEdit : public QTextEdit {
   void ApplyDefaultFormat();
   void UpdateScrollBars();
   void UpdateSelectionPalette();
-  int MaxTextLength() const;
   bool AllowEdit(int start, int end, unsigned message);
   // Whether `size` characters fit in place of [start, end) within the
   // editor's limit; when they do not, says how many would, and the caller
@@ -428,6 +432,7 @@ class TMyCustomRichEdit : public QTextEdit {
   std::string title_;
   uint16_t codePage_ = 0;
   int maxLength_ = 0;
+  bool loadWasCut_ = false;
   TScrollStyle scrollBars_ = TScrollStyle::ssBoth;
   bool wantTabs_ = false, wantReturns_ = true, wordWrap_ = true;
   TColor color_ = clWindow;

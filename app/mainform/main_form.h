@@ -423,6 +423,11 @@ class TMainForm : public QMainWindow {
   std::string FNoteShortcutFile;
   TTextFileForm FNoteShortcutForm;  // how that file was written, kept when it is written back
   bool FNoteStoreFailed = false;  // the last store of the note failed: leaving the item asks first
+  // Why the editor holds the note read-only (it could not be loaded, or it
+  // is longer than the editor takes); empty while the note is editable.
+  QString FHeldNoteLine;
+  bool FHeldNoteRetry = false;  // held because the load failed: selecting the item again retries
+  QLabel* Label_HeldNote = nullptr;  // the line above the editor that says why; made on first use
   // Outside files the user let the open document's notes write into; asked
   // at the first write to each.
   std::set<std::string> FOutsideWritesAllowed;
@@ -587,14 +592,25 @@ class TMainForm : public QMainWindow {
   bool SaveNotes(TTreeNode* item);
   // The editor's text is stored: not modified any more, the list refreshed.
   bool StoredNote(TTreeNode* item, const std::string& folderPath);
-  // After a failed store: true when the user keeps the text and the item.
+  // After a failed store: true when the user keeps the text (and the item).
+  // The question asks whether to go on and lose the changes.
+  bool KeepsUnstoredNote(const char* questionKey, const char* question);
   bool KeepsUnstoredNote();
-  bool CommitNotes();
-  // Stores the note being edited before the document is written or goes:
-  // false only when the store failed (its error shown), so the command
-  // stops and the text stays in the editor.
-  bool StorePendingNote();
+  // Stores the note being edited. True when nothing unstored is left: the
+  // editor holds no change, the change is stored, or the user declined to
+  // store it. False when the store failed (its error shown): the text stays
+  // in the editor and on its item, and the caller stops.
+  [[nodiscard]] bool CommitNotes();
   bool LoadNotes(const std::string& folderPath);
+  // A note held read-only with a line saying why; nothing is stored from it.
+  // With retry, selecting its item again loads it again.
+  void HoldNote(const QString& line, bool retry);
+  void HoldUnloadedNote(const std::string& why);
+  void HoldOverlongNote();
+  void ReleaseHeldNote();
+  // Loads a note held after a failed load again; false when none is held so.
+  bool RetryHeldNote();
+  const QString& HeldNoteLine() const { return FHeldNoteLine; }
   // The display decision on a selection change: the note in the editor or
   // the item's web files in the web view.
   bool ShowItemNotes(const std::string& folderPath);

@@ -333,7 +333,7 @@ bool TMainForm::SaveDocument(bool purge) {
   TAutoHintLine status("Saving file ...", true, false);
   // Never saved without the note being edited: a close, quit or open that
   // saves first then stops too, and keeps the document and the text.
-  if (!StorePendingNote()) return false;
+  if (!CommitNotes()) return false;
   if (purge) {
     status.SetHint("Emptying recycle bin ...");
     if (!session_.Purge()) ReportDvkError();

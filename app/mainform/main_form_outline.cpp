@@ -218,14 +218,15 @@ bool TMainForm::ReloadChildren(TTreeNode* item) {
   if (!Document()) return false;
   // A selected sub-item leaves through the selection events, so its note is
   // stored and no view keeps showing an item that goes away.
-  if (item && SelectedNode() != item && IsInBranch(item, SelectedNode())) SelectNode(item);
+  // A note that could not be stored keeps its item: nothing is reloaded.
+  if (item && SelectedNode() != item && IsInBranch(item, SelectedNode()) && !SelectNode(item)) return false;
   TBeginUpdate_TreeNodes update(this);
   if (item) {
     item->setExpanded(false);
     TAutoTempState<bool> structural(&FUnloading, true);
     qDeleteAll(item->takeChildren());
   } else {
-    SelectNode(nullptr);
+    if (!SelectNode(nullptr)) return false;
     TAutoTempState<bool> structural(&FUnloading, true);
     MyTreeView1->clear();
   }
@@ -448,8 +449,14 @@ bool TMainForm::DeleteBranch(TTreeNode* item, bool ask) {
         ConfigOptions.GetLangText("Prompt.BeforeDeleteBranch", "Do you really want to delete current branch?");
     if (ShowAppMessageBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return false;
   }
-  // The last edit of the item's note goes into the recycle bin with it.
-  if (IsInBranch(item, SelectedNode())) CommitNotes();
+  // The last edit of the item's note goes into the recycle bin with it; an
+  // edit that could not be stored is lost only when the user says so.
+  if (IsInBranch(item, SelectedNode()) && !CommitNotes()) {
+    if (KeepsUnstoredNote("Prompt.DeleteUnstoredNote",
+                          "The text in the editor was not stored. Delete the branch and lose your changes?"))
+      return false;
+    MyRichEdit1->SetModified(false);
+  }
   const std::string path = GetNodePath(item);
   TFolderEntry* folder = FDvk->dvk_get_folder(Document(), path.c_str(), false);
   if (!folder || FDvk->dvk_mark_removed(Document(), path.c_str()) == 0) {

@@ -169,23 +169,28 @@ bool TMainForm::CheckNodeAccess(TTreeNode* item) {
   return true;
 }
 
-bool TMainForm::KeepsUnstoredNote() {
+bool TMainForm::KeepsUnstoredNote(const char* questionKey, const char* question) {
   if (!FNoteStoreFailed || !MyRichEdit1->Modified()) return false;
   // The message of the failed store came first; the text is lost only when
   // the user says so.
-  const std::string question = ConfigOptions.GetLangText(
-      "Prompt.LeaveUnstoredNote", "The text in the editor was not stored. Leave the item and lose your changes?");
-  if (ShowAppMessageBox(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES) {
+  TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+  if (ShowAppMessageBox(ConfigOptions.GetLangText(questionKey, question), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) ==
+      IDYES) {
     FNoteStoreFailed = false;
     return false;
   }
   return true;
 }
 
+bool TMainForm::KeepsUnstoredNote() {
+  return KeepsUnstoredNote("Prompt.LeaveUnstoredNote",
+                           "The text in the editor was not stored. Leave the item and lose your changes?");
+}
+
 void TMainForm::MyTreeView1Changing(TTreeNode* item, bool& allow) {
   EndLinkMode();
-  CommitNotes();
-  allow = KeepsUnstoredNote() ? false : CheckNodeAccess(item);
+  // Every leave tries the store again first: the cause may be mended.
+  allow = (!CommitNotes() && KeepsUnstoredNote()) ? false : CheckNodeAccess(item);
   FRefusedNode = nullptr;
   if (!allow) {
     TreeDragStart.Reset();
@@ -234,7 +239,7 @@ void TMainForm::MyTreeView1Change(TTreeNode* item) {
 
 void TMainForm::UpdateEditorReadOnly() {
   // Text typed with no item selected would have no note to go to.
-  const bool readOnly = IsDocNotWritable() || !SelectedNode();
+  const bool readOnly = IsDocNotWritable() || !SelectedNode() || !FHeldNoteLine.isEmpty();
   // Switching resets the editor's input settings; most selections keep it.
   if (MyRichEdit1->isReadOnly() != readOnly) MyRichEdit1->setReadOnly(readOnly);
 }
@@ -272,7 +277,7 @@ void TMainForm::UpdateEditorHint() {
           "outside the document");
       hint = QString::fromStdString(format).replace("%s", UiFromPath(FNoteShortcutFile));
     } else if (FEditorFileName == kNotesFileName) {
-      hint = !IsDocNotWritable()
+      hint = !IsDocNotWritable() && FHeldNoteLine.isEmpty()
                  ? ConfigOptions.GetLangQText("MainForm.MyRichEdit1.Hint2", "|The default notes you're editing")
                  : ConfigOptions.GetLangQText("MainForm.MyRichEdit1.Hint1", "|The default notes you're viewing");
     } else {
@@ -313,6 +318,12 @@ void TMainForm::MyTreeView1_OnLButtonDown(int x, int y, bool& allow) {
       TTreeNode* source = LinkModeItem();
       EndLinkMode();
       allow = !MakeItemLink(source, item);
+      return;
+    }
+    // A click on the item whose note could not be shown tries once more,
+    // and does nothing else.
+    if (item == SelectedNode() && RetryHeldNote()) {
+      allow = false;
       return;
     }
     allow = CheckNodeAccess(item);

@@ -340,8 +340,9 @@ void ExportToHtmlCommand(TMainForm& window) {
   const QString chosen = Prompts().SaveFile(request);
   if (chosen.isEmpty()) return;
   ConfigOptions.PathHistory.TxtFile = PathFromUi(chosen).c_str();
-  // The note being edited goes out as it is shown, not as last stored.
-  window.CommitNotes();
+  // The note being edited goes out as it is shown, not as last stored; one
+  // that could not be stored is not exported in its older form.
+  if (!window.CommitNotes()) return;
   ExportBranchToHtml(window, item, ChosenFileTarget(PathFromUi(chosen)));
 }
 

@@ -305,9 +305,8 @@ bool TMainForm::StartBranchDrag() {
   TreeDragStart.Item = item;
   TreeDragStart.Dragging = true;
   // The export reads the document: the note being edited goes in first.
-  // A note that could not be stored stays modified: nothing is dragged.
-  CommitNotes();
-  if (MyRichEdit1->Modified()) return false;
+  // A note that could not be stored stays in the editor: nothing is dragged.
+  if (!CommitNotes()) return false;
   FOleDrag.reset();  // the earlier drag's files and wait end here
   TempFiles().ClearDragFiles();
   std::string error;

@@ -321,7 +321,9 @@ void TMainForm::DropBranchCommand(int tag) {
     // its folder passwords, times and links stay with it.
     TTreeNode* source = ItemOf(FDroppingMessage.Notice->itemId);
     TTreeUpdateGuards guards;
-    if (move) SelectNode(nullptr);
+    // The note being edited goes along as shown; one that could not be
+    // stored keeps everything where it is.
+    if (!CommitNotes() || (move && !SelectNode(nullptr))) return;
     TTreeNode* item =
         child
             ? (move ? MoveItemChild(source, target, false, guards) : CopyItemChild(source, target, false, guards))

@@ -164,11 +164,12 @@ void TMainForm::BindOutlineHooks() {
 void TMainForm::MyTreeView1StartDrag() {
   // A press whose item refused its password starts nothing.
   if (!SelectedNode() || FRefusedNode) return;
+  // A note that could not be stored stays with its item: nothing is dragged.
+  if (!CommitNotes()) return;
   SetControlHint(MyTreeView1,
                  ConfigOptions.GetLangQText(
                      "DragDrop.DragTreeNode.Hint",
                      "|Ctrl+Drop: Copy/Child/Last,  Shift+Drop: Move/Sibling/Above, Otherwise: Action menu"));
-  CommitNotes();
   EnableDragTimer(true);
   DragLauncher().Exec(MyTreeView1, OwnDragData(kItemDragType));
   MyTreeView1EndDrag();

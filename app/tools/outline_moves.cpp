@@ -81,8 +81,9 @@ TTreeNode* TransferItem(TMainForm& form, TTreeNode* source, TTreeNode* target, T
     position = place == TPlace::FirstChild ? 0 : kLastPosition;
   }
   // A note being edited in the moved branch is stored under its old path
-  // first, and no view keeps showing an item that goes away.
-  if (move && IsInBranch(source, form.SelectedNode())) form.SelectNode(nullptr);
+  // first, and no view keeps showing an item that goes away; a note that
+  // could not be stored keeps the branch where it is.
+  if (move && IsInBranch(source, form.SelectedNode()) && !form.SelectNode(nullptr)) return nullptr;
   _TEntryBase* arrived = move ? dvk.dvk_move(doc, sourcePath.c_str(), destFolder.c_str(), position, kRenameOnClash)
                               : dvk.dvk_copy(doc, sourcePath.c_str(), destFolder.c_str(), position, kRenameOnClash);
   if (!arrived) return nullptr;
@@ -246,9 +247,11 @@ void RunDropCommand(TMainForm& form, TTreeNode* source, TTreeNode* target, const
                     bool flag, bool move, bool select) {
   form.CheckReadOnly();
   TAutoHintLine hint(QString::fromLatin1(status), true, false);
+  // The note being edited goes along as shown; one that could not be
+  // stored stops the command, and a move leaves no selection behind in the
+  // branch it takes away.
+  if (!form.CommitNotes() || (move && !form.SelectNode(nullptr))) return;
   TTreeUpdateGuards guards;
-  // A move leaves no selection behind in the branch it takes away.
-  if (move) form.SelectNode(nullptr);
   TTreeNode* item = (form.*worker)(source, target, flag, guards);
   // The drop's highlight goes with the command's one repaint of the outline.
   form.SetDropHighlight(nullptr);
@@ -313,7 +316,8 @@ void TMainForm::MoveNodeIndividually(int direction) {
   CheckReadOnly();
   TTreeNode* n = SelectedNode();
   if (!n) return;
-  CommitNotes();
+  // A note that could not be stored keeps its item where it is.
+  if (!CommitNotes()) return;
   TTreeNode* previous = PreviousSibling(n);
   TTreeNode* next = NextSibling(n);
   if (direction == 0 || direction == 1) {
@@ -323,7 +327,7 @@ void TMainForm::MoveNodeIndividually(int direction) {
       return;
     }
   }
-  SelectNode(nullptr);
+  if (!SelectNode(nullptr)) return;
   TTreeNode* parent = n->parent();
   TTreeUpdateGuards guards;
   TTreeNode* result = nullptr;

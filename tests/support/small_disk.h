@@ -28,6 +28,7 @@ class TSmallDisk {
   TSmallDisk& operator=(const TSmallDisk&) = delete;
 
   bool mounted() const { return mounted_; }
+  const std::string& folder() const { return folder_; }
   // Takes every free block.
   void Fill() {
     if (!mounted_) return;
@@ -39,6 +40,10 @@ class TSmallDisk {
     while (::write(fd, chunk.data(), 1) > 0) {
     }
     ::close(fd);
+  }
+  // Gives the blocks Fill took back.
+  void Free() {
+    if (mounted_) ::unlink((folder_ + "/filler").c_str());
   }
 
  private:

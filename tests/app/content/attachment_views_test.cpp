@@ -195,7 +195,7 @@ TEST_F(AttachmentViewsTest, ADoubleClickPicksTheViewByKind) {
   EXPECT_EQ(form.MyRichEdit1->toPlainText(), "plain words");
   form.MyRichEdit1->WideSetText("changed words");
   form.MyRichEdit1->SetModified(true);
-  form.CommitNotes();
+  EXPECT_TRUE(form.CommitNotes());
   EXPECT_EQ(QString::fromStdString(Stored(form, "notes.txt")).trimmed(), "changed words");
   EXPECT_NE(Stored(form, "_~_~_notes.rtf").find("the note"), std::string::npos);
 
@@ -362,7 +362,7 @@ TEST_F(AttachmentViewsTest, ShortcutsShowTheirTargetOrSayItIsMissing) {
   form.MyRichEdit1->WideSetText("edited outside");
   form.MyRichEdit1->SetModified(true);
   prompts_.AnswerMessageBox(IDYES);  // the first write into an outside file asks
-  form.CommitNotes();
+  EXPECT_TRUE(form.CommitNotes());
   QFile target(QString::fromStdString(folder_ + "gone.txt"));
   ASSERT_TRUE(target.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(target.readAll()).trimmed(), "edited outside");

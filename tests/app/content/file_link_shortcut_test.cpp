@@ -247,7 +247,7 @@ TEST_F(FileLinkShortcutTest, AnOutsideNoteAsksBeforeItsFirstWriteAndKeepsTheFile
   ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(0)));
   typeAtEnd("?");
   prompts_.AnswerMessageBox(IDNO);
-  EXPECT_FALSE(form.CommitNotes());
+  EXPECT_TRUE(form.CommitNotes()) << "declined: nothing is left that the user wants stored";
   EXPECT_EQ(FileText(lf), "one\ntwo+!");
   EXPECT_TRUE(form.MyRichEdit1->Modified()) << "the text stays for the user to keep or drop";
   EXPECT_TRUE(prompts_.failures.empty());

@@ -94,7 +94,9 @@ TEST_F(NotesTextCacheTest, KeptTextsNeverGiveAStaleMatch) {
         cursor.setPosition(int(pick(size_t(form.MyRichEdit1->document()->characterCount()))));
         form.MyRichEdit1->setTextCursor(cursor);
         typeWords();
-        if (pick(2)) form.CommitNotes();  // else the next selection saves it
+        if (pick(2)) {
+          EXPECT_TRUE(form.CommitNotes());  // else the next selection saves it
+        }
         break;
       }
       case 2: {  // replacing all of the notes
@@ -109,9 +111,9 @@ TEST_F(NotesTextCacheTest, KeptTextsNeverGiveAStaleMatch) {
         ASSERT_TRUE(form.SelectNode(item));
         form.MyRichEdit1->moveCursor(QTextCursor::End);
         typeWords();
-        form.CommitNotes();
+        EXPECT_TRUE(form.CommitNotes());
         form.TriggerCommand(form.Menu_EditorUndo);
-        form.CommitNotes();
+        EXPECT_TRUE(form.CommitNotes());
         break;
       }
       case 4: {
