@@ -37,7 +37,6 @@ namespace {
 
 constexpr int kDefaultMaxLength = 0xFFFFFF;
 constexpr int kSelectionBarWidth = 8;
-constexpr QChar kObjectChar(0xFFFC);
 
 // The editor's text form: a rich-edit control ends a paragraph with one CR
 // and writes a line break inside a paragraph as 0x0B.
