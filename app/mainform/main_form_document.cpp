@@ -7,10 +7,6 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QTreeWidget>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/auto_temp_state.h"
@@ -22,6 +18,7 @@
 #include "forms/list_view.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
+#include "foundation/package_file_output.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
 #include "mainform/node_data.h"
@@ -49,6 +46,15 @@ std::string FolderOf(const char* path) {
   const std::string p = path ? path : "";
   const size_t slash = p.find_last_of('/');
   return slash == std::string::npos ? std::string() : p.substr(0, slash);
+}
+
+// Writes the header of an empty package into path, an empty file the
+// library takes for a new one.
+bool WriteNewPackage(TDVK_DllWrapper& dvk, const std::string& path) {
+  TStructStorageDocument* doc = dvk.dvk_open(path.c_str(), false, nullptr);
+  if (!doc) return false;
+  const bool saved = dvk.dvk_save(doc);
+  return dvk.dvk_close(doc) && saved;
 }
 
 std::string FileNameOf(const char* path) {
@@ -128,46 +134,27 @@ void TMainForm::Menu_NewDocClick(QObject* sender) {
   if (chosen.isEmpty()) return;
   const std::string path = PathFromUi(chosen);
   ConfigOptions.PathHistory.Branch = path.c_str();
-  // Emptying the file must never hit a document that is open, here or in
-  // another running copy.
+  // The window's own document is named as such; any other open one, here or
+  // in another running copy, is refused by the writer of users' files.
   if (Document() && MyTools::IsSameFile(path.c_str(), session_.FileName().c_str())) {
     ShowAppMessageBox(
         ConfigOptions.GetLangText("Prompt.NewOverOpenDoc", "This document is open. Please choose another file name."),
         MB_OK | MB_ICONSTOP);
     return;
   }
-  // The file the path leads to (through any link) is locked before it is
-  // emptied: a document another copy holds keeps its lock, and is refused.
-  struct stat before {};
-  const bool existed = ::stat(path.c_str(), &before) == 0;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
-  if (fd < 0) {
-    ShowAppMessageBox("Fails to create the file '" + path + "'", MB_OK | MB_ICONSTOP);
-    return;
-  }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    ::close(fd);
-    ShowAppMessageBox(ConfigOptions.GetLangText("Prompt.NewOverLockedDoc",
-                                                "This document is open in another window. Please choose another "
-                                                "file name."),
-                      MB_OK | MB_ICONSTOP);
-    return;
-  }
+  // The new package is written beside the chosen file and takes its name
+  // only once whole: a file the user had keeps its bytes until then.
+  TPackageFileOutput output;
+  if (!output.Begin(path)) return;
   // The open document is closed (asking to save it) before the chosen file
-  // is emptied: a Cancel there leaves that file as it was, and removes it
+  // is replaced: a Cancel there leaves that file as it was, and removes it
   // again where it was only just made.
-  if (Document() && !CloseDocument()) {
-    ::close(fd);
-    if (!existed) ::unlink(path.c_str());
-    return;
-  }
-  struct stat st {};
-  const bool emptied = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0;
-  ::close(fd);
-  if (!emptied) {
+  if (Document() && !CloseDocument()) return;
+  if (!WriteNewPackage(*FDvk, output.WritingPath())) {
     ShowAppMessageBox("Fails to create the file '" + path + "'", MB_OK | MB_ICONSTOP);
     return;
   }
+  if (!output.Commit()) return;
   if (!OpenDocument(path, false, true, false)) return;
   Menu_SiblingAboveClick(sender);
   SaveIfWritable();

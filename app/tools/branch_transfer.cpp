@@ -1,14 +1,7 @@
 // Branch import, branch export and mirror copy.
 #include "tools/branch_transfer.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QTreeWidget>
-#include <cerrno>
-#include <cstring>
 #include <optional>
 
 #include "common/auto_temp_state.h"
@@ -18,6 +11,7 @@
 #include "controls/my_tree_view.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
+#include "foundation/package_file_output.h"
 #include "foundation/picked_file.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
@@ -71,30 +65,6 @@ bool RefuseOpenDocumentTarget(const TMainForm& window, const std::string& path) 
   return true;
 }
 
-// Empties the target file, creating it when missing, and closes it again.
-// A file that another running copy holds open is refused with a message
-// (false); a file that cannot be made raises the file error.
-bool CreateEmptyTarget(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) throw EFileError("Fails to create the file '" + path + "': " + std::strerror(errno));
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    throw EFileError("Fails to create the file '" + path + "': not a regular file");
-  }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    ShowFileMessage("Prompt.TargetInUse",
-                    "The file ' %s ' is open in another window.\nPlease choose another file name.", path);
-    return false;
-  }
-  const bool emptied = ::ftruncate(fd, 0) == 0;
-  const int error = errno;
-  ::close(fd);
-  if (!emptied) throw EFileError("Fails to create the file '" + path + "': " + std::strerror(error));
-  return true;
-}
-
 // Runs a copy: the window is busy meanwhile and Esc ends it. A library
 // failure is shown and gives false; Esc ends it quietly with false; any
 // other exception is shown and gives false.
@@ -122,14 +92,16 @@ std::string RootFolder() { return ConfigOptions.Yoq4DvkStart.RootFolder.c_str();
 
 }  // namespace
 
-TDVK_DocWrapper::TDVK_DocWrapper(const std::string& fileName, bool readOnly, TDVK_DllWrapper* dvk) : dvk_(dvk) {
+TDVK_DocWrapper::TDVK_DocWrapper(const std::string& fileName, bool readOnly, TDVK_DllWrapper* dvk,
+                                 const std::string& shownName)
+    : dvk_(dvk) {
   document_ = dvk_->dvk_open(fileName.c_str(), readOnly, &AskPasswordCallback);
   while (!document_ && RetryAskedPasswordInNextForm())
     document_ = dvk_->dvk_open(fileName.c_str(), readOnly, &AskPasswordCallback);
   ForgetAskedPassword();
   if (!document_) {
     const std::string message =
-        "Can't load the " + std::string(ConfigOptions.application.title.c_str()) + " document '" + fileName + "'";
+        "Can't load the " + std::string(ConfigOptions.application.title.c_str()) + " document '" + (shownName.empty() ? fileName : shownName) + "'";
     throw EMyLocaleException("", message.c_str(), "TDVK_DocWrapper::TDVK_DocWrapper()", "", "");
   }
 }
@@ -204,26 +176,29 @@ bool ExportBranchToFile(TMainForm& window, QTreeWidgetItem* item, const std::str
   const std::string title = dvk.dvk_entry_gethint(entry);
   const int32_t attr = dvk.dvk_entry_getattr(entry);
 
-  if (!CreateEmptyTarget(fileName)) return false;
-  TDVK_DocWrapper target(fileName, false, &dvk);
-  const std::string destPath = RootFolder() + name + "\\";
-  TFolderEntry* top = dvk.dvk_get_folder(target.Document(), destPath.c_str(), true);
-  if (!top) {
-    window.ReportDvkError();
-    return false;
-  }
-  dvk.dvk_entry_sethint(reinterpret_cast<_TEntryBase*>(top), title.c_str());
-  dvk.dvk_entry_setattr(reinterpret_cast<_TEntryBase*>(top), attr);
-
+  TPackageFileOutput output;
+  if (!output.Begin(fileName)) return false;
   bool cut = false;
-  RunCopy(window, window.Document(), target.Document(), sourcePath, destPath, hint, &cut);
-  // What was copied is saved, after a cut too.
-  hint.SetHint("Finishing ...");
-  if (!dvk.dvk_save(target.Document())) {
-    window.ReportDvkError();
-    return false;
-  }
-  return !cut;
+  {
+    TDVK_DocWrapper target(output.WritingPath(), false, &dvk, fileName);
+    const std::string destPath = RootFolder() + name + "\\";
+    TFolderEntry* top = dvk.dvk_get_folder(target.Document(), destPath.c_str(), true);
+    if (!top) {
+      window.ReportDvkError();
+      return false;
+    }
+    dvk.dvk_entry_sethint(reinterpret_cast<_TEntryBase*>(top), title.c_str());
+    dvk.dvk_entry_setattr(reinterpret_cast<_TEntryBase*>(top), attr);
+
+    RunCopy(window, window.Document(), target.Document(), sourcePath, destPath, hint, &cut);
+    // What was copied is saved, after a cut too.
+    hint.SetHint("Finishing ...");
+    if (!dvk.dvk_save(target.Document())) {
+      window.ReportDvkError();
+      return false;
+    }
+  }  // closed, and so unlocked, before it takes the target's name
+  return output.Commit() && !cut;
 }
 
 bool SaveMirrorCopy(TMainForm& window, const std::string& fileName) {
@@ -244,24 +219,28 @@ bool SaveMirrorCopy(TMainForm& window, const std::string& fileName) {
     window.ReportDvkError();
     return false;
   }
-  if (!CreateEmptyTarget(fileName)) return false;
-  TDVK_DocWrapper target(fileName, false, &dvk);
-  if (!dvk.dvk_get_folder(target.Document(), root.c_str(), true)) {
-    window.ReportDvkError();
-    return false;
-  }
-  if (ConfigOptions.PromptLine.ProgressBar) {
-    hint.SetHint("Preparing...");
-    hint.ShowProgress(dvk.dvk_folder_subfoldercount(sourceRoot, true), "Copying (Esc:Abort)");
-  }
-  bool cut = false;
-  const bool copied = RunCopy(window, window.Document(), target.Document(), root, root, hint, &cut);
-  dvk.dvk_copy_docpwd(window.Document(), target.Document());
-  if (!dvk.dvk_save(target.Document())) {
-    window.ReportDvkError();
-    return false;
-  }
-  return copied;
+  TPackageFileOutput output;
+  if (!output.Begin(fileName)) return false;
+  bool copied = false;
+  {
+    TDVK_DocWrapper target(output.WritingPath(), false, &dvk, fileName);
+    if (!dvk.dvk_get_folder(target.Document(), root.c_str(), true)) {
+      window.ReportDvkError();
+      return false;
+    }
+    if (ConfigOptions.PromptLine.ProgressBar) {
+      hint.SetHint("Preparing...");
+      hint.ShowProgress(dvk.dvk_folder_subfoldercount(sourceRoot, true), "Copying (Esc:Abort)");
+    }
+    bool cut = false;
+    copied = RunCopy(window, window.Document(), target.Document(), root, root, hint, &cut);
+    dvk.dvk_copy_docpwd(window.Document(), target.Document());
+    if (!dvk.dvk_save(target.Document())) {
+      window.ReportDvkError();
+      return false;
+    }
+  }  // closed before it takes the target's name
+  return output.Commit() && copied;
 }
 
 // ---------------------------------------------------------------------------

@@ -17,8 +17,10 @@ class TDVK_DocWrapper {
  public:
   // Opens the file with the program's password prompt. Raises
   // EMyLocaleException "Can't load the <title> document '<file>'" when the
-  // library cannot open it.
-  TDVK_DocWrapper(const std::string& fileName, bool readOnly, TDVK_DllWrapper* dvk);
+  // library cannot open it; the message names shownName where given (the
+  // target of a package being written beside it).
+  TDVK_DocWrapper(const std::string& fileName, bool readOnly, TDVK_DllWrapper* dvk,
+                  const std::string& shownName = {});
   ~TDVK_DocWrapper();
   TDVK_DocWrapper(const TDVK_DocWrapper&) = delete;
   TDVK_DocWrapper& operator=(const TDVK_DocWrapper&) = delete;

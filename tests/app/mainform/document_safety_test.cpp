@@ -367,7 +367,9 @@ TEST_F(DocumentSafetyTest, DangerousCasesAreRefused) {
   form.Menu_NewDocClick(nullptr);
   EXPECT_EQ(QFileInfo(QString::fromStdString(other)).size(), otherSize);
   EXPECT_EQ(form.DocFileName(), path);
-  EXPECT_TRUE(prompts_.asked.back().text.contains("another window")) << prompts_.asked.back().text.toStdString();
+  EXPECT_TRUE(prompts_.asked.back().text.startsWith("The file ' " + QString::fromStdString(link) +
+                                                    " ' is a document open in a window of the program"))
+      << prompts_.asked.back().text.toStdString();
   Dvk().dvk_close(held);
 
   // New over a file of the user's, cancelled at the question about the

@@ -3,18 +3,24 @@
 // Esc during a copy.
 #include "tools/branch_transfer.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QToolButton>
 
+#include "mainform/open_document_check.h"
 #include "support/doc_builder.h"
+#include "support/file_size_limit.h"
 #include "support/documents_fixture.h"
 #include "support/own_temp_folder.h"
 #include "support/package_dump.h"
 #include "support/scratch_dir.h"
+#include "support/small_disk.h"
 #include "support/widget_shots.h"
 #include "platform/escape_poller.h"
 #include "forms/panel.h"
@@ -160,6 +166,102 @@ TEST_F(BranchTransferTest, ExportOverAnExistingFileHoldsOnlyTheBranch) {
   EXPECT_EQ(written.size(), 2u);
   EXPECT_EQ(written.at("1\\").hint, "Second");
   EXPECT_EQ(written.at("1\\_~_~_notes.rtf").content, "two");
+}
+
+// A file chosen as the target of an export, a rebuilt copy or a new document
+// keeps its bytes until the new package is whole: a document another window
+// holds open is refused by name, and on a full disk the file stays as it was
+// with nothing left beside it.
+TEST_F(BranchTransferTest, AnExistingTargetKeepsItsBytesUntilTheNewPackageIsWhole) {
+  const std::string open = MakeDocument("open.ozt", {{"0\\", "Item", "note"}, {"0\\1\\", "Sub", "sub note"}});
+  TSmallDisk disk(folder_ + "disk", "256k");
+  const std::string target = disk.folder() + "/target.ozt";
+  const std::string held = disk.folder() + "/held.ozt";
+  WriteWholeFile(target, "the user's own bytes");
+  MakeDocument("disk/held.ozt", {{"0\\", "Theirs", "their note"}});
+  const std::string heldBytes = ReadWholeFile(held);
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(open, false, false, false));
+  struct Case {
+    const char* name;
+    bool chosenInADialog;
+    std::function<void(const std::string&)> run;
+  } cases[] = {
+      {"export", false, [&](const std::string& f) { EXPECT_FALSE(ExportBranchToFile(form, Top(0), f)); }},
+      {"rebuilt mirror", false,
+       [&](const std::string& f) {
+         ConfigOptions.DataSafe.FastMirror = false;
+         EXPECT_FALSE(SaveMirrorCopy(form, f));
+       }},
+      {"new document", true,  // last: it closes the open document before it writes
+       [&](const std::string&) { form.Menu_NewDocClick(nullptr); }},
+  };
+  const auto Listing = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(disk.folder()))
+      names.insert(entry.path().filename().string());
+    return names;
+  };
+  const std::set<std::string> files = Listing();
+
+  // The other window: its document open for writing, under its lock.
+  TStructStorageDocument* other = Dvk().dvk_open(held.c_str(), false, nullptr);
+  ASSERT_NE(other, nullptr);
+  struct stat before {};
+  ASSERT_EQ(::stat(held.c_str(), &before), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompts_.asked.clear();
+    if (c.chosenInADialog) prompts_.AnswerSaveFile(QString::fromStdString(held));
+    prompts_.AnswerMessageBox(IDOK);
+    c.run(held);
+    ASSERT_FALSE(prompts_.asked.empty());
+    EXPECT_TRUE(prompts_.asked.back().text.startsWith("The file ' " + QString::fromStdString(held) +
+                                                      " ' is a document open in a window of the program"))
+        << prompts_.asked.back().text.toStdString();
+    struct stat after {};
+    ASSERT_EQ(::stat(held.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadWholeFile(held), heldBytes);
+    EXPECT_EQ(form.DocFileName(), open);
+    EXPECT_EQ(Listing(), files);
+  }
+  EXPECT_TRUE(Dvk().dvk_close(other));
+
+  disk.Fill();
+  const std::set<std::string> full = Listing();
+  // Without a disk of its own the package's writes fail as on a full one.
+  std::unique_ptr<TFileSizeLimit> limit;
+  if (!disk.mounted()) limit = std::make_unique<TFileSizeLimit>(128);  // the empty header fits
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompts_.asked.clear();
+    // The new document's own message; else the library's records of the
+    // failed copy and of the failed save.
+    if (c.chosenInADialog)
+      prompts_.AnswerSaveFile(QString::fromStdString(target)).AnswerMessageBox(IDOK);
+    else
+      prompts_.AnswerDialog(QDialog::Accepted).AnswerDialog(QDialog::Accepted);
+    c.run(target);
+    ASSERT_EQ(prompts_.asked.size(), 2u);
+    if (c.chosenInADialog) {
+      EXPECT_EQ(prompts_.asked[1].text, QString::fromStdString("Fails to create the file '" + target + "'"));
+    }
+    EXPECT_EQ(ReadWholeFile(target), "the user's own bytes");
+    EXPECT_EQ(Listing(), full);
+  }
+  limit.reset();
+  disk.Free();
+  EXPECT_TRUE(prompts_.failures.empty());
+
+  // With room again the new document takes the file's name, and is open.
+  prompts_.AnswerSaveFile(QString::fromStdString(target));
+  form.Menu_NewDocClick(nullptr);
+  EXPECT_EQ(form.DocFileName(), target);
+  EXPECT_EQ(form.MyTreeView1->topLevelItemCount(), 1);
+  EXPECT_TRUE(IsDocumentOfAWindow(target.c_str()));
+  EXPECT_EQ(Listing(), files);
+  EXPECT_TRUE(prompts_.failures.empty());
 }
 
 TEST_F(BranchTransferTest, FastMirrorCopiesTheSavedFileByteForByte) {

@@ -1,6 +1,7 @@
 // Drags that leave the window (OLE drag on), through the launcher double:
 // when a drag starts, what it carries, and which documents refuse it.
 #include "ole_drag_fixture.h"
+#include "platform/escape_poller.h"
 
 namespace {
 
@@ -146,6 +147,58 @@ TEST_F(OleDragTest, TheBranchFileIsWrittenOnlyWhenAReceiverAsksForIt) {
   form.MyTreeView1->expandAll();
   EXPECT_EQ(Find("Big")->parent(), Find("Other")) << "the branch moved";
   EXPECT_EQ(placeholder().size(), 0);
+}
+
+// Looks at the drag's folder at every poll of the copy that writes the branch.
+class TDragFolderWatch : public TEscapePoller {
+ public:
+  explicit TDragFolderWatch(QString placeholder) : placeholder_(std::move(placeholder)) {}
+  bool PeekEscapeKey(QWidget*) override {
+    ++polls;
+    largest = std::max(largest, QFileInfo(placeholder_).size());
+    return false;
+  }
+  int polls = 0;
+  qint64 largest = 0;
+
+ private:
+  QString placeholder_;
+};
+
+// A receiver that opens the dragged file while it is being written finds it
+// empty, never part of a package: the branch takes the file's name whole.
+TEST_F(OleDragTest, TheBranchFileHoldsNoPartOfAPackageWhileItIsWritten) {
+  const std::string part(1 << 20, 'p');
+  TMainForm& form = Open([&](TDocBuilder& doc) {
+    doc.Item("a").Title("Big");
+    for (int i = 0; i < 4; ++i)
+      doc.Item("a\\" + std::to_string(i)).Title("Part").Attach("p.bin", part + char('0' + i), DVK_PACK_STORED);
+  });
+  std::unique_ptr<TDragFolderWatch> watch;
+  std::unique_ptr<TScopedEscapePoller> polling;
+  QString file;
+  QStringList besides;
+  launcher_.onDrag = [&](QWidget*, const QMimeData& data) {
+    file = QString::fromUtf8(data.data(kDragFilesMime)).trimmed();
+    watch = std::make_unique<TDragFolderWatch>(file);
+    polling = std::make_unique<TScopedEscapePoller>(*watch);
+    EXPECT_EQ(data.urls().value(0).toLocalFile(), file);
+    besides = QFileInfo(file).dir().entryList(QDir::Files | QDir::Hidden);
+    return Qt::CopyAction;
+  };
+  ASSERT_TRUE(form.SelectNode(Find("Big")));
+  ASSERT_TRUE(form.StartBranchDrag());
+  ASSERT_TRUE(watch);
+  EXPECT_GT(watch->polls, 0);
+  EXPECT_EQ(watch->largest, 0) << "no part of the package under the file's name";
+  TStructStorageDocument* copy = Dvk().dvk_open(QFile::encodeName(file).constData(), true, nullptr);
+  EXPECT_NE(copy, nullptr) << "a complete document";
+  if (copy) {
+    EXPECT_TRUE(Dvk().dvk_path_exists(copy, "\\Ventrel\\data\\a\\3\\"));
+    Dvk().dvk_close(copy);
+  }
+  EXPECT_FALSE(besides.join(' ').contains(".~")) << besides.join(' ').toStdString();
+  polling.reset();
 }
 
 TEST_F(OleDragTest, AttachmentsDragFromEveryViewStyleWithAlignedAttributeLines) {
