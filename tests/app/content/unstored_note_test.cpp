@@ -109,6 +109,38 @@ TEST_F(UnstoredNoteTest, EveryCommandThatNeedsTheNoteStoredStops) {
          form.TriggerCommand(form.Menu_ExportToHTML);
        },
        [&] { EXPECT_FALSE(fs::exists(page)) << "no page with the older note"; }},
+      // Each of these reads the notes from the document: refused before
+      // anything else is asked.
+      {"folder export",
+       [&] {
+         prompts_.AnswerMessageBox(IDOK);
+         form.TriggerCommand(form.Menu_ExportToWinFolder);
+       },
+       [&] { EXPECT_EQ(prompts_.asked.size(), 1u); }},
+      {"branch export",
+       [&] {
+         prompts_.AnswerMessageBox(IDOK);
+         form.TriggerCommand(form.Menu_ExportToBranch);
+       },
+       [&] { EXPECT_EQ(prompts_.asked.size(), 1u); }},
+      {"save a copy",
+       [&] {
+         prompts_.AnswerMessageBox(IDOK);
+         form.TriggerCommand(form.Menu_SaveMirror);
+       },
+       [&] { EXPECT_EQ(prompts_.asked.size(), 1u); }},
+      {"print",
+       [&] {
+         prompts_.AnswerMessageBox(IDOK);
+         form.TriggerCommand(form.Menu_Print);
+       },
+       [&] { EXPECT_EQ(prompts_.asked.size(), 1u); }},
+      {"text export",
+       [&] {
+         prompts_.AnswerMessageBox(IDOK);
+         form.TriggerCommand(form.Menu_ExportToText);
+       },
+       [&] { EXPECT_EQ(prompts_.asked.size(), 1u); }},
       {"move down",
        [&] {
          prompts_.AnswerMessageBox(IDOK);
