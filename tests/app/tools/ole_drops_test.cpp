@@ -302,7 +302,7 @@ TEST_F(OleDropsTest, WhatIsNoRegularFileIsNamedAndLeftOut) {
   const struct {
     const char* name;
     QStringList files;
-    const char* target;  // title, or "list"
+    const char* target;   // title, or "list"
     const char* arrives;  // the attachment that arrives, or ""
   } cases[] = {
       {"with a file on an item", {fifo, DiskFile("a.txt")}, "First", "a.txt"},

@@ -358,8 +358,7 @@ TEST_F(AttachmentDropTest, DroppedFilesBecomeAttachmentsOfTheItemUnderThePoint) 
     const char* file;
   } targets[] = {
       {"outline", viewport, At(Find("S")), "s\\by_outline.txt"},
-      {"attachment list", form.ListView1->viewport(), form.ListView1->viewport()->rect().center(),
-       "t\\by_list.txt"},
+      {"attachment list", form.ListView1->viewport(), form.ListView1->viewport()->rect().center(), "t\\by_list.txt"},
   };
   for (const auto& t : targets) {
     SCOPED_TRACE(t.name);
@@ -369,8 +368,10 @@ TEST_F(AttachmentDropTest, DroppedFilesBecomeAttachmentsOfTheItemUnderThePoint) 
     Drop(t.viewport, *Files({fifo, regular, "/dev/zero"}), t.at, Qt::NoModifier);
     EXPECT_TRUE(Has(t.file));
     ASSERT_EQ(prompts_.asked.size(), 1u);
-    EXPECT_EQ(prompts_.asked[0].text, "These are not regular files (named pipes, devices, sockets or folders) and were "
-                                      "left out:\n" + fifo + "\n/dev/zero");
+    EXPECT_EQ(prompts_.asked[0].text,
+              "These are not regular files (named pipes, devices, sockets or folders) and were "
+              "left out:\n" +
+                  fifo + "\n/dev/zero");
   }
   EXPECT_TRUE(prompts_.failures.empty());
 }
