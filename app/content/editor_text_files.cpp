@@ -107,12 +107,14 @@ void TMainForm::Menu_LoadTextFileClick(QObject*) {
   const QString file = AskTextFile("Load text", gLoadFilterIndex);
   if (file.isEmpty() || !CheckReadableFile(PathFromUi(file))) return;
   TWaitCursor wait;
-  if (MyRichEdit1->GetTextLen() > 0) {
-    const QString question = ConfigOptions.GetLangQText(
-        "Prompt.OverwriteAllText", "Loading file will overwrite all text in the editor! Are you sure?");
-    if (Prompts().MessageBox(question, AppTitle(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
-  }
   try {
+    // Refused before the question: the note stays as it is.
+    if (!MyRichEdit1->FileFitsWhole(file.toStdString())) return;
+    if (MyRichEdit1->GetTextLen() > 0) {
+      const QString question = ConfigOptions.GetLangQText(
+          "Prompt.OverwriteAllText", "Loading file will overwrite all text in the editor! Are you sure?");
+      if (Prompts().MessageBox(question, AppTitle(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
+    }
     MyRichEdit1->Lines().LoadFromFile(file.toStdString());
     MyRichEdit1->SetModified(true);
   } catch (...) {

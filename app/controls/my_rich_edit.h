@@ -123,6 +123,10 @@ class TMyCustomRichEdit : public QTextEdit {
   // receiving editor does for what it gets, no undo history, and plain text
   // kept as text until InsertSelectionOf hands all of it over.
   void UseAsStage();
+  // Whether the file, loaded in place of all the editor holds, fits within
+  // its limit; when it does not, says how much would, and the caller loads
+  // nothing (a load would keep only its start).
+  bool FileFitsWhole(const std::string& fileName);
 
   // ---- selection, lines and positions ----
   CHARRANGE GetSelection() const;

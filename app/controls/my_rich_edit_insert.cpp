@@ -2,6 +2,7 @@
 // file, as plain text, rich text or another editor's selection. Every way
 // takes the same two steps: the room check against the editor's limit, and
 // EnterContent, which shows the long paragraphs it makes in pieces.
+#include <QFileInfo>
 #include <QLocale>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -45,6 +46,25 @@ bool TMyCustomRichEdit::RoomFor(int start, int end, qsizetype size) {
   ShowAppMessageBox(QStringLiteral("The note has room for %1 more characters, and the text to insert has %2: "
                                    "nothing was inserted. A note holds at most %3 characters.")
                         .arg(numbers.toString(room), numbers.toString(size), numbers.toString(MaxTextLength())),
+                    MB_OK | MB_ICONWARNING);
+  return false;
+}
+
+bool TMyCustomRichEdit::FileFitsWhole(const std::string& fileName) {
+  // A character takes at least one byte of the file, in any encoding and as
+  // rich text: only a file of more bytes than the limit is read to count.
+  const qint64 bytes = QFileInfo(QString::fromStdString(fileName)).size();
+  if (bytes <= MaxTextLength()) return true;
+  TMyRichEdit stage(window());
+  stage.hide();
+  stage.UseAsStage();
+  stage.Lines().LoadFromFile(fileName);
+  const qsizetype size = stage.stagedText_ ? stage.stagedText_->size() : qsizetype(stage.GetTextLen());
+  if (size <= MaxTextLength()) return true;
+  const QLocale numbers(QLocale::English);
+  ShowAppMessageBox(QStringLiteral("The note has room for %1 characters, and the file to load has %2: nothing was "
+                                   "loaded. A note holds at most %1 characters.")
+                        .arg(numbers.toString(MaxTextLength()), numbers.toString(size)),
                     MB_OK | MB_ICONWARNING);
   return false;
 }

@@ -274,6 +274,9 @@ void ImportTreeBranchCommand(TMainForm& window) {
 
 void ExportTreeBranchCommand(TMainForm& window) {
   if (!window.Document() || window.IsDocLocked()) return;
+  // The note being edited goes out as it is shown; one that could not be
+  // stored is not exported in its older form.
+  if (!window.CommitNotes()) return;
   QTreeWidgetItem* source = window.SelectedNode();
   if (!source) source = window.GetFirstNode();
   if (!source) return;
@@ -294,6 +297,8 @@ void ExportTreeBranchCommand(TMainForm& window) {
 
 void SaveMirrorCommand(TMainForm& window) {
   if (!window.Document() || window.IsDocLocked()) return;
+  // The copy holds the note as it is shown, or is not made.
+  if (!window.CommitNotes()) return;
   TAutoTempState<bool> monitorOff(&window.ClipboardMonitorOn(), false);
   TMyString name(
       (std::string(ConfigOptions.application.title.c_str()) + "_" + std::to_string(MirrorCounter++)).c_str());

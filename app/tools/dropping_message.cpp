@@ -1,6 +1,7 @@
 #include "tools/dropping_message.h"
 
 #include "platform/delayed_file_data.h"
+#include "platform/text_kinds.h"
 
 #include <sys/stat.h>
 
@@ -9,10 +10,15 @@
 #include <QUrl>
 
 namespace {
-bool IsLocalRegularFile(const QUrl& url) {
-  if (!url.isLocalFile()) return false;
+enum class TDroppedPath { Regular, NotRegular, Missing };
+
+// A file a drag names but has yet to write is not there yet: only what is
+// there and is no regular file is named as left out.
+TDroppedPath KindOf(const QUrl& url) {
+  if (!url.isLocalFile()) return TDroppedPath::Missing;
   struct stat info;
-  return ::stat(QFile::encodeName(url.toLocalFile()).constData(), &info) == 0 && S_ISREG(info.st_mode);
+  if (::stat(QFile::encodeName(url.toLocalFile()).constData(), &info) != 0) return TDroppedPath::Missing;
+  return S_ISREG(info.st_mode) ? TDroppedPath::Regular : TDroppedPath::NotRegular;
 }
 
 std::optional<TDragNotice> NoticeOf(const QMimeData& data) {
@@ -58,7 +64,9 @@ __TDroppingMessage __TDroppingMessage::FromMimeData(const QMimeData& data) {
   if (drop.FromAttachmentDrag()) attrs = AttrsOf(data);
   if (attrs.size() != size_t(urls.size())) attrs.clear();
   for (qsizetype i = 0; i < urls.size(); ++i) {
-    if (!IsLocalRegularFile(urls[i])) continue;
+    const TDroppedPath kind = KindOf(urls[i]);
+    if (kind == TDroppedPath::NotRegular) drop.Skipped.push_back(PathFromUi(urls[i].toLocalFile()));
+    if (kind != TDroppedPath::Regular) continue;
     drop.Files.append(urls[i].toLocalFile());
     if (!attrs.empty()) drop.Attrs.push_back(attrs[size_t(i)]);
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/drag_notice.h"
@@ -18,6 +19,7 @@ struct __TDroppingMessage {
   uint32_t Node = 0;                    // id of the target outline item; 0: empty space
   QString FirstFile;                    // the first dropped file
   QStringList Files;                    // the dropped files that can be read, in the drag's order
+  std::vector<std::string> Skipped;     // local paths left out: there, but not regular files
   std::optional<TDragNotice> Notice;    // set when an outline drag of the program dropped
   std::vector<TAttachmentAttrs> Attrs;  // one per file of Files, or none
   // Writes files that the drag offers before they hold their data; null
@@ -34,7 +36,8 @@ struct __TDroppingMessage {
 
   // Files, notice and attributes of data. Files that are not local regular
   // files are left out, together with their attributes, so that attribute i
-  // stays the one of file i.
+  // stays the one of file i; those that are there (a pipe, a device, a
+  // folder) are listed in Skipped, for the drop to name.
   static __TDroppingMessage FromMimeData(const QMimeData& data);
   bool FromBranchDrag() const { return Notice && Notice->kind == TDragKind::Branch; }
   bool FromAttachmentDrag() const { return Notice && Notice->kind == TDragKind::Attachments; }

@@ -3,8 +3,6 @@
 // attachments of an outline item.
 #include "tools/file_drops.h"
 
-#include <sys/stat.h>
-
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
@@ -17,13 +15,8 @@
 
 QStringList DroppedLocalFiles(const QMimeData& data) {
   QStringList files;
-  for (const QUrl& url : data.urls()) {
-    if (!url.isLocalFile()) continue;
-    const QString path = url.toLocalFile();
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    files.append(path);
-  }
+  for (const QUrl& url : data.urls())
+    if (url.isLocalFile()) files.append(url.toLocalFile());
   return files;
 }
 

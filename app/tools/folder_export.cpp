@@ -261,6 +261,9 @@ bool ExportBranchToFolder(TMainForm& window, const std::string& storagePath, con
 
 void ExportToWinFolderCommand(TMainForm& window) {
   if (!window.Document() || window.IsDocLocked()) return;
+  // The note being edited goes out as it is shown; one that could not be
+  // stored is not exported in its older form.
+  if (!window.CommitNotes()) return;
   TAutoTempState<bool> monitorOff(&window.ClipboardMonitorOn(), false);
   const std::string chosen = BrowseForFolder(&window, ConfigOptions.PathHistory.MapDir.c_str(),
                                              "Please select destination folder to export to:");

@@ -14,6 +14,7 @@
 #include "controls/my_tree_view.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
+#include "foundation/picked_file.h"
 #include "mainform/main_form.h"
 #include "mainform/node_data.h"
 #include "mainform/tree_update_guard.h"
@@ -53,6 +54,22 @@ TTreeNode* ItemOf(uint32_t id) { return id ? TOutlineItem::FindById(id) : nullpt
 void BringToFront(TMainForm& form) {
   form.raise();
   form.activateWindow();
+}
+
+// A drop of nothing but what is no regular file (a pipe, a device, a
+// folder) is taken only to name what was left out.
+bool TakeOnlySkipped(TMainForm& form, const __TDroppingMessage& drop) {
+  if (drop.Skipped.empty()) return false;
+  QMetaObject::invokeMethod(
+      &form,
+      [&form, skipped = drop.Skipped] {
+        form.Guarded([&] {
+          BringToFront(form);
+          ReportSkippedFiles(skipped);
+        });
+      },
+      Qt::QueuedConnection);
+  return true;
 }
 
 // The children of parent, the top level for null.
@@ -134,7 +151,7 @@ void TMainForm::BindOleDropTargets() {
 bool TMainForm::DropFileTarget3Take(const QMimeData& data, const QPoint& at, Qt::KeyboardModifiers keys) {
   if (IsWindowLocked() || !data.hasUrls()) return false;
   __TDroppingMessage drop = __TDroppingMessage::FromMimeData(data);
-  if (drop.Files.isEmpty()) return false;
+  if (drop.Files.isEmpty()) return TakeOnlySkipped(*this, drop);
   if (drop.FilesPending) drop.MakeFiles = DraggedFilesWaiter(*this, *drop.Notice, drop.Files);
   // The drop, its menu and the highlight all take the item under the
   // pointer now, which a scroll since the last drag move may have changed.
@@ -164,7 +181,7 @@ bool TMainForm::DropFileTarget4Take(const QMimeData& data, Qt::KeyboardModifiers
     return false;
   }
   __TDroppingMessage drop = __TDroppingMessage::FromMimeData(data);
-  if (drop.Files.isEmpty()) return false;
+  if (drop.Files.isEmpty()) return TakeOnlySkipped(*this, drop);
   if (drop.FilesPending) drop.MakeFiles = DraggedFilesWaiter(*this, *drop.Notice, drop.Files);
   drop.Node = IdOf(SelectedNode());
   const QPoint global = QCursor::pos();
@@ -180,6 +197,7 @@ bool TMainForm::DropFileTarget4Take(const QMimeData& data, Qt::KeyboardModifiers
 
 void TMainForm::DropFileTarget3Drop(Qt::KeyboardModifiers keys, const QPoint& globalPos) {
   BringToFront(*this);
+  ReportSkippedFiles(FDroppingMessage.Skipped);
   const __TDroppingMessage& drop = FDroppingMessage;
   TTreeNode* node = ItemOf(drop.Node);
   PopMenu_OleDrag->clear();
@@ -227,6 +245,7 @@ void TMainForm::DropFileTarget3Drop(Qt::KeyboardModifiers keys, const QPoint& gl
 void TMainForm::DropFileTarget4Drop(Qt::KeyboardModifiers keys, const QPoint& globalPos) {
   BringToFront(*this);
   CheckReadOnly();
+  ReportSkippedFiles(FDroppingMessage.Skipped);
   PopMenu_OleDrag->clear();
   if (!ItemOf(FDroppingMessage.Node)) return;
   const bool ctrl = HasCtrl(keys), shift = HasShift(keys);

@@ -19,6 +19,10 @@
 #include "tools/print_progress.h"
 
 void TMainForm::Menu_PrintClick(QObject* sender) {
+  // The pages and the exported print text are made from the stored notes:
+  // the note being edited is stored first, and one that could not be
+  // stored is not printed in its older form.
+  if (!CommitNotes()) return;
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
   TDlgBox_PageSetup dialog(this);
   Prompts().ExecDialog(dialog, "pagesetup");
@@ -34,7 +38,7 @@ void TMainForm::Menu_PrinterSetupClick(QObject* sender) {
 }
 
 void TMainForm::Menu_ExportToTextClick(QObject* sender) {
-  if (!Document() || IsDocLocked()) return;
+  if (!Document() || IsDocLocked() || !CommitNotes()) return;
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
   const int answer = ShowAppMessageBox(
       "This will display 'Print' dialog box where you can customize formats and export formatted RTF text. Note "

@@ -28,6 +28,7 @@ class FormatToolbarTest : public DocumentsTest {
     form.show();
     form.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.UpdateUIState();  // the idle pass that sets the toolbar before a user acts
     return form;
   }
   // The family of the selection's first character.

@@ -5,13 +5,16 @@
 // holds stays as it is stored. The temporary folder is a small tmpfs where
 // the machine lets the test mount one; elsewhere the library's export into
 // it fails by a file size limit.
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidgetItem>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 
 #include "support/disk_bytes.h"
@@ -45,6 +48,17 @@ class HeldNoteTest : public DocumentsTest {
     DocumentsTest::TearDown();
   }
   QLabel* Line(TMainForm& form) { return form.findChild<QLabel*>("Label_HeldNote"); }
+  // The toolbar's format and editing controls, as an idle pass leaves them:
+  // each is off over a held note, whose changes would never be stored.
+  void ExpectFormatControls(TMainForm& form, bool enabled) {
+    form.UpdateUIState();
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             form.CBox_FontName, form.CBox_FontSize, form.Btn_FontColor, form.Btn_FontBold, form.Btn_FontItalic,
+             form.Btn_FontUnderline, form.Btn_AlignLeft, form.Btn_AlignCenter, form.Btn_AlignRight, form.Btn_Arabic,
+             form.Btn_Bullet, form.Btn_LineSpace1, form.Btn_LineSpace15, form.Btn_LineSpace2, form.Btn_Dedent,
+             form.Btn_Indent})
+      EXPECT_EQ(control->isEnabled(), enabled) << control->objectName().toStdString();
+  }
   bool LineShown(TMainForm& form) { return Line(form) && Line(form)->isVisibleTo(&form); }
   // An entry of the document the window holds open, through its library.
   std::string ReadEntryOpen(TMainForm& form, const std::string& entry) {
@@ -104,10 +118,14 @@ TEST_F(HeldNoteTest, ANoteThatCouldNotBeLoadedIsShownReadOnlyAndNeverReplaced) {
   EXPECT_EQ(Line(form)->text(), line);
   EXPECT_TRUE(form.MyRichEdit1->isReadOnly());
   EXPECT_TRUE(form.MyRichEdit1->toPlainText().isEmpty());
+  ExpectFormatControls(form, false);
   const QPixmap shot = form.grab();  // saved once there is room again
 
-  // Typing does nothing, and leaving stores nothing, also once there is room.
+  // Typing and formatting do nothing, and leaving stores nothing, also once
+  // there is room.
   Type(form, "18 characters here");
+  for (QToolButton* format : {form.Btn_AlignCenter, form.Btn_Bullet, form.Btn_Indent, form.Btn_LineSpace2})
+    EXPECT_FALSE(form.TriggerCommand(format)) << format->objectName().toStdString();
   EXPECT_TRUE(form.MyRichEdit1->toPlainText().isEmpty());
   EXPECT_FALSE(form.MyRichEdit1->Modified());
   mendIt();
@@ -123,6 +141,7 @@ TEST_F(HeldNoteTest, ANoteThatCouldNotBeLoadedIsShownReadOnlyAndNeverReplaced) {
   EXPECT_EQ(form.MyRichEdit1->toPlainText().toStdString(), note);
   EXPECT_FALSE(form.MyRichEdit1->isReadOnly());
   EXPECT_FALSE(LineShown(form));
+  ExpectFormatControls(form, true);
 
   // A click on the item while its note is held tries once more.
   ASSERT_TRUE(form.SelectNode(b));

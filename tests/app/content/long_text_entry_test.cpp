@@ -151,6 +151,49 @@ TEST_F(LongTextEntryTest, TextOverTheLimitIsRefusedWholeSayingHowMuchFits) {
   }
 }
 
+// Text > Utilities > Load from file puts a file in place of the whole note:
+// a file longer than a note holds is refused the same way, before the
+// question, and the note stays as it was. The count is of characters, not
+// of bytes: 9,000,000 characters of two bytes each load.
+TEST_F(LongTextEntryTest, LoadingAFileOverTheLimitIsRefusedSayingHowMuchFits) {
+  OpenNote(StoredFormOfText("abc"));
+  const QString loaded(9000000, QChar(0xE9));
+  const struct {
+    const char* name;
+    QString text;
+    bool fits;
+  } cases[] = {
+      {"16,900,000 characters", QString(16900000, QLatin1Char('x')), false},
+      {"9,000,000 characters in 18,000,000 bytes", loaded, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompts_.asked.clear();
+    prompts_.AnswerFiles({QString::fromStdString(WriteFile("load.txt", c.text))});
+    prompts_.AnswerMessageBox(c.fits ? IDYES : IDOK);
+    {
+      THangWatchdog watchdog(std::chrono::seconds(120), std::string("loading ") + c.name);
+      Edit().setFocus();
+      form_->UpdateUIState();
+      ASSERT_TRUE(form_->TriggerCommand(form_->Menu_LoadTextFile));
+      QApplication::processEvents();
+    }
+    ASSERT_EQ(prompts_.asked.size(), 2u);  // the file, then one message
+    if (c.fits) {
+      EXPECT_TRUE(prompts_.asked[1].text.contains("overwrite all text")) << prompts_.asked[1].text.toStdString();
+      EXPECT_TRUE(Edit().WideGetText() == loaded);
+      EXPECT_TRUE(Edit().Modified());
+    } else {
+      EXPECT_EQ(prompts_.asked[1].text,
+                "The note has room for 16,777,215 characters, and the file to load has 16,900,000: nothing was "
+                "loaded. A note holds at most 16,777,215 characters.");
+      EXPECT_EQ(Edit().WideGetText(), "abc");
+      EXPECT_FALSE(Edit().Modified());
+    }
+  }
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
+}
+
 // A key that does not fit is refused the same way (the editor's limit made
 // small here: a note of 16,777,215 characters takes long to make).
 TEST_F(LongTextEntryTest, AKeyThatDoesNotFitIsRefusedSayingSo) {

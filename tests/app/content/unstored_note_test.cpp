@@ -3,6 +3,7 @@
 // its item. Leaving the item again tries the store first. The store is
 // refused because the note's outside file is reached through a symbolic
 // link, which the window never writes through.
+#include <QAction>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidgetItem>
@@ -98,17 +99,34 @@ TEST_F(UnstoredNoteTest, EveryCommandThatNeedsTheNoteStoredStops) {
   TScopedDragLauncher scopedDrags(drags);
   const std::string outline = Outline(form.MyTreeView1);
 
-  const struct {
+  struct Command {
     const char* name;
     std::function<void()> run;
     std::function<void()> expectNothingDone;
-  } commands[] = {
+  };
+  // A command stopped by the refusal before it asks anything of its own.
+  auto RefusedFirst = [&](const char* name, QAction* action) {
+    return Command{name,
+                   [&form, this, action] {
+                     prompts_.AnswerMessageBox(IDOK);
+                     form.TriggerCommand(action);
+                   },
+                   [this] { EXPECT_EQ(prompts_.asked.size(), 1u); }};
+  };
+  const Command commands[] = {
       {"HTML export",
        [&] {
          prompts_.AnswerSaveFile(QString::fromStdString(page)).AnswerMessageBox(IDOK);
          form.TriggerCommand(form.Menu_ExportToHTML);
        },
        [&] { EXPECT_FALSE(fs::exists(page)) << "no page with the older note"; }},
+      // Each of these reads the notes from the document: refused before
+      // anything else is asked.
+      RefusedFirst("folder export", form.Menu_ExportToWinFolder),
+      RefusedFirst("branch export", form.Menu_ExportToBranch),
+      RefusedFirst("save a copy", form.Menu_SaveMirror),
+      RefusedFirst("print", form.Menu_Print),
+      RefusedFirst("text export", form.Menu_ExportToText),
       {"move down",
        [&] {
          prompts_.AnswerMessageBox(IDOK);

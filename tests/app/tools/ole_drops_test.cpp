@@ -1,6 +1,8 @@
 // What a drop on the outline and the attachment list offers with OLE drag
 // on: the menu of each drop (or its stop message), the commands the keys
 // run at once, and documents that refuse every drop.
+#include <sys/stat.h>
+
 #include "ole_drops_fixture.h"
 
 namespace {
@@ -142,6 +144,44 @@ TEST_F(OleDropsTest, OnTheListCtrlAndShiftCopyAndShortcutsRefuseDraggedAttachmen
   EXPECT_EQ(prompts_.asked[0].text.toStdString(),
             "Shortcuts should be linked to external disk files, but not to branches nor attachments else!");
   EXPECT_EQ(form.ListView1->topLevelItemCount(), 2);
+}
+
+// What is there but is no regular file is never opened: the drop names it,
+// as Add attachments does, and what is a regular file arrives.
+TEST_F(OleDropsTest, WhatIsNoRegularFileIsNamedAndLeftOut) {
+  TMainForm& form = OpenSample();
+  ASSERT_TRUE(form.SelectNode(Find("Second")));
+  const QString fifo = QString::fromStdString(folder_ + "pipe");
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  const struct {
+    const char* name;
+    QStringList files;
+    const char* target;   // title, or "list"
+    const char* arrives;  // the attachment that arrives, or ""
+  } cases[] = {
+      {"with a file on an item", {fifo, DiskFile("a.txt")}, "First", "a.txt"},
+      {"alone on the list", {fifo}, "list", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompts_.asked.clear();
+    prompts_.AnswerMessageBox(IDOK);
+    auto data = DragData(c.files, From::Outside, TDragKind::Branch, nullptr);
+    const bool list = std::string(c.target) == "list";
+    if (list)
+      DropOnList(*data, Qt::ControlModifier);
+    else
+      DropOn(Find(c.target), *data, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(prompts_.asked.size(), 1u);
+    EXPECT_EQ(prompts_.asked[0].text, "'" + fifo + "' is a named pipe, not a regular file: it is not read.");
+    const std::string item = form.GetNodePath(list ? Find("Second") : Find(c.target));
+    EXPECT_EQ(Dvk().dvk_get_filecount(form.Document(), item.c_str(), -1), *c.arrives ? 1 : 0);
+    if (*c.arrives) {
+      EXPECT_NE(Dvk().dvk_get_file(form.Document(), (item + c.arrives).c_str(), false), nullptr);
+    }
+  }
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
 }
 
 TEST_F(OleDropsTest, AnUnknownTagIsAProgramError) {

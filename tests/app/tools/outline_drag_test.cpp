@@ -203,12 +203,14 @@ TEST_F(OutlineDragTest, FilesFromOtherProgramsOpenOrAttachOrAreSkipped) {
   EXPECT_FALSE(IsDocumentFileName("a.ozt.txt"));
   EXPECT_TRUE(IsDocumentFileName("X.OzT"));
 
-  // A FIFO, a device and a remote address are skipped.
+  // A remote address is left out; a FIFO and a device go on to be named
+  // where they are left out.
   const QString fifo = QString::fromStdString(folder_ + "pipe");
   ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
   const QString plain = QString::fromStdString(folder_ + "a.ozt.txt");
   QFile(plain).open(QIODevice::WriteOnly);
-  EXPECT_EQ(DroppedLocalFiles(*Files({fifo, "/dev/zero", "https://example.org/x.txt", plain})), QStringList{plain});
+  EXPECT_EQ(DroppedLocalFiles(*Files({fifo, "/dev/zero", "https://example.org/x.txt", plain})),
+            (QStringList{fifo, "/dev/zero", plain}));
 
   // A read-only document says so.
   ASSERT_TRUE(form.OpenDocument(other.toStdString(), true, false, false));
@@ -344,6 +346,33 @@ TEST_F(AttachmentDropTest, DroppedFilesBecomeAttachmentsOfTheItemUnderThePoint) 
   Drop(form.ListView1->viewport(), *Files({disk("list.txt")}), form.ListView1->viewport()->rect().center(),
        Qt::NoModifier);
   EXPECT_TRUE(Has("t\\list.txt"));
+
+  // What is not a regular file is never opened: it is left out and named,
+  // as Add attachments names it, and the regular file beside it arrives.
+  const QString fifo = QString::fromStdString(folder_ + "pipe");
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  const struct {
+    const char* name;
+    QWidget* viewport;
+    QPoint at;
+    const char* file;
+  } targets[] = {
+      {"outline", viewport, At(Find("S")), "s\\by_outline.txt"},
+      {"attachment list", form.ListView1->viewport(), form.ListView1->viewport()->rect().center(), "t\\by_list.txt"},
+  };
+  for (const auto& t : targets) {
+    SCOPED_TRACE(t.name);
+    prompts_.asked.clear();
+    prompts_.AnswerMessageBox(IDOK);
+    const QString regular = disk(std::string(t.file).substr(2));
+    Drop(t.viewport, *Files({fifo, regular, "/dev/zero"}), t.at, Qt::NoModifier);
+    EXPECT_TRUE(Has(t.file));
+    ASSERT_EQ(prompts_.asked.size(), 1u);
+    EXPECT_EQ(prompts_.asked[0].text,
+              "These are not regular files (named pipes, devices, sockets or folders) and were "
+              "left out:\n" +
+                  fifo + "\n/dev/zero");
+  }
   EXPECT_TRUE(prompts_.failures.empty());
 }
 
