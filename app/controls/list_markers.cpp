@@ -1,5 +1,7 @@
 #include "controls/list_markers.h"
 
+#include "controls/list_numbers.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
 #include <QPainter>
@@ -30,37 +32,7 @@ bool Numbered(QTextListFormat::Style style) {
          style == QTextListFormat::ListUpperRoman;
 }
 
-// Where Qt draws a marker of `size` for the item: left of its first line
-// (right of it from right to left), a blank away from the text. `top` is
-// the first line's top, where a number's text starts.
-QRectF MarkerRect(const QTextBlock& block, const QFontMetrics& metrics, const QSizeF& size, qreal* top) {
-  const QTextLayout* layout = block.layout();
-  const QTextLine line = layout->lineAt(0);
-  QPointF pos = layout->position().toPoint();
-  const QRectF text = line.naturalTextRect();
-  pos += text.topLeft().toPoint();
-  const bool rtl = block.textDirection() == Qt::RightToLeft;
-  if (rtl) pos.rx() += text.width();
-  *top = pos.y();
-  QRectF r(pos, size);
-  qreal x = metrics.horizontalAdvance(u' ');
-  if (!rtl) x = -x - size.width();
-  r.translate(x, (metrics.height() / 2) - (size.height() / 2));
-  return r;
-}
 
-void DrawNumber(QPainter& painter, const QString& number, const QFont& font, Qt::LayoutDirection direction,
-                const QPointF& at) {
-  QTextLayout label(number, font);
-  QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
-  option.setTextDirection(direction);
-  label.setTextOption(option);
-  label.beginLayout();
-  QTextLine line = label.createLine();
-  if (line.isValid()) line.setLeadingIncluded(true);
-  label.endLayout();
-  label.draw(&painter, at);
-}
 
 }  // namespace
 
@@ -93,14 +65,14 @@ void Repaint(QPainter& painter, const QTextDocument& document, const QRectF& are
     const qreal side = metrics.lineSpacing() / 3;
     const QSizeF size = bullet ? QSizeF(side, side) : QSizeF(metrics.horizontalAdvance(number), metrics.height());
     qreal top = 0;
-    const QRectF r = MarkerRect(b, metrics, size, &top);
+    const QRectF r = list_numbers::MarkerRect(b, metrics, size, &top);
     if (!r.intersects(area)) continue;
     // Qt's marker goes first, its soft edge with it.
     const QBrush background = b.blockFormat().background();
     painter.fillRect(r.adjusted(-1, -1, 1, 1), background.style() != Qt::NoBrush ? background.color() : look.base);
     if (!bullet) {
       painter.setPen(QPen(color, 0));
-      DrawNumber(painter, number, font, b.textDirection(), QPointF(r.left(), top));
+      list_numbers::DrawLabel(painter, number, font, b.textDirection(), QPointF(r.left(), top));
     } else if (style == QTextListFormat::ListSquare) {
       painter.fillRect(r, color);
     } else {

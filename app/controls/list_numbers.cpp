@@ -92,6 +92,35 @@ QString NumberOf(const QTextBlock& block) {
   return block.blockFormat().layoutDirection() == Qt::RightToLeft ? suffix + number + prefix : prefix + number + suffix;
 }
 
+QRectF MarkerRect(const QTextBlock& block, const QFontMetrics& metrics, const QSizeF& size, qreal* top) {
+  const QTextLayout* layout = block.layout();
+  const QTextLine line = layout->lineAt(0);
+  QPointF pos = layout->position().toPoint();
+  const QRectF text = line.naturalTextRect();
+  pos += text.topLeft().toPoint();
+  const bool rtl = block.textDirection() == Qt::RightToLeft;
+  if (rtl) pos.rx() += text.width();
+  *top = pos.y();
+  QRectF r(pos, size);
+  qreal x = metrics.horizontalAdvance(u' ');
+  if (!rtl) x = -x - size.width();
+  r.translate(x, (metrics.height() / 2) - (size.height() / 2));
+  return r;
+}
+
+void DrawLabel(QPainter& painter, const QString& text, const QFont& font, Qt::LayoutDirection direction,
+               const QPointF& at) {
+  QTextLayout label(text, font, painter.device());
+  QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+  option.setTextDirection(direction);
+  label.setTextOption(option);
+  label.beginLayout();
+  QTextLine line = label.createLine();
+  if (line.isValid()) line.setLeadingIncluded(true);
+  label.endLayout();
+  label.draw(&painter, at);
+}
+
 void Draw(QPainter* painter, const QTextDocument* document, const QRectF& clip, const QPalette& palette,
           int selectionStart, int selectionEnd) {
   if (!painter || !document) return;
@@ -118,15 +147,8 @@ void Draw(QPainter* painter, const QTextDocument* document, const QRectF& clip, 
     if (painter->device()) font = QFont(font, painter->device());
     const QFontMetrics metrics(font);
     const Qt::LayoutDirection dir = block.textDirection();
-    QPointF pos = layout->position().toPoint();  // the note's paragraphs lie in its root frame
-    const QRectF textRect = layout->lineAt(0).naturalTextRect();
-    pos += textRect.topLeft().toPoint();
-    if (dir == Qt::RightToLeft) pos.rx() += textRect.width();
-    const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
-    QRectF r(pos, size);
-    qreal xoff = metrics.horizontalAdvance(QLatin1Char(' '));
-    if (dir == Qt::LeftToRight) xoff = -xoff - size.width();
-    r.translate(xoff, (metrics.height() / 2) - (size.height() / 2));
+    qreal top = 0;
+    const QRectF r = MarkerRect(block, metrics, QSizeF(metrics.horizontalAdvance(text), metrics.height()), &top);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (selectionStart <= block.position() && selectionEnd > block.position()) {
@@ -137,16 +159,7 @@ void Draw(QPainter* painter, const QTextDocument* document, const QRectF& clip, 
       if (fg == Qt::NoBrush) fg = palette.text();
       painter->setPen(QPen(fg, 0));
     }
-    QTextLayout label(text, font, painter->device());
-    label.setCacheEnabled(true);
-    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
-    option.setTextDirection(dir);
-    label.setTextOption(option);
-    label.beginLayout();
-    QTextLine line = label.createLine();
-    if (line.isValid()) line.setLeadingIncluded(true);
-    label.endLayout();
-    label.draw(painter, QPointF(r.left(), pos.y()));
+    DrawLabel(*painter, text, font, dir, QPointF(r.left(), top));
     painter->restore();
   }
 }

@@ -6,10 +6,15 @@
 // list format keeps the start for writing.
 
 #include <QString>
+#include <Qt>
 
+class QFont;
+class QFontMetrics;
 class QPainter;
+class QPointF;
 class QPalette;
 class QRectF;
+class QSizeF;
 class QTextBlock;
 class QTextCursor;
 class QTextDocument;
@@ -31,6 +36,16 @@ QString Roman(int n);
 // The number text of an item whose number is drawn here; empty for any
 // other paragraph.
 QString NumberOf(const QTextBlock& block);
+
+// Where Qt draws a marker of `size` for the item: left of its first line
+// (right of it from right to left), a blank away from the text. `top` is
+// the first line's top, where a number's text starts. The note's paragraphs
+// lie in its root frame, so the layout's position is the document's.
+QRectF MarkerRect(const QTextBlock& block, const QFontMetrics& metrics, const QSizeF& size, qreal* top);
+// Lays out and draws a list item's number text as Qt does, its line's top
+// left at `at`, in the painter's pen.
+void DrawLabel(QPainter& painter, const QString& text, const QFont& font, Qt::LayoutDirection direction,
+               const QPointF& at);
 
 // Draws the numbers of such items whose paragraphs meet the clip, in
 // document coordinates, with the palette's text colour where the item's
