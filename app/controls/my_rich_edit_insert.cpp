@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr QChar kObjectChar(0xFFFC);
-
 // Inserts text at c as the paragraphs a load of it as plain text makes:
 // each of the default paragraph format, the text without a format of its own.
 void InsertPlainParagraphs(QTextCursor& c, const QString& text) {
@@ -167,7 +165,7 @@ void TMyCustomRichEdit::InsertSelectionOf(const TMyCustomRichEdit& source) {
   if (!RoomFor(c.selectionStart(), c.selectionEnd(), size)) return;
   // Pictures belong to the source's document, which a fragment does not
   // carry along: those go through rich text.
-  if (!source.stagedText_ && from.selectedText().contains(kObjectChar)) {
+  if (!source.stagedText_ && from.selectedText().contains(QChar::ObjectReplacementCharacter)) {
     SetRTFSelText(const_cast<TMyCustomRichEdit&>(source).GetRTFSelText());
     return;
   }

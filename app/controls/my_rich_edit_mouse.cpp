@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr QChar kObjectChar(0xFFFC);
-
 TMouseButton ButtonOf(Qt::MouseButton b) {
   switch (b) {
     case Qt::RightButton: return mbRight;
@@ -267,7 +265,7 @@ QMimeData* TMyCustomRichEdit::createMimeDataFromSelection() const {
   QString text = WideGetSelText();
   text.replace(QChar(0x0B), QChar('\n'));
   text.replace(QChar('\r'), QChar('\n'));
-  text.remove(kObjectChar);
+  text.remove(QChar::ObjectReplacementCharacter);
   data->setText(text);
   if (!plainText_) {
     const QTextCursor c = textCursor();

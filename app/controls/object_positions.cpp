@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr QChar kObjectChar(0xFFFC);
 // Ranges up to this length are read a character at a time.
 constexpr int kShortRange = 64;
 
@@ -47,7 +46,7 @@ void TObjectPositions::Scan(int from, int to, std::vector<int>& into) const {
   to = std::min(to, document_->characterCount());
   if (to - from <= kShortRange) {
     for (int p = std::max(0, from); p < to; ++p)
-      if (document_->characterAt(p) == kObjectChar) into.push_back(p);
+      if (document_->characterAt(p) == QChar::ObjectReplacementCharacter) into.push_back(p);
     return;
   }
   // Longer ranges are read a fragment at a time, each one copied once.
@@ -57,7 +56,7 @@ void TObjectPositions::Scan(int from, int to, std::vector<int>& into) const {
       const int start = f.position(), end = start + f.length();
       if (end <= from || start >= to) continue;
       const QString text = f.text();
-      for (qsizetype i = text.indexOf(kObjectChar); i >= 0; i = text.indexOf(kObjectChar, i + 1)) {
+      for (qsizetype i = text.indexOf(QChar::ObjectReplacementCharacter); i >= 0; i = text.indexOf(QChar::ObjectReplacementCharacter, i + 1)) {
         const int p = start + int(i);
         if (p >= from && p < to) into.push_back(p);
       }

@@ -444,7 +444,7 @@ void TWideRichEditStrings::SaveToStream(QIODevice& stream) {
     bytes = *rtf;
   } else {
     QString text = owner_->GetTextRange(from, to);
-    text.remove(QChar(0xFFFC));
+    text.remove(QChar::ObjectReplacementCharacter);
     text.replace(QChar('\r'), QStringLiteral("\r\n"));
     if (streamMode_.Contains(smUnicode)) {
       bytes = QStringEncoder(QStringEncoder::Utf16LE).encode(text);
