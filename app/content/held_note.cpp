@@ -50,18 +50,20 @@ bool TMainForm::RetryHeldNote() {
 }
 
 void TMainForm::HoldUnloadedNote(const std::string& why) {
-  const std::string format = ConfigOptions.GetLangFormat(
+  const std::string line = ConfigOptions.GetLangFilled(
       "MainForm.NoteNotShown",
       "This note could not be shown: %s It stays in the document as it was, and nothing is stored from here. "
-      "Select the item again to try once more.");
-  HoldNote(QString::fromStdString(format).replace("%s", QString::fromStdString(why)), true);
+      "Select the item again to try once more.",
+      {why});
+  HoldNote(QString::fromStdString(line), true);
 }
 
 void TMainForm::HoldOverlongNote() {
-  const std::string format = ConfigOptions.GetLangFormat(
+  const QString limit = QLocale(QLocale::English).toString(MyRichEdit1->MaxTextLength());
+  const std::string line = ConfigOptions.GetLangFilled(
       "MainForm.NoteTooLong",
       "This note is longer than the %s characters the editor can hold: it is shown read-only and stays stored as "
-      "it is.");
-  const QString limit = QLocale(QLocale::English).toString(MyRichEdit1->MaxTextLength());
-  HoldNote(QString::fromStdString(format).replace("%s", limit), false);
+      "it is.",
+      {limit.toStdString()});
+  HoldNote(QString::fromStdString(line), false);
 }
