@@ -1,5 +1,6 @@
 #include "controls/list_markers.h"
 
+#include "controls/blocks_in_area.h"
 #include "controls/list_numbers.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -38,10 +39,9 @@ bool Numbered(QTextListFormat::Style style) {
 
 void Repaint(QPainter& painter, const QTextDocument& document, const QRectF& area, const TLook& look) {
   QAbstractTextDocumentLayout* layout = document.documentLayout();
-  const int first = layout->hitTest(area.topLeft(), Qt::FuzzyHit);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  for (QTextBlock b = document.findBlock(std::max(0, first)); b.isValid(); b = b.next()) {
+  for (QTextBlock b = blocks_in_area::StartingAtOrAbove(document, area.top()); b.isValid(); b = b.next()) {
     const QRectF box = layout->blockBoundingRect(b);
     if (box.top() > area.bottom()) break;
     QTextList* list = b.textList();

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "controls/blocks_in_area.h"
 #include "controls/rich_text_properties.h"
 
 namespace list_numbers {
@@ -127,8 +128,7 @@ void Draw(QPainter* painter, const QTextDocument* document, const QRectF& clip, 
   QAbstractTextDocumentLayout* docLayout = document->documentLayout();
   QTextBlock block = document->begin();
   if (clip.isValid()) {
-    const int at = docLayout->hitTest(clip.topLeft(), Qt::FuzzyHit);
-    if (at >= 0) block = document->findBlock(at);
+    block = blocks_in_area::StartingAtOrAbove(*document, clip.top());
     // The paragraph above the clip's top may reach into it.
     if (block.previous().isValid()) block = block.previous();
   }

@@ -13,9 +13,11 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QTextLayout>
 #include <memory>
 
+#include "controls/blocks_in_area.h"
 #include "controls/file_link_text.h"
 #include "controls/long_paragraphs.h"
 #include "controls/pasted_html.h"
@@ -71,9 +73,15 @@ QString MergeListItemStyles(const QString& html) {
 int TMyCustomRichEdit::CharAt(const QPoint& viewportPos) const {
   const QPointF docPos = QPointF(viewportPos) + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
   QAbstractTextDocumentLayout* layout = document()->documentLayout();
-  const int hit = layout->hitTest(docPos, Qt::FuzzyHit);
-  if (hit < 0) return -1;
-  const QTextBlock b = document()->findBlock(hit);
+  QTextBlock b = blocks_in_area::StartingAtOrAbove(*document(), docPos.y());
+  if (QTextFrame* table = blocks_in_area::FrameAround(b)) {
+    // Below the table is space; within it, whose cells lie side by side,
+    // Qt's hit test is quick.
+    if (docPos.y() > layout->frameBoundingRect(table).bottom()) return -1;
+    const int hit = layout->hitTest(docPos, Qt::FuzzyHit);
+    if (hit < 0) return -1;
+    b = document()->findBlock(hit);
+  }
   QTextLayout* l = b.layout();
   if (!l) return -1;
   const QPointF lp = docPos - layout->blockBoundingRect(b).topLeft();
