@@ -184,7 +184,7 @@ bool DocumentBuilder::PlaceOf(const ParaState& p, ListPlace& place) const {
       place.pn.font = model_->pns[size_t(p.pn)].font;
       place.pn.indent = model_->pns[size_t(p.pn)].indent;
     }
-    if (!place.levelIndent && !(p.rtl ? p.ri != 0 : p.leftIndented != 0)) {
+    if (!place.levelIndent && !(p.rtl ? p.rightIndented != 0 : p.leftIndented != 0)) {
       // A level given by its number alone, or with a first-line indent and
       // no left one (AbiWord), stands in from its parent, with room for its
       // number before the text.

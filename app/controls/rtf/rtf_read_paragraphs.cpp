@@ -34,7 +34,10 @@ void Reader::ParaWord(Kw kw, const Token& t) {
       p.indented = 1;
       p.leftIndented = 1;
       return;
-    case Kw::Ri: p.ri = Clamp(n, -kMaxTwips, kMaxTwips); return;
+    case Kw::Ri:
+      p.ri = Clamp(n, -kMaxTwips, kMaxTwips);
+      p.rightIndented = 1;
+      return;
     case Kw::Fi:
       p.fi = Clamp(n, -kMaxTwips, kMaxTwips);
       p.indented = 1;

@@ -87,6 +87,7 @@ struct ParaState {
   std::int32_t ilvl = 0;      // the level of a list paragraph (\ls)
   std::int32_t indented = 0;  // \li or \fi given: a list level's indents do not stand in
   std::int32_t leftIndented = 0;  // \li given
+  std::int32_t rightIndented = 0;  // \ri given
   std::int32_t back = 0;      // \cbpat: the paragraph's background colour
   std::int32_t rtl = 0;       // \rtlpar: the paragraph runs right to left
   std::int32_t pn = -1;       // index into ReadModel::pns

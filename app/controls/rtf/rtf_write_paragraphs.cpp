@@ -117,11 +117,11 @@ void Writer::ParaProps(const WParaState& w) {
     case Alignment::Justify: Keyword("qj"); break;
     case Alignment::Left: break;
   }
-  // A list paragraph always names its indents: without them a reader
-  // takes the list level's.
+  // A list paragraph always names its indents, on the side its lines start
+  // from too: without them a reader takes the list level's.
   if (p.fi || w.inList) Keyword("fi", p.fi);
   if (p.li || w.inList) Keyword("li", p.li);
-  if (p.ri) Keyword("ri", p.ri);
+  if (p.ri || (w.inList && p.rtl)) Keyword("ri", p.ri);
   if (p.sb) Keyword("sb", p.sb);
   if (p.sa) Keyword("sa", p.sa);
   if (p.sl) {

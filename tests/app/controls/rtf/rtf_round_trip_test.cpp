@@ -496,6 +496,32 @@ TEST(RtfRoundTrip, ParagraphAttributesSurvive) {
   }
 }
 
+// A list item's indent on the side its lines start from is its own, even
+// when it is none: a reader must not take the list level's in its place.
+TEST(RtfRoundTrip, AListItemWithoutAnIndentKeepsNoneInEitherDirection) {
+  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    QTextBlockFormat f;
+    f.setLayoutDirection(direction);
+    SetIndentsTwips(f, 0, 0, 0, true);
+    cursor.setBlockFormat(f);
+    QTextListFormat list;
+    list.setStyle(QTextListFormat::ListDecimal);
+    cursor.createList(list);
+    cursor.insertText(QStringLiteral("item"));
+    const QByteArray stored = rtf::WriteDocument(doc);
+    QTextDocument back;
+    ASSERT_TRUE(rtf::LoadDocument(&back, stored));
+    const QTextBlockFormat read = back.begin().blockFormat();
+    ASSERT_TRUE(back.begin().textList());
+    EXPECT_EQ(read.leftMargin(), 0);
+    EXPECT_EQ(read.rightMargin(), 0);
+    EXPECT_EQ(rtf::WriteDocument(back).toStdString(), stored.toStdString());
+  }
+}
+
 TEST(RtfRoundTrip, ParagraphBreaksAtTheEnd) {
   for (const QString& text : {QString(), QStringLiteral("a"), QStringLiteral("a\n"), QStringLiteral("\n\n"),
                               QStringLiteral("a\nb"), QStringLiteral("a\n\nb\n")}) {
