@@ -21,7 +21,7 @@
 #include "platform/text_kinds.h"
 
 void TMainForm::Menu_ExportAttachmentsClick(QObject* sender) {
-  if (!Document() || IsDocLocked() || !GetSelectedNode()) return;
+  if (!Document() || IsDocLocked() || !GetSelectedNode() || !CommitNotes()) return;
   const QString start = QString::fromUtf8(ConfigOptions.PathHistory.ExportAttachment.c_str()).replace('\\', '/');
   const QString folder = Prompts().ChooseFolder("Please select a folder to save to.", start);
   if (folder.isEmpty()) return;
@@ -35,6 +35,9 @@ int TMainForm::ExportAttachmentFiles(const std::string& folder, bool interactive
   const std::string itemPath = GetNodePath(item);
   const int selected = int(SelectedAttachmentRows().size());
   if (itemPath.empty() || selected == 0) return 0;
+  // The notes file, or an attachment open in the editor, is written as the
+  // editor shows it; one that could not be stored is not written older.
+  if (!CommitNotes()) return 0;
   TAutoHintLine hint(ConfigOptions.GetLangQText("Prompt.ExportingAttachments", "Exporting attachment files ..."), true,
                      false);
   const bool progress = ConfigOptions.PromptLine.ProgressBar;

@@ -65,6 +65,9 @@ void TMainForm::Menu_BrowseWebPageInplaceClick(QObject*) {
   if (!current) return;
   const std::string itemPath = GetNodePath(item);
   const std::string currentName = AttachmentRowName(current);
+  // The copies show the notes file, or an attachment open in the editor, as
+  // the editor shows it.
+  if (!CommitNotes()) return;
 
   TAutoHintLine hint(ConfigOptions.GetLangQText("Prompt.RetrievingData", "Retrieving data ..."), true, false);
   ClearViewFiles();

@@ -370,6 +370,10 @@ bool TMainForm::StartAttachmentDrag() {
     return false;
   }
   ListDragStart.Dragging = true;
+  // The dragged copies hold the notes file, or an attachment open in the
+  // editor, as the editor shows it; one that could not be stored is not
+  // dragged older.
+  if (!CommitNotes()) return false;
   FOleDrag.reset();
   TempFiles().ClearDragFiles();
   std::string error;

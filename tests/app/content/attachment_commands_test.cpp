@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTest>
+#include <QTextCursor>
 #include <QTreeWidgetItem>
 
 #include "content/attachment_rows.h"
@@ -335,6 +337,33 @@ TEST_F(AttachmentCommandsTest, ExportWritesTimesAsksAndStaysInItsFolder) {
   prompts_.AnswerMessageBox(IDOK);
   EXPECT_EQ(form.ExportAttachmentFiles(out, true), 0);
   EXPECT_EQ(ReadDisk(victim), "keep");
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+// The notes file among the exported attachments is the note as the editor
+// shows it, typed text and all.
+TEST_F(AttachmentCommandsTest, ExportWritesTheNotesFileAsTheEditorShowsIt) {
+  const std::string docPath = folder_ + "shown.ozt";
+  {
+    TDocBuilder doc(Dvk(), docPath);
+    doc.Item("0").Title("A").Notes(FormattedNote("stored words")).Attach("a.txt", "alpha");
+    doc.Save();
+  }
+  ConfigOptions.ListView.ShowNoteFile = true;
+  TMainForm& form = OpenFirstItem(docPath);
+  form.ShowAttachmentPane(true);
+  QTextCursor end = form.MyRichEdit1->textCursor();
+  end.movePosition(QTextCursor::End);
+  form.MyRichEdit1->setTextCursor(end);
+  QTest::keyClicks(form.MyRichEdit1, " typed");
+  const std::string out = folder_ + "out";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(out)));
+  SelectOnly(form, {"_~_~_notes.rtf"});
+  prompts_.AnswerFolder(QString::fromStdString(out));
+  ASSERT_TRUE(form.TriggerCommand(form.Menu_ExportAttachments));
+  EXPECT_NE(ReadDisk(out + "/_~_~_notes.rtf").find("stored words typed"), std::string::npos)
+      << ReadDisk(out + "/_~_~_notes.rtf");
+  EXPECT_FALSE(form.MyRichEdit1->Modified());
   EXPECT_TRUE(prompts_.failures.empty());
 }
 

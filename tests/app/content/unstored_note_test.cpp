@@ -80,6 +80,11 @@ class UnstoredNoteTest : public DocumentsTest {
     EXPECT_TRUE(refusal->text.contains(kRefusal)) << what << ": " << refusal->text.toStdString();
     EXPECT_TRUE(refusal->text.contains(QString::fromStdString(link_))) << what;
   }
+  static void SelectFirstAttachment(TMainForm& form) {
+    form.ListView1->clearSelection();
+    form.ListView1->topLevelItem(0)->setSelected(true);
+    form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+  }
   QPoint At(TTreeNode* item) { return form_->MyTreeView1->visualItemRect(item).center(); }
 
   std::string outside_, link_, path_;
@@ -156,13 +161,34 @@ TEST_F(UnstoredNoteTest, EveryCommandThatNeedsTheNoteStoredStops) {
        }},
       {"open an attachment",
        [&] {
-         form.ListView1->clearSelection();
-         form.ListView1->topLevelItem(0)->setSelected(true);
-         form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+         SelectFirstAttachment(form);
          prompts_.AnswerMessageBox(IDOK);
          form.TriggerCommand(form.Btn_OpenAttachments);
        },
        [] {}},
+      // The attachment commands that copy attachments out, the notes file
+      // among them.
+      {"export attachments",
+       [&] {
+         SelectFirstAttachment(form);
+         prompts_.AnswerMessageBox(IDOK);
+         form.TriggerCommand(form.Menu_ExportAttachments);
+       },
+       [this] { EXPECT_EQ(prompts_.asked.size(), 1u) << "no folder asked for"; }},
+      {"drag attachments to another program",
+       [&] {
+         SelectFirstAttachment(form);
+         prompts_.AnswerMessageBox(IDOK);
+         EXPECT_FALSE(form.StartAttachmentDrag());
+       },
+       [&] { EXPECT_EQ(drags.Count(), 0); }},
+      {"an attachment in the web view",
+       [&] {
+         SelectFirstAttachment(form);
+         prompts_.AnswerMessageBox(IDOK);
+         form.TriggerCommand(form.Menu_OpenWithBrowser);
+       },
+       [&] { EXPECT_FALSE(form.IsWebBrowserShown()); }},
       {"delete the branch, keeping the text",
        [&] {
          prompts_.AnswerMessageBox(IDYES).AnswerMessageBox(IDOK).AnswerMessageBox(IDNO);
