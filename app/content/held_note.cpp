@@ -1,5 +1,5 @@
-// A note the editor holds read-only: one that could not be loaded, or one
-// longer than the editor can take. A line above the editor says why, and
+// A note the editor holds read-only: one that could not be loaded, one
+// longer than the editor can take, or one taller than its layout can place. A line above the editor says why, and
 // nothing is ever stored from the editor while it holds such a note, so the
 // note in the document stays as it was. A note that failed to load is
 // loaded again when its item is selected again.
@@ -65,5 +65,13 @@ void TMainForm::HoldOverlongNote() {
       "This note is longer than the %s characters the editor can hold: it is shown read-only and stays stored as "
       "it is.",
       {limit.toStdString()});
+  HoldNote(QString::fromStdString(line), false);
+}
+
+void TMainForm::HoldTallNote() {
+  const std::string line = ConfigOptions.GetLangText(
+      "MainForm.NoteTooTall",
+      "This note is taller than the editor can lay out (some 33 million pixels): its end is beyond reach here, so it "
+      "is shown read-only and stays stored as it is.");
   HoldNote(QString::fromStdString(line), false);
 }

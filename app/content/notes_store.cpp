@@ -30,6 +30,7 @@
 #include "mainform/main_form_state.h"
 #include "platform/ansi_code_page.h"
 #include "platform/message_box.h"
+#include "platform/tall_text_layout.h"
 #include "platform/text_kinds.h"
 #include "tools/copy_branch.h"
 
@@ -445,6 +446,8 @@ bool TMainForm::LoadNotes(const std::string& folderPath) {
     HoldUnloadedNote(why);
   } else if (MyRichEdit1->GetTextLen() > MyRichEdit1->MaxTextLength() || MyRichEdit1->LoadWasCut()) {
     HoldOverlongNote();
+  } else if (PastLayoutDepth(MyRichEdit1->document())) {
+    HoldTallNote();
   }
   UpdateEditorHint();
   // The status bar says at once that typing here writes into another file.

@@ -607,6 +607,7 @@ class TMainForm : public QMainWindow {
   void HoldNote(const QString& line, bool retry);
   void HoldUnloadedNote(const std::string& why);
   void HoldOverlongNote();
+  void HoldTallNote();
   void ReleaseHeldNote();
   // Loads a note held after a failed load again; false when none is held so.
   bool RetryHeldNote();

@@ -15,6 +15,7 @@
 #include <QtGlobal>
 #include <climits>
 
+class QTextDocument;
 class QTextEdit;
 
 // The layout counts in 64ths of a pixel in an int: a page of a quarter of
@@ -32,3 +33,12 @@ void KeepLayoutPageHeight(QTextEdit* view);
 // Gives the view a vertical bar that keeps the range of a text taller than
 // kViewRangeHeight.
 void KeepTallTextScrollRange(QTextEdit* view);
+
+// The layout counts no lower than INT_MAX 64ths of a pixel (some 33.5
+// million pixels): a paragraph below that is placed back above the first,
+// out of reach, and every edit lays the text after it out again. Whether
+// the text goes past that depth. A text that the part laid out so far
+// shows to be taller than kViewRangeHeight is laid out to its end first;
+// the paragraphs of the root frame are then looked at in 256 places, so
+// the look costs the same for any length.
+bool PastLayoutDepth(const QTextDocument* doc);

@@ -211,4 +211,42 @@ TEST_F(HeldNoteTest, ANoteLongerThanTheEditorHoldsIsReadOnlyAndStoredUnchanged) 
   }
 }
 
+// Paragraphs of 20,000 twips' space after each reach below the depth the
+// layout can place (some 33.5 million pixels) at 30,000 paragraphs: such a
+// note is held read-only and stays as stored; one of 20,000 is not held.
+TEST_F(HeldNoteTest, ANoteTallerThanTheLayoutPlacesIsReadOnlyAndStoredUnchanged) {
+  auto spaced = [](int paragraphs) {
+    std::string rtf = "{\\rtf1\\ansi\\sa20000 ";
+    for (int i = 0; i < paragraphs; ++i) rtf += "line " + std::to_string(i) + "\\par ";
+    return rtf + "end}";
+  };
+  const std::string tall = spaced(30000);
+  const std::string path =
+      MakeDocument("tall.ozt", {{"0\\", "A", tall}, {"1\\", "B", spaced(20000)}, {"2\\", "C", "short"}});
+  TMainForm& form = Start();
+  form.resize(900, 600);
+  form.show();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  {
+    THangWatchdog watchdog(std::chrono::seconds(120), "showing a note taller than the layout places");
+    ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(0)));
+    QApplication::processEvents();
+  }
+  EXPECT_TRUE(LineShown(form));
+  EXPECT_EQ(form.HeldNoteLine(),
+            "This note is taller than the editor can lay out (some 33 million pixels): its end is beyond reach here, "
+            "so it is shown read-only and stays stored as it is.");
+  EXPECT_TRUE(form.MyRichEdit1->isReadOnly());
+  Type(form, "x");
+  form.MyRichEdit1->SetModified(true);  // as a command that went past the read-only editor
+  ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(1)));
+  QApplication::processEvents();
+  EXPECT_FALSE(LineShown(form));
+  EXPECT_FALSE(form.MyRichEdit1->isReadOnly());
+  ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(2)));
+  ASSERT_TRUE(form.SaveDocument(false));
+  EXPECT_TRUE(ReadEntryOpen(form, kNoteA) == tall) << "stored unchanged";
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
+}
+
 }  // namespace
