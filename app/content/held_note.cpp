@@ -1,8 +1,9 @@
 // A note the editor holds read-only: one that could not be loaded, one
-// longer than the editor can take, or one taller than its layout can place. A line above the editor says why, and
-// nothing is ever stored from the editor while it holds such a note, so the
-// note in the document stays as it was. A note that failed to load is
-// loaded again when its item is selected again.
+// longer than the editor can take, or one taller than its layout can place.
+// A line above the editor says why, and nothing is ever stored from the
+// editor while it holds such a note, so the note in the document stays as
+// it was. A note that failed to load is loaded again when its item is
+// selected again.
 #include <QLabel>
 #include <QLayout>
 #include <QLocale>
