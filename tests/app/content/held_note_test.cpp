@@ -73,6 +73,18 @@ class HeldNoteTest : public DocumentsTest {
     form.MyRichEdit1->setFocus();
     QTest::keyClicks(form.MyRichEdit1, text);
   }
+  // The window with the document open and its first item selected, as a
+  // user selects it, under a watchdog; null when either failed.
+  TMainForm* ShowFirstNote(const std::string& path, const char* what) {
+    TMainForm& form = Start();
+    form.resize(900, 600);
+    form.show();
+    if (!form.OpenDocument(path, false, false, false)) return nullptr;
+    THangWatchdog watchdog(std::chrono::seconds(120), what);
+    if (!form.SelectNode(form.MyTreeView1->topLevelItem(0))) return nullptr;
+    QApplication::processEvents();
+    return &form;
+  }
   QByteArray saved_ = qgetenv("XDG_RUNTIME_DIR");
 };
 
@@ -180,15 +192,9 @@ TEST_F(HeldNoteTest, ANoteLongerThanTheEditorHoldsIsReadOnlyAndStoredUnchanged) 
   };
   for (const auto& c : cases) {
     const std::string path = MakeDocument("long.ozt", {{"0\\", "A", c.note}, {"1\\", "B", "short"}});
-    TMainForm& form = Start();
-    form.resize(900, 600);
-    form.show();
-    ASSERT_TRUE(form.OpenDocument(path, false, false, false));
-    {
-      THangWatchdog watchdog(std::chrono::seconds(120), "showing a note longer than the editor holds");
-      ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(0)));
-      QApplication::processEvents();
-    }
+    TMainForm* shown = ShowFirstNote(path, "showing a note longer than the editor holds");
+    ASSERT_NE(shown, nullptr) << c.name;
+    TMainForm& form = *shown;
     EXPECT_GE(form.MyRichEdit1->GetTextLen(), 16777215) << c.name;
     EXPECT_TRUE(LineShown(form)) << c.name;
     EXPECT_EQ(form.HeldNoteLine(),
@@ -223,15 +229,9 @@ TEST_F(HeldNoteTest, ANoteTallerThanTheLayoutPlacesIsReadOnlyAndStoredUnchanged)
   const std::string tall = spaced(30000);
   const std::string path =
       MakeDocument("tall.ozt", {{"0\\", "A", tall}, {"1\\", "B", spaced(20000)}, {"2\\", "C", "short"}});
-  TMainForm& form = Start();
-  form.resize(900, 600);
-  form.show();
-  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
-  {
-    THangWatchdog watchdog(std::chrono::seconds(120), "showing a note taller than the layout places");
-    ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(0)));
-    QApplication::processEvents();
-  }
+  TMainForm* shown = ShowFirstNote(path, "showing a note taller than the layout places");
+  ASSERT_NE(shown, nullptr);
+  TMainForm& form = *shown;
   EXPECT_TRUE(LineShown(form));
   EXPECT_EQ(form.HeldNoteLine(),
             "This note is taller than the editor can lay out (some 33 million pixels): its end is beyond reach here, "
