@@ -27,14 +27,6 @@ bool Bulleted(QTextListFormat::Style style) {
   return style == QTextListFormat::ListDisc || style == QTextListFormat::ListSquare;
 }
 
-bool Numbered(QTextListFormat::Style style) {
-  return style == QTextListFormat::ListDecimal || style == QTextListFormat::ListLowerAlpha ||
-         style == QTextListFormat::ListUpperAlpha || style == QTextListFormat::ListLowerRoman ||
-         style == QTextListFormat::ListUpperRoman;
-}
-
-
-
 }  // namespace
 
 void Repaint(QPainter& painter, const QTextDocument& document, const QRectF& area, const TLook& look) {
@@ -50,7 +42,7 @@ void Repaint(QPainter& painter, const QTextDocument& document, const QRectF& are
     if (b.blockFormat().hasProperty(QTextFormat::ListStyle)) continue;
     const QTextListFormat::Style style = list->format().style();
     const bool bullet = Bulleted(style);
-    if (!bullet && !Numbered(style)) continue;
+    if (!bullet && !list_numbers::Numbered(style)) continue;
     if (b.position() >= look.selectionStart && b.position() < look.selectionEnd) continue;
     // Qt draws a number in the colour of the paragraph's mark, a bullet in
     // the palette's.

@@ -19,12 +19,6 @@
 namespace list_numbers {
 namespace {
 
-bool Numbered(QTextListFormat::Style style) {
-  return style == QTextListFormat::ListDecimal || style == QTextListFormat::ListLowerAlpha ||
-         style == QTextListFormat::ListUpperAlpha || style == QTextListFormat::ListLowerRoman ||
-         style == QTextListFormat::ListUpperRoman;
-}
-
 int StartOf(const QTextListFormat& f) {
   return f.hasProperty(richtext::kNumberingStart) ? f.intProperty(richtext::kNumberingStart) : 1;
 }
@@ -37,6 +31,12 @@ bool DrawnHere(const QTextBlock& block) {
 }
 
 }  // namespace
+
+bool Numbered(QTextListFormat::Style style) {
+  return style == QTextListFormat::ListDecimal || style == QTextListFormat::ListLowerAlpha ||
+         style == QTextListFormat::ListUpperAlpha || style == QTextListFormat::ListLowerRoman ||
+         style == QTextListFormat::ListUpperRoman;
+}
 
 QString Letters(int n) {
   QString s;
@@ -56,12 +56,13 @@ QString Roman(int n) {
 
 void KeepNumberOf(QTextCursor& cursor) {
   const QTextList* list = cursor.currentList();
-  if (!list || !Numbered(list->format().style()) || StartOf(list->format()) == 1) return;
+  const bool drawnHere = list && Numbered(list->format().style()) && StartOf(list->format()) != 1;
   QTextBlockFormat f = cursor.blockFormat();
-  if (f.intProperty(QTextFormat::ListStyle) == QTextListFormat::ListStyleUndefined &&
-      f.hasProperty(QTextFormat::ListStyle))
-    return;
-  f.setProperty(QTextFormat::ListStyle, int(QTextListFormat::ListStyleUndefined));
+  if (drawnHere == f.hasProperty(QTextFormat::ListStyle)) return;
+  if (drawnHere)
+    f.setProperty(QTextFormat::ListStyle, int(QTextListFormat::ListStyleUndefined));
+  else
+    f.clearProperty(QTextFormat::ListStyle);  // Qt's marker again
   cursor.setBlockFormat(f);
 }
 

@@ -6,6 +6,7 @@
 // list format keeps the start for writing.
 
 #include <QString>
+#include <QTextListFormat>
 #include <Qt>
 
 class QFont;
@@ -23,10 +24,14 @@ class QTextList;
 namespace list_numbers {
 
 // Switches Qt's marker off for the cursor's paragraph when its list is
-// numbered from another start than 1.
+// numbered from another start than 1, and on again otherwise (a list made
+// bullets, a paragraph taken out of its list).
 void KeepNumberOf(QTextCursor& cursor);
 // The same for every item of the list.
 void KeepNumbersOf(QTextList* list);
+
+// Whether a list of the style shows numbers (or letters), not bullets.
+bool Numbered(QTextListFormat::Style style);
 
 // A number as lower-case letters (a .. z, aa ..) and as lower-case roman
 // digits, for n from 1.

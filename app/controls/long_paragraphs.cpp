@@ -77,7 +77,8 @@ int Split(QTextDocument* document, bool* longPieceLeft, int from, int to) {
   std::vector<QTextBlock> longOnes;
   QTextBlock last = to < 0 ? document->lastBlock() : document->findBlock(to);
   if (!last.isValid()) last = document->lastBlock();
-  for (QTextBlock b = document->findBlock(from); b.isValid() && b.blockNumber() <= last.blockNumber(); b = b.next()) {
+  const QTextBlock end = last.next();
+  for (QTextBlock b = document->findBlock(from); b.isValid() && b != end; b = b.next()) {
     if (b.length() <= kSplitFrom) continue;
     if (b.blockFormat().hasProperty(richtext::kTableStyle)) {
       if (longPieceLeft) *longPieceLeft = true;
@@ -148,6 +149,16 @@ std::shared_ptr<const QTextDocument> AsStored(const QTextDocument* document, int
   }
   c.endEditBlock();
   return stored;
+}
+
+void RestoreBlanks(const QTextDocument* document, int from, QString& text) {
+  if (!MayHoldSoftBreaks(document) || text.isEmpty()) return;
+  const int to = from + int(text.size());
+  for (QTextBlock b = document->findBlock(from + 1); b.isValid() && b.position() <= to; b = b.next()) {
+    const int at = b.position() - 1 - from;
+    if (at >= 0 && at < text.size() && text.at(at) == QChar::ParagraphSeparator && FollowsSoftBreak(b))
+      text[at] = QLatin1Char(' ');
+  }
 }
 
 bool TypingFormatAt(const QTextBlock& block, int position, QTextCharFormat& format) {

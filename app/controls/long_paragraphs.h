@@ -8,11 +8,13 @@
 // carries kSoftBreak in its character format. It keeps the position of the
 // blank it stands for, and everything that reads the content (the store,
 // copies and drags, exports, search, the plain text) reads it through
-// AsStored, where it is that blank again, so the note is stored as it was
+// AsStored (plain text through RestoreBlanks), where it is that blank
+// again, so the note is stored as it was
 // loaded. Typing, deleting and undo treat it like the blank.
 // A run without blanks cannot be cut; the editor then wraps anywhere, which
 // Qt does in time that grows with the length only.
 
+#include <QString>
 #include <QTextFormat>
 #include <memory>
 
@@ -50,6 +52,10 @@ bool MayHoldSoftBreaks(const QTextDocument* document);
 // its paragraph again, every soft paragraph end the blank it stands for, in
 // that blank's format. A position means the same character in both.
 std::shared_ptr<const QTextDocument> AsStored(const QTextDocument* document, int from = 0, int to = -1);
+// The plain-text form of AsStored, without a copy: text, read from the
+// document at position from with paragraph ends as U+2029, gets the blank
+// back for each soft paragraph end in it.
+void RestoreBlanks(const QTextDocument* document, int from, QString& text);
 
 // At the start of a piece the caret is just after the blank that the
 // paragraph end stands for, and at the start of an empty paragraph before a

@@ -143,6 +143,7 @@ void ApplyNumbering(QTextCursor& edit, const std::vector<QTextBlock>& blocks, in
         list->remove(b);
         f = b.blockFormat();
         f.setObjectIndex(-1);
+        f.clearProperty(QTextFormat::ListStyle);  // a number drawn here goes with the list
         SetIndentsTwips(f, PxToTwips(f.leftMargin()), first, PxToTwips(f.rightMargin()), false);
         edit.setPosition(b.position());
         edit.setBlockFormat(f);
@@ -175,6 +176,8 @@ void ApplyNumbering(QTextCursor& edit, const std::vector<QTextBlock>& blocks, in
     edit.setPosition(b.position());
     edit.setBlockFormat(f);
   }
+  // Its items, new ones too, show the numbers of its start or Qt's markers.
+  list_numbers::KeepNumbersOf(list);
 }
 
 }  // namespace

@@ -170,7 +170,11 @@ int TMyCustomRichEdit::GetTextLen() const { return document()->characterCount() 
 
 int TMyCustomRichEdit::MaxTextLength() const { return maxLength_ > 0 ? maxLength_ : kDefaultMaxLength; }
 
-QString TMyCustomRichEdit::RawDocumentText() const { return long_paragraphs::AsStored(document())->toRawText(); }
+QString TMyCustomRichEdit::RawDocumentText() const {
+  QString text = document()->toRawText();
+  long_paragraphs::RestoreBlanks(document(), 0, text);
+  return text;
+}
 
 QString TMyCustomRichEdit::WideGetText() const { return FromDocumentText(RawDocumentText()); }
 
@@ -181,11 +185,12 @@ QString TMyCustomRichEdit::RawRange(int start, int end) const {
   start = std::clamp(start, 0, len);
   end = std::clamp(end, 0, len);
   if (start >= end) return {};
-  const std::shared_ptr<const QTextDocument> stored = long_paragraphs::AsStored(document(), start, end);
-  QTextCursor c(const_cast<QTextDocument*>(stored.get()));  // only read
+  QTextCursor c(document());
   c.setPosition(start);
   c.setPosition(end, QTextCursor::KeepAnchor);
-  return FromDocumentText(c.selectedText());
+  QString text = c.selectedText();
+  long_paragraphs::RestoreBlanks(document(), start, text);
+  return FromDocumentText(text);
 }
 
 QString TMyCustomRichEdit::GetTextRange(int startPos, int endPos) const {

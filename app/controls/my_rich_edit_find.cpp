@@ -175,8 +175,12 @@ void TMyCustomRichEdit::ReplaceAll(TFindDialog* dialog) {
   changeNotification_ = false;
   QTextCursor group(document());
   group.beginEditBlock();
+  const qsizetype size = ToDocumentText(replacement).size();
   while (FindEditText(dialog, false, false)) {
     const int s = GetSelStart(), e = s + GetSelLength();
+    // Without room for one replacement there is none for the next: the
+    // message comes once and the matches replaced so far stay.
+    if (!RoomFor(s, e, size)) break;
     if (ReplaceRange(s, e, replacement, EM_REPLACESEL)) {
       ++count;
       if (upwards) SetSelection(s, s, false);

@@ -14,6 +14,7 @@
 
 #include "controls/long_paragraphs.h"
 #include "controls/my_rich_edit.h"
+#include "controls/object_positions.h"
 #include "controls/rich_text_properties.h"
 #include "controls/url_highlighter.h"
 #include "controls/wide_strings_rtf.h"
@@ -165,7 +166,7 @@ void TMyCustomRichEdit::InsertSelectionOf(const TMyCustomRichEdit& source) {
   if (!RoomFor(c.selectionStart(), c.selectionEnd(), size)) return;
   // Pictures belong to the source's document, which a fragment does not
   // carry along: those go through rich text.
-  if (!source.stagedText_ && from.selectedText().contains(QChar::ObjectReplacementCharacter)) {
+  if (!source.stagedText_ && source.objectPositions_->CountIn(from.selectionStart(), from.selectionEnd()) > 0) {
     SetRTFSelText(const_cast<TMyCustomRichEdit&>(source).GetRTFSelText());
     return;
   }

@@ -277,11 +277,13 @@ QMimeData* TMyCustomRichEdit::createMimeDataFromSelection() const {
   data->setText(text);
   if (!plainText_) {
     const QTextCursor c = textCursor();
+    // Read as stored, once for both: a long paragraph shown in pieces is one
+    // paragraph.
+    const std::shared_ptr<const QTextDocument> stored =
+        long_paragraphs::AsStored(document(), c.selectionStart(), c.selectionEnd());
     const std::optional<QByteArray> rtf =
-        richedit_stream::SaveRtf(document(), false, c.selectionStart(), c.selectionEnd(), false, defaultFormat_);
+        richedit_stream::SaveRtf(stored.get(), false, c.selectionStart(), c.selectionEnd(), false, defaultFormat_);
     if (rtf) richedit_stream::PutRtf(data, *rtf);
-    // Read as stored: a long paragraph shown in pieces is one paragraph.
-    const std::shared_ptr<const QTextDocument> stored = long_paragraphs::AsStored(document(), c.selectionStart(), c.selectionEnd());
     QTextCursor range(const_cast<QTextDocument*>(stored.get()));  // only read
     range.setPosition(c.selectionStart());
     range.setPosition(c.selectionEnd(), QTextCursor::KeepAnchor);

@@ -4,6 +4,8 @@
 
 #include "controls/find_replace_dialogs.h"
 #include "controls/my_rich_edit.h"
+#include "platform/prompt_service.h"
+#include "platform/scripted_prompts.h"
 #include "support/rich_edit_fixture.h"
 
 namespace {
@@ -127,6 +129,23 @@ TEST(ReplaceAll, EndsInBothDirectionsWithOneNotification) {
       EXPECT_EQ(f->WideGetText(), c.text);
     }
   }
+}
+
+// At the note's limit the matches that fit are replaced, and the first that
+// does not ends the run with one message, not one for each match left.
+TEST(ReplaceAll, StopsWithOneMessageWhereTheNoteHasNoRoomLeft) {
+  EditorFixture f;
+  TScriptedPrompts prompts;
+  TScopedPromptService scope(prompts);
+  f->SetMaxLength(15);
+  f->WideSetText("a b a b a b a");
+  f->SetSelection(0, 0, false);
+  TReplaceDialog* d = f->ReplaceDialog("a", "aa");
+  d->SetOptions(TFindOptions{frDown, frReplaceAll});
+  f->ReplaceAll(d);
+  EXPECT_EQ(f->WideGetText(), "aa b aa b a b a");
+  ASSERT_EQ(prompts.asked.size(), 1u);
+  EXPECT_TRUE(prompts.asked[0].text.contains("room for 1 more characters, and the text to insert has 2")) << prompts.asked[0].text.toStdString();
 }
 
 TEST(ReplaceDialog, ButtonsReplaceOnceOrAll) {

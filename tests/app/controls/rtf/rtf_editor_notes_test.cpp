@@ -185,6 +185,15 @@ TEST(RtfEditorNotes, AListThatStartsAtFiveShowsFive) {
   LoadNote(*again, stored);
   EXPECT_EQ(NumberArea(*again, 0), NumberArea(*edit, 0));
   EXPECT_EQ(StoreNote(*again).toStdString(), stored.toStdString());
+
+  // Its two items made bullets show Qt's bullets again, as a list from 1 does.
+  for (TMyRichEdit* e : {edit.edit.get(), fromOne.edit.get()}) {
+    e->SetSelection(0, e->document()->findBlockByNumber(1).position() + 1, false);
+    e->Paragraph().SetNumbering(nsBullet);
+    e->SetSelection(0, 0, false);
+  }
+  EXPECT_EQ(NumberArea(*edit, 1), NumberArea(*fromOne, 1));
+  EXPECT_NE(NumberArea(*edit, 1), NumberArea(*edit, 2)) << "a bullet, not the empty margin of \"after\"";
 }
 
 }  // namespace
