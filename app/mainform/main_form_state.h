@@ -7,6 +7,7 @@
 #include <string>
 
 class QAction;
+class QObject;
 class QMenu;
 class QSplitter;
 class QWidget;

@@ -6,13 +6,10 @@ namespace {
 constexpr int kPollMs = 1000;
 }
 
-TDropNoticeWait::TDropNoticeWait(TExchangeFolder folder, std::string dragId, int timeoutMs, THandler onNotice)
+TDropNoticeWait::TDropNoticeWait(TExchangeFolder folder, std::string dragId, THandler onNotice)
     : folder_(std::move(folder)), dragId_(std::move(dragId)), onNotice_(std::move(onNotice)) {
   watcher_.addPath(QString::fromStdString(folder_.Path()));
   connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { Check(); });
-  deadline_.setSingleShot(true);
-  connect(&deadline_, &QTimer::timeout, this, [this] { Stop(); });
-  if (timeoutMs > 0) deadline_.start(timeoutMs);
   connect(&poll_, &QTimer::timeout, this, [this] { Check(); });
   poll_.start(kPollMs);
 }
@@ -29,10 +26,7 @@ bool TDropNoticeWait::Check() {
 }
 
 void TDropNoticeWait::Stop() {
-  const bool ending = waiting_;
   waiting_ = false;
-  deadline_.stop();
   poll_.stop();
   if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
-  if (ending && onEnd_) std::exchange(onEnd_, nullptr)();
 }

@@ -1,24 +1,18 @@
 #include "tools/dropping_message.h"
 
 #include "platform/delayed_file_data.h"
+#include "platform/local_file_read.h"
 #include "platform/text_kinds.h"
-
-#include <sys/stat.h>
 
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
 
 namespace {
-enum class TDroppedPath { Regular, NotRegular, Missing };
-
 // A file a drag names but has yet to write is not there yet: only what is
 // there and is no regular file is named as left out.
-TDroppedPath KindOf(const QUrl& url) {
-  if (!url.isLocalFile()) return TDroppedPath::Missing;
-  struct stat info;
-  if (::stat(QFile::encodeName(url.toLocalFile()).constData(), &info) != 0) return TDroppedPath::Missing;
-  return S_ISREG(info.st_mode) ? TDroppedPath::Regular : TDroppedPath::NotRegular;
+TLocalFileKind KindOf(const QUrl& url) {
+  return url.isLocalFile() ? LocalFileKindOf(url.toLocalFile()) : TLocalFileKind::kMissing;
 }
 
 std::optional<TDragNotice> NoticeOf(const QMimeData& data) {
@@ -64,9 +58,10 @@ __TDroppingMessage __TDroppingMessage::FromMimeData(const QMimeData& data) {
   if (drop.FromAttachmentDrag()) attrs = AttrsOf(data);
   if (attrs.size() != size_t(urls.size())) attrs.clear();
   for (qsizetype i = 0; i < urls.size(); ++i) {
-    const TDroppedPath kind = KindOf(urls[i]);
-    if (kind == TDroppedPath::NotRegular) drop.Skipped.push_back(PathFromUi(urls[i].toLocalFile()));
-    if (kind != TDroppedPath::Regular) continue;
+    const TLocalFileKind kind = KindOf(urls[i]);
+    if (kind == TLocalFileKind::kFolder || kind == TLocalFileKind::kNotRegular)
+      drop.Skipped.push_back(PathFromUi(urls[i].toLocalFile()));
+    if (kind != TLocalFileKind::kRegular) continue;
     drop.Files.append(urls[i].toLocalFile());
     if (!attrs.empty()) drop.Attrs.push_back(attrs[size_t(i)]);
   }

@@ -253,7 +253,7 @@ void RunDrag(TMainForm& form, QWidget* source, TOleDragSession& session, std::un
   // drop menu's command, long after the drop. The files go with the
   // receiver's notice, at the next drag or when the window goes; closing
   // the document ends the wait but leaves them to a receiver still reading.
-  session.wait = std::make_unique<TDropNoticeWait>(*folder, session.dragId, 0,
+  session.wait = std::make_unique<TDropNoticeWait>(*folder, session.dragId,
                                                    [&form, &session, complete, dragId](const TDragNotice& notice) {
                                                      form.Guarded([&] { complete(notice); });
                                                      if (form.OleDragId() == dragId) session.RemoveFiles();

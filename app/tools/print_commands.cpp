@@ -55,10 +55,13 @@ void TMainForm::Menu_PrintRTFClick(QObject* sender) {
   const QString title = item->text(0);
   printer.setDocName(title.isEmpty() ? QStringLiteral("Text from Orlune") : title);
   TPrintFileOutput output(printer);
-  TPrintProgress progress(*this, nullptr, std::max(1, MyRichEdit1->GetTextLen()));
+  const int length = std::max(1, MyRichEdit1->GetTextLen());
+  TPrintProgress progress(*this, nullptr, length);
+  // The job counts the characters it printed, the footnotes after the text
+  // too: the bar is full with the text.
   MyRichEdit1->PrintTo(printer, [&](int done, int) {
-    if (progress.PageDone(done)) return true;
-    AbortStoppedPrint(printer);
+    if (progress.PageDone(std::min(done, length))) return true;
+    printer.abort();
     return false;
   });
   // A stopped print into a file is not committed: its file goes, and an

@@ -155,7 +155,7 @@ bool TDlgBox_PageSetup::RunPrintJob(int firstPage, int lastPage) {
     __TPrintingBeginEnd job(printer, title);
     PrintOrRenderPages(printer, &job.Painter(), paper, firstPage, lastPage, &sink);
     // While the painter is active: a printer may drop the pages sent so far.
-    if (progress.Cancelled()) AbortStoppedPrint(printer);
+    if (progress.Cancelled()) printer.abort();
   }
   // A stopped print into a file is not committed: its file goes, and an
   // earlier file of the chosen name stays as it was.

@@ -1,7 +1,5 @@
 #include "tools/print_progress.h"
 
-#include <QPrinter>
-
 #include "foundation/config_options.h"
 #include "mainform/main_form.h"
 #include "platform/escape_poller.h"
@@ -20,6 +18,4 @@ bool TPrintProgress::PageDone(int stepsDone) {
   if (PeekEscapeKey(&window_, escapeWindow_)) cancelled_ = true;
   return !cancelled_;
 }
-
-void AbortStoppedPrint(QPrinter& printer) { printer.abort(); }
 

@@ -4,13 +4,11 @@
 // and Esc, aimed at the main window or the dialog the job came from, stops
 // it after the page being drawn, as a long copy stops.
 
-#include <QObject>
 #include <QString>
 
 #include "mainform/main_form_state.h"
 #include "tools/long_operation.h"
 
-class QPrinter;
 class QWidget;
 class TMainForm;
 
@@ -32,7 +30,3 @@ class TPrintProgress {
   TAutoHintLine hint_;
   bool cancelled_ = false;
 };
-
-// Called while the job's painter is still active: asks the printer to drop
-// what it can of a stopped job.
-void AbortStoppedPrint(QPrinter& printer);
