@@ -21,6 +21,7 @@
 #include "controls/my_rich_edit.h"
 #include "controls/my_tree_view.h"
 #include "mainform/main_form.h"
+#include "one_note_document.h"
 #include "quiet_main_form.h"
 #include "storage/dvk_api.h"
 
@@ -65,11 +66,6 @@ TMainForm& Form() {
   return form;
 }
 
-void Painted(QTextEdit* edit) {
-  edit->viewport()->repaint();
-  QApplication::processEvents();
-}
-
 void BM_InsertNoBlanks(benchmark::State& state, bool fromFile) {
   TMainForm& form = Form();
   const std::string file = TextFile();
@@ -80,17 +76,17 @@ void BM_InsertNoBlanks(benchmark::State& state, bool fromFile) {
     editor->Clear();
     editor->SetModified(false);
     editor->setFocus();
-    Painted(editor);
+    PaintNow(editor);
     QElapsedTimer timer;
     {
       QTextEdit bare;
       bare.resize(editor->size());
       bare.setWordWrapMode(QTextOption::WrapAnywhere);
       bare.show();
-      Painted(&bare);
+      PaintNow(&bare);
       timer.start();
       bare.insertPlainText(Text());
-      Painted(&bare);
+      PaintNow(&bare);
       floorSeconds += timer.nsecsElapsed() / 1e9;
     }
     if (!fromFile) QApplication::clipboard()->setText(Text());
@@ -102,7 +98,7 @@ void BM_InsertNoBlanks(benchmark::State& state, bool fromFile) {
     } else {
       editor->PasteFromClipboard();
     }
-    Painted(editor);
+    PaintNow(editor);
     const double seconds = timer.nsecsElapsed() / 1e9;
     state.SetIterationTime(seconds);
     insertSeconds += seconds;

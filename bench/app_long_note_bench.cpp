@@ -33,6 +33,7 @@
 #include "controls/my_tree_view.h"
 #include "controls/rtf/rtf_writer.h"
 #include "mainform/main_form.h"
+#include "one_note_document.h"
 #include "quiet_main_form.h"
 #include "storage/dvk_api.h"
 
@@ -130,11 +131,6 @@ void ToEmptyItem(TMainForm& form) {
   QApplication::processEvents();
 }
 
-void Painted(QTextEdit* edit) {
-  edit->viewport()->repaint();
-  QApplication::processEvents();
-}
-
 struct TBareEdit {
   QTextEdit edit;
   TBareEdit() {
@@ -157,13 +153,13 @@ void BM_ShowLongParagraph(benchmark::State& state, const char* name) {
       if (std::string(name).ends_with("noblanks")) bare.edit.setWordWrapMode(QTextOption::WrapAnywhere);
       timer.restart();
       bare.edit.setPlainText(item.text);
-      Painted(&bare.edit);
+      PaintNow(&bare.edit);
       floorSeconds += timer.nsecsElapsed() / 1e9;
     }
     QApplication::processEvents();
     timer.restart();
     form.SelectNode(node);
-    Painted(form.MyRichEdit1);
+    PaintNow(form.MyRichEdit1);
     const double seconds = timer.nsecsElapsed() / 1e9;
     state.SetIterationTime(seconds);
     showSeconds += seconds;
@@ -186,7 +182,7 @@ void PutCaret(QTextEdit* edit, bool atEnd) {
   QTextCursor c = edit->textCursor();
   c.movePosition(atEnd ? QTextCursor::End : QTextCursor::Start);
   edit->setTextCursor(c);
-  Painted(edit);
+  PaintNow(edit);
 }
 
 void BM_FirstKey(benchmark::State& state) {
@@ -196,7 +192,7 @@ void BM_FirstKey(benchmark::State& state) {
   TTreeNode* node = ItemOf(form, item.path);
   TBareEdit bare;
   bare.edit.setPlainText(item.text);
-  Painted(&bare.edit);
+  PaintNow(&bare.edit);
   double floorSeconds = 0;
   int typed = 0;
   for (auto _ : state) {
@@ -204,19 +200,19 @@ void BM_FirstKey(benchmark::State& state) {
     ToEmptyItem(form);
     form.SelectNode(node);
     form.MyRichEdit1->setFocus();
-    Painted(form.MyRichEdit1);
+    PaintNow(form.MyRichEdit1);
     PutCaret(form.MyRichEdit1, atEnd);
     bare.edit.document()->undo();
     PutCaret(&bare.edit, atEnd);
     QElapsedTimer timer;
     timer.start();
     TypeKey(&bare.edit);
-    Painted(&bare.edit);
+    PaintNow(&bare.edit);
     floorSeconds += timer.nsecsElapsed() / 1e9;
     const int before = form.MyRichEdit1->GetTextLen();
     timer.restart();
     TypeKey(form.MyRichEdit1);
-    Painted(form.MyRichEdit1);
+    PaintNow(form.MyRichEdit1);
     state.SetIterationTime(timer.nsecsElapsed() / 1e9);
     typed += form.MyRichEdit1->GetTextLen() - before;
     state.ResumeTiming();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTreeWidgetItem>
+#include <algorithm>
 #include <filesystem>
 
 #include "common/ascii_case.h"
@@ -248,8 +249,15 @@ bool TMainForm::DeleteAttachments(bool ask) {
   TTreeNode* item = GetSelectedNode();
   const std::string itemPath = item && Document() ? GetNodePath(item) : std::string();
   if (itemPath.empty()) return false;
-  const int selected = int(SelectedAttachmentRows().size());
+  const QList<QTreeWidgetItem*> rows = SelectedAttachmentRows();
+  const int selected = int(rows.size());
   if (selected == 0) return false;
+  // The attachment shown in the editor goes to the recycle bin with its
+  // last edit; one that could not be stored keeps the command from going on.
+  const bool shownGoes = std::any_of(rows.begin(), rows.end(), [this](QTreeWidgetItem* row) {
+    return ascii::EqualNoCase(AttachmentRowName(row), FEditorFileName);
+  });
+  if (shownGoes && !CommitNotes()) return false;
   if (ask) {
     TAutoTempState<bool> monitorOff(&ClipboardMonitorOn(), false);
     const QString text =

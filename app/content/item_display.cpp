@@ -55,7 +55,9 @@ bool TMainForm::ShowItemNotes(const std::string& folderPath) {
   };
   if (FDvk->dvk_folder_getfile(folder, FEditorFileName.c_str(), false)) {
     if (!LoadNotes(folderPath)) return false;
-    if (autoSelect && MyRichEdit1->toPlainText().trimmed().isEmpty()) return browseOrEdit();
+    // A held note keeps the editor in view with the line that says why.
+    if (autoSelect && FHeldNoteLine.isEmpty() && MyRichEdit1->toPlainText().trimmed().isEmpty())
+      return browseOrEdit();
     ShowWebBrowser(false);
     return true;
   }

@@ -175,7 +175,7 @@ const TCommandRule kRows[] = {
     {"Menu_CopyToCaption", En, P::Editor, "D and W and S and sel and E and text", nullptr},
     {"Menu_SaveTextFile", En, P::Editor, "D and S and E and K", nullptr},
     {"Menu_FindText", En, P::Editor, "D", nullptr},
-    {"Menu_ReplaceText", En, P::Editor, "D and W", nullptr},
+    {"Menu_ReplaceText", En, P::Editor, "D and W and not RO", nullptr},
 
     // ---- Attachment menu ----
     {"Menu_ViewStyle", En, P::Attachments, "A", nullptr},

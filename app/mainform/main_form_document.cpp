@@ -424,6 +424,7 @@ bool TMainForm::UnloadDocument() {
   MyRichEdit1->Clear();
   MyRichEdit1->SetModified(false);
   MyRichEdit1->setReadOnly(true);
+  ReleaseHeldNote();  // its line goes with its note
   FNoteShortcutFile.clear();
   FOutsideWritesAllowed.clear();
   SetViewOnlyMode(false);

@@ -237,6 +237,8 @@ TEST_F(HeldNoteTest, ANoteTallerThanTheLayoutPlacesIsReadOnlyAndStoredUnchanged)
             "This note is taller than the editor can lay out (some 33 million pixels): its end is beyond reach here, "
             "so it is shown read-only and stays stored as it is.");
   EXPECT_TRUE(form.MyRichEdit1->isReadOnly());
+  form.ApplyCommandRules(TCommandPass::Editor);  // as the editor's menu opens
+  EXPECT_FALSE(form.Menu_ReplaceText->isEnabled()) << "Replace would edit what is never stored";
   Type(form, "x");
   form.MyRichEdit1->SetModified(true);  // as a command that went past the read-only editor
   ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(1)));
@@ -246,6 +248,13 @@ TEST_F(HeldNoteTest, ANoteTallerThanTheLayoutPlacesIsReadOnlyAndStoredUnchanged)
   ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(2)));
   ASSERT_TRUE(form.SaveDocument(false));
   EXPECT_TRUE(ReadEntryOpen(form, kNoteA) == tall) << "stored unchanged";
+
+  // Closed while a note is held, the document takes the line with it.
+  ASSERT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(0)));
+  ASSERT_TRUE(LineShown(form));
+  ASSERT_TRUE(form.CloseDocument());
+  EXPECT_FALSE(LineShown(form));
+  EXPECT_TRUE(form.HeldNoteLine().isEmpty());
   EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
 }
 
