@@ -35,7 +35,17 @@ class DocumentBuilder {
   ReadModel* model_;
   std::vector<QTextCharFormat> formats_;
   std::vector<bool> formatMade_;
+  // Added to the ids of the fields read, so that those of a fragment put
+  // into a note never meet the ids of the note's own fields: two fields
+  // side by side are told apart by their ids.
+  int fieldIdBase_ = 0;
 };
+
+int LargestFieldId(const QTextDocument& document) {
+  int largest = 0;
+  for (const QTextFormat& f : document.allFormats()) largest = std::max(largest, f.intProperty(kFieldId));
+  return largest;
+}
 
 QTextCharFormat DocumentBuilder::CharFormatOf(int index) {
   if (size_t(index) < formatMade_.size() && formatMade_[size_t(index)]) return formats_[size_t(index)];
@@ -115,7 +125,7 @@ QTextCharFormat DocumentBuilder::CharFormatOf(int index) {
     const FieldDef& field = model_->fields[size_t(s.field)];
     if (!field.instruction.isEmpty()) {
       f.setProperty(kFieldInstruction, field.instruction);
-      f.setProperty(kFieldId, s.field + 1);
+      f.setProperty(kFieldId, fieldIdBase_ + s.field + 1);
       if (!field.address.isEmpty()) {
         f.setAnchor(true);
         f.setAnchorHref(field.address);
@@ -314,6 +324,7 @@ void CleanText(QString& text) {
 void DocumentBuilder::Build(QTextCursor& c, bool wholeDocument) {
   ReadModel& model = *model_;
   QTextDocument* doc = c.document();
+  if (!wholeDocument) fieldIdBase_ = LargestFieldId(*doc);
   std::vector<Para>& paras = model.paras;
   // The stream's last paragraph mark ends the last paragraph; it opens no
   // empty one after it.
@@ -368,7 +379,10 @@ void DocumentBuilder::Build(QTextCursor& c, bool wholeDocument) {
           }
           QTextCharFormat text = CharFormatOf(run.chr);
           text.merge(run.format);
-          if (text.hasProperty(kFieldPlaceholder)) text.setProperty(kFieldPlaceholderText, run.text);
+          if (text.hasProperty(kFieldPlaceholder)) {
+            text.setProperty(kFieldPlaceholderText, run.text);
+            text.setProperty(kFieldId, fieldIdBase_ + run.format.intProperty(kFieldId));
+          }
           c.insertText(run.text, text);
           break;
         }

@@ -149,6 +149,21 @@ QImage NumberArea(TMyRichEdit& edit, int block, bool focused = false) {
   return shot.copy(QRect(0, at.top(), at.left(), at.height()));
 }
 
+// A placeholder copied and pasted beside itself is two placeholders: each
+// pasted field gets an id of its own, so the two are not taken for one.
+TEST(RtfEditorNotes, APlaceholderPastedBesideItselfIsStoredAsTwo) {
+  const QByteArray field = "{\\field{\\*\\fldinst MACROBUTTON NoMacro [name]}}";
+  EditorFixture edit;
+  LoadNote(*edit, "{\\rtf1\\ansi Dear " + field + ", hi.\\par}");
+  edit->SetSelection(5, 11, false);
+  edit->CopyToClipboard();
+  edit->SetSelection(11, 11, false);
+  edit->PasteFromClipboard();
+  EXPECT_EQ(edit->WideGetText(), QStringLiteral("Dear [name][name], hi."));
+  const QByteArray stored = StoreNote(*edit);
+  EXPECT_NE(stored.indexOf("Dear " + field + field + ", hi."), -1) << stored.toStdString();
+}
+
 // A list that starts at 5 shows 5 and 6, drawn as Qt draws the numbers 5
 // and 6 of a list that starts at 1, and is stored starting at 5.
 TEST(RtfEditorNotes, AListThatStartsAtFiveShowsFive) {
