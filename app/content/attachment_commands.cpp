@@ -249,14 +249,14 @@ bool TMainForm::DeleteAttachments(bool ask) {
   TTreeNode* item = GetSelectedNode();
   const std::string itemPath = item && Document() ? GetNodePath(item) : std::string();
   if (itemPath.empty()) return false;
-  const QList<QTreeWidgetItem*> rows = SelectedAttachmentRows();
-  const int selected = int(rows.size());
+  std::vector<std::string> names;
+  for (QTreeWidgetItem* row : SelectedAttachmentRows()) names.push_back(AttachmentRowName(row));
+  const int selected = int(names.size());
   if (selected == 0) return false;
   // The attachment shown in the editor goes to the recycle bin with its
   // last edit; one that could not be stored keeps the command from going on.
-  const bool shownGoes = std::any_of(rows.begin(), rows.end(), [this](QTreeWidgetItem* row) {
-    return ascii::EqualNoCase(AttachmentRowName(row), FEditorFileName);
-  });
+  const bool shownGoes = std::any_of(names.begin(), names.end(),
+                                     [this](const std::string& name) { return ascii::EqualNoCase(name, FEditorFileName); });
   if (shownGoes && !CommitNotes()) return false;
   if (ask) {
     TAutoTempState<bool> monitorOff(&ClipboardMonitorOn(), false);

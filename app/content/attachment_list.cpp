@@ -253,6 +253,21 @@ std::vector<TAttachmentRow*> RefillableAttachmentRows(TListView* list) {
 
 }  // namespace
 
+void TMainForm::ReloadAttachmentList(const std::string& folderPath) {
+  std::vector<std::string> selected;
+  for (QTreeWidgetItem* row : SelectedAttachmentRows()) selected.push_back(AttachmentRowName(row));
+  const QTreeWidgetItem* currentRow = GetCurrentListItem();
+  const std::string current = currentRow ? AttachmentRowName(currentRow) : std::string();
+  LoadAttachmentList(folderPath);
+  const QSignalBlocker quiet(ListView1);
+  for (int i = 0; i < ListView1->RowCount(); ++i) {
+    QTreeWidgetItem* row = ListView1->topLevelItem(i);
+    const std::string name = AttachmentRowName(row);
+    if (!current.empty() && name == current) ListView1->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
+    if (std::find(selected.begin(), selected.end(), name) != selected.end()) row->setSelected(true);
+  }
+}
+
 bool TMainForm::LoadAttachmentList(const std::string& folderPath) {
   // Painting stops while the rows change under a poll for Esc (which lets
   // the paint run); a load that never polls changes them before any paint.

@@ -353,7 +353,7 @@ bool TMainForm::StoredNote(TTreeNode* item, const std::string& folderPath) {
   MyRichEdit1->SetModified(false);
   // An attachment edited in the editor has a new size and time.
   if (FEditorFileName != kNotesFileName && item == SelectedNode() && IsAttachmentPaneVisible())
-    LoadAttachmentList(folderPath);
+    ReloadAttachmentList(folderPath);
   return true;
 }
 

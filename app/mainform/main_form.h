@@ -809,6 +809,9 @@ class TMainForm : public QMainWindow {
   int EnumAttachmentFiles(const std::string& folderPath, TFindEntries* entries, bool withRemoved);
   // Refills the list with the folder's attachments; true when a row came.
   bool LoadAttachmentList(const std::string& folderPath);
+  // The same, after a change to one of its files: the rows that were
+  // selected and current stay so.
+  void ReloadAttachmentList(const std::string& folderPath);
   // Appends and fills the row of one file entry (null: a placeholder row).
   QTreeWidgetItem* AddAttachmentItem(TFileEntry* entry);
   // The same row, not yet in the list.

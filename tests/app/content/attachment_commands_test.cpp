@@ -364,6 +364,43 @@ TEST_F(AttachmentCommandsTest, ExportWritesTheNotesFileAsTheEditorShowsIt) {
   EXPECT_NE(ReadDisk(out + "/_~_~_notes.rtf").find("stored words typed"), std::string::npos)
       << ReadDisk(out + "/_~_~_notes.rtf");
   EXPECT_FALSE(form.MyRichEdit1->Modified());
+
+  // So is an attachment open in the editor; its store lists the
+  // attachments again, and the export still has its selection.
+  form.ListView1->setCurrentItem(RowOf(form, "a.txt"));
+  form.Menu_OpenWithEditorClick(nullptr);
+  ASSERT_EQ(form.EditorFileName(), "a.txt");
+  form.MyRichEdit1->moveCursor(QTextCursor::End);
+  QTest::keyClicks(form.MyRichEdit1, " typed");
+  SelectOnly(form, {"a.txt"});
+  prompts_.AnswerFolder(QString::fromStdString(out));
+  ASSERT_TRUE(form.TriggerCommand(form.Menu_ExportAttachments));
+  EXPECT_EQ(ReadDisk(out + "/a.txt"), "alpha typed");
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+// An attachment open in the editor, deleted, goes to the recycle bin with
+// its last edit: the edit is stored first, as the latest version.
+TEST_F(AttachmentCommandsTest, DeletingTheAttachmentInTheEditorKeepsItsEdit) {
+  const std::string docPath = folder_ + "deleted.ozt";
+  {
+    TDocBuilder doc(Dvk(), docPath);
+    doc.Item("0").Title("A").Attach("a.txt", "alpha");
+    doc.Save();
+  }
+  TMainForm& form = OpenFirstItem(docPath);
+  form.ShowAttachmentPane(true);
+  form.ListView1->setCurrentItem(RowOf(form, "a.txt"));
+  form.Menu_OpenWithEditorClick(nullptr);
+  ASSERT_EQ(form.EditorFileName(), "a.txt");
+  form.MyRichEdit1->moveCursor(QTextCursor::End);
+  QTest::keyClicks(form.MyRichEdit1, " typed");
+  SelectOnly(form, {"a.txt"});
+  prompts_.AnswerMessageBox(IDYES);
+  ASSERT_TRUE(form.TriggerCommand(form.Menu_DeleteAttachments));
+  EXPECT_FALSE(form.MyRichEdit1->Modified());
+  EXPECT_EQ(Stored(form, "a.txt.~.2"), "alpha typed") << "the edit, deleted last";
+  EXPECT_EQ(Stored(form, "a.txt.~.1"), "alpha");
   EXPECT_TRUE(prompts_.failures.empty());
 }
 
