@@ -45,6 +45,15 @@ class AttachmentCommandsTest : public DocumentsTest {
     for (const QString& name : names)
       if (QTreeWidgetItem* row = RowOf(form, name)) row->setSelected(true);
   }
+  // Opens the attachment in the editor and types text at its end.
+  static bool TypeIntoAttachment(TMainForm& form, const QString& name, const QString& text) {
+    form.ListView1->setCurrentItem(RowOf(form, name));
+    form.Menu_OpenWithEditorClick(nullptr);
+    if (form.EditorFileName() != name.toStdString()) return false;
+    form.MyRichEdit1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(form.MyRichEdit1, text);
+    return true;
+  }
   std::string Disk(const std::string& name, const std::string& bytes) {
     const std::string path = folder_ + name;
     QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
@@ -367,11 +376,7 @@ TEST_F(AttachmentCommandsTest, ExportWritesTheNotesFileAsTheEditorShowsIt) {
 
   // So is an attachment open in the editor; its store lists the
   // attachments again, and the export still has its selection.
-  form.ListView1->setCurrentItem(RowOf(form, "a.txt"));
-  form.Menu_OpenWithEditorClick(nullptr);
-  ASSERT_EQ(form.EditorFileName(), "a.txt");
-  form.MyRichEdit1->moveCursor(QTextCursor::End);
-  QTest::keyClicks(form.MyRichEdit1, " typed");
+  ASSERT_TRUE(TypeIntoAttachment(form, "a.txt", " typed"));
   SelectOnly(form, {"a.txt"});
   prompts_.AnswerFolder(QString::fromStdString(out));
   ASSERT_TRUE(form.TriggerCommand(form.Menu_ExportAttachments));
@@ -390,11 +395,7 @@ TEST_F(AttachmentCommandsTest, DeletingTheAttachmentInTheEditorKeepsItsEdit) {
   }
   TMainForm& form = OpenFirstItem(docPath);
   form.ShowAttachmentPane(true);
-  form.ListView1->setCurrentItem(RowOf(form, "a.txt"));
-  form.Menu_OpenWithEditorClick(nullptr);
-  ASSERT_EQ(form.EditorFileName(), "a.txt");
-  form.MyRichEdit1->moveCursor(QTextCursor::End);
-  QTest::keyClicks(form.MyRichEdit1, " typed");
+  ASSERT_TRUE(TypeIntoAttachment(form, "a.txt", " typed"));
   SelectOnly(form, {"a.txt"});
   prompts_.AnswerMessageBox(IDYES);
   ASSERT_TRUE(form.TriggerCommand(form.Menu_DeleteAttachments));
