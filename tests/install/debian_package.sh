@@ -1,9 +1,9 @@
 #!/bin/sh
 # Builds the Debian package from the install rules (cpack -G DEB), checks its
-# version, its computed dependencies and its files (lintian finds no error),
-# unpacks it into a scratch root and starts the program from there
-# (offscreen) on a copy of the packaged example document; the program folder
-# stays as unpacked.
+# version, its computed dependencies and its files (lintian finds no error
+# and no warning, and no script calls ldconfig), unpacks it into a scratch
+# root and starts the program from there (offscreen) on a copy of the
+# packaged example document; the program folder stays as unpacked.
 #   debian_package.sh BUILD_DIR VERSION_TEXT
 set -u
 build=$1
@@ -36,8 +36,14 @@ for f in usr/bin/orlune usr/lib/orlune/libdvk.so usr/lib/orlune/installed \
 done
 gzip -t "$root/usr/share/man/man1/orlune.1.gz" || fail "the manual page is not a whole gzip file"
 command -v lintian >/dev/null || fail "lintian is missing: bash scripts/setup.sh test installs it"
-lintian --fail-on error "$deb" >"$scratch/lintian.log" 2>&1 ||
-  { cat "$scratch/lintian.log"; fail "lintian finds errors in the package"; }
+lintian --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1 ||
+  { cat "$scratch/lintian.log"; fail "lintian finds errors or warnings in the package"; }
+# libdvk.so lives privately in the program folder: nothing runs ldconfig.
+for script in postinst postrm preinst prerm; do
+  if dpkg-deb --ctrl-tarfile "$deb" | tar -xO "./$script" 2>/dev/null | grep -q ldconfig; then
+    fail "the package's $script calls ldconfig"
+  fi
+done
 # Desktops match the window to its entry by the class Qt gives it, the
 # program's name.
 grep -q '^StartupWMClass=Orlune$' "$root/usr/share/applications/org.orlune.Orlune.desktop" ||
