@@ -51,16 +51,36 @@ test_packages=(
   libreoffice-writer-nogui
 )
 
+# True when an soffice on the PATH has Writer beside it: a LibreOffice with
+# only Calc or Impress runs headless too, but cannot read RTF.
+writer_beside_soffice() {
+  local soffice
+  soffice=$(command -v soffice 2>/dev/null) || return 1
+  soffice=$(readlink -f "$soffice") || return 1
+  [ -e "${soffice%/*}/libswlo.so" ]
+}
+
 # True when the package, or one that does its job, is already installed.
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed" && return 0
   case $1 in
     # The desktop Writer conflicts with the one without a desktop: installing
-    # that would remove the user's. Any soffice that runs headless will do.
+    # that would remove the user's. Any Writer that runs headless will do.
     libreoffice-writer-nogui)
-      installed libreoffice-writer || command -v soffice >/dev/null 2>&1 ;;
+      installed libreoffice-writer || writer_beside_soffice ;;
     *) return 1 ;;
   esac
+}
+
+# The package that brings what is missing. Beside a desktop LibreOffice
+# without Writer (only Calc, say), the headless Writer would take the
+# desktop's core away: its own Writer joins it instead.
+package_for() {
+  if [ "$1" = libreoffice-writer-nogui ] && installed libreoffice-core; then
+    echo libreoffice-writer
+  else
+    echo "$1"
+  fi
 }
 
 case $mode in
@@ -70,7 +90,7 @@ case $mode in
 esac
 missing=()
 for p in "${packages[@]}"; do
-  installed "$p" || missing+=("$p")
+  installed "$p" || missing+=("$(package_for "$p")")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
