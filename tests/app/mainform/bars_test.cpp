@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <functional>
+#include <memory>
 #include <QStyleOptionToolBar>
 #include <QTest>
 #include <QTimer>
@@ -38,6 +39,56 @@ class MainFormBarsTest : public MainFormTest {
   }
 };
 
+// Calls then() from inside whatever loop runs (an open menu's own) once
+// until() holds. After five seconds it calls then() all the same, so that the
+// checks it makes fail instead of the test waiting for good.
+void OnceTrue(QObject* owner, std::function<bool()> until, std::function<void()> then) {
+  auto* poll = new QTimer(owner);
+  poll->setInterval(5);
+  const QDeadlineTimer deadline(5000);
+  QObject::connect(poll, &QTimer::timeout, owner, [poll, until, then, deadline] {
+    if (!until() && !deadline.hasExpired()) return;
+    poll->stop();
+    poll->deleteLater();
+    then();
+  });
+  poll->start();
+}
+
+// Calls then() once the menu-bar tracking timer has ticked count more times:
+// what the bar does with the mouse or a key happens on those ticks.
+void AfterTicks(TMainForm* form, int count, std::function<void()> then) {
+  auto ticks = std::make_shared<int>(0);
+  OnceTrue(
+      form, [ticks, count] { return *ticks >= count; },
+      [ticks, then] {
+        *ticks = -1000;  // the connection below stays; nothing calls then() twice
+        then();
+      });
+  QObject::connect(form->Timer1, &QTimer::timeout, form, [ticks] { ++*ticks; });
+}
+
+bool MenuOpen(TMainForm* form) { return form->OpenMenuIndex() >= 0 && QApplication::activePopupWidget(); }
+
+// Calls then() from the open menu's own loop once a menu-bar menu is open;
+// gives up after five seconds, so that nothing waits for a menu that never came.
+void OnceMenuOpen(TMainForm* form, std::function<void()> then) {
+  OnceTrue(form, [form] { return MenuOpen(form); }, [form, then] {
+    if (MenuOpen(form)) then();
+  });
+}
+
+// Waits, within five seconds, until done() holds.
+bool WaitFor(const std::function<bool()>& done) {
+  const QDeadlineTimer deadline(5000);
+  while (!done() && !deadline.hasExpired()) QTest::qWait(5);
+  return done();
+}
+
+void CloseOpenMenus() {
+  while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+}
+
 TEST_F(MainFormBarsTest, MovingToAnotherMenuButtonSwitchesTheOpenMenu) {
   auto form = StartQuietly();
   form->activateWindow();
@@ -45,22 +96,24 @@ TEST_F(MainFormBarsTest, MovingToAnotherMenuButtonSwitchesTheOpenMenu) {
   TQtPromptService qtMenus;  // real menus with their own modal loop
   TScopedPromptService useQt(qtMenus);
   int openAtFirst = -2, openAfterMove = -2, openAfterHover = -2;
+  bool done = false;
   const QPoint overHelp = form->ToolBtn_Help->mapToGlobal(form->ToolBtn_Help->rect().center());
-  QTimer::singleShot(150, [&] {
+  OnceMenuOpen(form.get(), [&] {
     openAtFirst = form->OpenMenuIndex();
     QCursor::setPos(overHelp);
-  });
-  QTimer::singleShot(400, [&] {
-    openAfterMove = form->OpenMenuIndex();
-    QCursor::setPos(overHelp + QPoint(1, 0));  // hovering the open one changes nothing
-  });
-  QTimer::singleShot(600, [&] {
-    openAfterHover = form->OpenMenuIndex();
-    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    OnceTrue(form.get(), [&] { return MenuOpen(form.get()) && form->OpenMenuIndex() != openAtFirst; }, [&] {
+      openAfterMove = form->OpenMenuIndex();
+      QCursor::setPos(overHelp + QPoint(1, 0));  // hovering the open one changes nothing
+      AfterTicks(form.get(), 5, [&] {
+        openAfterHover = form->OpenMenuIndex();
+        CloseOpenMenus();
+        done = true;
+      });
+    });
   });
   QCursor::setPos(form->ToolBtn_File->mapToGlobal(form->ToolBtn_File->rect().center()));
   form->ToolBtn_File->click();
-  QTest::qWait(900);
+  ASSERT_TRUE(WaitFor([&] { return done && form->OpenMenuIndex() == -1; }));
   EXPECT_EQ(openAtFirst, 0);
   EXPECT_EQ(openAfterMove, 5);
   EXPECT_EQ(openAfterHover, 5);
@@ -76,48 +129,28 @@ TEST_F(MainFormBarsTest, LeftAndRightKeysGoToTheNeighbouringMenu) {
   TScopedPromptService useQt(qtMenus);
   QCursor::setPos(form->mapToGlobal(QPoint(form->width() / 2, form->height() / 2)));  // away from the bar
   std::vector<int> seen;
-  auto press = [&](int key) {
-    seen.push_back(form->OpenMenuIndex());
-    if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, Qt::Key(key));
+  bool done = false;
+  // Presses each key in the open menu once it is open, then the next one in
+  // the menu the key moved to, and notes which menu each key found open.
+  std::function<void(std::vector<int>)> pressInTurn = [&](std::vector<int> keys) {
+    const int openNow = form->OpenMenuIndex();
+    seen.push_back(openNow);
+    if (keys.empty()) {
+      CloseOpenMenus();
+      done = true;
+      return;
+    }
+    if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, Qt::Key(keys.front()));
+    keys.erase(keys.begin());
+    OnceTrue(form.get(), [&, openNow] { return MenuOpen(form.get()) && form->OpenMenuIndex() != openNow; },
+             [&, keys] { pressInTurn(keys); });
   };
-  QTimer::singleShot(150, [&] { press(Qt::Key_Left); });   // File -> Help (wraps)
-  QTimer::singleShot(350, [&] { press(Qt::Key_Right); });  // Help -> File
-  QTimer::singleShot(550, [&] { press(Qt::Key_Right); });  // File -> Outline
-  QTimer::singleShot(750, [&] {
-    seen.push_back(form->OpenMenuIndex());
-    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-  });
+  // File -> Help (wraps) -> File -> Outline
+  OnceMenuOpen(form.get(), [&] { pressInTurn({Qt::Key_Left, Qt::Key_Right, Qt::Key_Right}); });
   form->ToolBtn_File->click();
-  QTest::qWait(1000);
+  ASSERT_TRUE(WaitFor([&] { return done && form->OpenMenuIndex() == -1; }));
   EXPECT_EQ(seen, (std::vector<int>{0, 5, 0, 1}));
   EXPECT_EQ(form->OpenMenuIndex(), -1);
-}
-
-// Calls then() from the open menu's own loop once a menu-bar menu is open;
-// gives up after five seconds, so that nothing waits for a menu that never came.
-void OnceMenuOpen(TMainForm* form, std::function<void()> then) {
-  auto* poll = new QTimer(form);
-  poll->setInterval(20);
-  const QDeadlineTimer deadline(5000);
-  QObject::connect(poll, &QTimer::timeout, form, [form, poll, then, deadline] {
-    const bool open = form->OpenMenuIndex() >= 0 && QApplication::activePopupWidget();
-    if (!open && !deadline.hasExpired()) return;
-    poll->stop();
-    poll->deleteLater();
-    if (open) then();
-  });
-  poll->start();
-}
-
-// Waits, within five seconds, until done() holds.
-bool WaitFor(const std::function<bool()>& done) {
-  const QDeadlineTimer deadline(5000);
-  while (!done() && !deadline.hasExpired()) QTest::qWait(20);
-  return done();
-}
-
-void CloseOpenMenus() {
-  while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
 
 TEST_F(MainFormBarsTest, AltLetterOpensItsOwnMenuWhereverTheMouseRests) {
@@ -136,7 +169,7 @@ TEST_F(MainFormBarsTest, AltLetterOpensItsOwnMenuWhereverTheMouseRests) {
   bool done = false;
   OnceMenuOpen(form.get(), [&] {
     seen.push_back(form->OpenMenuIndex());
-    QTimer::singleShot(300, [&] {
+    AfterTicks(form.get(), 10, [&] {
       seen.push_back(form->OpenMenuIndex());
       CloseOpenMenus();
       done = true;
@@ -161,7 +194,7 @@ TEST_F(MainFormBarsTest, TheReopenSubmenuShowsAgainAfterItWasOpenedEmpty) {
     OnceMenuOpen(form.get(), [&] {
       form->PopMenu_File->setActiveAction(form->Menu_Reopen);
       QTest::keyClick(form->PopMenu_File, Qt::Key_Right);
-      QTimer::singleShot(300, [&] {
+      OnceTrue(form.get(), [&] { return form->PopMenu_Reopen->isVisible(); }, [&] {
         if (form->PopMenu_Reopen->isVisible()) {
           QStringList rows;
           for (QAction* a : form->PopMenu_Reopen->actions()) rows << a->text() + (a->isEnabled() ? "" : " (off)");
