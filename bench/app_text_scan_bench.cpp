@@ -33,7 +33,7 @@ const std::vector<std::string>& Notes() {
     // Latin-1 bytes: "café", "élève", "naïve", "Straße", "µm", "ÿ".
     static const char* words[] = {"outline ", "note ",         "item ",    "budget ",      "plan ",
                                   "search ",  "of the ",       "and ",     "caf\xE9 ",     "\xE9l\xE8ve ",
-                                  "na\xEFve ", "Stra\xDF" "e ", "\xB5m ",   "\xFF ",        "Upturn 42 "};
+                                  "na\xEFve ", "Stra\xDF\x65 ", "\xB5m ",   "\xFF ",        "Upturn 42 "};
     std::mt19937 random(17);
     const size_t total = size_t(EnvNumber("ORLUNE_SCAN_MB", 100) * 1e6);
     std::vector<std::string> made;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/ascii_case.h"
@@ -194,8 +195,13 @@ TEST(EntryTreeProperty, RandomOperationsMatchTheModel) {
     std::vector<std::pair<MNode*, _TEntryBase*>> folders;
     for (auto& p : all)
       if (p.first->folder) folders.push_back(p);
-    auto [m, e] = all[size_t(pick(int(all.size())))];
-    auto [fm, fe] = folders[size_t(pick(int(folders.size())))];
+    // Plain variables, not structured bindings: the lambdas below use them.
+    MNode* m = nullptr;
+    _TEntryBase* e = nullptr;
+    std::tie(m, e) = all[size_t(pick(int(all.size())))];
+    MNode* fm = nullptr;
+    _TEntryBase* fe = nullptr;
+    std::tie(fm, fe) = folders[size_t(pick(int(folders.size())))];
     auto* folder = static_cast<TFolderEntry*>(fe);
     std::string want, got, op;
 

@@ -94,7 +94,8 @@ struct SiblingCase {
 class SiblingMoveTest : public OutlineMovesTest, public ::testing::WithParamInterface<std::tuple<SiblingCase, bool>> {};
 
 TEST_P(SiblingMoveTest, TreeAndDocumentAgree) {
-  const auto [c, hiddenSibling] = GetParam();
+  const SiblingCase c = std::get<0>(GetParam());
+  const bool hiddenSibling = std::get<1>(GetParam());
   TMainForm& form = Open([&](TDocBuilder& doc) {
     doc.Item("a").Title("A");
     if (hiddenSibling) doc.Item("r").Title("R").Removed();

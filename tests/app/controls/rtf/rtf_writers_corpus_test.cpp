@@ -168,7 +168,9 @@ std::vector<std::string> FactsMissing(const QTextDocument& doc, const Facts& f, 
     for (const char* w : f.italic)
       if (!WordsAre(doc, QString::fromUtf8(w), [](const QTextCharFormat& c) { return c.fontItalic(); }))
         missing.push_back(std::string("italic: ") + w);
-  for (const auto& [words, address] : f.links) {
+  for (const auto& link : f.links) {
+    const char* words = link.first;
+    const char* address = link.second;
     const QString href = address ? QString::fromUtf8(address) : QString();
     if (!WordsAre(doc, QString::fromUtf8(words), [&](const QTextCharFormat& c) {
           return address ? c.isAnchor() && c.anchorHref() == href : !c.isAnchor();
@@ -179,7 +181,7 @@ std::vector<std::string> FactsMissing(const QTextDocument& doc, const Facts& f, 
     missing.push_back("labels: " + Labels(doc).toStdString() + " instead of " + f.labels);
   if (!lost("backgrounds"))
     for (const auto& [words, rgb] : f.backgrounds)
-      if (!WordsAre(doc, QString::fromUtf8(words), [&](const QTextCharFormat& c) {
+      if (!WordsAre(doc, QString::fromUtf8(words), [&, rgb = rgb](const QTextCharFormat& c) {
             return c.background().style() != Qt::NoBrush && c.background().color().rgb() == rgb;
           }))
         missing.push_back(std::string("background: ") + words);
