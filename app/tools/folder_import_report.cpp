@@ -27,8 +27,7 @@ std::string TFolderImportReport::Line(const TNote& note) const {
     case kFileNotRead:
       return ConfigOptions.GetLangFilled("Prompt.ImportFileNotRead", "' %s ' cannot be read (%s).",
                                          {path, note.detail});
-    case kNotRegular:
-      return NotReadableFileText(note.path);
+    case kNotRegular: return NotReadableFileText(note.path);
     case kLinkToFolder:
       return ConfigOptions.GetLangFilled("Prompt.ImportLinkToFolder",
                                          "' %s ' is a link to a folder: links to folders are not followed.", {path});
@@ -56,8 +55,8 @@ std::string TFolderImportReport::Text(const std::string& folder) const {
   if (notes_.empty()) return std::string();
   std::vector<TNote> sorted = notes_;
   std::stable_sort(sorted.begin(), sorted.end(), [](const TNote& a, const TNote& b) { return a.kind < b.kind; });
-  std::string text = ConfigOptions.GetLangFilled("Prompt.ImportLeftOut",
-                                                 "Everything in ' %s ' was imported as it is on the disk, except:", {Shown(folder)});
+  std::string text = ConfigOptions.GetLangFilled(
+      "Prompt.ImportLeftOut", "Everything in ' %s ' was imported as it is on the disk, except:", {Shown(folder)});
   for (size_t i = 0; i < sorted.size() && i < kListed; ++i) text += "\n" + Line(sorted[i]);
   if (sorted.size() > kListed)
     text += "\n" + ConfigOptions.GetLangFilled("Prompt.SkippedMore", "... and %s more",
