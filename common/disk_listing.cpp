@@ -3,10 +3,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "common/ascii_case.h"
 #include "common/my_tools.h"
@@ -25,12 +27,35 @@ bool NoCaseLess(const std::string& a, const std::string& b) {
   return a < b;  // names that differ only in case keep one order
 }
 
+std::vector<std::pair<std::string, int>>& Refused() {
+  static std::vector<std::pair<std::string, int>> refused;
+  return refused;
+}
+
+// The error a test has the system give for path; 0 for none.
+int RefusedError(const std::string& path) {
+  for (const auto& [refusedPath, err] : Refused())
+    if (refusedPath == path) return err;
+  return 0;
+}
+
 }  // namespace
+
+namespace DiskReadFaults {
+void Refuse(const std::string& path, int err) { Refused().emplace_back(path, err); }
+void Clear() { Refused().clear(); }
+}  // namespace DiskReadFaults
 
 bool ListDiskFolder(const std::string& folder, TDiskListing* out, std::string* error) {
   out->files.clear();
   out->folders.clear();
   out->unreadable.clear();
+  out->folderLinks.clear();
+  out->brokenLinks.clear();
+  if (const int refused = RefusedError(folder)) {
+    if (error) *error = std::strerror(refused);
+    return false;
+  }
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) {
     if (error) *error = std::strerror(errno);
@@ -51,8 +76,12 @@ bool ListDiskFolder(const std::string& folder, TDiskListing* out, std::string* e
     } else if (::fstatat(dirFd, e->d_name, &st, 0) == 0) {  // a link, and what it leads to
       if (S_ISREG(st.st_mode))
         out->files.emplace_back(e->d_name);
-      else if (!S_ISDIR(st.st_mode))
+      else if (S_ISDIR(st.st_mode))
+        out->folderLinks.emplace_back(e->d_name);
+      else
         out->unreadable.emplace_back(e->d_name);
+    } else {
+      out->brokenLinks.emplace_back(e->d_name);
     }
     errno = 0;
   }
@@ -62,9 +91,26 @@ bool ListDiskFolder(const std::string& folder, TDiskListing* out, std::string* e
     if (error) *error = std::strerror(readError);
     return false;
   }
-  std::sort(out->files.begin(), out->files.end(), NoCaseLess);
-  std::sort(out->folders.begin(), out->folders.end(), NoCaseLess);
-  std::sort(out->unreadable.begin(), out->unreadable.end(), NoCaseLess);
+  for (auto* names : {&out->files, &out->folders, &out->unreadable, &out->folderLinks, &out->brokenLinks})
+    std::sort(names->begin(), names->end(), NoCaseLess);
+  return true;
+}
+
+bool MeasureDiskFile(const std::string& path, int64_t* size, std::string* error) {
+  if (const int refused = RefusedError(path)) {
+    if (error) *error = std::strerror(refused);
+    return false;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0) {
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    if (error) *error = std::strerror(err);
+    return false;
+  }
+  ::close(fd);
+  *size = int64_t(info.st_size);
   return true;
 }
 

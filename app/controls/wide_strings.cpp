@@ -445,6 +445,9 @@ void TWideRichEditStrings::SaveToStream(QIODevice& stream) {
   } else {
     QString text = owner_->GetTextRange(from, to);
     text.remove(QChar::ObjectReplacementCharacter);
+    // A line break inside a paragraph is written as a line end, like a
+    // paragraph end: other programs show 0x0B as nothing at all.
+    text.replace(QChar(0x0B), QChar('\r'));
     text.replace(QChar('\r'), QStringLiteral("\r\n"));
     if (streamMode_.Contains(smUnicode)) {
       bytes = QStringEncoder(QStringEncoder::Utf16LE).encode(text);

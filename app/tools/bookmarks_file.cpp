@@ -64,12 +64,36 @@ std::string CollapseSpace(const std::string& text) {
   return result;
 }
 
-// An address loses every blank and control character, as a ".url" line does.
-std::string PackAddress(const std::string& text) {
+// A title as the file has it, its own blanks and tabs kept; only a line
+// break, which a note line cannot hold, becomes one blank, and other control
+// characters go.
+std::string TitleText(const std::string& text) {
+  std::string result;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      result += ' ';
+    } else if ((static_cast<unsigned char>(c) >= 32 && c != 127) || c == '\t') {
+      result += c;
+    }
+  }
+  return result;
+}
+
+// An address as the file has it: a bookmarklet's blanks are code. Only what
+// a browser itself drops from an address goes (tabs and line breaks
+// anywhere, blanks and control characters at the ends), so the note's line
+// holds the address the browser would open.
+std::string AddressText(const std::string& text) {
   std::string result;
   for (const char c : text)
-    if (static_cast<unsigned char>(c) > 32 && c != 127) result += c;
-  return result;
+    if (c != '\t' && c != '\r' && c != '\n') result += c;
+  const auto edge = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  size_t begin = 0, end = result.size();
+  while (begin < end && edge(result[begin])) ++begin;
+  while (end > begin && edge(result[end - 1])) --end;
+  return result.substr(begin, end - begin);
 }
 
 // Walks the parsed page in document order. A heading opens a folder whose
@@ -104,7 +128,7 @@ class TBookmarkWalk {
     if (node->type != XML_ELEMENT_NODE) return true;
     if (depth > kMaxElementDepth) return TooDeep();
     if (IsElement(node, "h3")) {
-      pendingFolder_ = CollapseSpace(NodeText(node));
+      pendingFolder_ = TitleText(NodeText(node));
       hasPendingFolder_ = true;
       describing_ = nullptr;
       return true;
@@ -112,10 +136,10 @@ class TBookmarkWalk {
     if (IsElement(node, "a")) {
       describing_ = nullptr;
       xmlChar* href = xmlGetProp(node, reinterpret_cast<const xmlChar*>("href"));
-      const std::string address = href ? PackAddress(reinterpret_cast<const char*>(href)) : "";
+      const std::string address = href ? AddressText(reinterpret_cast<const char*>(href)) : "";
       xmlFree(href);
       if (address.empty()) return true;
-      folder->bookmarks.push_back({address, CollapseSpace(NodeText(node)), {}});
+      folder->bookmarks.push_back({address, TitleText(NodeText(node)), {}});
       describing_ = &folder->bookmarks.back();
       return true;
     }

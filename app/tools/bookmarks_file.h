@@ -16,13 +16,13 @@
 #include <vector>
 
 struct TBookmark {
-  std::string address;      // HREF, blanks and control characters removed
-  std::string title;        // the link's text, white space collapsed
+  std::string address;      // HREF as written, less what browsers drop (tabs, line breaks, blanks at the ends)
+  std::string title;        // the link's text as written, a line break made a blank
   std::string description;  // the text of a <DD> that follows it
 };
 
 struct TBookmarkFolder {
-  std::string title;
+  std::string title;  // as written, like a bookmark's
   std::vector<TBookmark> bookmarks;
   std::vector<TBookmarkFolder> folders;
 };

@@ -25,6 +25,7 @@
 #include "platform/exception.h"
 #include "platform/message_box.h"
 #include "platform/text_kinds.h"
+#include "tools/copy_branch.h"
 #include "tools/long_operation.h"
 #include "tools/user_cancel.h"
 
@@ -103,6 +104,21 @@ int32_t ExportFile(TDVK_DllWrapper& dvk, TStructStorageDocument* doc, const std:
   return dvk.dvk_export_file(doc, source.c_str(), target.c_str());
 }
 
+// Why a folder could not be made, in a few plain words.
+std::string FolderReason(int error) {
+  if (error == ENOSPC || error == EDQUOT) return "the disk is full";
+  return std::strerror(error);
+}
+
+std::string FolderNotCreatedText(const std::string& folder, const std::string& reason) {
+  return ConfigOptions.GetLangFilled("Prompt.FolderNotCreated", "The folder ' %s ' cannot be created: %s.",
+                                     {folder, reason});
+}
+
+std::string StartFolderNotCreatedText(const std::string& folder, const std::string& reason) {
+  return "Can't create directories! " + FolderNotCreatedText(folder, reason);
+}
+
 class TFolderExport {
  public:
   TFolderExport(TMainForm& window, TAutoHintLine* hint) : window_(window), dvk_(*window.Dvk()), hint_(hint) {}
@@ -151,7 +167,7 @@ class TFolderExport {
         if (answer != IDYES) continue;
       }
       if (ExportFile(dvk_, window_.Document(), source, diskFolder, target) < 0)
-        window_.ReportDvkWriteError(target);
+        NoteNotWritten(target);
       else
         written_.Add(target);
       names.Add(name);
@@ -185,12 +201,28 @@ class TFolderExport {
         continue;
       }
       if (error != 0) {
-        ShowAppMessageBox("Fails to create folder '" + target + "': " + std::strerror(error), MB_OK | MB_ICONSTOP);
+        notWritten_ << QString::fromStdString(FolderNotCreatedText(target, FolderReason(error)));
         continue;
       }
       if (!Export(subPath, target)) return false;
     }
     return true;
+  }
+
+  // One message for every file and folder that could not be written: on a
+  // full disk each one fails, and a box for each would not end.
+  void ReportNotWritten() {
+    if (notWritten_.isEmpty()) return;
+    constexpr int kShown = 20;
+    QStringList lines = notWritten_.mid(0, kShown);
+    if (notWritten_.size() > kShown)
+      lines << QString::fromStdString(ConfigOptions.GetLangFilled("Prompt.PathsTooLongMore", "... and %s more",
+                                                                  {std::to_string(notWritten_.size() - kShown)}));
+    notWritten_.clear();
+    ShowAppMessageBox(ConfigOptions.GetLangQText("Prompt.ExportNotWritten",
+                                                 "These were not written; everything else was exported:") +
+                          "\n" + lines.join('\n'),
+                      MB_OK | MB_ICONSTOP);
   }
 
   // One message for everything whose disk path would pass the system's
@@ -216,6 +248,17 @@ class TFolderExport {
     return UiFromDocBytes(Copy(dvk_.dvk_entry_gethint(Entry(folder)))).toStdString();
   }
 
+  // The failed export's cause in one line naming the file, as the error
+  // dialog would head it.
+  void NoteNotWritten(const std::string& target) {
+    const TDvkErrorRecord error = TDvkErrorRecord::Capture(dvk_);
+    std::string line = window_.DiskFailureHeadline(error, target);
+    if (line.empty())
+      line = ConfigOptions.GetLangFilled("Prompt.FileWriteFailed", "' %s ' cannot be written: ", {target}) +
+             error.message;
+    notWritten_ << QString::fromStdString(line);
+  }
+
   void NoteTooLong(const char* key, const char* format, const std::vector<std::string>& names) {
     tooLong_ << QString::fromStdString(ConfigOptions.GetLangFilled(key, format, names));
   }
@@ -235,6 +278,7 @@ class TFolderExport {
   TAutoHintLine* hint_;
   MyTools::TWrittenFiles written_;
   QStringList tooLong_;
+  QStringList notWritten_;  // one line each, naming the path and the cause
 };
 
 }  // namespace
@@ -252,9 +296,11 @@ bool ExportBranchToFolder(TMainForm& window, const std::string& storagePath, con
   try {
     exported = walk.Export(storagePath, diskFolder);
   } catch (...) {
+    walk.ReportNotWritten();
     walk.ReportTooLong();
     throw;
   }
+  walk.ReportNotWritten();
   walk.ReportTooLong();
   return exported;
 }
@@ -286,11 +332,14 @@ void ExportToWinFolderCommand(TMainForm& window) {
         MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
     if (answer != IDYES) return;
     if (!IsRealDirectory(start)) {  // a file, or a link that would lead elsewhere
-      ShowAppMessageBox("Can't create directories!", MB_OK | MB_ICONSTOP);
+      ShowAppMessageBox(StartFolderNotCreatedText(start, ConfigOptions.GetLangText("Prompt.NotAFolderInTheWay",
+                                                                                "something that is not a folder has "
+                                                                                "its name")),
+                        MB_OK | MB_ICONSTOP);
       return;
     }
   } else if (::mkdir(start.c_str(), 0777) != 0) {
-    ShowAppMessageBox("Can't create directories!", MB_OK | MB_ICONSTOP);
+    ShowAppMessageBox(StartFolderNotCreatedText(start, FolderReason(errno)), MB_OK | MB_ICONSTOP);
     return;
   }
 

@@ -19,13 +19,13 @@
 
 #include "common/auto_temp_state.h"
 #include "common/disk_listing.h"
+#include "common/disk_name_set.h"
 #include "common/my_tools.h"
 #include "common/temp_file.h"
 #include "content/editor_texts.h"
 #include "content/notes_store.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
-#include "foundation/picked_file.h"
 #include "foundation/win_tools.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
@@ -34,6 +34,7 @@
 #include "platform/message_box.h"
 #include "platform/text_kinds.h"
 #include "platform/volume_info.h"
+#include "tools/folder_import_report.h"
 #include "tools/long_operation.h"
 #include "tools/user_cancel.h"
 
@@ -68,17 +69,25 @@ class TFolderWalk {
         folderWildcard_(folderWildcard),
         hint_(hint) {}
 
+  // What cannot be read is passed by and noted for the closing report, so
+  // one locked file or folder does not cost the rest of the tree.
   bool Walk(const std::string& diskFolder, const std::string& storagePath) {
     MyTools::TDiskListing listing;
     std::string error;
-    if (!MyTools::ListDiskFolder(diskFolder, &listing, &error))
-      throw EFileError("Fails to read the folder '" + diskFolder + "': " + error);
+    if (!MyTools::ListDiskFolder(diskFolder, &listing, &error)) {
+      report_.Add(TFolderImportReport::kFolderNotRead, diskFolder, error);
+      return true;
+    }
 
     if (root_.empty()) root_ = ResolvedPath(diskFolder);
-    for (const std::string& name : MyTools::MatchingNames(listing.unreadable, fileWildcard_))
-      unreadable_.push_back(MyTools::CombinePath(diskFolder, name));
+    Note(TFolderImportReport::kNotRegular, diskFolder, MyTools::MatchingNames(listing.unreadable, fileWildcard_));
+    Note(TFolderImportReport::kBrokenLink, diskFolder, MyTools::MatchingNames(listing.brokenLinks, fileWildcard_));
+    Note(TFolderImportReport::kLinkToFolder, diskFolder, MyTools::MatchingNames(listing.folderLinks, folderWildcard_));
     QStringList noteLines;
     int n = 1;
+    // Names the document takes for one (letter case aside, or once made
+    // valid) get numbers, so no file of the folder replaces another.
+    MyTools::TDiskNameSet entryNames;
     for (const std::string& name : MyTools::MatchingNames(listing.files, fileWildcard_)) {
       CheckEscape();
       const std::string full = MyTools::CombinePath(diskFolder, name);
@@ -89,18 +98,23 @@ class TFolderWalk {
       if (IsLink(full)) {
         source = ResolvedPath(full);
         if (!IsInside(source, root_)) {
-          ++skippedLinks_;
+          report_.Add(TFolderImportReport::kLinkOutside, full);
           continue;
         }
       }
-      const std::string dest = MyTools::CombinePackagePath(storagePath, MyTools::DiskNameToEntryName(name));
+      const std::string entryName = mode_ == kImportFileIndex ? name : entryNames.Take(name);
+      const std::string dest = MyTools::CombinePackagePath(storagePath, entryName);
       if (mode_ == kImportFileBodies) {
-        if (!ImportBody(source, dest)) return false;
+        if (!ImportBody(source, full, dest)) return false;
       } else if (mode_ == kImportFileIndex) {
         AppendIndexLines(full, n++, &noteLines);
       } else {
         ImportShortcut(full, dest);
       }
+      if (entryName != name)
+        report_.Add(entryName == MyTools::DiskNameToEntryName(name) ? TFolderImportReport::kRenamed
+                                                                    : TFolderImportReport::kNameTaken,
+                    full, entryName);
     }
     if (!noteLines.isEmpty() && !StoreNoteLines(window_, storagePath, noteLines)) return false;
 
@@ -122,10 +136,8 @@ class TFolderWalk {
     return true;
   }
 
-  // Links left out because their targets lie outside the chosen folder.
-  int SkippedLinks() const { return skippedLinks_; }
-  // Named pipes, devices and sockets the wildcard took, never opened.
-  const std::vector<std::string>& Unreadable() const { return unreadable_; }
+  // What did not come in as it is on the disk.
+  const TFolderImportReport& Report() const { return report_; }
 
  private:
   static bool IsLink(const std::string& path) {
@@ -148,23 +160,27 @@ class TFolderWalk {
     return path.compare(0, prefix.size(), prefix) == 0;
   }
 
-  bool ImportBody(const std::string& file, const std::string& dest) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0) {
-      const int error = errno;
-      if (fd >= 0) ::close(fd);
-      throw EFileError("Fails to open the file '" + file + "': " + std::strerror(error));
+  // A file that cannot be opened is noted and passed by; a failure to store
+  // one that could be read stops the walk.
+  bool ImportBody(const std::string& file, const std::string& shownPath, const std::string& dest) {
+    int64_t size = 0;
+    std::string error;
+    if (!MyTools::MeasureDiskFile(file, &size, &error)) {
+      report_.Add(TFolderImportReport::kFileNotRead, shownPath, error);
+      return true;
     }
-    ::close(fd);
     std::optional<_TTempChangePackOptions> stored;
     TStructStorageDocument* document = window_.Document();
-    if (info.st_size < int64_t(ConfigOptions.application.MinZipSize)) stored.emplace(&dvk_, &document, DVK_PACK_STORED);
+    if (size < int64_t(ConfigOptions.application.MinZipSize)) stored.emplace(&dvk_, &document, DVK_PACK_STORED);
     if (dvk_.dvk_import_file(document, dest.c_str(), file.c_str()) < 0) {
       window_.ReportDvkError();
       return false;
     }
     return true;
+  }
+
+  void Note(TFolderImportReport::TKind kind, const std::string& diskFolder, const std::vector<std::string>& names) {
+    for (const std::string& name : names) report_.Add(kind, MyTools::CombinePath(diskFolder, name));
   }
 
   static void AppendIndexLines(const std::string& file, int n, QStringList* lines) {
@@ -225,36 +241,21 @@ class TFolderWalk {
   TAutoHintLine* hint_;
   std::chrono::steady_clock::time_point lastHint_{};
   std::string root_;  // the chosen folder, resolved
-  int skippedLinks_ = 0;
-  std::vector<std::string> unreadable_;
+  TFolderImportReport report_;
 };
 
 bool Walk(TMainForm& window, int mode, const std::string& diskFolder, const std::string& storagePath,
           const std::string& fileWildcard, const std::string& folderWildcard, TAutoHintLine* hint,
-          int* skippedLinks = nullptr, std::vector<std::string>* unreadable = nullptr) {
+          TFolderImportReport* report = nullptr) {
   TFolderWalk walk(window, mode, fileWildcard, folderWildcard, hint);
-  const auto tell = [&] {
-    if (skippedLinks) *skippedLinks = walk.SkippedLinks();
-    if (unreadable) *unreadable = walk.Unreadable();
-  };
   try {
     const bool done = walk.Walk(diskFolder, storagePath);
-    tell();
+    if (report) *report = walk.Report();
     return done;
   } catch (...) {
-    tell();
+    if (report) *report = walk.Report();
     throw;
   }
-}
-
-// The import's closing word, only when links were left out.
-void ReportSkippedLinks(int count, const std::string& folder) {
-  if (count == 0) return;
-  ShowAppMessageBox(ConfigOptions.GetLangFilled("Prompt.ImportSkippedLinks",
-                                                "%s link(s) point to files outside the folder ' %s ' and were not "
-                                                "imported.",
-                                                {std::to_string(count), UiFromPath(folder).toStdString()}),
-                    MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace
@@ -317,8 +318,7 @@ void RunFolderImport(TMainForm& window, int mode, const std::string& folder, con
     window.ReportDvkError();
     return;
   }
-  int skippedLinks = 0;
-  std::vector<std::string> unreadable;
+  TFolderImportReport report;
   {
     TAutoHintLine hint("Importing ...", waitCursor, false);
     dvk.dvk_entry_sethint(Entry(top), title.c_str());
@@ -326,7 +326,7 @@ void RunFolderImport(TMainForm& window, int mode, const std::string& folder, con
     const int walkMode = mode == kImportFileBodies || mode == kImportFileIndex ? mode : kImportFileShortcuts;
     try {
       TLongOperation operation(window);
-      Walk(window, walkMode, folder, storagePath, fileWildcard, folderWildcard, &hint, &skippedLinks, &unreadable);
+      Walk(window, walkMode, folder, storagePath, fileWildcard, folderWildcard, &hint, &report);
     } catch (const EUserCancel&) {
     } catch (const std::exception& e) {
       ShowAppMessageBox(std::string(e.what()), MB_OK | MB_ICONSTOP);
@@ -334,8 +334,7 @@ void RunFolderImport(TMainForm& window, int mode, const std::string& folder, con
   }
   window.ReloadChildren(parent);
   SelectLastChild(window, parent);
-  ReportSkippedLinks(skippedLinks, folder);
-  ReportSkippedFiles(unreadable);
+  report.Show(folder);
 }
 
 void ImportFromWinFolderCommand(TMainForm& window) {

@@ -15,11 +15,11 @@ enum TFolderImportMode { kImportFileBodies = 0, kImportFileIndex = 1, kImportFil
 
 // The walks: the disk folder into the existing storage folder, its files
 // into that folder and its sub-folders as new items below it. An empty
-// wildcard selects nothing of its kind. False after a failure that was
-// shown. Esc raises EUserCancel; a disk folder or file that cannot be read
-// raises EFileError naming it. A link to a file counts as its target when
-// that lies inside diskFolder and is left out otherwise; links to folders
-// are never entered.
+// wildcard selects nothing of its kind. False after a failure to store
+// that was shown. Esc raises EUserCancel. A disk folder or file that cannot
+// be read is passed by and the walk goes on. A link to a file counts as its
+// target when that lies inside diskFolder and is left out otherwise; links
+// to folders are never entered.
 bool ImportFolderTree(TMainForm& window, const std::string& diskFolder, const std::string& storagePath,
                       const std::string& fileWildcard, const std::string& folderWildcard, TAutoHintLine* hint);
 bool ImportFolderIndex(TMainForm& window, const std::string& diskFolder, const std::string& storagePath,
@@ -41,8 +41,10 @@ bool HasNoLastComponent(const std::string& path);
 
 // The import below the selected item: a new item titled title, the walk of
 // mode into it, then the parent reloaded and the new branch selected,
-// however the walk ended. Esc ends the walk quietly; a disk error is shown,
-// and so is the number of links left out for pointing outside folder.
+// however the walk ended. Esc ends the walk quietly; an error is shown.
+// Then one message names what was left out and why (what could not be read,
+// what is no regular file, links not followed) and the files stored under
+// another name.
 void RunFolderImport(TMainForm& window, int mode, const std::string& folder, const std::string& title,
                      const std::string& fileWildcard, const std::string& folderWildcard, bool waitCursor);
 

@@ -1,6 +1,7 @@
 // Text files into and out of the notes editor.
 #include "content/editor_text_files.h"
 
+#include <QTest>
 #include <QTextBlock>
 #include <sys/stat.h>
 #include <QTextLayout>
@@ -47,6 +48,31 @@ TEST_F(EditorTextFilesTest, ExportWritesTheFormatOfTheFilterWhateverTheName) {
   // The export dialog offers the last file's folder, not its name.
   EXPECT_EQ(ConfigOptions.PathHistory.TxtFile.c_str(), Path("z.txt").toStdString());
   EXPECT_EQ(prompts_.asked.at(0).text, QString());
+}
+
+// A line break typed inside a paragraph (Shift+Enter) ends a line in plain
+// text as a paragraph end does; rich text keeps it a line break.
+TEST_F(EditorTextFilesTest, ALineBreakInsideAParagraphIsALineEndInPlainText) {
+  TMainForm& form = OpenNote("one");
+  form.MyRichEdit1->setFocus();
+  form.MyRichEdit1->moveCursor(QTextCursor::End);
+  QTest::keyClick(form.MyRichEdit1, Qt::Key_Return);
+  QTest::keyClicks(form.MyRichEdit1, "two");
+  QTest::keyClick(form.MyRichEdit1, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(form.MyRichEdit1, "after a line break");
+  ASSERT_EQ(form.MyRichEdit1->document()->blockCount(), 2);
+
+  prompts_.AnswerSaveFile(Path("plain.txt"), 2).AnswerMessageBox(IDYES);
+  form.Menu_SaveToTextFileClick(nullptr);
+  EXPECT_EQ(Read("plain.txt"), "one\r\ntwo\r\nafter a line break");
+
+  prompts_.AnswerSaveFile(Path("rich.rtf"), 1);
+  form.Menu_SaveToTextFileClick(nullptr);
+  TMyRichEdit back;
+  back.Lines().LoadFromFile(Path("rich.rtf").toStdString());
+  EXPECT_EQ(back.document()->blockCount(), 2);
+  EXPECT_EQ(back.document()->lastBlock().text(), QString("two") + QChar::LineSeparator + "after a line break");
+  EXPECT_TRUE(prompts_.failures.empty());
 }
 
 TEST_F(EditorTextFilesTest, AnEmptyEditorExportsAValidEmptyDocument) {

@@ -53,8 +53,10 @@ TEST(BookmarksFile, ABrowsersExportBecomesFoldersAndBookmarks) {
   ASSERT_TRUE(ReadBookmarksFile(dir / "bookmarks.html", &root, &error)) << error;
 
   ASSERT_EQ(root.bookmarks.size(), 2u);
-  EXPECT_EQ(root.bookmarks[0].address, "https://top.example/ab");
-  EXPECT_EQ(root.bookmarks[0].title, "Top site");
+  // An address and a title keep their own blanks; the address loses only
+  // those at its ends, as a browser drops them.
+  EXPECT_EQ(root.bookmarks[0].address, "https://top.example/a b");
+  EXPECT_EQ(root.bookmarks[0].title, "Top  site");
   EXPECT_EQ(root.bookmarks[1].title, "Café");
   ASSERT_EQ(root.folders.size(), 2u);
   const TBookmarkFolder& toolbar = root.folders[0];

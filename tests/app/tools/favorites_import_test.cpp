@@ -185,6 +185,42 @@ TEST_F(FavoritesImportTest, ABrowsersBookmarksFileBecomesABranch) {
   EXPECT_EQ(tree.at("0\\0\\_~_~_notes.rtf").content, Block(1, "https://z.example/", "Z"));
 }
 
+// What a bookmarks file holds is stored as it stands: a bookmarklet's blanks
+// are code, and titles keep tabs, double and leading blanks. Only a line
+// break, which would split the note's line, becomes a blank.
+TEST_F(FavoritesImportTest, BookmarkletsAndTitlesFromABookmarksFileKeepTheirBlanks) {
+  const struct {
+    const char* href;
+    const char* title;
+    const char* address;  // as stored
+    const char* stored;   // the title as stored
+  } rows[] = {
+      {"javascript:(function(){alert('book mark')})()", "Book mark", "javascript:(function(){alert('book mark')})()",
+       "Book mark"},
+      {"javascript:void(document.title=%22a%20b%22)", "\tTabbed\ttitle", "javascript:void(document.title=%22a%20b%22)",
+       "\tTabbed\ttitle"},
+      {" https://a.example/x  y ", "  Two  blanks ", "https://a.example/x  y", "  Two  blanks "},
+      {"https://b.example/\n", "Over\r\ntwo lines", "https://b.example/", "Over two lines"},
+  };
+  std::string html = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><H3>\tMy  tools</H3>\n<DL><p>\n";
+  for (const auto& row : rows)
+    html += std::string("<DT><A HREF=\"") + row.href + "\" ADD_DATE=\"1\">" + row.title + "</A>\n";
+  html += "</DL><p>\n</DL>\n";
+  const std::string file = scratch_.Write("bookmarks.html", html);
+  TMainForm& form = OpenWithBase();
+  prompts_.AnswerMessageBox(IDYES).AnswerFiles({QString::fromStdString(file)});
+  ASSERT_TRUE(form.TriggerCommand(form.Menu_ImportBookmarksIE));
+  EXPECT_TRUE(prompts_.failures.empty());
+  QTreeWidgetItem* top = form.MyTreeView1->topLevelItem(0)->child(0);
+  ASSERT_NE(top, nullptr);
+  const auto tree = BranchTree(form, top);
+  EXPECT_EQ(tree.at("0\\").hint, "\tMy  tools");
+  std::string expected;
+  int n = 0;
+  for (const auto& row : rows) expected += Block(++n, row.address, row.stored);
+  EXPECT_EQ(tree.at("0\\_~_~_notes.rtf").content, expected);
+}
+
 TEST_F(FavoritesImportTest, AFileThatIsNoBookmarksFileIsRefusedByNameAndChangesNothing) {
   const std::string file = scratch_.Write("page.html", "<html><body><p>Just a page</p></body></html>");
   TMainForm& form = OpenWithBase();

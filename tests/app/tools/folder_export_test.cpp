@@ -11,11 +11,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 
+#include "platform/message_box.h"
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
 #include "support/fixture_package.h"
+#include "support/file_size_limit.h"
 #include "support/scratch_dir.h"
+#include "support/small_disk.h"
 #include "tools/folder_import.h"
 
 namespace fs = std::filesystem;
@@ -355,6 +359,66 @@ TEST_F(FolderExportTest, APathTooLongForTheDiskIsNamedOnceAndWhatFitsStays) {
   const QString text = prompts_.asked[1].text;
   EXPECT_TRUE(text.contains("too long")) << text.toStdString();
   EXPECT_TRUE(text.contains("' " + QString::fromStdString(Title(levels + 1)) + " '")) << text.toStdString();
+}
+
+// On a full disk every file fails: one message lists them all, each with its
+// cause, and the folders that could be made stay, holding nothing half
+// written.
+TEST_F(FolderExportTest, AFullDiskGivesOneMessageNamingWhatWasNotWritten) {
+  TMainForm& form = OpenAndSelect(MakeBranchDocument(folder_ + "full.ozt"));
+  TSmallDisk disk(scratch_ / "small", "64k");
+  std::unique_ptr<TFileSizeLimit> limit;  // without a disk of its own, writes fail past no bytes
+  disk.Fill();
+  if (!disk.mounted()) limit = std::make_unique<TFileSizeLimit>(0);
+  prompts_.AnswerFolder(QString::fromStdString(disk.folder())).AnswerMessageBox(IDOK);
+  ASSERT_TRUE(form.TriggerCommand(form.Menu_ExportToWinFolder));
+  limit.reset();
+  disk.Free();
+  EXPECT_TRUE(prompts_.failures.empty());
+
+  ASSERT_EQ(prompts_.asked.size(), 2u);  // the folder, then the one message
+  EXPECT_EQ(prompts_.asked[1].flags & MB_ICONSTOP, MB_ICONSTOP);
+  const QStringList lines = prompts_.asked[1].text.split('\n');
+  EXPECT_EQ(lines[0], "These were not written; everything else was exported:");
+  const std::string top = disk.folder() + "/Top/";
+  // Without a disk of its own, the cause is the one the size limit gives.
+  const std::string cause = disk.mounted() ? " ' cannot be written: the disk is full." : " ' cannot be written: ";
+  const std::vector<std::string> files = {top + "_~_~_notes.rtf", top + "Plan",        top + "big.txt",
+                                          top + "plain.bin",      top + "link.url",    top + "Plan1/p.txt",
+                                          top + "Plan2/Deep/d.txt", top + "Binned/b.txt"};
+  EXPECT_EQ(lines.size(), 12) << prompts_.asked[1].text.toStdString();  // every file of the branch
+  for (const std::string& file : files) {
+    const auto said = std::find_if(lines.begin(), lines.end(), [&](const QString& line) {
+      return line.startsWith(QString::fromStdString("' " + file + cause));
+    });
+    EXPECT_NE(said, lines.end()) << file;
+  }
+  for (const std::string& entry : DiskTree(top)) EXPECT_EQ(entry.back(), '/') << entry;  // folders only
+}
+
+// The start folder that cannot be made is named with the cause.
+TEST_F(FolderExportTest, AStartFolderThatCannotBeMadeIsNamedWithTheCause) {
+  TMainForm& form = OpenAndSelect(MakeBranchDocument(folder_ + "start.ozt"));
+  scratch_.Write("a file", "not a folder");
+  fs::create_directories(scratch_ / "taken");
+  scratch_.Write("taken/Top", "a file in the way");
+  const struct {
+    std::string chosen;
+    std::initializer_list<int> answers;
+    std::string said;
+  } rows[] = {
+      {scratch_ / "a file", {IDOK}, "Not a directory"},
+      {scratch_ / "taken", {IDYES, IDOK}, "something that is not a folder has its name"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.chosen);
+    prompts_.asked.clear();
+    ExportTo(form, row.chosen, row.answers);
+    ASSERT_EQ(prompts_.asked.size(), row.answers.size() + 1);
+    EXPECT_EQ(prompts_.asked.back().text.toStdString(),
+              "Can't create directories! The folder ' " + row.chosen + "/Top ' cannot be created: " + row.said + ".");
+  }
+  EXPECT_TRUE(prompts_.failures.empty());
 }
 
 TEST(DiskNameFromTitle, HostileTitlesBecomeSafeNames) {

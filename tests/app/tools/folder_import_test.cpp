@@ -1,13 +1,16 @@
 // Disk folder trees imported in the three modes: the project's own source
 // folder and odd files (empty, 127 and 128 bytes, names the document
 // forbids, a link loop, a dangling link, a FIFO, a sparse file over 2 GiB),
-// wildcards, Esc, a disk error, the volume caption and the two commands.
+// wildcards, Esc, a disk error, files and folders that cannot be read, the
+// closing message, the volume caption and the two commands.
 #include "tools/folder_import.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDateTime>
+#include <QPushButton>
+#include <QTest>
 #include <QLocale>
 #include <QRegularExpression>
 #include <filesystem>
@@ -16,7 +19,9 @@
 
 #include "common/disk_listing.h"
 #include "foundation/picked_file.h"
+#include "platform/message_box.h"
 #include "platform/volume_info.h"
+#include "tools/import_dir_wizard.h"
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
 #include "support/escape_poller_double.h"
@@ -116,11 +121,23 @@ class FolderImportTest : public DocumentsTest {
         .toStdString();
   }
 
-  // The import asked one thing only: its closing word, which names the FIFO
-  // of the odd files as left out.
-  void ExpectOnlyTheFifoNamed(const std::string& source) {
+  // The import asked one thing only: its closing message, which names the
+  // FIFO, the link loop and the dangling link of the odd files as left out
+  // and, where the files' names are the entries' names, the three stored
+  // under another name.
+  void ExpectTheOddOnesNamed(const std::string& folder, const std::string& source, bool renames) {
     ASSERT_EQ(prompts_.asked.size(), 1u);
-    EXPECT_EQ(prompts_.asked[0].text.toStdString(), NotReadableFileText(source + "/odd/fifo"));
+    const std::string odd = source + "/odd/";
+    std::string expected = "Everything in ' " + folder + " ' was imported as it is on the disk, except:\n" +
+                           NotReadableFileText(odd + "fifo") + "\n' " + odd +
+                           "loop ' is a link to a folder: links to folders are not followed.\n' " + odd +
+                           "dangling ' is a link that leads nowhere.";
+    const std::pair<const char*, const char*> renamed[] = {{"a:b", "a_b"}, {"c\\d", "c_d"}, {"e*f", "e_f"}};
+    if (renames)
+      for (const auto& [disk, entry] : renamed)
+        expected += "\n' " + odd + disk + " ' is stored as ' " + entry +
+                    " ': a name in a document holds no control character and none of \\ / : * ? \" < > |.";
+    EXPECT_EQ(prompts_.asked[0].text.toStdString(), expected);
     prompts_.asked.clear();
   }
 
@@ -138,7 +155,7 @@ TEST_F(FolderImportTest, FileBodiesArriveByteIdenticalWithTimesAndPackMethods) {
   TMainForm& form = OpenWithBase();
   prompts_.AnswerMessageBox(IDOK);
   Import(form, kImportFileBodies, source, "Top", "*.*", "*.*");
-  ExpectOnlyTheFifoNamed(source);
+  ExpectTheOddOnesNamed(source, source, true);
 
   // The new branch is selected and expanded one level.
   QTreeWidgetItem* base = form.MyTreeView1->topLevelItem(0);
@@ -177,7 +194,7 @@ TEST_F(FolderImportTest, FileBodiesArriveByteIdenticalWithTimesAndPackMethods) {
   // A second run gives the same order.
   prompts_.AnswerMessageBox(IDOK);
   Import(form, kImportFileBodies, source, "Top", "*.*", "*.*");
-  ExpectOnlyTheFifoNamed(source);
+  ExpectTheOddOnesNamed(source, source, true);
   ASSERT_EQ(base->childCount(), 2);
   auto subtree = [](QTreeWidgetItem* item) {
     std::string text;
@@ -203,7 +220,7 @@ TEST_F(FolderImportTest, IndexNotesHoldTheLinesAndTrueSizesAndShortcutsResolve) 
 
   prompts_.AnswerMessageBox(IDOK);
   Import(form, kImportFileIndex, source + "/odd", "Index", "*.*", "*.*");
-  ExpectOnlyTheFifoNamed(source);
+  ExpectTheOddOnesNamed(source + "/odd", source, false);
   Tree tree = BranchTree(form);
   std::string expected;
   int n = 1;
@@ -223,7 +240,7 @@ TEST_F(FolderImportTest, IndexNotesHoldTheLinesAndTrueSizesAndShortcutsResolve) 
 
   prompts_.AnswerMessageBox(IDOK);
   Import(form, kImportFileShortcuts, source + "/odd", "Links", "*.*", "*.*");
-  ExpectOnlyTheFifoNamed(source);
+  ExpectTheOddOnesNamed(source + "/odd", source, true);
   tree = BranchTree(form);
   for (const auto& [entryName, diskName] :
        std::map<std::string, std::string>{{"a_b", "a:b"}, {"c_d", "c\\d"}, {"with blank.txt", "with blank.txt"}}) {
@@ -275,9 +292,12 @@ TEST_F(FolderImportTest, LinksComeInOnlyWhenTheirTargetsLieInsideTheChosenFolder
       EXPECT_EQ(tree.at("sub\\up.txt").content, "own");
     }
     ASSERT_EQ(prompts_.asked.size(), 3u) << answer;  // folder, question, closing message
-    const QString closing = prompts_.asked[2].text;
-    EXPECT_TRUE(closing.startsWith("3 link(s) point to files outside the folder")) << closing.toStdString();
-    EXPECT_TRUE(closing.contains(QString::fromStdString(chosen))) << closing.toStdString();
+    const std::string outside = " ' is a link to a file outside the chosen folder: it is not followed.";
+    EXPECT_EQ(prompts_.asked[2].text.toStdString(),
+              "Everything in ' " + chosen + " ' was imported as it is on the disk, except:\n' " + chosen +
+                  "/outdir ' is a link to a folder: links to folders are not followed.\n' " + chosen + "/abs.txt" +
+                  outside + "\n' " + chosen + "/sub/around.txt" + outside + "\n' " + chosen + "/sub/secret.txt" +
+                  outside);
   }
   EXPECT_TRUE(prompts_.failures.empty());
 }
@@ -304,10 +324,91 @@ TEST_F(FolderImportTest, NamedPipesInTheFolderAreNeverOpenedAndTheClosingWordNam
     EXPECT_EQ(names, (std::set<std::string>{"own.txt", "sub\\"}));
     ASSERT_EQ(prompts_.asked.size(), 3u);  // folder, question, closing word
     EXPECT_EQ(prompts_.asked[2].text.toStdString(),
-              "These are not regular files (named pipes, devices, sockets or folders) and were left out:\n" +
-                  chosen + "/pipe\n" + chosen + "/zero\n" + chosen + "/sub/deeper pipe");
+              "Everything in ' " + chosen + " ' was imported as it is on the disk, except:\n" +
+                  NotReadableFileText(chosen + "/pipe") + "\n" + NotReadableFileText(chosen + "/zero") + "\n" +
+                  NotReadableFileText(chosen + "/sub/deeper pipe"));
   }
   EXPECT_TRUE(prompts_.failures.empty());
+}
+
+// A file or folder that cannot be read is passed by: everything readable
+// after it still comes in, and one closing message names what was left out
+// and why, with the files stored under another name. Run from the wizard, in
+// the mode that stores file bodies and in the one that stores shortcuts; the
+// refusal is the system's own for mode 000 where the test is not the
+// superuser, and injected at the program's reading otherwise.
+TEST_F(FolderImportTest, WhatCannotBeReadIsPassedByAndNamedOnceAtTheEnd) {
+  const std::string chosen = scratch_ / "chosen";
+  for (const char* folder : {"a sealed", "m1", "m2", "m3"}) fs::create_directories(chosen + "/" + folder);
+  scratch_.Write("chosen/a first.txt", "locked");
+  scratch_.Write("chosen/a sealed/x.txt", "locked in");
+  for (const char* name :
+       {"b.txt", "c.txt", "back\\slash.txt", "Same.txt", "same.txt", "m1/one.txt", "m2/two.txt", "m3/three.txt"})
+    scratch_.Write(std::string("chosen/") + name, name);
+  const std::string lockedFile = chosen + "/a first.txt", lockedFolder = chosen + "/a sealed";
+  const std::string renamed = "' " + chosen +
+                              "/back\\slash.txt ' is stored as ' back_slash.txt ': a name in a document holds no "
+                              "control character and none of \\ / : * ? \" < > |.\n' " + chosen +
+                              "/same.txt ' is stored as ' same1.txt ': another file of its folder is stored under "
+                              "its name, letter case aside.";
+  const std::string heading = "Everything in ' " + chosen + " ' was imported as it is on the disk, except:\n";
+  const std::string folderLine =
+      "The folder ' " + lockedFolder + " ' cannot be read (Permission denied): nothing in it was imported.\n";
+  const std::set<std::string> readable = {"b.txt",       "c.txt", "back_slash.txt", "Same.txt",
+                                          "same1.txt",   "a sealed\\", "m1\\",  "m1\\one.txt",
+                                          "m2\\",        "m2\\two.txt", "m3\\",  "m3\\three.txt"};
+  std::set<std::string> withShortcut = readable;
+  withShortcut.insert("a first.txt");
+  const struct {
+    const char* name;
+    int mode;
+    bool realModes;  // mode 000 on the disk instead of an injected refusal
+    std::set<std::string> entries;
+    std::string message;
+  } rows[] = {
+      {"file bodies", kImportFileBodies, false, readable,
+       heading + folderLine + "' " + lockedFile + " ' cannot be read (Permission denied).\n" + renamed},
+      {"shortcuts", kImportFileShortcuts, false, withShortcut, heading + folderLine + renamed},
+      {"file bodies, mode 000", kImportFileBodies, true, readable,
+       heading + folderLine + "' " + lockedFile + " ' cannot be read (Permission denied).\n" + renamed},
+  };
+  TMainForm& form = OpenWithBase();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.realModes && ::geteuid() == 0) continue;  // the superuser reads mode 000
+    form.SelectNode(form.MyTreeView1->topLevelItem(0));
+    prompts_.asked.clear();
+    ConfigOptions.TreeImport.DiskDir = chosen.c_str();
+    ConfigOptions.TreeImport.ImportMode = int8_t(row.mode);
+    ConfigOptions.TreeImport.FileWildcard = "*.*";
+    ConfigOptions.TreeImport.FolderWildcard = "*.*";
+    prompts_.AnswerDialog(QDialog::Accepted, [](QDialog& dialog) {
+      auto& wizard = static_cast<TDlgBox_ImportDirWiz&>(dialog);
+      for (int i = 0; i < 5; ++i) {
+        QTest::mouseClick(wizard.Btn_Next, Qt::LeftButton);
+        QApplication::processEvents();
+      }
+    });
+    prompts_.AnswerMessageBox(IDOK);
+    if (row.realModes) {
+      ASSERT_EQ(::chmod(lockedFile.c_str(), 0), 0);
+      ASSERT_EQ(::chmod(lockedFolder.c_str(), 0), 0);
+      ASSERT_TRUE(form.TriggerCommand(form.Menu_ImportDiskDir));
+      ::chmod(lockedFile.c_str(), 0644);
+      ::chmod(lockedFolder.c_str(), 0755);
+    } else {
+      MyTools::DiskReadFaults::TScope refused(lockedFile, EACCES);
+      MyTools::DiskReadFaults::Refuse(lockedFolder, EACCES);
+      ASSERT_TRUE(form.TriggerCommand(form.Menu_ImportDiskDir));
+    }
+    std::set<std::string> names;
+    for (const auto& [path, entry] : BranchTree(form)) names.insert(path);
+    EXPECT_EQ(names, row.entries);
+    ASSERT_EQ(prompts_.asked.size(), 2u);  // the wizard, the closing message
+    EXPECT_EQ(prompts_.asked[1].text.toStdString(), row.message);
+    EXPECT_EQ(prompts_.asked[1].flags & MB_ICONWARNING, MB_ICONWARNING);
+    EXPECT_TRUE(prompts_.failures.empty());
+  }
 }
 
 TEST_F(FolderImportTest, WildcardsChooseFilesAndSubtrees) {
@@ -317,19 +418,28 @@ TEST_F(FolderImportTest, WildcardsChooseFilesAndSubtrees) {
     const char* files;
     const char* folders;
     std::vector<std::string> present, absent;
+    std::string told;  // the closing message's lines after its heading: only what the wildcards took
   } cases[] = {
-      {"", "*.*", {"odd\\", "odd\\deeper\\", "common\\"}, {"odd\\README", "common\\my_tools.cpp"}},
-      {"*.*", "", {}, {"odd\\", "common\\"}},
-      {"*.TXT", "o*", {"odd\\empty.txt", "odd\\with blank.txt"}, {"common\\", "odd\\README", "odd\\deeper\\"}},
-      {"*.*", "d*", {}, {"odd\\", "odd\\deeper\\"}},  // a non-matching folder cuts everything below it
+      {"", "*.*", {"odd\\", "odd\\deeper\\", "common\\"}, {"odd\\README", "common\\my_tools.cpp"},
+       "' " + source + "/odd/loop ' is a link to a folder: links to folders are not followed."},
+      {"*.*", "", {}, {"odd\\", "common\\"}, ""},
+      {"*.TXT", "o*", {"odd\\empty.txt", "odd\\with blank.txt"}, {"common\\", "odd\\README", "odd\\deeper\\"}, ""},
+      {"*.*", "d*", {}, {"odd\\", "odd\\deeper\\"}, ""},  // a non-matching folder cuts everything below it
   };
   for (const Case& c : cases) {
+    prompts_.asked.clear();
+    if (!c.told.empty()) prompts_.AnswerMessageBox(IDOK);
     Import(form, kImportFileBodies, source, "W", c.files, c.folders);
+    EXPECT_EQ(prompts_.asked.size(), c.told.empty() ? 0u : 1u) << c.files << " " << c.folders;
+    if (!c.told.empty() && !prompts_.asked.empty()) {
+      EXPECT_TRUE(prompts_.asked[0].text.endsWith(":\n" + QString::fromStdString(c.told)))
+          << prompts_.asked[0].text.toStdString();
+    }
     const Tree tree = BranchTree(form);
     for (const std::string& p : c.present) EXPECT_TRUE(tree.count(p)) << c.files << " " << c.folders << " " << p;
     for (const std::string& p : c.absent) EXPECT_FALSE(tree.count(p)) << c.files << " " << c.folders << " " << p;
   }
-  EXPECT_TRUE(prompts_.asked.empty());
+  EXPECT_TRUE(prompts_.failures.empty());
 }
 
 TEST_F(FolderImportTest, AFolderNamedLikeAnExistingEntryGetsAHexNameAndKeepsItsTitle) {

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QTest>
+#include <QTextCursor>
 #include <QTextBlock>
 #include <QTextList>
 #include <algorithm>
@@ -226,6 +228,26 @@ TEST_F(PrintJobTest, ExportWritesThePrintTextOrTheEditorsText) {
   EXPECT_TRUE(note.contains("N00p1"));
   EXPECT_FALSE(note.contains("Item-T01"));
   EXPECT_EQ(Dialog().StagingEdit()->GetTextLen(), 0);
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+// The dialog's plain-text export ends a line at a line break inside a
+// paragraph, as the editor's own export does.
+TEST_F(PrintJobTest, ExportAsPlainTextEndsALineAtALineBreak) {
+  ConfigOptions.print.PrintSel = kPrintEditorText;
+  form_->MyRichEdit1->setFocus();
+  form_->MyRichEdit1->moveCursor(QTextCursor::End);
+  QTest::keyClicks(form_->MyRichEdit1, "two");
+  QTest::keyClick(form_->MyRichEdit1, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(form_->MyRichEdit1, "after a line break");
+  const QString editor = QString::fromStdString(folder_ + "editor.txt");
+  prompts_.AnswerSaveFile(editor, 2).AnswerMessageBox(IDYES);
+  Dialog().Btn_ExportClick();
+  QFile e(editor);
+  ASSERT_TRUE(e.open(QIODevice::ReadOnly));
+  const QByteArray text = e.readAll();
+  EXPECT_TRUE(text.endsWith("two\r\nafter a line break")) << text.right(40).toStdString();
+  EXPECT_FALSE(text.contains('\x0B'));
   EXPECT_TRUE(prompts_.failures.empty());
 }
 
