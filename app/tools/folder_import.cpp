@@ -169,8 +169,9 @@ class TFolderWalk {
       report_.Add(TFolderImportReport::kFileNotRead, shownPath, error);
       return true;
     }
-    std::optional<_TTempChangePackOptions> stored;
+    // The guard keeps a pointer to document: it must outlive the guard.
     TStructStorageDocument* document = window_.Document();
+    std::optional<_TTempChangePackOptions> stored;
     if (size < int64_t(ConfigOptions.application.MinZipSize)) stored.emplace(&dvk_, &document, DVK_PACK_STORED);
     if (dvk_.dvk_import_file(document, dest.c_str(), file.c_str()) < 0) {
       window_.ReportDvkError();
