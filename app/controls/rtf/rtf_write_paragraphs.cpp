@@ -180,6 +180,7 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
   }
   if (newPara) {
     Keyword("pard");
+    if (rightToLeft_) cur_.rtl = -1;
     if (w.table) Keyword("intbl");
     if (w.inList) Numbering(block, w, true);
     ParaProps(w);

@@ -326,7 +326,9 @@ TEST(RtfRoundTrip, RightToLeftRunsAreCutByTheTextNotByItsFormats) {
   c.insertText(text.left(8), unwritten);
   c.insertText(text.mid(8), QTextCharFormat());
   const QByteArray saved = rtf::WriteDocument(whole);
-  const qsizetype hebrew = saved.indexOf("-\\u1488?\\u1489? 283 \\ltrch Second");
+  // The size set for the right-to-left text is given again for the
+  // left-to-right text, which readers of directions size apart.
+  const qsizetype hebrew = saved.indexOf("-\\u1488?\\u1489? 283 \\ltrch\\fs18\\afs18 Second");
   EXPECT_NE(hebrew, -1) << saved.toStdString();
   EXPECT_LT(saved.indexOf("\\rtlch"), hebrew);
   EXPECT_EQ(rtf::WriteDocument(cut).toStdString(), saved.toStdString());
