@@ -116,6 +116,7 @@ class Writer {
   void Literal(char c);
   void Picture(const QTextImageFormat& f);
   void Block(const QTextBlock& block, int from, int to, bool withMark);
+  void RowLook(const QString& words);
   bool Placeholder(QTextBlock::iterator& it, int from, int to);
   void EnterField(const FieldRef& field);
   int ListNumberOf(const QTextList* list, const QTextListFormat& format, const WParaState& w);

@@ -1,7 +1,7 @@
 #pragma once
 // What LibreOffice shows of a text, read from the flat ODF document
-// (.fodt) it converts a file to: each paragraph's list kind and its text,
-// and each letter's bold, italic and size as LibreOffice applies them:
+// (.fodt) it converts a file to: each paragraph's list kind, its text and
+// its table cell's borders and padding, and each letter's bold, italic and size as LibreOffice applies them:
 // Hebrew and Arabic letters take the complex-script properties, Chinese,
 // Japanese and Korean ones the Asian properties, all others the western
 // ones. Styles are followed through their parents down to the default.
@@ -28,7 +28,23 @@ struct Style {
   QString parent;
   TextProps props;
   QString listStyle;  // a paragraph style's list
+  QString cellLook;   // a cell style's borders and padding
 };
+
+// A cell style's borders and padding, side by side (top, left, bottom, right).
+inline QString CellLookOf(const QXmlStreamAttributes& a) {
+  QString look;
+  for (const char* what : {"fo:border", "fo:padding"}) {
+    const QString all = a.value(QLatin1String(what)).toString();
+    look += QLatin1String(what).mid(3) + QLatin1Char('=');
+    for (const char* side : {"-top", "-left", "-bottom", "-right"}) {
+      const QString one = a.value(QLatin1String(what) + QLatin1String(side)).toString();
+      look += (one.isEmpty() ? all : one) + QLatin1Char('/');
+    }
+    look += QLatin1Char(' ');
+  }
+  return look.trimmed();
+}
 
 inline Side SideOf(QChar c) {
   switch (c.script()) {
@@ -74,6 +90,7 @@ struct Paragraph {
   QString list;  // "" outside lists, else "bullet" or "number"
   QString text;
   int cell = 0;  // the table cell it lies in, counted from 1; 0 outside tables
+  QString cellLook;
   std::vector<Letter> letters;
 };
 
@@ -111,6 +128,8 @@ class Reader {
         s.parent = QStringLiteral("(default)");
       s.listStyle = a.value(QStringLiteral("style:list-style-name")).toString();
       styles_[current_] = s;
+    } else if (name == QLatin1String("style:table-cell-properties") && !current_.isEmpty()) {
+      styles_[current_].cellLook = CellLookOf(a);
     } else if (name == QLatin1String("style:text-properties") && !current_.isEmpty() && open_.empty()) {
       ReadTextProps(a, &styles_[current_].props);
     } else if (name == QLatin1String("text:list-style")) {
@@ -122,6 +141,7 @@ class Reader {
           name.endsWith(QLatin1String("bullet")) ? QStringLiteral("bullet") : QStringLiteral("number");
     } else if (name == QLatin1String("table:table-cell")) {
       cells_.push_back(++cellCount_);
+      cellLooks_.push_back(styles_.value(a.value(QStringLiteral("table:style-name")).toString()).cellLook);
     } else if (name == QLatin1String("text:list")) {
       const QString style = a.value(QStringLiteral("text:style-name")).toString();
       lists_.push_back(style.isEmpty() && !lists_.empty() ? lists_.back() : style);
@@ -134,6 +154,7 @@ class Reader {
         o.para.list = listKinds_.value(style).value(int(lists_.size()), QStringLiteral("?"));
       }
       o.para.cell = cells_.empty() ? 0 : cells_.back();
+      if (!cellLooks_.empty()) o.para.cellLook = cellLooks_.back();
       open_.push_back(o);
     } else if (!open_.empty()) {
       Open& o = open_.back();
@@ -154,7 +175,7 @@ class Reader {
     const QString name = r.qualifiedName().toString();
     if (name == QLatin1String("style:style") || name == QLatin1String("style:default-style")) current_.clear();
     if (name == QLatin1String("text:list") && !lists_.empty()) lists_.pop_back();
-    if (name == QLatin1String("table:table-cell") && !cells_.empty()) cells_.pop_back();
+    if (name == QLatin1String("table:table-cell") && !cells_.empty()) cells_.pop_back(), cellLooks_.pop_back();
     if (open_.empty()) return;
     if (name == QLatin1String("text:span")) {
       if (open_.back().styles.size() > 1) open_.back().styles.removeLast();
@@ -220,20 +241,22 @@ class Reader {
   QString current_, currentList_;
   QStringList lists_;
   std::vector<int> cells_;
+  QStringList cellLooks_;
   int cellCount_ = 0;
   std::vector<Open> open_;
   std::vector<Paragraph> done_;
 };
 
-// One line per paragraph that holds text: its list kind, its text, and its
-// letters in runs of one look ("b", "i", the size), so that two readings
-// compare as text. Empty paragraphs are left out: LibreOffice makes them of
+// One line per paragraph that holds text: its list kind, its text, the
+// borders and padding of the cell it lies in, and its letters in runs of
+// one look ("b", "i", the size), so that two readings compare as text. Empty paragraphs are left out: LibreOffice makes them of
 // page and column breaks too.
 inline QString Describe(const std::vector<Paragraph>& paras) {
   QString out;
   for (const Paragraph& p : paras) {
     if (p.text.trimmed().isEmpty()) continue;
     out += QLatin1Char('[') + p.list + QStringLiteral("] ") + p.text.simplified() + QStringLiteral("\n  ");
+    if (p.cell) out += QStringLiteral("cell ") + p.cellLook + QStringLiteral("\n  ");
     QString run;
     QString look;
     auto flush = [&] {

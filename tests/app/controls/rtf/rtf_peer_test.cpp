@@ -160,7 +160,13 @@ TEST(RtfPeer, LibreOfficeReadsOurStoredCorpusNotesAsTheOriginals) {
   // Damaged fixtures (broken_*, fuzz_*) are for our reader alone: what
   // another reader makes of them is its own guess.
   QStringList names = QDir(CorpusDir()).entryList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name);
-  names.removeIf([](const QString& n) { return n.startsWith(QLatin1String("broken_")) || n.startsWith(QLatin1String("fuzz_")); });
+  // A date or time field shows the moment of each conversion, so two
+  // conversions need not agree on it.
+  names.removeIf([](const QString& n) {
+    return n.startsWith(QLatin1String("broken_")) || n.startsWith(QLatin1String("fuzz_")) ||
+           QString::fromLatin1(ReadAll(CorpusDir() + QLatin1Char('/') + n))
+               .contains(QRegularExpression(QStringLiteral("fldinst[^}]*\\b(TIME|DATE)\\b")));
+  });
   ASSERT_FALSE(names.isEmpty());
   QStringList originalFiles, ourFiles;
   for (const QString& name : names) {

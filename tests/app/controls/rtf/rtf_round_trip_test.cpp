@@ -344,6 +344,32 @@ TEST(RtfRoundTrip, WideRowsAreAFixedPoint) {
   EXPECT_EQ(Save(saved).toStdString(), saved.toStdString());
 }
 
+// A row's borders and padding go out as they came in, each border colour
+// by its place in the colour table written; a row that named none gets the
+// usual gap, and a paragraph's border is no row's.
+TEST(RtfRoundTrip, TableRowsKeepTheirBordersAndPadding) {
+  struct Case {
+    const char* rtf;
+    const char* row;  // how the row is written
+  } cases[] = {
+      {"{\\rtf1{\\colortbl;\\red255\\green0\\blue0;\\red128\\green128\\blue128;}"
+       "\\trowd\\trpaddfl3\\trpaddl0\\clbrdrt\\brdrdb\\brdrw10\\brdrcf2\\clpadfl3\\clpadl28\\cellx864"
+       "\\clbrdrb\\brdrs\\brdrw10\\cellx1728\\pard\\intbl Qty\\cell 1.20\\cell\\row}",
+       "{\\colortbl ;\\red128\\green128\\blue128;}\r\n\\viewkind4\\uc1\\trowd\\trpaddfl3\\trpaddl0\\clbrdrt\\brdrdb"
+       "\\brdrw10\\brdrcf1\\clpadfl3\\clpadl28\\cellx864\\clbrdrb\\brdrs\\brdrw10\\cellx1728\\pard\\intbl Qty"},
+      {"{\\rtf1\\trowd\\trgaph70\\trleft0\\cellx864\\pard\\intbl x\\cell\\row}",
+       "\\trowd\\trgaph70\\trleft0\\cellx864\\pard\\intbl x"},
+      {"{\\rtf1\\trowd\\cellx864\\pard\\intbl x\\cell\\row\\pard\\brdrb\\brdrs\\brdrw10 after\\par}",
+       "\\trowd\\trgaph108\\trleft-108\\cellx864\\pard\\intbl x\\cell\\row\r\n\\pard after"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    const QByteArray saved = Save(c.rtf);
+    EXPECT_NE(saved.indexOf(c.row), -1) << saved.toStdString();
+    EXPECT_EQ(Save(saved).toStdString(), saved.toStdString());
+  }
+}
+
 TEST(RtfReader, PlainTextIsNotTakenForRichText) {
   QTextDocument doc;
   doc.setPlainText(QStringLiteral("kept"));
