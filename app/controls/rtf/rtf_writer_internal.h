@@ -145,7 +145,7 @@ class Writer {
   };
   Sides sides_;
   bool rightToLeft_ = false;  // some text was written right to left
-  int lastStrong_ = 0;  // the direction of the paragraph's text written last
+  int lastStrong_ = 0;        // the direction of the paragraph's text written last
   WParaState para_;
   QByteArray paraSignature_;
   bool paraWritten_ = false;

@@ -100,9 +100,12 @@ class Reader {
     QXmlStreamReader r(xml);
     while (!r.atEnd()) {
       r.readNext();
-      if (r.isStartElement()) Start(r);
-      else if (r.isEndElement()) End(r);
-      else if (r.isCharacters() && !open_.empty()) AddText(r.text().toString(), true);
+      if (r.isStartElement())
+        Start(r);
+      else if (r.isEndElement())
+        End(r);
+      else if (r.isCharacters() && !open_.empty())
+        AddText(r.text().toString(), true);
     }
     return done_;
   }
@@ -117,7 +120,8 @@ class Reader {
   void Start(QXmlStreamReader& r) {
     const QString name = r.qualifiedName().toString();
     const QXmlStreamAttributes a = r.attributes();
-    if (name == QLatin1String("style:default-style") && a.value(QStringLiteral("style:family")) == QLatin1String("paragraph")) {
+    if (name == QLatin1String("style:default-style") &&
+        a.value(QStringLiteral("style:family")) == QLatin1String("paragraph")) {
       current_ = QStringLiteral("(default)");
       styles_[current_] = Style{};
     } else if (name == QLatin1String("style:style")) {
@@ -249,8 +253,8 @@ class Reader {
 
 // One line per paragraph that holds text: its list kind, its text, the
 // borders and padding of the cell it lies in, and its letters in runs of
-// one look ("b", "i", the size), so that two readings compare as text. Empty paragraphs are left out: LibreOffice makes them of
-// page and column breaks too.
+// one look ("b", "i", the size), so that two readings compare as text. Empty paragraphs are left out: LibreOffice makes
+// them of page and column breaks too.
 inline QString Describe(const std::vector<Paragraph>& paras) {
   QString out;
   for (const Paragraph& p : paras) {
@@ -264,8 +268,8 @@ inline QString Describe(const std::vector<Paragraph>& paras) {
       run.clear();
     };
     for (const Letter& l : p.letters) {
-      const QString mine = QString(l.bold ? QStringLiteral("b") : QString()) + (l.italic ? QStringLiteral("i") : QString()) +
-                           QString::number(l.size);
+      const QString mine = QString(l.bold ? QStringLiteral("b") : QString()) +
+                           (l.italic ? QStringLiteral("i") : QString()) + QString::number(l.size);
       if (mine != look) flush();
       look = mine;
       run += l.c;
