@@ -30,6 +30,16 @@ bool DrawnHere(const QTextBlock& block) {
          f.intProperty(QTextFormat::ListStyle) == QTextListFormat::ListStyleUndefined;
 }
 
+// The format of the item's first character, a picture's aside: the text
+// the number stands before.
+QTextCharFormat FirstCharacterFormat(const QTextBlock& block) {
+  for (auto it = block.begin(); !it.atEnd(); ++it) {
+    const QTextCharFormat f = it.fragment().charFormat();
+    if (!f.isImageFormat()) return f;
+  }
+  return block.charFormat();
+}
+
 }  // namespace
 
 bool Numbered(QTextListFormat::Style style) {
@@ -124,7 +134,7 @@ void DrawLabel(QPainter& painter, const QString& text, const QFont& font, Qt::La
 }
 
 void Draw(QPainter* painter, const QTextDocument* document, const QRectF& clip, const QPalette& palette,
-          int selectionStart, int selectionEnd) {
+          int selectionStart, int selectionEnd, const QColor& automatic) {
   if (!painter || !document) return;
   QAbstractTextDocumentLayout* docLayout = document->documentLayout();
   QTextBlock block = document->begin();
@@ -140,11 +150,10 @@ void Draw(QPainter* painter, const QTextDocument* document, const QRectF& clip, 
     if (text.isEmpty()) continue;
     const QTextLayout* layout = block.layout();
     if (!layout || layout->lineCount() == 0) continue;
-    // Placed and drawn as Qt draws a number: a blank before the first line's
-    // text on the side the paragraph starts from, in the font and colour of
-    // the paragraph's first character.
-    const QTextCharFormat charFormat = QTextCursor(block).charFormat();
-    QFont font(charFormat.font());
+    // Placed as Qt places a number: a blank before the first line's text on
+    // the side the paragraph starts from.
+    const QTextCharFormat charFormat = FirstCharacterFormat(block);
+    QFont font = charFormat.font().resolve(document->defaultFont());
     if (painter->device()) font = QFont(font, painter->device());
     const QFontMetrics metrics(font);
     const Qt::LayoutDirection dir = block.textDirection();
@@ -157,7 +166,8 @@ void Draw(QPainter* painter, const QTextDocument* document, const QRectF& clip, 
       painter->fillRect(r, palette.highlight());
     } else {
       QBrush fg = charFormat.foreground();
-      if (fg == Qt::NoBrush) fg = palette.text();
+      if (fg.style() == Qt::NoBrush)
+        fg = automatic.isValid() && charFormat.boolProperty(richtext::kAutoColor) ? QBrush(automatic) : palette.text();
       painter->setPen(QPen(fg, 0));
     }
     DrawLabel(*painter, text, font, dir, QPointF(r.left(), top));

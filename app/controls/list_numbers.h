@@ -9,6 +9,7 @@
 #include <QTextListFormat>
 #include <Qt>
 
+class QColor;
 class QFont;
 class QFontMetrics;
 class QPainter;
@@ -53,10 +54,12 @@ void DrawLabel(QPainter& painter, const QString& text, const QFont& font, Qt::La
                const QPointF& at);
 
 // Draws the numbers of such items whose paragraphs meet the clip, in
-// document coordinates, with the palette's text colour where the item's
-// text names none; an item whose first character is in the selection
-// [selectionStart, selectionEnd) gets the palette's selection colours.
+// document coordinates, in the font and colour the item's first character
+// is drawn in: its own colour, else `automatic` (where valid) for text of
+// the automatic colour, else the palette's text colour. An item whose first
+// character is in the selection [selectionStart, selectionEnd) gets the
+// palette's selection colours.
 void Draw(QPainter* painter, const QTextDocument* document, const QRectF& clip, const QPalette& palette,
-          int selectionStart = -1, int selectionEnd = -1);
+          int selectionStart = -1, int selectionEnd = -1, const QColor& automatic = QColor());
 
 }  // namespace list_numbers

@@ -44,7 +44,7 @@ void TMyCustomRichEdit::paintEvent(QPaintEvent* e) {
   const QRectF area = QRectF(e->rect()).translated(offset);
   p.setClipRect(area);
   const QTextCursor c = textCursor();
-  list_numbers::Draw(&p, document(), area, palette(), c.selectionStart(), c.selectionEnd());
-  list_markers::Repaint(p, *document(), area,
-                        MarkerLook(palette(), highlighter_ ? highlighter_->AutoColor() : QColor(), c));
+  const QColor automatic = highlighter_ ? highlighter_->AutoColor() : QColor();
+  list_numbers::Draw(&p, document(), area, palette(), c.selectionStart(), c.selectionEnd(), automatic);
+  list_markers::Repaint(p, *document(), area, MarkerLook(palette(), automatic, c));
 }

@@ -134,6 +134,11 @@ enum BlockProperty : int {
   // paragraph in a list. Its native text indent stays 0 so that the marker
   // is drawn in the hanging area; plain paragraphs use the native indent.
   kListFirstIndentTwips,
+  // QString: the borders and padding of a table row and its cells as read,
+  // as control words without their backslash, separated by blanks: the
+  // row's words, then for each cell a "|" and its words. A border colour
+  // is "brdrcf#rrggbb".
+  kTableRowLook,
 };
 
 enum TableStyle : int {

@@ -276,6 +276,7 @@ QTextBlockFormat DocumentBuilder::BlockFormatOf(const Para& para, const ListPlac
   if (para.tableRow) {
     f.setProperty(kTableStyle, int(kTableRow));
     f.setProperty(kTableCells, para.cells);
+    if (!para.rowLook.isEmpty()) f.setProperty(kTableRowLook, para.rowLook);
   }
   return f;
 }

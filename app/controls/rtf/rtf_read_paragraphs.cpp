@@ -10,7 +10,10 @@ void Reader::ParaWord(Kw kw, const Token& t) {
   ParaState& p = cur_.para;
   const int n = t.param;
   switch (kw) {
-    case Kw::Pard: p = ParaState{}; return;
+    case Kw::Pard:
+      p = ParaState{};
+      rowDef_ = false;
+      return;
     case Kw::PageBreak:
       // A break ends the paragraph that is open; right after a paragraph
       // mark none is (LibreOffice writes \par\sect at each section change).
@@ -63,13 +66,22 @@ void Reader::ParaWord(Kw kw, const Token& t) {
     case Kw::CbPat: p.back = Clamp(n, 0, 0xFFFF); return;
     case Kw::Ilvl: p.ilvl = Clamp(n, 0, kMaxListLevels - 1); return;
     case Kw::Intbl: p.intbl = true; return;
-    case Kw::Trowd: rowCells_.clear(); return;
+    case Kw::Trowd:
+      rowCells_.clear();
+      rowWords_.clear(), cellWords_.clear(), cellLooks_.clear();
+      rowDef_ = true;
+      cellBorder_ = false;
+      return;
     case Kw::Cellx:
       if (rowCells_.size() < 1024) {
         if (!rowCells_.isEmpty()) rowCells_ += QLatin1Char(' ');
         rowCells_ += QString::number(Clamp(n, -kMaxTwips, kMaxTwips));
+        cellLooks_ += QLatin1Char('|') + cellWords_;
       }
+      cellWords_.clear();
+      cellBorder_ = false;
       return;
+    case Kw::RowLook: RowLookWord(t); return;
     case Kw::Cell:
     case Kw::NestCell: {
       const int skip = skipChars_;
@@ -83,6 +95,25 @@ void Reader::ParaWord(Kw kw, const Token& t) {
     case Kw::NestRow: EndParagraph(true); return;
     default: return;
   }
+}
+
+// A word of the row's look, outside a row's definition none (paragraph
+// borders are not kept).
+void Reader::RowLookWord(const Token& t) {
+  if (!rowDef_ || rowWords_.size() + cellWords_.size() + cellLooks_.size() > 0x10000) return;
+  const std::string_view word = t.word;
+  if (word.substr(0, 2) == "tr") cellBorder_ = false;
+  if (word.substr(0, 2) == "cl") cellBorder_ = true;
+  QString& to = word.substr(0, 2) == "tr" || (word.substr(0, 2) != "cl" && !cellBorder_) ? rowWords_ : cellWords_;
+  QString text = QString::fromLatin1(word.data(), qsizetype(word.size()));
+  if (word == "brdrcf") {
+    if (t.param <= 0 || size_t(t.param) >= model_->colors.size() || !model_->colors[size_t(t.param)].isValid()) return;
+    text += model_->colors[size_t(t.param)].name();
+  } else if (t.hasParam) {
+    text += QString::number(Clamp(t.param, -kMaxTwips, kMaxTwips));
+  }
+  if (!to.isEmpty()) to += QLatin1Char(' ');
+  to += text;
 }
 
 void Reader::EndParagraph(bool tableRow) {
@@ -99,6 +130,8 @@ void Reader::EndParagraph(bool tableRow) {
   if (tableRow) {
     para.tableRow = true;
     para.cells = rowCells_;
+    if (!rowWords_.isEmpty() || cellLooks_.count(QLatin1Char('|')) < cellLooks_.size())
+      para.rowLook = rowWords_ + cellLooks_;
   }
   model_->paras.emplace_back();
 }

@@ -70,7 +70,7 @@ enum class Kw : int {
   AnimText, Expnd, Expndtw, Kerning, Lang, Af, Ab, Ai, Afs, Dbch, Hich, Loch, Rtlch, Ltrch,
   // paragraphs
   Pard, Par, PageBreak, RtlPar, LtrPar, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tb, Tqr, Tqc, Tqdec, OutlineLevel,
-  Ls, CbPat, Intbl, Trowd, Cellx, Cell, Row, NestCell, NestRow,
+  Ls, CbPat, Intbl, Trowd, Cellx, Cell, Row, NestCell, NestRow, RowLook,
   // numbering
   PnLvlBlt, PnLvlBody, PnLvlCont, PnLvl, PnDec, PnUcLtr, PnLcLtr, PnUcRm, PnLcRm, PnStart, PnIndent, PnF,
   ListId, LevelNfc, LevelStartAt, LevelText, Ilvl,
@@ -178,6 +178,7 @@ class Reader {
   int CodePageOfFont(int font) const;
   // Paragraphs and table rows (rtf_read_paragraphs.cpp).
   void ParaWord(Kw kw, const Token& t);
+  void RowLookWord(const Token& t);
   void EndParagraph(bool tableRow);
   // Numbering and the list tables (rtf_read_lists.cpp).
   void PnWord(Kw kw, int n);
@@ -223,6 +224,11 @@ class Reader {
   int skipChars_ = 0;
   bool cellTabLast_ = false;  // the paragraph ends in the tab of a \cell
   QString rowCells_;
+  // The borders and padding of the row being defined (\trowd up to \pard):
+  // the row's words and its cells' (see kTableRowLook).
+  bool rowDef_ = false;
+  bool cellBorder_ = false;  // border words go to the cell, not the row
+  QString rowWords_, cellWords_, cellLooks_;
 
   PnState pn_;
   QString pnText_;

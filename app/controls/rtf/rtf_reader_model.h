@@ -112,6 +112,7 @@ struct Para {
   CharState mark;  // the format at the paragraph's end
   bool tableRow = false;
   QString cells;
+  QString rowLook;  // see kTableRowLook
 };
 
 struct CharStateHash {

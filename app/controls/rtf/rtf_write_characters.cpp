@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTextFragment>
 
+#include <algorithm>
+
 namespace rtf {
 namespace writing {
 
@@ -74,11 +76,11 @@ void Writer::CharChanges(const CharState& target) {
   // other readers draw by \ab and \ai alone.
   if (t.bold != c.bold) {
     t.bold ? (Keyword("b"), Keyword("ab")) : (Keyword("b", 0), Keyword("ab", 0));
-    sides_.bold[size_t(c.rtl)] = t.bold;
+    sides_.bold[size_t(std::max(c.rtl, 0))] = t.bold;
   }
   if (t.italic != c.italic) {
     t.italic ? (Keyword("i"), Keyword("ai")) : (Keyword("i", 0), Keyword("ai", 0));
-    sides_.italic[size_t(c.rtl)] = t.italic;
+    sides_.italic[size_t(std::max(c.rtl, 0))] = t.italic;
   }
   if (t.underline != c.underline) {
     switch (t.underline) {
@@ -112,7 +114,12 @@ void Writer::CharChanges(const CharState& target) {
   if (t.kerning != c.kerning) Keyword("kerning", t.kerning / 10);
   if (t.lang != c.lang) Keyword("lang", t.lang);
   if (t.font != c.font) Keyword("f", t.font);
-  if (t.size != c.size) Keyword("fs", t.size);
+  if (t.size != c.size) {
+    Keyword("fs", t.size);
+    // Once text ran right to left, a reader may take \afs for it.
+    if (rightToLeft_) Keyword("afs", t.size);
+    sides_.size[size_t(std::max(c.rtl, 0))] = t.size;
+  }
   cur_ = t;
 }
 
@@ -131,21 +138,43 @@ int StrongDirection(QChar c) {
 
 }  // namespace
 
-// Names the direction of the text that follows, and gives bold and italic
-// again for it where a reader of directions holds them otherwise.
-void Writer::Direction(int rtl) {
+// Bold, italic and size of the state, for the direction named last.
+void Writer::SideFormats(const CharState& state) {
+  state.bold ? (Keyword("b"), Keyword("ab")) : (Keyword("b", 0), Keyword("ab", 0));
+  state.italic ? (Keyword("i"), Keyword("ai")) : (Keyword("i", 0), Keyword("ai", 0));
+  Keyword("fs", state.size);
+  Keyword("afs", state.size);
+}
+
+// Names the direction of the text that follows, and gives bold, italic and
+// size again for it where a reader of directions holds them otherwise;
+// where the direction is not named (after \pard), all three, of the run
+// that follows.
+void Writer::Direction(int rtl, const CharState& target) {
   if (rtl == cur_.rtl) return;
+  if (rtl) rightToLeft_ = true;
   Keyword(rtl ? "rtlch" : "ltrch");
-  cur_.rtl = rtl;
   Sides& s = sides_;
-  if (s.bold[size_t(rtl)] != cur_.bold) {
-    cur_.bold ? (Keyword("b"), Keyword("ab")) : (Keyword("b", 0), Keyword("ab", 0));
-    s.bold[size_t(rtl)] = cur_.bold;
+  if (cur_.rtl < 0) {
+    cur_.rtl = rtl;
+    SideFormats(target);
+    cur_.bold = target.bold;
+    cur_.italic = target.italic;
+    cur_.size = target.size;
+  } else {
+    cur_.rtl = rtl;
+    if (s.bold[size_t(rtl)] != cur_.bold)
+      cur_.bold ? (Keyword("b"), Keyword("ab")) : (Keyword("b", 0), Keyword("ab", 0));
+    if (s.italic[size_t(rtl)] != cur_.italic)
+      cur_.italic ? (Keyword("i"), Keyword("ai")) : (Keyword("i", 0), Keyword("ai", 0));
+    if (s.size[size_t(rtl)] != cur_.size) {
+      Keyword("fs", cur_.size);
+      Keyword("afs", cur_.size);
+    }
   }
-  if (s.italic[size_t(rtl)] != cur_.italic) {
-    cur_.italic ? (Keyword("i"), Keyword("ai")) : (Keyword("i", 0), Keyword("ai", 0));
-    s.italic[size_t(rtl)] = cur_.italic;
-  }
+  s.bold[size_t(rtl)] = cur_.bold;
+  s.italic[size_t(rtl)] = cur_.italic;
+  s.size[size_t(rtl)] = cur_.size;
 }
 
 // Text of one format, cut where its direction changes: each piece names its
@@ -154,6 +183,20 @@ void Writer::Direction(int rtl) {
 // paragraph's start, the paragraph's own), so where the pieces are cut
 // depends on the text alone, not on where its formats change.
 void Writer::RunText(const QChar* p, qsizetype n, const CharState& state, int codePage, bool table) {
+  if (!table || !rightToLeft_) return RunPiece(p, n, state, codePage, table);
+  // Each cell names its direction again.
+  for (qsizetype tab; (tab = std::find(p, p + n, QLatin1Char('\t')) - p) < n;) {
+    RunPiece(p, tab, state, codePage, table);
+    CharChanges(state);
+    Text(p + tab, 1, codePage, table);
+    cur_.rtl = -1;
+    p += tab + 1;
+    n -= tab + 1;
+  }
+  RunPiece(p, n, state, codePage, table);
+}
+
+void Writer::RunPiece(const QChar* p, qsizetype n, const CharState& state, int codePage, bool table) {
   if (n <= 0) return;
   if (!cur_.rtl && !lastStrong_) {
     // Below U+0590 no script runs right to left: Latin text needs no cut.
@@ -175,7 +218,7 @@ void Writer::RunText(const QChar* p, qsizetype n, const CharState& state, int co
     qsizetype end = i + 1;
     int next = dir;
     while (end < n && (next = directionOf(p[end])) == dir) ++end;
-    Direction(dir);
+    Direction(dir, state);
     CharChanges(state);
     Text(p + i, end - i, codePage, table);
     i = end;

@@ -4,6 +4,7 @@
 #include "controls/rtf/rtf_writer_internal.h"
 
 #include <QTextBlock>
+#include <QRegularExpression>
 #include <QTextList>
 
 #include <algorithm>
@@ -158,6 +159,24 @@ QByteArray Writer::ParaSignature(const WParaState& w) {
   return saved;
 }
 
+// Words of a row's look (kTableRowLook): each a control word with its
+// number; a border colour by its value, which gets its place in the colour
+// table here.
+void Writer::RowLook(const QString& words) {
+  static const QRegularExpression kWord(QStringLiteral("^([a-z]+)(-?[0-9]+)?$"));
+  for (const QString& word : words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    if (word.startsWith(QLatin1String("brdrcf#"))) {
+      const QColor color(word.mid(6));
+      if (color.isValid()) Keyword("brdrcf", ColorIndex(color));
+      continue;
+    }
+    const QRegularExpressionMatch m = kWord.match(word);
+    if (!m.hasMatch()) continue;
+    const QByteArray name = m.captured(1).toLatin1();
+    m.captured(2).isEmpty() ? Keyword(name.constData()) : Keyword(name.constData(), m.captured(2).toInt());
+  }
+}
+
 void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
   const WParaState& w = ParaOfCached(block);
   if (w.inList) {
@@ -169,17 +188,28 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
   const bool newPara = !paraWritten_ || signature != paraSignature_ || w.table || para_.table;
   paraSignature_ = signature;
   if (w.table) {
-    out_ += "\\trowd\\trgaph108\\trleft-108";
-    const QStringList cells =
-        block.blockFormat().stringProperty(kTableCells).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QTextBlockFormat f = block.blockFormat();
+    const QStringList cells = f.stringProperty(kTableCells).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // The borders and padding as read; a row made here gets the usual gap.
+    const QStringList look = f.stringProperty(kTableRowLook).split(QLatin1Char('|'));
+    Keyword("trowd");
+    if (look.size() == 1 && look[0].isEmpty()) {
+      Keyword("trgaph", 108);
+      Keyword("trleft", -108);
+    } else {
+      RowLook(look[0]);
+    }
     const int count = int(block.text().count(QLatin1Char('\t'))) + 1;
-    for (int k = 0; k < std::max<int>(count, int(cells.size())); ++k)
+    for (int k = 0; k < std::max<int>(count, int(cells.size())); ++k) {
+      if (k + 1 < look.size()) RowLook(look[k + 1]);
       // Invented edges stay within what the reader accepts (0x7FFF * 3
       // twips), so a note saved, loaded and saved again is unchanged.
       Keyword("cellx", k < cells.size() ? cells[k].toInt() : std::min((k + 1) * 1440, 0x7FFF * 3));
+    }
   }
   if (newPara) {
     Keyword("pard");
+    if (rightToLeft_) cur_.rtl = -1;
     if (w.table) Keyword("intbl");
     if (w.inList) Numbering(block, w, true);
     ParaProps(w);

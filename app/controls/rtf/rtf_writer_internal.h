@@ -100,8 +100,10 @@ class Writer {
   void Keyword(const char* word);
   void Keyword(const char* word, int value);
   void CharChanges(const CharState& t);
-  void Direction(int rtl);
+  void Direction(int rtl, const CharState& target);
+  void SideFormats(const CharState& state);
   void RunText(const QChar* p, qsizetype n, const CharState& state, int codePage, bool table);
+  void RunPiece(const QChar* p, qsizetype n, const CharState& state, int codePage, bool table);
   void ParaProps(const WParaState& p);
   void Numbering(const QTextBlock& block, const WParaState& p, bool pnGroup);
   void PnGroup(const WParaState& w);
@@ -114,6 +116,7 @@ class Writer {
   void Literal(char c);
   void Picture(const QTextImageFormat& f);
   void Block(const QTextBlock& block, int from, int to, bool withMark);
+  void RowLook(const QString& words);
   bool Placeholder(QTextBlock::iterator& it, int from, int to);
   void EnterField(const FieldRef& field);
   int ListNumberOf(const QTextList* list, const QTextListFormat& format, const WParaState& w);
@@ -130,14 +133,19 @@ class Writer {
   std::vector<QColor> colors_;
   QHash<QRgb, int> colorIndex_;
   CharState cur_;
-  // Readers that keep bold and italic apart for left-to-right and
-  // right-to-left text (LibreOffice) take \b, \ab, \i and \ai for the
-  // direction named last (\ltrch, \rtlch): what each direction holds.
+  // Readers that keep bold, italic and size apart for left-to-right and
+  // right-to-left text (LibreOffice) take \b, \ab, \i, \ai, \fs and \afs
+  // for the direction named last (\ltrch, \rtlch): what each direction
+  // holds. Such a reader forgets the direction at \pard, so once the text
+  // has run right to left, cur_.rtl is -1 (not named) after each \pard and
+  // each \cell, and the first run names its direction and formats again.
   struct Sides {
     std::array<int, 2> bold{}, italic{};
+    std::array<int, 2> size{24, 24};
   };
   Sides sides_;
-  int lastStrong_ = 0;  // the direction of the paragraph's text written last
+  bool rightToLeft_ = false;  // some text was written right to left
+  int lastStrong_ = 0;        // the direction of the paragraph's text written last
   WParaState para_;
   QByteArray paraSignature_;
   bool paraWritten_ = false;

@@ -18,6 +18,7 @@
 #include "controls/rtf/rtf_writer.h"
 #include "support/outside_tool.h"
 #include "support/rich_edit_fixture.h"
+#include "flat_odt_looks.h"
 
 namespace {
 
@@ -43,6 +44,13 @@ bool Convert(const QString& soffice, const QString& profile, const QStringList& 
 
 bool ConvertToText(const QString& soffice, const QString& profile, const QStringList& files, const QString& outDir) {
   return Convert(soffice, profile, files, outDir, QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral(".txt"));
+}
+
+QString CorpusDir() { return QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/corpus"); }
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QString ReadText(const QString& path) {
@@ -133,6 +141,58 @@ TEST(RtfPeer, LibreOfficeShowsStoredRightToLeftBoldAndItalic) {
   EXPECT_EQ(StylesOf(page, QStringLiteral("Latin")), "b");
   EXPECT_EQ(StylesOf(page, U("\u05e2\u05d1\u05e8\u05d9\u05ea")), "b");
   EXPECT_EQ(StylesOf(page, QStringLiteral("end")), "");
+}
+
+// Every note of the corpus, loaded into the editor and stored, is what
+// LibreOffice reads from the file it came from: the same paragraphs, list
+// kinds and text, and each letter in the same bold, italic and size (a
+// right-to-left word letter by letter, as LibreOffice keeps its own bold,
+// italic and size for it).
+TEST(RtfPeer, LibreOfficeReadsOurStoredCorpusNotesAsTheOriginals) {
+  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (soffice.isEmpty()) SKIP_WITHOUT_OUTSIDE_TOOL("LibreOffice (soffice)");
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString originals = dir.filePath(QStringLiteral("originals"));
+  const QString ours = dir.filePath(QStringLiteral("ours"));
+  QDir().mkpath(originals);
+  QDir().mkpath(ours);
+  // Damaged fixtures (broken_*, fuzz_*) are for our reader alone: what
+  // another reader makes of them is its own guess.
+  QStringList names = QDir(CorpusDir()).entryList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name);
+  // A date or time field shows the moment of each conversion, so two
+  // conversions need not agree on it.
+  names.removeIf([](const QString& n) {
+    return n.startsWith(QLatin1String("broken_")) || n.startsWith(QLatin1String("fuzz_")) ||
+           QString::fromLatin1(ReadAll(CorpusDir() + QLatin1Char('/') + n))
+               .contains(QRegularExpression(QStringLiteral("fldinst[^}]*\\b(TIME|DATE)\\b")));
+  });
+  ASSERT_FALSE(names.isEmpty());
+  QStringList originalFiles, ourFiles;
+  for (const QString& name : names) {
+    EditorFixture edit;
+    LoadNote(*edit, ReadAll(CorpusDir() + QLatin1Char('/') + name));
+    QFile out(ours + QLatin1Char('/') + name);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(StoreNote(*edit));
+    originalFiles << CorpusDir() + QLatin1Char('/') + name;
+    ourFiles << out.fileName();
+  }
+  const QString profile = dir.filePath(QStringLiteral("profile"));
+  // A file LibreOffice does not open at all has nothing to compare.
+  Convert(soffice, profile, originalFiles, originals, QStringLiteral("fodt"), QStringLiteral(".fodt"));
+  Convert(soffice, profile, ourFiles, ours, QStringLiteral("fodt"), QStringLiteral(".fodt"));
+  int compared = 0;
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    const QString fodt = QLatin1Char('/') + QFileInfo(name).completeBaseName() + QStringLiteral(".fodt");
+    if (!QFile::exists(originals + fodt)) continue;
+    ++compared;
+    ASSERT_TRUE(QFile::exists(ours + fodt));
+    EXPECT_EQ(flat_odt::Describe(flat_odt::Reader().Read(ReadAll(ours + fodt))).toStdString(),
+              flat_odt::Describe(flat_odt::Reader().Read(ReadAll(originals + fodt))).toStdString());
+  }
+  EXPECT_GE(compared, names.size() / 2);
 }
 
 }  // namespace

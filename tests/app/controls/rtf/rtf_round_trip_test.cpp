@@ -326,7 +326,9 @@ TEST(RtfRoundTrip, RightToLeftRunsAreCutByTheTextNotByItsFormats) {
   c.insertText(text.left(8), unwritten);
   c.insertText(text.mid(8), QTextCharFormat());
   const QByteArray saved = rtf::WriteDocument(whole);
-  const qsizetype hebrew = saved.indexOf("-\\u1488?\\u1489? 283 \\ltrch Second");
+  // The size set for the right-to-left text is given again for the
+  // left-to-right text, which readers of directions size apart.
+  const qsizetype hebrew = saved.indexOf("-\\u1488?\\u1489? 283 \\ltrch\\fs18\\afs18 Second");
   EXPECT_NE(hebrew, -1) << saved.toStdString();
   EXPECT_LT(saved.indexOf("\\rtlch"), hebrew);
   EXPECT_EQ(rtf::WriteDocument(cut).toStdString(), saved.toStdString());
@@ -340,6 +342,32 @@ TEST(RtfRoundTrip, WideRowsAreAFixedPoint) {
   rtf += "\\row}";
   const QByteArray saved = Save(rtf);
   EXPECT_EQ(Save(saved).toStdString(), saved.toStdString());
+}
+
+// A row's borders and padding go out as they came in, each border colour
+// by its place in the colour table written; a row that named none gets the
+// usual gap, and a paragraph's border is no row's.
+TEST(RtfRoundTrip, TableRowsKeepTheirBordersAndPadding) {
+  struct Case {
+    const char* rtf;
+    const char* row;  // how the row is written
+  } cases[] = {
+      {"{\\rtf1{\\colortbl;\\red255\\green0\\blue0;\\red128\\green128\\blue128;}"
+       "\\trowd\\trpaddfl3\\trpaddl0\\clbrdrt\\brdrdb\\brdrw10\\brdrcf2\\clpadfl3\\clpadl28\\cellx864"
+       "\\clbrdrb\\brdrs\\brdrw10\\cellx1728\\pard\\intbl Qty\\cell 1.20\\cell\\row}",
+       "{\\colortbl ;\\red128\\green128\\blue128;}\r\n\\viewkind4\\uc1\\trowd\\trpaddfl3\\trpaddl0\\clbrdrt\\brdrdb"
+       "\\brdrw10\\brdrcf1\\clpadfl3\\clpadl28\\cellx864\\clbrdrb\\brdrs\\brdrw10\\cellx1728\\pard\\intbl Qty"},
+      {"{\\rtf1\\trowd\\trgaph70\\trleft0\\cellx864\\pard\\intbl x\\cell\\row}",
+       "\\trowd\\trgaph70\\trleft0\\cellx864\\pard\\intbl x"},
+      {"{\\rtf1\\trowd\\cellx864\\pard\\intbl x\\cell\\row\\pard\\brdrb\\brdrs\\brdrw10 after\\par}",
+       "\\trowd\\trgaph108\\trleft-108\\cellx864\\pard\\intbl x\\cell\\row\r\n\\pard after"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    const QByteArray saved = Save(c.rtf);
+    EXPECT_NE(saved.indexOf(c.row), -1) << saved.toStdString();
+    EXPECT_EQ(Save(saved).toStdString(), saved.toStdString());
+  }
 }
 
 TEST(RtfReader, PlainTextIsNotTakenForRichText) {
