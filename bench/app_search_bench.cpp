@@ -7,7 +7,11 @@
 // next from the first item to the last and the found list, on the document
 // just opened and again with nothing changed, beside `grep -rl` over the
 // same notes as RTF files and the library's part of reading every note,
-// one after another and on the search's worker threads.
+// one after another and on the search's worker threads. The row
+// scale/find_then_next is the user's path: Find from the first item, then
+// Find next again, each repetition beside grep, with a table of their
+// ratios to grep printed at the end (ORLUNE_SEARCH_SIZES=30000
+// --benchmark_filter=find_then runs it alone).
 //
 // The document: 5,000 items up to 8 deep, formatted notes of 2 to 20 KB,
 // four attachments per item (1 to 200 KB, half zlib-packed text, half stored
@@ -33,11 +37,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QDirIterator>
-#include <algorithm>
-#include <cstdio>
 #include <QKeyEvent>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
