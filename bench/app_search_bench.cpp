@@ -7,7 +7,11 @@
 // next from the first item to the last and the found list, on the document
 // just opened and again with nothing changed, beside `grep -rl` over the
 // same notes as RTF files and the library's part of reading every note,
-// one after another and on the search's worker threads.
+// one after another and on the search's worker threads. The row
+// scale/find_then_next is the user's path: Find from the first item, then
+// Find next again, each repetition beside grep, with a table of their
+// ratios to grep printed at the end (ORLUNE_SEARCH_SIZES=30000
+// --benchmark_filter=find_then runs it alone).
 //
 // The document: 5,000 items up to 8 deep, formatted notes of 2 to 20 KB,
 // four attachments per item (1 to 200 KB, half zlib-packed text, half stored
@@ -34,8 +38,10 @@
 
 #include <QDirIterator>
 #include <QKeyEvent>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -523,6 +529,77 @@ void BM_ScaleExportFloor(benchmark::State& state) {
   Dvk().dvk_close(doc);
 }
 
+// The user's path at scale, beside grep in the same repetition: on the
+// document just opened, Find from the first item (to the last item, where
+// the word stands), then Find next again (from that item on, wrapping
+// around after "Search next ... not found" is answered Yes, and back to the
+// same item). Each repetition times grep, the first search and the second
+// in turn; the ratios to grep are printed as a table after the report.
+struct TUserPathTimes {
+  std::vector<double> grep, first, again;
+};
+std::map<int, TUserPathTimes>& UserPathTimes() {
+  static std::map<int, TUserPathTimes> times;
+  return times;
+}
+
+void BM_ScaleFindThenNext(benchmark::State& state) {
+  const int items = int(state.range(0));
+  const TScaleDocument& d = ScaleDocument(items);
+  TMainForm& form = Form();
+  const std::string grep = std::string("grep -rl ") + kLastWord + " '" + d.notesFolder + "' | wc -l > '" +
+                           InBenchFolder("grep.out") + "'";
+  if (std::system(grep.c_str()) != 0) std::abort();  // grep's files as warm as the document
+  TUserPathTimes& times = UserPathTimes()[items];
+  const std::string last = ScaleItemPath(items - 1);
+  int hits = 0;
+  for (auto _ : state) {
+    OpenScale(d, true);
+    form.SelectNode(form.GetFirstNode());
+    ConfigOptions.FindOptions = __TFindOptions(kLastWord, __TFindOptions::kInEditor, __TFindOptions::kRewind,
+                                               __TFindOptions::kDown);
+    const double g = Seconds([&] {
+      if (std::system(grep.c_str()) != 0) std::abort();
+    });
+    const double first = Seconds([&] { form.Menu_FindNextClick(&form); });
+    hits = int(form.GetNodePath(form.SelectedNode()) == last);
+    prompts.AnswerMessageBox(IDYES);  // "Search next '...' not found. Do you want to rewind ...?"
+    const double again = Seconds([&] { form.Menu_FindNextClick(&form); });
+    hits += int(form.GetNodePath(form.SelectedNode()) == last);
+    times.grep.push_back(g);
+    times.first.push_back(first);
+    times.again.push_back(again);
+    state.SetIterationTime(first + again);
+    state.counters["grep_ms"] = g * 1e3;
+    state.counters["first_ms"] = first * 1e3;
+    state.counters["again_ms"] = again * 1e3;
+  }
+  state.counters["hits"] = hits;  // 2: both searches ended on the last item
+}
+
+double LoadAverage() {
+  double load = 0;
+  return ::getloadavg(&load, 1) == 1 ? load : -1;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void PrintUserPathTable() {
+  if (UserPathTimes().empty()) return;
+  std::printf("\nFind from the first item, then Find next again (medians, ms; load average %.1f)\n",
+              LoadAverage());
+  std::printf("%8s %10s %10s %10s %10s %10s\n", "items", "grep", "first", "again", "first/grep", "again/grep");
+  for (const auto& [items, t] : UserPathTimes()) {
+    const double g = Median(t.grep), f = Median(t.first), a = Median(t.again);
+    std::printf("%8d %10.1f %10.1f %10.1f %10.2f %10.3f\n", items, g * 1e3, f * 1e3, a * 1e3, f / g, a / g);
+  }
+}
+
 void Register() {
   const int reps = Reps();
   auto setup = [reps](benchmark::internal::Benchmark* b) {
@@ -557,6 +634,7 @@ void Register() {
                 ->Args({items, list, 1}));
       setup(benchmark::RegisterBenchmark(("scale" + what + "/grep/" + n).c_str(), BM_ScaleGrep)->Args({items, list}));
     }
+    setup(benchmark::RegisterBenchmark(("scale/find_then_next/" + n).c_str(), BM_ScaleFindThenNext)->Arg(items));
     setup(benchmark::RegisterBenchmark(("scale/notes_export_floor/" + n).c_str(), BM_ScaleExportFloor)
               ->Args({items, 0}));
     setup(benchmark::RegisterBenchmark(("scale/notes_export_floor_threads/" + n).c_str(), BM_ScaleExportFloor)
@@ -577,6 +655,7 @@ int main(int argc, char** argv) {
   if (!mkdtemp(runtime)) return 1;
   setenv("XDG_RUNTIME_DIR", runtime, 1);
   const int result = RunWindowBenchmarks(argc, argv, Register);
+  PrintUserPathTable();
   MyTools::RemoveTree(runtime);
   return result;
 }

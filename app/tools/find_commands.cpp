@@ -76,7 +76,7 @@ class TOutlineWalk {
 
   bool Walk(TTreeNode* start, TStep step, const char* promptKey, const char* prompt) {
     QTreeWidget* tree = form_.MyTreeView1;
-    search_.SetWalk(step, nullptr);
+    search_.SetWalk(step, nullptr, start);
     for (TTreeNode* n = step(tree, start); n; n = step(tree, n)) {
       if (Visit(n)) return true;
       if (n == start) break;

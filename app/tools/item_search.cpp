@@ -5,6 +5,7 @@
 #include <QTextDocument>
 #include <QTreeWidgetItem>
 #include <optional>
+#include <utility>
 
 #include "common/my_exception.h"
 #include "common/ascii_case.h"
@@ -149,13 +150,17 @@ void TItemSearch::ReadAhead(TTreeNode* item) {
   TNotesTextCache& texts = form_.Session().NotesTexts();
   std::vector<TParallelNotesReader::TNote> notes;
   QTreeWidget* tree = form_.MyTreeView1;
+  auto take = [&](TTreeNode* n) {
+    TFolderEntry* folder = nullptr;
+    TFileEntry* entry = nullptr;
+    if (!EntriesOf(n, KnownEntriesOf(n), true, folder, entry) || !entry || texts.Find(folder, entry)) return;
+    notes.push_back({folder, entry, {}, false});
+  };
+  if (TTreeNode* also = std::exchange(also_, nullptr); also && also != item) take(also);
   size_t looked = 0;
   for (TTreeNode* n = item; n && notes.size() < batch_ && looked < 4 * batch_; n = step_(tree, n), ++looked) {
     if (within_ && !IsBelow(n, within_)) break;
-    TFolderEntry* folder = nullptr;
-    TFileEntry* entry = nullptr;
-    if (!EntriesOf(n, KnownEntriesOf(n), true, folder, entry) || !entry || texts.Find(folder, entry)) continue;
-    notes.push_back({folder, entry, {}, false});
+    take(n);
   }
   if (notes.size() < 2) return;  // one note is read where it is searched
   if (!reader_) reader_ = std::make_unique<TParallelNotesReader>(*form_.Dvk());

@@ -60,9 +60,14 @@ class TItemSearch {
   // only those below within when it is set: the notes of the items ahead
   // are then read many at once, before the step reaches them.
   using TStep = TTreeNode* (*)(QTreeWidget*, TTreeNode*);
-  void SetWalk(TStep step, TTreeNode* within) {
+  // A walk that comes round to the item it started at (whose notes were
+  // searched in the editor) names it as also: its stored notes are read
+  // with the first batch, so that they are kept for the searches after
+  // and a search from the next item on finds every note kept.
+  void SetWalk(TStep step, TTreeNode* within, TTreeNode* also = nullptr) {
     step_ = step;
     within_ = within;
+    also_ = also;
   }
 
  private:
@@ -90,6 +95,7 @@ class TItemSearch {
   std::string path_;
   TStep step_ = nullptr;
   TTreeNode* within_ = nullptr;
+  TTreeNode* also_ = nullptr;
   std::unique_ptr<TParallelNotesReader> reader_;
   size_t batch_ = 0;
 };

@@ -1,10 +1,13 @@
 // Reading many notes at once.
 #include "tools/parallel_notes_reader.h"
 
-#include <QFile>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <latch>
 
 #include "common/temp_file.h"
@@ -60,8 +63,20 @@ TReadBack ReadBackStoredFile(TDVK_DllWrapper& dvk, TFileEntry* file, TFreshTempN
   TAutoRemoveFile remove(disk.c_str(), true);
   if (size < 0) return TReadBack::kExportFailed;
   if (size == 0) return TReadBack::kRead;
-  QFile exported(QString::fromLocal8Bit(disk.c_str()));
-  if (!exported.open(QIODevice::ReadOnly)) return TReadBack::kNoFile;
-  bytes = exported.readAll();
-  return TReadBack::kRead;
+  // The export's size is known: one open and one read, without QFile's look
+  // at the file first (a search reads back thousands of small files).
+  const int fd = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return TReadBack::kNoFile;
+  bytes.resize(size);
+  qsizetype got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, bytes.data() + got, size_t(size - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += n;
+  }
+  ::close(fd);
+  if (got == size) return TReadBack::kRead;
+  bytes.clear();  // a file cut meanwhile, or a read that failed, is not the stored one
+  return TReadBack::kNoFile;
 }

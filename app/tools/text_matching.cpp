@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 #include <QStringDecoder>
-#include <QTextDocument>
 
 #include "controls/my_rich_edit.h"
 #include "controls/rtf/rtf_reader.h"
@@ -358,8 +357,10 @@ QString NotesSearchText(const QByteArray& input) {
   const qsizetype zero = input.indexOf('\0');
   const QByteArray upToZero = zero >= 0 ? input.left(zero) : input;
   if (upToZero.trimmed().startsWith("{\\rtf")) {
-    QTextDocument document;
-    if (rtf::LoadDocument(&document, upToZero)) return document.toRawText();
+    // The document's text without the document: building one costs
+    // several times the reading.
+    QString text;
+    if (rtf::LoadRawText(upToZero, text)) return text;
   }
   QString text;
   if (input.startsWith("\xFF\xFE") || input.startsWith("\xFE\xFF")) {

@@ -4,7 +4,7 @@
 // the sqlite3 library. Every store ends durably: the package's save, the
 // SQLite commit with synchronous=FULL.
 //
-//   storage_outside_harness [path/to/libdvk.so] [rounds]
+//   storage_outside_harness [path/to/libdvk.so] [rounds] [work name part]
 //
 // Work, each in one save or one transaction:
 //   store N files of 4 KB (text-like, so zlib has work), plain and zlib 6,
@@ -13,7 +13,11 @@
 //     inserts an entry row and a blob row;
 //   build top x 100 sub-folders (10,100 and 101,000 folders) with a title
 //     each: libdvk finds each path with create and sets its hint; SQLite
-//     inserts the same rows.
+//     inserts the same rows;
+//   change one title among 101,010 folders (10 x 100 x 100 and the folders
+//     above them) and save: on a package and a database made beforehand and
+//     opened untimed, libdvk sets the folder's hint and saves; SQLite
+//     updates the row in its own transaction.
 // Each round runs libdvk and SQLite in turn (the order alternating), so both
 // see the same load; the table gives medians and the ratio libdvk/SQLite.
 // Work files live in $TMPDIR (default /tmp) and are removed at the end.
@@ -85,6 +89,7 @@ Dvk LoadDvk(const char* path) {
 }
 
 fs::path g_dir;
+double g_timed = 0;  // the timed part of a work that times itself
 std::string W(const std::string& name) { return (g_dir / name).string(); }
 
 void WriteFile(const std::string& path, const std::string& data) {
@@ -166,6 +171,42 @@ void DvkFolders(const Dvk& dvk, int top, int subs) {
     }
   }
   if (!dvk.save(doc)) Fail("dvk_save");
+  dvk.close(doc);
+}
+
+// Three levels: 10 top folders, 100 in each, 100 in each of those.
+std::string ThreeLevelPath(int i, int j, int k) {
+  std::string path = "\\item" + std::to_string(i);
+  if (j >= 0) path += "\\item" + std::to_string(j);
+  if (k >= 0) path += "\\item" + std::to_string(k);
+  return path;
+}
+
+void DvkThreeLevels(const Dvk& dvk, const std::string& pkg) {
+  void* doc = DvkOpenNew(dvk, pkg);
+  for (int i = 0; i < 10; ++i)
+    for (int j = -1; j < 100; ++j)
+      for (int k = -1; k < (j < 0 ? 0 : 100); ++k) {
+        void* folder = dvk.getFolder(doc, ThreeLevelPath(i, j, k).c_str(), true);
+        const std::string hint = "Title of item " + std::to_string(i) + "." + std::to_string(j) + "." + std::to_string(k);
+        if (!folder || !dvk.entrySetHint(folder, hint.c_str())) Fail("dvk_get_folder");
+      }
+  if (!dvk.save(doc)) Fail("dvk_save");
+  dvk.close(doc);
+}
+
+// The folder whose title changes, in the middle of the tree.
+constexpr int kChangedTop = 5, kChangedSub = 50, kChangedLeaf = 50;
+
+void DvkChangeOne(const Dvk& dvk, const std::string& pkg, int round, double* seconds) {
+  void* doc = dvk.open(pkg.c_str(), false, nullptr);
+  if (!doc) Fail("dvk_open");
+  *seconds = Seconds([&] {
+    void* folder = dvk.getFolder(doc, ThreeLevelPath(kChangedTop, kChangedSub, kChangedLeaf).c_str(), false);
+    const std::string hint = "Changed title " + std::to_string(round);
+    if (!folder || !dvk.entrySetHint(folder, hint.c_str())) Fail("dvk_entry_sethint");
+    if (!dvk.save(doc)) Fail("dvk_save");
+  });
   dvk.close(doc);
 }
 
@@ -257,6 +298,53 @@ void SqliteFolders(int top, int subs) {
   sqlite3_close(db);
 }
 
+// The same rows as DvkThreeLevels, ids in the same order.
+void SqliteThreeLevels(const std::string& path) {
+  sqlite3* db = SqliteOpenNew(path);
+  Exec(db, "BEGIN");
+  sqlite3_stmt* entry = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO entries VALUES(?,?,?,?,0,0,0,0,0)", -1, &entry, nullptr);
+  int64_t id = 1;
+  for (int i = 0; i < 10; ++i) {
+    const int64_t top = id;
+    int64_t sub = 0;
+    for (int j = -1; j < 100; ++j)
+      for (int k = -1; k < (j < 0 ? 0 : 100); ++k) {
+        const int64_t parent = j < 0 ? 0 : k < 0 ? top : sub;
+        if (j >= 0 && k < 0) sub = id;
+        const std::string name = "item" + std::to_string(k >= 0 ? k : j >= 0 ? j : i);
+        const std::string hint = "Title of item " + std::to_string(i) + "." + std::to_string(j) + "." + std::to_string(k);
+        sqlite3_bind_int64(entry, 1, id++);
+        sqlite3_bind_int64(entry, 2, parent);
+        sqlite3_bind_text(entry, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(entry, 4, hint.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(entry) != SQLITE_DONE) Fail("insert folder");
+        sqlite3_reset(entry);
+      }
+  }
+  sqlite3_finalize(entry);
+  Exec(db, "COMMIT");
+  sqlite3_close(db);
+}
+
+void SqliteChangeOne(const std::string& path, int round, double* seconds) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) Fail("sqlite3_open");
+  Exec(db, "PRAGMA synchronous=FULL");
+  // The row of the folder kChangedTop\kChangedSub\kChangedLeaf.
+  const int64_t id = 1 + int64_t(kChangedTop) * 10101 + 1 + int64_t(kChangedSub) * 101 + 1 + kChangedLeaf;
+  sqlite3_stmt* update = nullptr;
+  sqlite3_prepare_v2(db, "UPDATE entries SET hint=? WHERE id=?", -1, &update, nullptr);
+  const std::string hint = "Changed title " + std::to_string(round);
+  *seconds = Seconds([&] {
+    sqlite3_bind_text(update, 1, hint.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(update, 2, id);
+    if (sqlite3_step(update) != SQLITE_DONE || sqlite3_changes(db) != 1) Fail("update");
+  });
+  sqlite3_finalize(update);
+  sqlite3_close(db);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -285,6 +373,7 @@ int main(int argc, char** argv) {
   struct Work {
     std::string name;
     std::function<void()> dvk, sqlite;
+    bool timesItself = false;  // the work leaves its own time in g_timed
   };
   std::vector<Work> works;
   for (int n : {1000, 10000}) {
@@ -301,16 +390,40 @@ int main(int argc, char** argv) {
     works.push_back({name, [&dvk, top] { DvkFolders(dvk, top, 100); }, [top] { SqliteFolders(top, 100); }});
   }
 
+  {
+    // Only the change and the save are timed: the document stays open in
+    // the program between edits, as the database stays open.
+    const std::string pkg = W("change.ozt"), db = W("change.db");
+    DvkThreeLevels(dvk, pkg);
+    SqliteThreeLevels(db);
+    works.push_back({"change 1 title of 101,010 folders, save",
+                     [&dvk, pkg] {
+                       static int round = 0;
+                       DvkChangeOne(dvk, pkg, ++round, &g_timed);
+                     },
+                     [db] {
+                       static int round = 0;
+                       SqliteChangeOne(db, ++round, &g_timed);
+                     },
+                     true});
+  }
+
   std::printf("%-40s %10s %10s %8s\n", "work (medians)", "libdvk s", "SQLite s", "dvk/SQL");
+  const std::string only = argc > 3 ? argv[3] : "";
   for (const Work& w : works) {
+    if (w.name.find(only) == std::string::npos) continue;
     std::vector<double> ours, theirs;
+    auto time = [&w](const std::function<void()>& f) {
+      const double whole = Seconds(f);
+      return w.timesItself ? g_timed : whole;
+    };
     for (int r = 0; r < rounds; ++r) {
       if (r % 2 == 0) {
-        ours.push_back(Seconds(w.dvk));
-        theirs.push_back(Seconds(w.sqlite));
+        ours.push_back(time(w.dvk));
+        theirs.push_back(time(w.sqlite));
       } else {
-        theirs.push_back(Seconds(w.sqlite));
-        ours.push_back(Seconds(w.dvk));
+        theirs.push_back(time(w.sqlite));
+        ours.push_back(time(w.dvk));
       }
     }
     const double a = Median(ours), b = Median(theirs);

@@ -445,4 +445,32 @@ void BuildDocument(ReadModel& model, QTextCursor& cursor, bool wholeDocument) {
   DocumentBuilder(model).Build(cursor, wholeDocument);
 }
 
+// Build's text alone: a block per paragraph (formats and lists add no
+// characters), each run's text cleaned as Build cleans it, one object
+// character for a picture or an object.
+QString DocumentRawText(ReadModel& model) {
+  std::vector<Para>& paras = model.paras;
+  size_t count = paras.size();
+  if (count > 1 && paras.back().runs.empty()) --count;  // the last mark opens no paragraph
+  qsizetype length = 0;
+  for (size_t i = 0; i < count; ++i) {
+    length += i > 0;
+    for (const Run& run : paras[i].runs) length += run.kind == Run::Text ? run.text.size() : 1;
+  }
+  QString text;
+  text.reserve(length);
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) text += QChar::ParagraphSeparator;
+    for (Run& run : paras[i].runs) {
+      if (run.kind != Run::Text) {
+        text += QChar::ObjectReplacementCharacter;
+        continue;
+      }
+      CleanText(run.text);
+      text += run.text;
+    }
+  }
+  return text;
+}
+
 }  // namespace rtf

@@ -13,4 +13,9 @@ namespace rtf {
 // the cursor and the last one joins the text after it.
 void BuildDocument(ReadModel& model, QTextCursor& cursor, bool wholeDocument);
 
+// The text BuildDocument would give a whole emptied document, as its
+// toRawText() returns it (paragraphs apart by U+2029, a picture or an object
+// U+FFFC), without building one: what a search reads of many notes.
+QString DocumentRawText(ReadModel& model);
+
 }  // namespace rtf

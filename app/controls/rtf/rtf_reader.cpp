@@ -54,6 +54,15 @@ bool LoadDocument(QTextDocument* document, QByteArrayView data) {
   return true;
 }
 
+bool LoadRawText(QByteArrayView data, QString& text) {
+  if (!LooksLikeRtf(data)) return false;
+  ReadModel model;
+  Reader reader(Input(data));
+  reader.Parse(model);
+  text = DocumentRawText(model);
+  return true;
+}
+
 bool InsertAtCursor(QTextCursor& cursor, QByteArrayView data) {
   if (cursor.isNull() || !LooksLikeRtf(data)) return false;
   const std::string_view input = Input(data);

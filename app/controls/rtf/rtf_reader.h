@@ -10,6 +10,7 @@
 // unbalanced stream holds up to its end.
 
 #include <QByteArrayView>
+#include <QString>
 
 class QTextCursor;
 class QTextDocument;
@@ -24,6 +25,11 @@ bool LooksLikeRtf(QByteArrayView data);
 // The input ends at its first zero byte. Returns false, leaving the document
 // untouched, when the bytes are not rich text.
 bool LoadDocument(QTextDocument* document, QByteArrayView data);
+
+// The text LoadDocument would put in a document, as its toRawText() returns
+// it, read without building the document. False, text untouched, when the
+// bytes are not rich text.
+bool LoadRawText(QByteArrayView data, QString& text);
 
 // Replaces the cursor's selection with the rich text, as one undo step. The
 // first paragraph continues the paragraph at the cursor; the text after the

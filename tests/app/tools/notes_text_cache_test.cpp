@@ -169,6 +169,29 @@ TEST_F(NotesTextCacheTest, KeptTextsNeverGiveAStaleMatch) {
   EXPECT_GT(form.Session().NotesTexts().Count(), 0u);
 }
 
+// Find next from the item shown searches its notes in the editor, and comes
+// round to its stored notes only after the rewind: those are read with the
+// rest all the same, so that Find next again, from the item found, reads no
+// note from the package.
+TEST_F(NotesTextCacheTest, FindNextKeepsTheNotesOfTheItemItStartedAt) {
+  TMainForm& form = OpenBuilt([](TDocBuilder& doc) {
+    for (int i = 0; i < 6; ++i) doc.Item(std::to_string(i)).Title("Item").Notes(i == 5 ? "a zebra" : "no match");
+  });
+  TNotesTextCache& texts = form.Session().NotesTexts();
+  __TFindOptions& request = ConfigOptions.FindOptions;
+  request = __TFindOptions("zebra", F::kInEditor, F::kRewind, F::kDown);
+  ASSERT_TRUE(form.SelectNode(Item("0")));
+  ASSERT_TRUE(form.TriggerCommand(form.Menu_FindNext));
+  EXPECT_EQ(form.SelectedNode(), Item("5"));
+  EXPECT_EQ(texts.Count(), 6u) << "the notes of the item the search started at are kept too";
+
+  prompts_.AnswerMessageBox(IDYES);  // rewind
+  ASSERT_TRUE(form.TriggerCommand(form.Menu_FindNext));
+  EXPECT_EQ(form.SelectedNode(), Item("5"));
+  EXPECT_EQ(Asked(), "Search next 'zebra' not found. Do you want to rewind and go on searching?");
+  EXPECT_EQ(texts.Count(), 6u);
+}
+
 // A purge frees entries, whose handles may come back as new ones: the
 // purged items' texts go with them, the others stay.
 TEST_F(NotesTextCacheTest, PurgingAndClosingGiveTheTextsBack) {
