@@ -72,6 +72,12 @@ std::optional<TDragFilesState> WaitForWord(TMainForm& form, const TDragNotice& n
   }
 }
 
+void ShowNotArrived(const std::string& file, const std::string& why) {
+  ShowAppMessageBox(ConfigOptions.GetLangFilled("OleDragDrop.BranchDidNotArrive",
+                                                "The dragged branch ' %s ' did not arrive: %s.", {file, why}),
+                    MB_OK | MB_ICONSTOP);
+}
+
 }  // namespace
 
 std::function<bool()> DraggedFilesWaiter(TMainForm& form, const TDragNotice& notice, const QStringList& files) {
@@ -83,12 +89,29 @@ std::function<bool()> DraggedFilesWaiter(TMainForm& form, const TDragNotice& not
     const std::optional<TDragFilesState> word = WaitForWord(form, notice, file);
     if (!word) return false;
     if (!word->ready) {
-      ShowAppMessageBox(ConfigOptions.GetLangFilled("OleDragDrop.BranchDidNotArrive",
-                                                    "The dragged branch ' %s ' did not arrive: %s.", {file, word->why}),
-                        MB_OK | MB_ICONSTOP);
+      ShowNotArrived(file, word->why);
       return false;
     }
     *answer = 1;
     return true;
+  };
+}
+
+std::function<bool()> ProducedFilesReporter(TMainForm& form, const TDragNotice& notice, const QStringList& files,
+                                            std::function<bool()> produce) {
+  auto answer = std::make_shared<int>(-1);  // -1 not asked yet, else 0 or 1
+  const std::string file = PathFromUi(files.value(0));
+  return [&form, notice, file, answer, produce = std::move(produce)] {
+    if (*answer >= 0) return *answer == 1;
+    *answer = produce() ? 1 : 0;
+    if (*answer == 0) {
+      const std::optional<TDragFilesState> word = SendersWord(form, notice, file);
+      ShowNotArrived(file, word && !word->why.empty()
+                               ? word->why
+                               : ConfigOptions.GetLangText("OleDragDrop.BranchNotWritten",
+                                                           "the window it was dragged from could not write it; "
+                                                           "that window says why"));
+    }
+    return *answer == 1;
   };
 }

@@ -288,7 +288,7 @@ std::unique_ptr<TOleDragSession> NewDragSession(const TMainForm& form, const TEx
   session->sourcePath = form.GetNodePath(item);
   session->sourceId = static_cast<TOutlineItem*>(item)->Id();
   std::string error;
-  session->folder = exchange.MakeDragFolder(&error);
+  session->folder = exchange.MakeDragFolder(&error, &session->hold);
   if (session->folder.empty()) throw Exception(error);
   return session;
 }
@@ -323,8 +323,9 @@ bool TMainForm::StartBranchDrag() {
   // The branch goes into the file when a receiver asks for it, while this
   // drag's files are still there.
   QPointer<TMainForm> self(this);
+  // It keeps the folder held while it writes, should the drag end meanwhile.
   auto produce = [self, id = session->sourceId, path = session->sourcePath, dragId = session->dragId,
-                  folder = session->folder, file] {
+                  folder = session->folder, hold = session->hold, file] {
     bool written = false;
     if (!self || self->OleDragId() != dragId) return false;
     TDragFilesState state{false, ConfigOptions.GetLangText("OleDragDrop.BranchNotWritten",
@@ -341,7 +342,9 @@ bool TMainForm::StartBranchDrag() {
       }
       TAutoHintLine hint(ConfigOptions.GetLangQText("Prompt.PreparingDrag", "Preparing the dragged data ..."), true,
                          false);
-      written = ExportBranchToFile(*self, source, file);
+      // The copy's own files lie in the drag's folder: they go with it, also
+      // when this copy is killed while it writes.
+      written = ExportBranchToFile(*self, source, file, folder);
     });
     if (self && self->OleDragId() == dragId) self->FOleDrag->producing = false;
     // A file cut short by Esc or a failure is never offered.
