@@ -49,6 +49,11 @@ std::optional<TDragFilesState> SendersWord(TMainForm& form, const TDragNotice& n
   if (const auto own = TExchangeFolder::Open(folder))
     if (const auto text = own->ReadFile(kDragFilesStateName, kMaxNoticeBytes))
       if (auto state = ParseDragFilesState(*text)) return state;
+  // The file is there from the drag's start until the sender removes one it
+  // could not write whole; its word may not fit on a full disk.
+  struct stat st;
+  if (::lstat(file.c_str(), &st) != 0 && errno == ENOENT)
+    return TDragFilesState{false, BranchNotWrittenReason()};
   if (notice.processId > 0 && ::kill(pid_t(notice.processId), 0) != 0 && errno == ESRCH)
     return TDragFilesState{false, ConfigOptions.GetLangText("OleDragDrop.SenderEnded",
                                                             "the window it was dragged from ended before it had "
@@ -97,6 +102,11 @@ std::function<bool()> DraggedFilesWaiter(TMainForm& form, const TDragNotice& not
   };
 }
 
+std::string BranchNotWrittenReason() {
+  return ConfigOptions.GetLangText("OleDragDrop.BranchNotWritten",
+                                   "the window it was dragged from could not write it; that window says why");
+}
+
 std::function<bool()> ProducedFilesReporter(TMainForm& form, const TDragNotice& notice, const QStringList& files,
                                             std::function<bool()> produce) {
   auto answer = std::make_shared<int>(-1);  // -1 not asked yet, else 0 or 1
@@ -108,9 +118,7 @@ std::function<bool()> ProducedFilesReporter(TMainForm& form, const TDragNotice& 
       const std::optional<TDragFilesState> word = SendersWord(form, notice, file);
       ShowNotArrived(file, word && !word->why.empty()
                                ? word->why
-                               : ConfigOptions.GetLangText("OleDragDrop.BranchNotWritten",
-                                                           "the window it was dragged from could not write it; "
-                                                           "that window says why"));
+                               : BranchNotWrittenReason());
     }
     return *answer == 1;
   };

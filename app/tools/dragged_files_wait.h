@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <string>
 
 #include "platform/drag_notice.h"
 
@@ -23,3 +24,6 @@ std::function<bool()> DraggedFilesWaiter(TMainForm& form, const TDragNotice& not
 // call says why (the sender's word in the drag's folder), naming the file.
 std::function<bool()> ProducedFilesReporter(TMainForm& form, const TDragNotice& notice, const QStringList& files,
                                             std::function<bool()> produce);
+
+// Why a branch did not arrive when its sender could not write it.
+std::string BranchNotWrittenReason();

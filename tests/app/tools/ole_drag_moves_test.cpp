@@ -9,6 +9,7 @@
 #include "ole_drag_fixture.h"
 #include "platform/escape_poller.h"
 #include "support/file_size_limit.h"
+#include "support/hang_watchdog.h"
 #include "support/small_disk.h"
 
 namespace {
@@ -362,30 +363,63 @@ TEST_F(OleDragTest, ABranchOfTwoHundredMegabytesArrivesAfterTheFileListCameTooLa
   EXPECT_TRUE(QFileInfo(planned).isFile() && QFileInfo(planned).size() > 0);
 }
 
-// The sender's word is that it could not write the branch: the receiver
-// says why, naming the file, and nothing arrives.
+// The sender could not write the branch: it says so in the drag's folder,
+// or, where even that did not fit, its file is gone. The receiver says why,
+// naming the file, and nothing arrives.
 TEST_F(OleDragTest, ABranchTheSenderCouldNotWriteIsNamedWithTheReason) {
   TMainForm& sender = Open([](TDocBuilder& doc) { doc.Item("a").Title("Big"); });
   auto receiver = OpenReceiver();
   ASSERT_NE(receiver->Document(), nullptr);
   TTreeNode* target = receiver->MyTreeView1->topLevelItem(0);
-  QString planned;
-  launcher_.onDrag = [&](QWidget*, const QMimeData& data) {
-    planned = QString::fromUtf8(data.data(kDragFilesMime)).trimmed();
-    const auto own = TExchangeFolder::Open(QFileInfo(planned).path().toStdString());
-    EXPECT_TRUE(own && own->WriteFile(kDragFilesStateName, FormatDragFilesState({false, "the disk is full"})));
-    const auto late = LateBranchData(data.data(kDragNoticeMime), data.data(kDragFilesMime));
-    EXPECT_TRUE(receiver->DropFileTarget3Take(*late, receiver->MyTreeView1->visualItemRect(target).center(),
-                                              Qt::ControlModifier));
-    QApplication::processEvents();
-    return Qt::CopyAction;
+  // What the sender does while the receiver waits for its word: the wait
+  // looks for Esc between its looks at the drag's folder.
+  class TWhileWaiting : public TEscapePoller {
+   public:
+    bool PeekEscapeKey(QWidget*) override {
+      if (act) std::exchange(act, nullptr)();
+      return false;
+    }
+    std::function<void()> act;
+  } whileWaiting;
+  TScopedEscapePoller looking(whileWaiting);
+  const struct {
+    const char* what;
+    std::function<void(const QString& planned)> sender;
+    QString reason;
+  } cases[] = {
+      {"its word",
+       [](const QString& planned) {
+         const auto own = TExchangeFolder::Open(QFileInfo(planned).path().toStdString());
+         EXPECT_TRUE(own && own->WriteFile(kDragFilesStateName, FormatDragFilesState({false, "the disk is full"})));
+       },
+       "the disk is full"},
+      {"no word, the file removed", [](const QString& planned) { EXPECT_TRUE(QFile::remove(planned)); },
+       "the window it was dragged from could not write it; that window says why"},
   };
-  prompts_.AnswerMessageBox(IDOK);
-  ASSERT_TRUE(sender.SelectNode(Find("Big")));
-  ASSERT_TRUE(sender.StartBranchDrag());
-  EXPECT_EQ(Outline(receiver->MyTreeView1), "Target\n");
-  ASSERT_EQ(prompts_.asked.size(), 1u);
-  EXPECT_EQ(prompts_.asked[0].text, "The dragged branch ' " + planned + " ' did not arrive: the disk is full.");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QString planned;
+    launcher_.onDrag = [&](QWidget*, const QMimeData& data) {
+      planned = QString::fromUtf8(data.data(kDragFilesMime)).trimmed();
+      whileWaiting.act = [&] { c.sender(planned); };
+      const auto late = LateBranchData(data.data(kDragNoticeMime), data.data(kDragFilesMime));
+      EXPECT_TRUE(receiver->DropFileTarget3Take(*late, receiver->MyTreeView1->visualItemRect(target).center(),
+                                                Qt::ControlModifier));
+      QApplication::processEvents();
+      return Qt::CopyAction;
+    };
+    prompts_.asked.clear();
+    prompts_.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(sender.SelectNode(Find("Big")));
+    {
+      THangWatchdog watchdog(std::chrono::seconds(60), "the receiver's wait for the sender's word");
+      ASSERT_TRUE(sender.StartBranchDrag());
+    }
+    EXPECT_EQ(Outline(receiver->MyTreeView1), "Target\n");
+    ASSERT_EQ(prompts_.asked.size(), 1u);
+    EXPECT_EQ(prompts_.asked[0].text, "The dragged branch ' " + planned + " ' did not arrive: " + c.reason + ".");
+    EXPECT_FALSE(whileWaiting.act) << "the receiver waited for the word";
+  }
   EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
   receiver.reset();
 }
