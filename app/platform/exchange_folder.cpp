@@ -1,6 +1,5 @@
 #include "platform/exchange_folder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>

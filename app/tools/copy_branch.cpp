@@ -234,8 +234,9 @@ class TBranchCopier {
     return true;
   }
 
-  // A new name in the copy's own subfolder of the private temporary folder;
-  // the library creates the file when it exports into it.
+  // A new name in the copy's own subfolder, made in scratchFolder_ or else
+  // in the private temporary folder; the library creates the file when it
+  // exports into it.
   std::string MakeTempFile() {
     if (tempFolder_.IsEmpty() && !scratchFolder_.empty()) {
       std::string made = scratchFolder_ + "/copy-XXXXXX";
