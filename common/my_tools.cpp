@@ -309,6 +309,9 @@ int RemoveStaleTempEntries(int64_t maxAgeSeconds) {
   int removed = 0;
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(folder.c_str(), ec)) {
+    // A drag's folder is held by the copy that made it and goes when no
+    // copy holds it, whatever its age (the exchange folder's clean-up).
+    if (e.path().filename().string().rfind("drag-", 0) == 0) continue;
     struct stat st;
     if (::lstat(e.path().c_str(), &st) != 0) continue;
     if (now - st.st_mtime < maxAgeSeconds) continue;

@@ -84,7 +84,9 @@ bool MakeTempSubfolder(TMyString& out);
 bool RemoveTree(const char* path);
 // Removes what earlier runs left in the private folder: entries not changed
 // for maxAgeSeconds. Every copy of the program shares the folder, so only old
-// entries go; the ones a running copy uses are recent. Returns how many went.
+// entries go; the ones a running copy uses are recent. Drag folders
+// ("drag-...") are passed over: their copy holds them while it runs, and they
+// go as soon as none does. Returns how many went.
 int RemoveStaleTempEntries(int64_t maxAgeSeconds);
 
 // The directory record of one file or folder.

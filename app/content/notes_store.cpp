@@ -222,6 +222,14 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
       ShowAppMessageBox(refusal + "\n\n" + KeptInEditorText(), MB_OK | MB_ICONERROR);
       return false;
     }
+    // Another window or program wrote the file since the note was shown.
+    bool replaceAgreed = false;
+    switch (CheckOutsideNoteChange(target)) {
+      case TOutsideNoteChange::kUnchanged: break;
+      case TOutsideNoteChange::kReplace: replaceAgreed = true; break;
+      case TOutsideNoteChange::kSavedElsewhere: return StoredNote(item, folderPath);
+      case TOutsideNoteChange::kKeepFile: return false;
+    }
     // Checked, and its file made beside it, before anything is asked: what
     // cannot be written (a kernel file system's file, an open document) is
     // refused at once, and the file itself is never written where it is.
@@ -243,7 +251,7 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
       FOutsideWritesAllowed.insert(target);
       writer = std::make_unique<TUserFileWriter>();
       writer->Begin(target.c_str(), TUserFileWriter::kOverrideProtection);
-    } else if (!writer->Error().Failed() && !FOutsideWritesAllowed.count(target)) {
+    } else if (!writer->Error().Failed() && !replaceAgreed && !FOutsideWritesAllowed.count(target)) {
       // A document from someone else can point a note at any file of the
       // user's: the first write to each is the user's to allow.
       TAutoTempState<bool> monitorOff(&ClipboardMonitorOn(), false);
@@ -270,6 +278,7 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
                         MB_OK | MB_ICONERROR);
       return false;
     }
+    FNoteShortcutIdentity = OutsideFileIdentityOf(target);  // the file as this note left it
     return StoredNote(item, folderPath);
   }
 
@@ -387,6 +396,8 @@ bool TMainForm::LoadNotes(const std::string& folderPath) {
     if (MyTools::IsRegularFile(target.c_str())) {
       source = target;
       FNoteShortcutFile = target;
+      // Taken before the read: a write after it shows as a change.
+      FNoteShortcutIdentity = OutsideFileIdentityOf(target);
     } else {
       why = LangTextWithPath("Prompt.ShortcutNoteMissing",
                              "the file ' %s ' it is kept in is not there, or is not a regular file.", target);

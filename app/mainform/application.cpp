@@ -12,6 +12,7 @@
 #include "mainform/main_form.h"
 #include "mainform/version_text.h"
 #include "platform/app_title.h"
+#include "platform/exchange_folder.h"
 #include "platform/message_box.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -81,6 +82,14 @@ TMainForm* CreateMainForm() {
   return nullptr;
 }
 
+void RemoveEarlierRunsLeftovers() {
+  // A drag's files go as soon as no running copy holds their folder; other
+  // temporary files after a day, which keeps clear of the ones another
+  // running copy is using.
+  if (const auto exchange = TExchangeFolder::OpenDefault()) exchange->RemoveUnheldDragFolders();
+  MyTools::RemoveStaleTempEntries(24 * 60 * 60);
+}
+
 int RunOrlune(QApplication& app) {
   std::srand(unsigned(std::time(nullptr)));
   SetApplicationTitle("Orlune");
@@ -88,9 +97,7 @@ int RunOrlune(QApplication& app) {
   app.setApplicationVersion(QString::fromStdString(VersionText()));
   // Desktops match the window to its desktop entry by this name.
   app.setDesktopFileName(QStringLiteral("org.orlune.Orlune"));
-  // Temporary files a crashed run left behind go; a day keeps clear of the
-  // ones another running copy is using.
-  MyTools::RemoveStaleTempEntries(24 * 60 * 60);
+  RemoveEarlierRunsLeftovers();
   std::unique_ptr<TMainForm> form(CreateMainForm());
   if (!form) return 1;
   const int status = app.exec();

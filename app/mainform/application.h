@@ -21,6 +21,10 @@ std::unique_ptr<TApplication> OpenApplication(int& argc, char** argv);
 // Creates the main window and runs the program; the exit status. A start
 // that fails shows its message and returns a non-zero status.
 int RunOrlune(QApplication& app);
+// What earlier runs left in the private temporary folder, removed at start:
+// the drag folders that no running copy holds (a copy killed during a drag)
+// and other entries a day old.
+void RemoveEarlierRunsLeftovers();
 // Creates the main window; null, with the message shown, when the start
 // failed.
 class TMainForm;

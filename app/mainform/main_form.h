@@ -36,6 +36,7 @@
 #include "mainform/sub_item_counter.h"
 #include "mainform/temp_file_sets.h"
 #include "content/notes_store.h"
+#include "content/outside_file_identity.h"
 #include "content/outside_text_file.h"
 #include "tools/found_list_state.h"
 #include "tools/navigation_history.h"
@@ -422,6 +423,8 @@ class TMainForm : public QMainWindow {
   // that note may write.
   std::string FNoteShortcutFile;
   TTextFileForm FNoteShortcutForm;  // how that file was written, kept when it is written back
+  // What that file was when the note was read from it, or last written.
+  std::optional<TOutsideFileIdentity> FNoteShortcutIdentity;
   bool FNoteStoreFailed = false;  // the last store of the note failed: leaving the item asks first
   // Why the editor holds the note read-only (it could not be loaded, or it
   // is longer than the editor takes); empty while the note is editable.
@@ -592,6 +595,10 @@ class TMainForm : public QMainWindow {
   bool SaveNotes(TTreeNode* item);
   // The editor's text is stored: not modified any more, the list refreshed.
   bool StoredNote(TTreeNode* item, const std::string& folderPath);
+  // Before a shortcut note is written into target: what to do when the file
+  // changed since the note was shown (the user's answer).
+  enum class TOutsideNoteChange { kUnchanged, kReplace, kSavedElsewhere, kKeepFile };
+  TOutsideNoteChange CheckOutsideNoteChange(const std::string& target);
   // After a failed store: true when the user keeps the text (and the item).
   // The question asks whether to go on and lose the changes.
   bool KeepsUnstoredNote(const char* questionKey, const char* question);

@@ -22,6 +22,9 @@ struct TOleDragSession {
   TDragKind kind = TDragKind::Branch;
   std::string dragId;
   std::string folder;              // the drag's own folder in the exchange folder
+  // This copy's claim on the folder, so that another copy starting does not
+  // take it for a killed run's leftover.
+  std::shared_ptr<TDragFolderHold> hold;
   std::vector<std::string> files;  // the dragged files, in drag order
   std::string documentFile;        // the document the data came from
   // Branch: the dragged item's storage path and id. Attachments: the path

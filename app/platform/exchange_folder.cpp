@@ -1,12 +1,15 @@
 #include "platform/exchange_folder.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 namespace {
 void SetError(std::string* error, const std::string& text) {
@@ -88,13 +91,54 @@ std::optional<TExchangeFolder> TExchangeFolder::Open(const std::string& path, st
 
 std::string TExchangeFolder::FilePath(std::string_view name) const { return path_ + "/" + std::string(name); }
 
-std::string TExchangeFolder::MakeDragFolder(std::string* error) const {
-  std::string templ = path_ + "/drag-XXXXXX";
-  if (!::mkdtemp(templ.data())) {
+TDragFolderHold::~TDragFolderHold() {
+  if (fd_ >= 0) ::close(fd_);  // the lock goes with the descriptor
+}
+
+namespace {
+constexpr std::string_view kDragFolderPrefix = "drag-";
+}
+
+std::string TExchangeFolder::MakeDragFolder(std::string* error, std::shared_ptr<TDragFolderHold>* hold) const {
+  // Made under a name the clean-up passes over, and locked before it takes
+  // its drag name: a drag folder is never seen unheld while its copy runs.
+  std::string making = path_ + "/.drag-XXXXXX";
+  if (!::mkdtemp(making.data())) {
     SetError(error, SystemError("Cannot create a folder in", path_));
     return {};
   }
-  return templ;
+  const int fd = ::open(making.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  auto held = std::make_shared<TDragFolderHold>(fd);
+  const std::string folder = path_ + "/" + std::string(kDragFolderPrefix) + making.substr(making.size() - 6);
+  if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(making.c_str(), folder.c_str()) != 0) {
+    SetError(error, SystemError("Cannot prepare the folder", making));
+    ::rmdir(making.c_str());
+    return {};
+  }
+  if (hold) *hold = std::move(held);
+  return folder;
+}
+
+int TExchangeFolder::RemoveUnheldDragFolders() const {
+  std::vector<std::string> unheld;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(path_, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.compare(0, kDragFolderPrefix.size(), kDragFolderPrefix) != 0) continue;
+    const TFd fd(::open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd.fd, &st) != 0 || st.st_uid != ::geteuid()) continue;
+    // Held by a running copy: its drag is live. Taken here: nobody's. The
+    // probe's own lock goes when it is closed.
+    if (::flock(fd.fd, LOCK_EX | LOCK_NB) == 0) unheld.push_back(entry.path().string());
+  }
+  int removed = 0;
+  for (const std::string& folder : unheld) {
+    std::filesystem::remove_all(folder, ec);
+    if (!ec) ++removed;
+  }
+  return removed;
 }
 
 bool TExchangeFolder::WriteFile(std::string_view name, std::string_view content, std::string* error) const {

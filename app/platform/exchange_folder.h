@@ -11,9 +11,25 @@
 // fresh name and renamed over the old one (a planted link is replaced, not
 // followed), and a file is read only when it is a regular file of ours.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+// A running copy's claim on one drag's folder: an flock on the folder
+// itself, held while the drag's files are in use. The kernel drops it when
+// the process ends, however it ends, so a drag folder that nobody holds is
+// what a run that was killed left behind.
+class TDragFolderHold {
+ public:
+  explicit TDragFolderHold(int fd) : fd_(fd) {}
+  ~TDragFolderHold();
+  TDragFolderHold(const TDragFolderHold&) = delete;
+  TDragFolderHold& operator=(const TDragFolderHold&) = delete;
+
+ private:
+  int fd_;
+};
 
 class TExchangeFolder {
  public:
@@ -32,8 +48,13 @@ class TExchangeFolder {
   std::string FilePath(std::string_view name) const;
 
   // A fresh, empty subfolder "drag-XXXXXX" (mode 0700) for the files of one
-  // drag; its full path without a trailing slash, empty on failure.
-  std::string MakeDragFolder(std::string* error = nullptr) const;
+  // drag; its full path without a trailing slash, empty on failure. It is
+  // held from before it takes its name (made as ".drag-XXXXXX", locked,
+  // then renamed) until the last copy of hold goes.
+  std::string MakeDragFolder(std::string* error = nullptr, std::shared_ptr<TDragFolderHold>* hold = nullptr) const;
+  // Removes the drag folders that no running copy holds: the files of drags
+  // whose program was killed or crashed. Returns how many went.
+  int RemoveUnheldDragFolders() const;
 
   // Writes content whole as the file name (a plain name, no "/"), mode
   // 0600: written to a fresh file and renamed over the old one.

@@ -69,12 +69,14 @@ bool RefuseOpenDocumentTarget(const TMainForm& window, const std::string& path) 
 // failure is shown and gives false; Esc ends it quietly with false; any
 // other exception is shown and gives false.
 bool RunCopy(TMainForm& window, TStructStorageDocument* source, TStructStorageDocument* dest,
-             const std::string& sourcePath, const std::string& destPath, TAutoHintLine& hint, bool* cut) {
+             const std::string& sourcePath, const std::string& destPath, TAutoHintLine& hint, bool* cut,
+             const std::string& scratchFolder = {}) {
   *cut = false;
   try {
     TLongOperation operation(window);
     TDvkErrorRecord error;
-    if (CopyBranchToDocument(window, source, dest, sourcePath, destPath, CopyFlagsFromOptions(), &hint, &error))
+    if (CopyBranchToDocument(window, source, dest, sourcePath, destPath, CopyFlagsFromOptions(), &hint, &error,
+                             scratchFolder))
       return true;
     ShowDvkError(error);
     return false;
@@ -157,7 +159,8 @@ bool ImportBranchFromFile(TMainForm& window, QTreeWidgetItem* item, const std::s
   return result;
 }
 
-bool ExportBranchToFile(TMainForm& window, QTreeWidgetItem* item, const std::string& fileName) {
+bool ExportBranchToFile(TMainForm& window, QTreeWidgetItem* item, const std::string& fileName,
+                        const std::string& scratchFolder) {
   if (RefuseOpenDocumentTarget(window, fileName)) return false;
   TDVK_DllWrapper& dvk = *window.Dvk();
   const std::string sourcePath = window.GetNodePath(item);
@@ -178,7 +181,7 @@ bool ExportBranchToFile(TMainForm& window, QTreeWidgetItem* item, const std::str
 
   TPackageFileOutput output;
   if (!output.Begin(fileName)) return false;
-  bool cut = false;
+  bool copied = false;
   {
     TDVK_DocWrapper target(output.WritingPath(), false, &dvk, fileName);
     const std::string destPath = RootFolder() + name + "\\";
@@ -190,15 +193,17 @@ bool ExportBranchToFile(TMainForm& window, QTreeWidgetItem* item, const std::str
     dvk.dvk_entry_sethint(reinterpret_cast<_TEntryBase*>(top), title.c_str());
     dvk.dvk_entry_setattr(reinterpret_cast<_TEntryBase*>(top), attr);
 
-    RunCopy(window, window.Document(), target.Document(), sourcePath, destPath, hint, &cut);
-    // What was copied is saved, after a cut too.
+    bool cut = false;
+    copied = RunCopy(window, window.Document(), target.Document(), sourcePath, destPath, hint, &cut, scratchFolder);
+    // What was copied is saved, after a cut or a failure too; the export
+    // still failed: a branch without some of its content is not the branch.
     hint.SetHint("Finishing ...");
     if (!dvk.dvk_save(target.Document())) {
       window.ReportDvkError();
       return false;
     }
   }  // closed, and so unlocked, before it takes the target's name
-  return output.Commit() && !cut;
+  return output.Commit() && copied;
 }
 
 bool SaveMirrorCopy(TMainForm& window, const std::string& fileName) {

@@ -44,8 +44,12 @@ bool ImportBranchFromFile(TMainForm& window, QTreeWidgetItem* item, const std::s
 // document's file (by any name) is refused with a message before anything is
 // created. False when the item's folder cannot be fetched, the top folder
 // cannot be made, the copy was cut short or the new document cannot be
-// saved; what was copied before a cut is saved all the same.
-bool ExportBranchToFile(TMainForm& window, QTreeWidgetItem* item, const std::string& fileName);
+// saved, or when a library call of the copy failed (a full disk: an
+// attachment not written); what was copied before a cut or a failure is
+// saved all the same. The copy's files travel through scratchFolder when
+// given (see CopyBranchToDocument).
+bool ExportBranchToFile(TMainForm& window, QTreeWidgetItem* item, const std::string& fileName,
+                        const std::string& scratchFolder = {});
 
 // Saves a copy of the open document: with DataSafe.FastMirror the saved
 // file byte for byte, else the outline as it stands in memory rebuilt in a

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 
 #include <QProgressBar>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <charconv>
 #include <memory>
 #include <optional>
@@ -119,8 +122,14 @@ struct TLevel {
 class TBranchCopier {
  public:
   TBranchCopier(TMainForm& window, TStructStorageDocument* source, TStructStorageDocument* dest, int flags,
-                TAutoHintLine* hint)
-      : window_(window), dvk_(*window.Dvk()), source_(source), dest_(dest), flags_(flags), hint_(hint) {}
+                TAutoHintLine* hint, std::string scratchFolder)
+      : window_(window),
+        dvk_(*window.Dvk()),
+        source_(source),
+        dest_(dest),
+        flags_(flags),
+        hint_(hint),
+        scratchFolder_(std::move(scratchFolder)) {}
   ~TBranchCopier() {
     if (!tempFolder_.IsEmpty()) MyTools::RemoveTree(tempFolder_.c_str());
   }
@@ -225,9 +234,16 @@ class TBranchCopier {
     return true;
   }
 
-  // A new name in the copy's own subfolder of the private temporary folder;
-  // the library creates the file when it exports into it.
+  // A new name in the copy's own subfolder, made in scratchFolder_ or else
+  // in the private temporary folder; the library creates the file when it
+  // exports into it.
   std::string MakeTempFile() {
+    if (tempFolder_.IsEmpty() && !scratchFolder_.empty()) {
+      std::string made = scratchFolder_ + "/copy-XXXXXX";
+      if (!::mkdtemp(made.data()))
+        throw Exception("Fails to create a temporary folder in '" + scratchFolder_ + "': " + std::strerror(errno));
+      tempFolder_ = (made + "/").c_str();
+    }
     if (tempFolder_.IsEmpty() && !MyTools::MakeTempSubfolder(tempFolder_)) {
       TMyString folder;
       MyTools::GetTempFolder(folder);
@@ -257,7 +273,8 @@ class TBranchCopier {
   TAutoHintLine* hint_;
   std::vector<std::unique_ptr<TLevel>> levels_;
   TDvkErrorRecord error_;
-  TMyString tempFolder_;  // made with the first file
+  std::string scratchFolder_;  // where tempFolder_ is made; the private temporary folder when empty
+  TMyString tempFolder_;       // made with the first file
   uint64_t tempCount_ = 0;
 };
 
@@ -265,8 +282,8 @@ class TBranchCopier {
 
 bool CopyBranchToDocument(TMainForm& window, TStructStorageDocument* source, TStructStorageDocument* dest,
                           const std::string& sourcePath, const std::string& destPath, int flags, TAutoHintLine* hint,
-                          TDvkErrorRecord* error) {
-  TBranchCopier copier(window, source, dest, flags, hint);
+                          TDvkErrorRecord* error, const std::string& scratchFolder) {
+  TBranchCopier copier(window, source, dest, flags, hint, scratchFolder);
   const bool copied = copier.Run(sourcePath, destPath);
   if (!copied && error) *error = copier.Error();
   return copied;

@@ -45,7 +45,9 @@ void ShowDvkError(const TDvkErrorRecord& error);
 // False as soon as a library call fails; *error (when given) then holds the
 // library's record of that call, empty after a cancelled password prompt.
 // What was copied stays. Esc (PeekEscapeKey on window, before each entry)
-// raises Exception("Cancelled by user").
+// raises Exception("Cancelled by user"). The files travel through a fresh
+// subfolder of scratchFolder when given (a drag's own folder, so that they
+// go with it), else of the private temporary folder.
 bool CopyBranchToDocument(TMainForm& window, TStructStorageDocument* source, TStructStorageDocument* dest,
                           const std::string& sourcePath, const std::string& destPath, int flags, TAutoHintLine* hint,
-                          TDvkErrorRecord* error = nullptr);
+                          TDvkErrorRecord* error = nullptr, const std::string& scratchFolder = {});

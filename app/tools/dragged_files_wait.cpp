@@ -49,6 +49,11 @@ std::optional<TDragFilesState> SendersWord(TMainForm& form, const TDragNotice& n
   if (const auto own = TExchangeFolder::Open(folder))
     if (const auto text = own->ReadFile(kDragFilesStateName, kMaxNoticeBytes))
       if (auto state = ParseDragFilesState(*text)) return state;
+  // The file is there from the drag's start until the sender removes one it
+  // could not write whole; its word may not fit on a full disk.
+  struct stat st;
+  if (::lstat(file.c_str(), &st) != 0 && errno == ENOENT)
+    return TDragFilesState{false, BranchNotWrittenReason()};
   if (notice.processId > 0 && ::kill(pid_t(notice.processId), 0) != 0 && errno == ESRCH)
     return TDragFilesState{false, ConfigOptions.GetLangText("OleDragDrop.SenderEnded",
                                                             "the window it was dragged from ended before it had "
@@ -72,6 +77,12 @@ std::optional<TDragFilesState> WaitForWord(TMainForm& form, const TDragNotice& n
   }
 }
 
+void ShowNotArrived(const std::string& file, const std::string& why) {
+  ShowAppMessageBox(ConfigOptions.GetLangFilled("OleDragDrop.BranchDidNotArrive",
+                                                "The dragged branch ' %s ' did not arrive: %s.", {file, why}),
+                    MB_OK | MB_ICONSTOP);
+}
+
 }  // namespace
 
 std::function<bool()> DraggedFilesWaiter(TMainForm& form, const TDragNotice& notice, const QStringList& files) {
@@ -83,12 +94,32 @@ std::function<bool()> DraggedFilesWaiter(TMainForm& form, const TDragNotice& not
     const std::optional<TDragFilesState> word = WaitForWord(form, notice, file);
     if (!word) return false;
     if (!word->ready) {
-      ShowAppMessageBox(ConfigOptions.GetLangFilled("OleDragDrop.BranchDidNotArrive",
-                                                    "The dragged branch ' %s ' did not arrive: %s.", {file, word->why}),
-                        MB_OK | MB_ICONSTOP);
+      ShowNotArrived(file, word->why);
       return false;
     }
     *answer = 1;
     return true;
+  };
+}
+
+std::string BranchNotWrittenReason() {
+  return ConfigOptions.GetLangText("OleDragDrop.BranchNotWritten",
+                                   "the window it was dragged from could not write it; that window says why");
+}
+
+std::function<bool()> ProducedFilesReporter(TMainForm& form, const TDragNotice& notice, const QStringList& files,
+                                            std::function<bool()> produce) {
+  auto answer = std::make_shared<int>(-1);  // -1 not asked yet, else 0 or 1
+  const std::string file = PathFromUi(files.value(0));
+  return [&form, notice, file, answer, produce = std::move(produce)] {
+    if (*answer >= 0) return *answer == 1;
+    *answer = produce() ? 1 : 0;
+    if (*answer == 0) {
+      const std::optional<TDragFilesState> word = SendersWord(form, notice, file);
+      ShowNotArrived(file, word && !word->why.empty()
+                               ? word->why
+                               : BranchNotWrittenReason());
+    }
+    return *answer == 1;
   };
 }

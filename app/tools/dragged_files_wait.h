@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <string>
 
 #include "platform/drag_notice.h"
 
@@ -17,3 +18,12 @@ class TMainForm;
 // first call; later calls give the first call's answer. A failure is shown
 // (naming the file and the cause) on the first call; Esc ends it quietly.
 std::function<bool()> DraggedFilesWaiter(TMainForm& form, const TDragNotice& notice, const QStringList& files);
+
+// The files of a branch dragged from a window of this program, written by
+// produce when first asked for: when they could not be written, the first
+// call says why (the sender's word in the drag's folder), naming the file.
+std::function<bool()> ProducedFilesReporter(TMainForm& form, const TDragNotice& notice, const QStringList& files,
+                                            std::function<bool()> produce);
+
+// Why a branch did not arrive when its sender could not write it.
+std::string BranchNotWrittenReason();

@@ -6,13 +6,17 @@
 //  1. A press arms the drag; a move of 4 pixels along either axis with the
 //     left button down starts it. A locked document refuses.
 //  2. The pending note is stored, then fresh files (mode 0600) are made in
-//     a new folder of the exchange folder. Attachments are written into
+//     a new folder of the exchange folder, which this copy holds (a lock
+//     the kernel drops when the process ends) while the drag's files are
+//     in use: the next start removes the folder of a copy that was killed,
+//     and never a live one. Attachments are written into
 //     them at once, under the hint line; Esc or a failure cancels the drag.
 //     The branch file stays empty until a receiver asks for the file list
 //     (a program the drop lands on, or a drop command of a window that
 //     reads the file): only then is the branch exported into it. A drop
 //     on this window's own outline moves or copies inside the document and
-//     never writes it.
+//     never writes it. The export's own files lie in the drag's folder
+//     too, and a branch that could not be written whole is never offered.
 //  3. The drag carries the files, a drag notice (random drag id, this
 //     window's instance id, the item's id and storage path, the kind) and,
 //     for attachments, one attribute line per file.
@@ -63,6 +67,7 @@
 #include "platform/message_box.h"
 #include "platform/text_kinds.h"
 #include "tools/branch_transfer.h"
+#include "tools/dragged_files_wait.h"
 #include "tools/item_links.h"
 #include "tools/locate_path.h"
 
@@ -288,7 +293,7 @@ std::unique_ptr<TOleDragSession> NewDragSession(const TMainForm& form, const TEx
   session->sourcePath = form.GetNodePath(item);
   session->sourceId = static_cast<TOutlineItem*>(item)->Id();
   std::string error;
-  session->folder = exchange.MakeDragFolder(&error);
+  session->folder = exchange.MakeDragFolder(&error, &session->hold);
   if (session->folder.empty()) throw Exception(error);
   return session;
 }
@@ -323,13 +328,12 @@ bool TMainForm::StartBranchDrag() {
   // The branch goes into the file when a receiver asks for it, while this
   // drag's files are still there.
   QPointer<TMainForm> self(this);
+  // It keeps the folder held while it writes, should the drag end meanwhile.
   auto produce = [self, id = session->sourceId, path = session->sourcePath, dragId = session->dragId,
-                  folder = session->folder, file] {
+                  folder = session->folder, hold = session->hold, file] {
     bool written = false;
     if (!self || self->OleDragId() != dragId) return false;
-    TDragFilesState state{false, ConfigOptions.GetLangText("OleDragDrop.BranchNotWritten",
-                                                           "the window it was dragged from could not write it; "
-                                                           "that window says why")};
+    TDragFilesState state{false, BranchNotWrittenReason()};
     // Writing lets events run: the drag may end, and its files go, meanwhile.
     self->FOleDrag->producing = true;
     self->Guarded([&] {
@@ -341,7 +345,9 @@ bool TMainForm::StartBranchDrag() {
       }
       TAutoHintLine hint(ConfigOptions.GetLangQText("Prompt.PreparingDrag", "Preparing the dragged data ..."), true,
                          false);
-      written = ExportBranchToFile(*self, source, file);
+      // The copy's own files lie in the drag's folder: they go with it, also
+      // when this copy is killed while it writes.
+      written = ExportBranchToFile(*self, source, file, folder);
     });
     if (self && self->OleDragId() == dragId) self->FOleDrag->producing = false;
     // A file cut short by Esc or a failure is never offered.

@@ -152,7 +152,10 @@ bool TMainForm::DropFileTarget3Take(const QMimeData& data, const QPoint& at, Qt:
   if (IsWindowLocked() || !data.hasUrls()) return false;
   __TDroppingMessage drop = __TDroppingMessage::FromMimeData(data);
   if (drop.Files.isEmpty()) return TakeOnlySkipped(*this, drop);
-  if (drop.FilesPending) drop.MakeFiles = DraggedFilesWaiter(*this, *drop.Notice, drop.Files);
+  if (drop.FilesPending)
+    drop.MakeFiles = DraggedFilesWaiter(*this, *drop.Notice, drop.Files);
+  else if (drop.MakeFiles && drop.FromBranchDrag())
+    drop.MakeFiles = ProducedFilesReporter(*this, *drop.Notice, drop.Files, std::move(drop.MakeFiles));
   // The drop, its menu and the highlight all take the item under the
   // pointer now, which a scroll since the last drag move may have changed.
   TTreeNode* target = MyTreeView1->itemAt(at);

@@ -280,12 +280,15 @@ TEST_F(UnstoredNoteTest, LeavingAgainStoresOnceTheCauseIsMended) {
   ASSERT_EQ(::unlink(link_.c_str()), 0);
   Write(link_, "outside words");
   prompts_.asked.clear();
-  prompts_.AnswerMessageBox(IDYES);  // the first write into an outside file asks
+  // The file there is not the one the note was read from: the write asks
+  // whether to replace it, which is also the first write's question.
+  prompts_.AnswerMessageBox(IDYES);
   form.MyTreeView1->setFocus();
   QTest::keyClick(form.MyTreeView1, Qt::Key_Down);
   QApplication::processEvents();
   ASSERT_EQ(prompts_.asked.size(), 1u);
-  EXPECT_TRUE(prompts_.asked[0].text.contains("Save your changes into it?")) << prompts_.asked[0].text.toStdString();
+  EXPECT_TRUE(prompts_.asked[0].text.contains("has changed since this note was shown"))
+      << prompts_.asked[0].text.toStdString();
   EXPECT_EQ(form.SelectedNode(), b);
   EXPECT_EQ(Bytes(link_), "outside words typed");
   EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();

@@ -44,6 +44,8 @@ inline constexpr char kReceiverFile[] = "ORLUNE_TEST_RECEIVER_FILE";
 inline constexpr char kReceiverDocument[] = "ORLUNE_TEST_RECEIVER_DOCUMENT";
 inline constexpr char kReceiverExchange[] = "ORLUNE_TEST_RECEIVER_EXCHANGE";
 inline constexpr char kReceiverPlannedFiles[] = "ORLUNE_TEST_RECEIVER_PLANNED_FILES";
+// The file a receiver makes when it waits for the sender's word.
+inline constexpr char kReceiverWaiting[] = "ORLUNE_TEST_RECEIVER_WAITING";
 
 class OleDragTest : public DocumentsTest {
  protected:

@@ -1,7 +1,16 @@
 // What the sender of a drag that left the window deletes after a drop
 // notice of its drag: in time or late, from a window of this process or a
 // receiver in a second process, and a branch whose file list came too late.
+#include <QEventLoop>
+#include <QFileSystemWatcher>
+#include <QLabel>
+#include <random>
+
 #include "ole_drag_fixture.h"
+#include "platform/escape_poller.h"
+#include "support/file_size_limit.h"
+#include "support/hang_watchdog.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -252,9 +261,27 @@ std::unique_ptr<QMimeData> LateBranchData(const QByteArray& notice, const QByteA
   return late;
 }
 
+// Makes the file kReceiverWaiting names at the first look for Esc: the
+// receiver looks for it between its looks for the sender's word, and not
+// before it waits.
+class TWaitingMarker : public TEscapePoller {
+ public:
+  bool PeekEscapeKey(QWidget*) override {
+    if (!marked_) {
+      QFile marker(qEnvironmentVariable(kReceiverWaiting));
+      marked_ = marker.open(QIODevice::WriteOnly);
+    }
+    return false;
+  }
+
+ private:
+  bool marked_ = false;
+};
+
 // The receiving window of the next test, run by it in a second process: it
 // takes the late drop on its item with Ctrl (copy as a child), waits for
-// the sender's word, imports the branch and saves. Skipped when run alone.
+// the sender's word (saying so by a file), imports the branch and saves.
+// Skipped when run alone.
 TEST_F(OleDragTest, LateReceiverProcess) {
   if (qEnvironmentVariableIsEmpty(kReceiverNotice)) GTEST_SKIP() << "run by the test of the second process";
   // The sender's exchange folder, where the drag's folder lies.
@@ -262,6 +289,8 @@ TEST_F(OleDragTest, LateReceiverProcess) {
   TMainForm& form = Open([](TDocBuilder& doc) { doc.Item("t").Title("Target"); });
   TTreeNode* target = form.MyTreeView1->topLevelItem(0);
   const auto late = LateBranchData(qgetenv(kReceiverNotice), qgetenv(kReceiverPlannedFiles));
+  TWaitingMarker marker;
+  TScopedEscapePoller markWaiting(marker);
   ASSERT_TRUE(form.DropFileTarget3Take(*late, form.MyTreeView1->visualItemRect(target).center(), Qt::ControlModifier));
   QApplication::processEvents();  // the drop's command: it waits, then imports
   form.MyTreeView1->expandAll();
@@ -294,6 +323,8 @@ TEST_F(OleDragTest, ABranchOfTwoHundredMegabytesArrivesAfterTheFileListCameTooLa
   const QString received = QString::fromStdString(folder_ + "received.ozt");
   QProcess receiver;
   receiver.setProcessChannelMode(QProcess::ForwardedChannels);
+  const QString waiting = QString::fromStdString(folder_ + "receiver-waits");
+  qputenv(kReceiverWaiting, waiting.toUtf8());
   launcher_.onDrag = [&](QWidget*, const QMimeData& data) {
     StartReceiver(receiver, "LateReceiverProcess", data, kReceiverPlannedFiles,
                   QString::fromUtf8(data.data(kDragFilesMime)), received);
@@ -302,9 +333,19 @@ TEST_F(OleDragTest, ABranchOfTwoHundredMegabytesArrivesAfterTheFileListCameTooLa
   ASSERT_TRUE(sender.SelectNode(Find("Big")));
   ASSERT_TRUE(sender.StartBranchDrag());
   ASSERT_TRUE(receiver.waitForStarted(30000));
-  // The sender answers the request for the file list, while the receiver
-  // has stopped waiting for the answer and waits for the word instead.
-  QTest::qWait(1000);
+  // The sender answers the request for the file list once the receiver has
+  // stopped waiting for the answer and waits for the word instead.
+  {
+    QEventLoop loop;
+    QFileSystemWatcher watcher({QString::fromStdString(folder_)});
+    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &loop, [&] {
+      if (QFileInfo::exists(waiting)) loop.quit();
+    });
+    QObject::connect(&receiver, &QProcess::finished, &loop, &QEventLoop::quit);
+    if (!QFileInfo::exists(waiting) && receiver.state() != QProcess::NotRunning) loop.exec();
+  }
+  qunsetenv(kReceiverWaiting);
+  ASSERT_TRUE(QFileInfo::exists(waiting)) << "the receiver never waited for the sender's word";
   EXPECT_TRUE(dynamic_cast<const TDelayedFileData&>(*launcher_.last).Producer()());
   ASSERT_TRUE(receiver.waitForFinished(120000));
   EXPECT_EQ(receiver.exitCode(), 0);
@@ -322,31 +363,124 @@ TEST_F(OleDragTest, ABranchOfTwoHundredMegabytesArrivesAfterTheFileListCameTooLa
   EXPECT_TRUE(QFileInfo(planned).isFile() && QFileInfo(planned).size() > 0);
 }
 
-// The sender's word is that it could not write the branch: the receiver
-// says why, naming the file, and nothing arrives.
+// The sender could not write the branch: it says so in the drag's folder,
+// or, where even that did not fit, its file is gone. The receiver says why,
+// naming the file, and nothing arrives.
 TEST_F(OleDragTest, ABranchTheSenderCouldNotWriteIsNamedWithTheReason) {
   TMainForm& sender = Open([](TDocBuilder& doc) { doc.Item("a").Title("Big"); });
   auto receiver = OpenReceiver();
   ASSERT_NE(receiver->Document(), nullptr);
   TTreeNode* target = receiver->MyTreeView1->topLevelItem(0);
+  // What the sender does while the receiver waits for its word: the wait
+  // looks for Esc between its looks at the drag's folder.
+  class TWhileWaiting : public TEscapePoller {
+   public:
+    bool PeekEscapeKey(QWidget*) override {
+      if (act) std::exchange(act, nullptr)();
+      return false;
+    }
+    std::function<void()> act;
+  } whileWaiting;
+  TScopedEscapePoller looking(whileWaiting);
+  const struct {
+    const char* what;
+    std::function<void(const QString& planned)> sender;
+    QString reason;
+  } cases[] = {
+      {"its word",
+       [](const QString& planned) {
+         const auto own = TExchangeFolder::Open(QFileInfo(planned).path().toStdString());
+         EXPECT_TRUE(own && own->WriteFile(kDragFilesStateName, FormatDragFilesState({false, "the disk is full"})));
+       },
+       "the disk is full"},
+      {"no word, the file removed", [](const QString& planned) { EXPECT_TRUE(QFile::remove(planned)); },
+       "the window it was dragged from could not write it; that window says why"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QString planned;
+    launcher_.onDrag = [&](QWidget*, const QMimeData& data) {
+      planned = QString::fromUtf8(data.data(kDragFilesMime)).trimmed();
+      whileWaiting.act = [&] { c.sender(planned); };
+      const auto late = LateBranchData(data.data(kDragNoticeMime), data.data(kDragFilesMime));
+      EXPECT_TRUE(receiver->DropFileTarget3Take(*late, receiver->MyTreeView1->visualItemRect(target).center(),
+                                                Qt::ControlModifier));
+      QApplication::processEvents();
+      return Qt::CopyAction;
+    };
+    prompts_.asked.clear();
+    prompts_.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(sender.SelectNode(Find("Big")));
+    {
+      THangWatchdog watchdog(std::chrono::seconds(60), "the receiver's wait for the sender's word");
+      ASSERT_TRUE(sender.StartBranchDrag());
+    }
+    EXPECT_EQ(Outline(receiver->MyTreeView1), "Target\n");
+    ASSERT_EQ(prompts_.asked.size(), 1u);
+    EXPECT_EQ(prompts_.asked[0].text, "The dragged branch ' " + planned + " ' did not arrive: " + c.reason + ".");
+    EXPECT_FALSE(whileWaiting.act) << "the receiver waited for the word";
+  }
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
+  receiver.reset();
+}
+
+// With the private folder too small for the dragged branch's attachment, the
+// branch cannot be written whole: the drop offers nothing, the receiving
+// window says why nothing arrived and takes nothing, no drop notice is
+// written and the sender keeps its branch with the attachment. The sender
+// named the cause, and its drag's folder holds no branch file and says the
+// files are not ready.
+TEST_F(OleDragTest, ABranchThatCouldNotBeWrittenWholeNeverArrivesAndTheSenderKeepsIt) {
+  TSmallDisk disk(folder_ + "runtime", "1m");
+  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(disk.folder()));
+  std::string big(3 << 20, '\0');  // does not compress: it cannot fit
+  std::mt19937 random(7);
+  for (char& c : big) c = char(random());
+  TMainForm& sender = Open([&](TDocBuilder& doc) {
+    doc.Item("a").Title("Big").Attach("big.bin", big, DVK_PACK_STORED);
+    doc.Item("b").Title("Other");
+  });
+  auto receiver = OpenReceiver();
+  ASSERT_NE(receiver->Document(), nullptr);
+  TTreeNode* target = receiver->MyTreeView1->topLevelItem(0);
   QString planned;
+  std::unique_ptr<TFileSizeLimit> limit;  // where no disk can be mounted here
   launcher_.onDrag = [&](QWidget*, const QMimeData& data) {
     planned = QString::fromUtf8(data.data(kDragFilesMime)).trimmed();
-    const auto own = TExchangeFolder::Open(QFileInfo(planned).path().toStdString());
-    EXPECT_TRUE(own && own->WriteFile(kDragFilesStateName, FormatDragFilesState({false, "the disk is full"})));
-    const auto late = LateBranchData(data.data(kDragNoticeMime), data.data(kDragFilesMime));
-    EXPECT_TRUE(receiver->DropFileTarget3Take(*late, receiver->MyTreeView1->visualItemRect(target).center(),
-                                              Qt::ControlModifier));
+    if (!disk.mounted()) limit = std::make_unique<TFileSizeLimit>(512 << 10);
+    // Dropped with Shift: moved as a child of the receiver's item.
+    EXPECT_TRUE(receiver->DropFileTarget3Take(data, receiver->MyTreeView1->visualItemRect(target).center(),
+                                              Qt::ShiftModifier));
     QApplication::processEvents();
-    return Qt::CopyAction;
+    limit.reset();
+    return Qt::MoveAction;
   };
+  QString reported;
+  prompts_.AnswerDialog(QDialog::Accepted, [&](QDialog& dialog) {
+    for (QLabel* label : dialog.findChildren<QLabel*>()) reported += label->text() + "\n";
+  });
   prompts_.AnswerMessageBox(IDOK);
   ASSERT_TRUE(sender.SelectNode(Find("Big")));
   ASSERT_TRUE(sender.StartBranchDrag());
+
   EXPECT_EQ(Outline(receiver->MyTreeView1), "Target\n");
-  ASSERT_EQ(prompts_.asked.size(), 1u);
-  EXPECT_EQ(prompts_.asked[0].text, "The dragged branch ' " + planned + " ' did not arrive: the disk is full.");
+  EXPECT_FALSE(TExchangeFolder::OpenDefault()->ReadFile(kDropNoticeFileName, kMaxNoticeBytes));
+  EXPECT_EQ(Outline(sender.MyTreeView1), "Big\nOther\n");
+  EXPECT_TRUE(reported.contains("Fails to write the exported file!")) << reported.toStdString();
+  ASSERT_EQ(prompts_.asked.size(), 2u);
+  EXPECT_TRUE(prompts_.asked[1].text.startsWith("The dragged branch ' " + planned + " ' did not arrive: "))
+      << prompts_.asked[1].text.toStdString();
+  TFileEntry* kept = Dvk().dvk_get_file(sender.Document(), (sender.GetNodePath(Find("Big")) + "big.bin").c_str(), false);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(Dvk().dvk_file_getsize(kept, false), int32_t(big.size()));
+  EXPECT_FALSE(QFileInfo::exists(planned)) << "a branch file cut short is never offered";
+  const auto own = TExchangeFolder::Open(QFileInfo(planned).path().toStdString());
+  ASSERT_TRUE(own);
+  const auto state = ParseDragFilesState(own->ReadFile(kDragFilesStateName, kMaxNoticeBytes).value_or(""));
+  ASSERT_TRUE(state);
+  EXPECT_FALSE(state->ready);
   EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
+  sender.EndDropNoticeWait();
   receiver.reset();
 }
 

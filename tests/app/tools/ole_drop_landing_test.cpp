@@ -179,9 +179,13 @@ TEST_F(OleDropsTest, ADragOverTheOutlineScrollsItAndOpensTheItemItRestsOn) {
     over(onLast);
   }
   EXPECT_TRUE(last->isExpanded()) << "the item the drag rested on opened";
+  // Only the drag timer scrolls: it runs while the drag is over the outline
+  // and stops when the drag leaves.
+  ASSERT_TRUE(form.Timer_Dragging->isActive());
   LeaveDrag(viewport);
+  EXPECT_FALSE(form.Timer_Dragging->isActive()) << "the drag left: nothing scrolls any more";
   tree->scrollToTop();
-  QTest::qWait(400);
+  QApplication::processEvents();
   EXPECT_EQ(tree->verticalScrollBar()->value(), 0) << "no scrolling after the drag left";
 }
 
