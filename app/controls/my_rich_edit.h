@@ -126,7 +126,7 @@ class TMyCustomRichEdit : public QTextEdit {
   // Whether the file, loaded in place of all the editor holds, fits within
   // its limit; when it does not, says how much would, and the caller loads
   // nothing (a load would keep only its start).
-  bool FileFitsWhole(const std::string& fileName);
+  bool FileFitsWhole(const std::string& fileName, const QByteArray& bytes);
 
   // ---- selection, lines and positions ----
   CHARRANGE GetSelection() const;

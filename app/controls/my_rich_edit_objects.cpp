@@ -74,7 +74,7 @@ TMyCustomRichEdit::TPictureFile TMyCustomRichEdit::InsertPictureFromFile(const Q
   }
   QImage image;
   if (read.result != TLocalFileRead::kRead || !image.loadFromData(read.bytes)) return TPictureFile::kNotAPicture;
-  const QByteArray kind = QImageReader::imageFormat(path);
+  const QByteArray kind = PictureFormatOf(read.bytes);
   int format = 0;
   if (kind == "png") format = richtext::kPicturePng;
   if (kind == "jpeg" || kind == "jpg") format = richtext::kPictureJpeg;
