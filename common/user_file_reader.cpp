@@ -14,7 +14,6 @@
 std::string UserFileReadReason(const TUserFileReadError& error) {
   switch (error.kind) {
     case TUserFileReadError::kNone: return std::string();
-    case TUserFileReadError::kMissing: return "it does not exist";
     case TUserFileReadError::kNotRegular:
       if (S_ISDIR(error.mode)) return "it is a folder, not a file";
       if (S_ISFIFO(error.mode)) return "it is a named pipe, not a regular file";
@@ -26,6 +25,7 @@ std::string UserFileReadReason(const TUserFileReadError& error) {
     case TUserFileReadError::kTooLarge:
       return "it holds " + std::to_string(error.size) + " bytes, more than the " + std::to_string(error.limit) +
              " that are read";
+    case TUserFileReadError::kMissing:
     case TUserFileReadError::kFailed: break;
   }
   return std::strerror(error.err ? error.err : EIO);
