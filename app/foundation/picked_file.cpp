@@ -58,10 +58,23 @@ void ReportSkippedFiles(const std::vector<std::string>& paths) {
     ShowAppMessageBox(NotReadableFileText(paths.front()), MB_OK | MB_ICONINFORMATION);
     return;
   }
-  std::string text = ConfigOptions.GetLangText("Prompt.SkippedNotRegularFiles",
-                                               "These are not regular files (named pipes, devices, sockets or "
-                                               "folders) and were left out:");
-  for (size_t i = 0; i < paths.size() && i < kListedSkipped; ++i) text += "\n" + paths[i];
+  // What is no regular file is plain from its name; any other file left out
+  // (a file of the kernel's, one that cannot be opened) gets its reason.
+  std::vector<std::string> lines;
+  bool allNotRegular = true;
+  for (size_t i = 0; i < paths.size() && i < kListedSkipped; ++i) {
+    const TUserFileReadError error = CheckUserFile(paths[i].c_str());
+    const bool notRegular = error.kind == TUserFileReadError::kNotRegular;
+    allNotRegular = allNotRegular && notRegular;
+    lines.push_back(notRegular || !error.Failed() ? paths[i] : paths[i] + " (" + UserFileReadReason(error) + ")");
+  }
+  std::string text = allNotRegular
+                         ? ConfigOptions.GetLangText("Prompt.SkippedNotRegularFiles",
+                                                     "These are not regular files (named pipes, devices, sockets or "
+                                                     "folders) and were left out:")
+                         : ConfigOptions.GetLangText("Prompt.SkippedUnreadFiles",
+                                                     "These files cannot be read and were left out:");
+  for (const std::string& line : lines) text += "\n" + line;
   if (paths.size() > kListedSkipped)
     text += "\n" + ConfigOptions.GetLangFilled("Prompt.SkippedMore", "... and %s more",
                                                {std::to_string(paths.size() - kListedSkipped)});

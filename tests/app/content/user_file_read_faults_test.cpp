@@ -134,6 +134,19 @@ TEST_F(UserFileReadFaultsTest, LoadingProcSelfMemKeepsTheNoteAndTheStoredNote) {
   EXPECT_EQ(form.MyRichEdit1->WideGetText().toStdString(), "kept words");
 }
 
+// A file link with size and time of /proc/self/mem said "File Size : 0":
+// the kernel's file is left out and named, the note as it was.
+TEST_F(UserFileReadFaultsTest, AFileLinkWithItsSizeLeavesOutTheKernelsFile) {
+  TMainForm& form = OpenNote();
+  prompts_.AnswerFiles({QStringLiteral("/proc/self/mem")}).AnswerMessageBox(IDYES).AnswerMessageBox(IDOK);
+  form.Menu_EditorInsFileLinksClick(nullptr);
+  EXPECT_EQ(prompts_.Pending(), 0);
+  ASSERT_EQ(prompts_.asked.size(), 3u);
+  EXPECT_EQ(prompts_.asked[2].text.toStdString(),
+            "'/proc/self/mem' cannot be read: it lies on the kernel file system 'proc', which holds no user's files.");
+  EXPECT_EQ(form.MyRichEdit1->WideGetText().toStdString(), "kept words");
+}
+
 // A note kept in an outside file whose read fails: the editor holds the
 // note unloaded with the reason, and nothing is stored from it, so the
 // outside file keeps its bytes.
