@@ -4,6 +4,7 @@
 // every n until the command makes no more), and must keep the note as it
 // was, say which file could not be read, and store nothing. A read that
 // fails is never an empty or shorter file.
+#include <QApplication>
 #include <QTreeWidgetItem>
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include "support/disk_bytes.h"
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
+#include "support/widget_shots.h"
 
 namespace {
 
@@ -172,6 +174,10 @@ TEST_F(UserFileReadFaultsTest, AnOutsideNoteWhoseReadFailsIsHeldAndItsFileKept) 
                                                                                    "error.")))
       << form.HeldNoteLine().toStdString();
   EXPECT_TRUE(form.MyRichEdit1->isReadOnly());
+  form.show();
+  form.resize(900, 600);
+  QApplication::processEvents();
+  form.grab().save(ScreenshotPath("outside_note_read_fails.png"));
   EXPECT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(1)));
   EXPECT_EQ(Bytes(outside), "outside words");
   // Read again when it reads: the note is the file's.
