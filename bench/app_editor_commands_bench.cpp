@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include "content/editor_text_files.h"
+#include "controls/rich_text_properties.h"
+#include "platform/local_file_read.h"
 #include "content/remove_space_return.h"
 #include "controls/my_rich_edit.h"
 
@@ -47,7 +49,9 @@ void BM_InsertTextFile(benchmark::State& state) {
   }
   for (auto _ : state) {
     TMyRichEdit target;
-    InsertTextFile(&target, path.toStdString());
+    // The command's path: the file read once through the reader, then put in.
+    const TLocalFileRead read = ReadLocalFile(path, richtext::kMaxTextFileBytes);
+    InsertTextFile(&target, path.toStdString(), read.bytes);
     benchmark::DoNotOptimize(target.GetTextLen());
   }
 }

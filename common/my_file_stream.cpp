@@ -184,6 +184,8 @@ bool TMyFileStream::_flush() {
 
 int TMyFileStream::_read(void* buffer, int count) {
   if (!buffer || count < 1) return 0;
+  // An armed read fault stands in for a failing disk: nothing comes.
+  if (FileFaults::ShouldFail(FileFaults::kRead, GetName())) return 0;
   // A stream that cannot write reads the file as the open found it, so the
   // end costs no call that reads nothing.
   if (readOnlySize_ >= 0) {

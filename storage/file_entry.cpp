@@ -199,6 +199,18 @@ TStagedContent::TStagedContent(TStructStorage* storage, TMyStream& source, int32
   _Store(source, packLevel);
 }
 
+namespace {
+
+[[noreturn]] void ThrowSourceNotReadWhole(TMyStream& source, int32_t size) {
+  throw EMyLocaleException(
+      "TMyStream.ReadErr", "Fails to read data from stream!", "TFileEntry::ImportFile()",
+      MyFormatText("StreamName = %s\nFileSize = %d\nRead = %d", source.GetName(), size, size - source.GetRemaining())
+          .c_str(),
+      "The file could not be read whole, so it was not stored; the entry is as it was.");
+}
+
+}  // namespace
+
 void TStagedContent::_Store(TMyStream& source, int32_t packLevel) {
   TLinearStorage& linear = storage_->GetLinearStorage();
   originalSize_ = source.GetRemaining();
@@ -210,6 +222,9 @@ void TStagedContent::_Store(TMyStream& source, int32_t packLevel) {
     } else {
       LZ_CompressFile(source, scratch.Stream(), packLevel);
     }
+    // The packers read until the source gives nothing: a read that fails
+    // part way would store a shorter content as if it were all.
+    if (source.GetRemaining() > 0) ThrowSourceNotReadWhole(source, originalSize_);
     scratch.Stream().SetPosition(0);
     storage_->PrepareForData();
     streamId_ = linear.AppendStream(scratch.Stream(), -1);

@@ -11,6 +11,7 @@
 #include "content/editor_text_files.h"
 #include "content/editor_texts.h"
 #include "controls/my_rich_edit.h"
+#include "controls/rich_text_properties.h"
 #include "foundation/config_options.h"
 #include "foundation/disk_write_text.h"
 #include "foundation/picked_file.h"
@@ -51,6 +52,15 @@ QString AskTextFile(const QString& title, int& filterIndex) {
   return files.first();
 }
 
+// The whole picked file, or a null array after the message that says why it
+// was not read.
+QByteArray ReadTextFileForEditor(const std::string& path) {
+  std::string bytes;
+  if (!ReadPickedFile(path, size_t(richtext::kMaxTextFileBytes), &bytes)) return QByteArray();
+  // Not null when empty: an empty file is read, and loads as nothing.
+  return bytes.empty() ? QByteArray("") : QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
 }  // namespace
 
 bool SaveRichEditToFile(TMyCustomRichEdit* editor, const std::string& file, TRichStreamFormat format) {
@@ -81,13 +91,13 @@ bool SaveRichEditToFile(TMyCustomRichEdit* editor, const std::string& file, TRic
   return true;
 }
 
-void InsertTextFile(TMyCustomRichEdit* editor, const std::string& file) {
+void InsertTextFile(TMyCustomRichEdit* editor, const std::string& file, const QByteArray& bytes) {
   // Read by an editor of its own, so the file's format is found as when it
   // is loaded.
   TMyRichEdit stage(editor->window());
   stage.hide();
   stage.UseAsStage();
-  stage.Lines().LoadFromFile(file);
+  stage.Lines().LoadFromFileBytes(file, bytes);
   stage.SelectAll();
   editor->InsertSelectionOf(stage);
 }
@@ -96,26 +106,37 @@ void TMainForm::Menu_EditorInsTextFileClick(QObject*) {
   if (IsDocNotWritable() || MyRichEdit1->ReadOnly()) return;
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
   const QString file = AskTextFile("Insert text file", gInsertFilterIndex);
-  if (file.isEmpty() || !CheckReadableFile(PathFromUi(file))) return;
+  if (file.isEmpty()) return;
   TWaitCursor wait;
-  InsertTextFile(MyRichEdit1, file.toStdString());
+  // Read whole before anything changes: a read that fails leaves the note
+  // as it was and says why.
+  const QByteArray bytes = ReadTextFileForEditor(PathFromUi(file));
+  if (bytes.isNull()) return;
+  try {
+    InsertTextFile(MyRichEdit1, file.toStdString(), bytes);
+  } catch (...) {
+    Prompts().MessageBox("Errors detected while loading text!", AppTitle(), MB_OK);
+  }
 }
 
 void TMainForm::Menu_LoadTextFileClick(QObject*) {
   if (IsDocNotWritable() || MyRichEdit1->ReadOnly()) return;
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
   const QString file = AskTextFile("Load text", gLoadFilterIndex);
-  if (file.isEmpty() || !CheckReadableFile(PathFromUi(file))) return;
+  if (file.isEmpty()) return;
   TWaitCursor wait;
+  // Read once, whole, before the question: a read that fails, a file too
+  // long for a note, leave the note as it is.
+  const QByteArray bytes = ReadTextFileForEditor(PathFromUi(file));
+  if (bytes.isNull()) return;
   try {
-    // Refused before the question: the note stays as it is.
-    if (!MyRichEdit1->FileFitsWhole(file.toStdString())) return;
+    if (!MyRichEdit1->FileFitsWhole(file.toStdString(), bytes)) return;
     if (MyRichEdit1->GetTextLen() > 0) {
       const QString question = ConfigOptions.GetLangQText(
           "Prompt.OverwriteAllText", "Loading file will overwrite all text in the editor! Are you sure?");
       if (Prompts().MessageBox(question, AppTitle(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
     }
-    MyRichEdit1->Lines().LoadFromFile(file.toStdString());
+    MyRichEdit1->Lines().LoadFromFileBytes(file.toStdString(), bytes);
     MyRichEdit1->SetModified(true);
   } catch (...) {
     Prompts().MessageBox("Errors detected while loading text!", AppTitle(), MB_OK);

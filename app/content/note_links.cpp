@@ -189,11 +189,12 @@ void TMainForm::Menu_EditorInsFileLinksClick(QObject*) {
   if (answer == IDCANCEL) return;
   QStringList linked = files;
   if (answer == IDYES) {
-    // The size and time are read only from regular files.
+    // The size and time are taken only from files that can be read: a file
+    // of the kernel's says it is empty.
     std::vector<std::string> skipped;
     linked.clear();
     for (const QString& file : files) {
-      if (MyTools::IsRegularFile(PathFromUi(file).c_str()))
+      if (!CheckUserFile(PathFromUi(file).c_str()).Failed())
         linked << file;
       else
         skipped.push_back(PathFromUi(file));

@@ -20,9 +20,11 @@
 
 #include "common/auto_temp_state.h"
 #include "common/my_tools.h"
+#include "common/user_file_reader.h"
 #include "common/user_file_writer.h"
 #include "content/password_callback.h"
 #include "controls/my_rich_edit.h"
+#include "controls/rich_text_properties.h"
 #include "foundation/config_options.h"
 #include "foundation/disk_write_text.h"
 #include "foundation/dll_wrapper.h"
@@ -389,19 +391,21 @@ bool TMainForm::LoadNotes(const std::string& folderPath) {
   std::optional<TAutoHintLine> status(std::in_place, "Retrieving text ...", false, false);
   TScopedTempFolder temp;
   std::string source;
+  // The outside file's name comes from the document, which may come from
+  // someone else: it is read as any picked file is, once, with the limit of
+  // the editor's files.
+  size_t limit = TUserFileReader::kNoLimit;
   // Why the note could not be shown; empty while it loads.
   std::string why;
   if (IsShortcutEntry(entry)) {
-    const std::string target = GetShortcutTarget(entry);
-    if (MyTools::IsRegularFile(target.c_str())) {
-      source = target;
-      FNoteShortcutFile = target;
-      // Taken before the read: a write after it shows as a change.
-      FNoteShortcutIdentity = OutsideFileIdentityOf(target);
-    } else {
+    source = GetShortcutTarget(entry);
+    FNoteShortcutFile = source;
+    limit = size_t(richtext::kMaxTextFileBytes);
+    // Taken before the read: a write after it shows as a change.
+    FNoteShortcutIdentity = OutsideFileIdentityOf(source);
+    if (source.empty())
       why = LangTextWithPath("Prompt.ShortcutNoteMissing",
-                             "the file ' %s ' it is kept in is not there, or is not a regular file.", target);
-    }
+                             "the file ' %s ' it is kept in is not there, or is not a regular file.", source);
   } else {
     const std::string diskFile = temp.File("note");
     if (!temp.ok()) {
@@ -418,14 +422,16 @@ bool TMainForm::LoadNotes(const std::string& folderPath) {
     }
   }
   if (!source.empty()) {
-    QFile file(QString::fromStdString(source));
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    std::string read;
+    const TUserFileReadError error = ReadUserFile(source.c_str(), limit, &read);
+    QByteArray bytes(read.data(), qsizetype(read.size()));
+    if (error.kind == TUserFileReadError::kMissing && !FNoteShortcutFile.empty()) {
+      why = LangTextWithPath("Prompt.ShortcutNoteMissing",
+                             "the file ' %s ' it is kept in is not there, or is not a regular file.", source);
+    } else if (error.Failed()) {
       why = LangTextWithPath("Prompt.NoteFileUnreadable", "' %s ' cannot be read", source) + ": " +
-            file.errorString().toStdString() + ".";
+            UserFileReadReason(error) + ".";
     } else {
-      file.close();
       if (!FNoteShortcutFile.empty()) {
         const int codePage = MyRichEdit1->CodePage() ? MyRichEdit1->CodePage() : ansi_cp::LegacyCodePage();
         FNoteShortcutForm = DetectTextFileForm(bytes, codePage);

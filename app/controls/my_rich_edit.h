@@ -126,7 +126,7 @@ class TMyCustomRichEdit : public QTextEdit {
   // Whether the file, loaded in place of all the editor holds, fits within
   // its limit; when it does not, says how much would, and the caller loads
   // nothing (a load would keep only its start).
-  bool FileFitsWhole(const std::string& fileName);
+  bool FileFitsWhole(const std::string& fileName, const QByteArray& bytes);
 
   // ---- selection, lines and positions ----
   CHARRANGE GetSelection() const;
@@ -236,7 +236,8 @@ class TMyCustomRichEdit : public QTextEdit {
   bool InsertPicture(const QImage& image, const QByteArray& encoded, int pictureFormat);
   // A picture file at the caret. One larger than richtext::kMaxPictureFileBytes
   // is not read: the user is told, naming the file and its size.
-  enum class TPictureFile { kInserted, kNotAPicture, kTooLarge };
+  // kTooLarge and kUnreadable have been said to the user.
+  enum class TPictureFile { kInserted, kNotAPicture, kTooLarge, kUnreadable };
   TPictureFile InsertPictureFromFile(const QString& path);
   bool InsertObjectDialog();
   // The formats the data can be pasted as, in the order offered.

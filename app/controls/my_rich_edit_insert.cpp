@@ -49,15 +49,14 @@ bool TMyCustomRichEdit::RoomFor(int start, int end, qsizetype size) {
   return false;
 }
 
-bool TMyCustomRichEdit::FileFitsWhole(const std::string& fileName) {
+bool TMyCustomRichEdit::FileFitsWhole(const std::string& fileName, const QByteArray& bytes) {
   // A character takes at least one byte of the file, in any encoding and as
-  // rich text: only a file of more bytes than the limit is read to count.
-  const qint64 bytes = QFileInfo(QString::fromStdString(fileName)).size();
-  if (bytes <= MaxTextLength()) return true;
+  // rich text: only a file of more bytes than the limit is loaded to count.
+  if (bytes.size() <= MaxTextLength()) return true;
   TMyRichEdit stage(window());
   stage.hide();
   stage.UseAsStage();
-  stage.Lines().LoadFromFile(fileName);
+  stage.Lines().LoadFromFileBytes(fileName, bytes);
   const qsizetype size = stage.stagedText_ ? stage.stagedText_->size() : qsizetype(stage.GetTextLen());
   if (size <= MaxTextLength()) return true;
   const QLocale numbers(QLocale::English);

@@ -26,9 +26,13 @@
 #include "controls/url_highlighter.h"
 #include "controls/wide_strings_rtf.h"
 #include "platform/ansi_code_page.h"
+#include "platform/local_file_read.h"
 #include "platform/prompt_service.h"
 
 namespace {
+
+// Enough of a file to tell a picture's kind by.
+constexpr qint64 kPictureHeadBytes = 4096;
 
 TMouseButton ButtonOf(Qt::MouseButton b) {
   switch (b) {
@@ -235,9 +239,10 @@ void TMyCustomRichEdit::InsertDroppedFiles(const QStringList& files) {
   for (const QString& file : files) {
     setCurrentCharFormat(text);
     if (!blankBefore) WideSetSelPieces({{QStringLiteral(" "), QString()}});
-    // Only a regular file is read: a device or a pipe would never end.
-    const bool picture = !plainText_ && allowObjects_ && QFileInfo(file).isFile() &&
-                         !QImageReader::imageFormat(file).isEmpty() &&
+    // Told by its first bytes, read as any picked file is: a device or a
+    // pipe is never opened.
+    const bool picture = !plainText_ && allowObjects_ &&
+                         !PictureFormatOf(ReadLocalFileHead(file, kPictureHeadBytes).bytes).isEmpty() &&
                          InsertPictureFromFile(file) == TPictureFile::kInserted;
     setCurrentCharFormat(text);
     if (!picture) {

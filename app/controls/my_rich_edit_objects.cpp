@@ -72,9 +72,15 @@ TMyCustomRichEdit::TPictureFile TMyCustomRichEdit::InsertPictureFromFile(const Q
         "Insert Picture", MB_OK | MB_ICONSTOP);
     return TPictureFile::kTooLarge;
   }
+  if (read.result == TLocalFileRead::kFailed) {
+    // A read that failed part way is no picture of a few bytes: say why.
+    Prompts().MessageBox("'" + path + "' cannot be read: " + QString::fromStdString(read.reason) + ".",
+                         "Insert Picture", MB_OK | MB_ICONSTOP);
+    return TPictureFile::kUnreadable;
+  }
   QImage image;
   if (read.result != TLocalFileRead::kRead || !image.loadFromData(read.bytes)) return TPictureFile::kNotAPicture;
-  const QByteArray kind = QImageReader::imageFormat(path);
+  const QByteArray kind = PictureFormatOf(read.bytes);
   int format = 0;
   if (kind == "png") format = richtext::kPicturePng;
   if (kind == "jpeg" || kind == "jpg") format = richtext::kPictureJpeg;

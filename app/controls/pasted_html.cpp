@@ -131,7 +131,7 @@ void FixPictures(QTextDocument& doc, const TPastedHtml& paste) {
         for (int k = 0; k < frag.length(); ++k) dropped.push_back(frag.position() + k);
         continue;
       }
-      const QByteArray kind = QImageReader::imageFormat(address.toLocalFile());
+      const QByteArray kind = PictureFormatOf(bytes);
       const int format = kind == "png" ? kPicturePng : (kind == "jpeg" || kind == "jpg") ? kPictureJpeg : 0;
       const QString name = "picture:" + QUuid::createUuid().toString(QUuid::WithoutBraces);
       doc.addResource(QTextDocument::ImageResource, QUrl(name), image);

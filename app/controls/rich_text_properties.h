@@ -40,6 +40,11 @@ inline int PointsToTwips(double points) { return int(std::lround(points * 20.0))
 // pasted HTML: a file of any size would be read whole into memory.
 inline constexpr qint64 kMaxPictureFileBytes = qint64(64) << 20;
 
+// The largest text or rich-text file read into the editor: loaded, inserted
+// or kept as a note outside the document. A note holds at most 16M
+// characters; as rich text with pictures it takes several bytes for each.
+inline constexpr qint64 kMaxTextFileBytes = qint64(256) << 20;
+
 // ---- Character format (QTextCharFormat) ------------------------------------
 enum CharProperty : int {
   // bool: the text refuses edits unless the owner allows them.

@@ -1,5 +1,6 @@
 #include "controls/wide_strings.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -10,8 +11,10 @@
 #include <list>
 
 #include "controls/my_rich_edit.h"
+#include "controls/rich_text_properties.h"
 #include "controls/wide_strings_rtf.h"
 #include "platform/ansi_code_page.h"
+#include "platform/local_file_read.h"
 #include "platform/exception.h"
 
 // ---- conversions -------------------------------------------------------------------
@@ -175,10 +178,16 @@ int TWideStrings::WideIndexOf(const QString& s) const {
 void TWideStrings::Insert(int index, const std::string& s) { WideInsert(index, ansi_cp::Widen(s)); }
 
 void TWideStrings::LoadFromFile(const std::string& fileName) {
-  QFile file(QString::fromStdString(fileName));
-  if (!file.open(QIODevice::ReadOnly))
-    throw EFileError("Cannot open file \"" + fileName + "\": " + file.errorString().toStdString());
-  LoadFromStream(file);
+  const TLocalFileRead read = ReadLocalFile(QString::fromStdString(fileName), richtext::kMaxTextFileBytes);
+  if (read.result != TLocalFileRead::kRead) throw EFileError("'" + fileName + "' cannot be read: " + read.reason + ".");
+  LoadFromFileBytes(fileName, read.bytes);
+}
+
+void TWideStrings::LoadFromFileBytes(const std::string&, const QByteArray& bytes) {
+  QByteArray held = bytes;
+  QBuffer in(&held);
+  in.open(QIODevice::ReadOnly);
+  LoadFromStream(in);
 }
 
 void TWideStrings::LoadFromStream(QIODevice& stream) {
@@ -473,7 +482,12 @@ void TWideRichEditStrings::InFileFormat(const std::string& fileName, const std::
 }
 
 void TWideRichEditStrings::LoadFromFile(const std::string& fileName) {
-  InFileFormat(fileName, [&] { TWideStrings::LoadFromFile(fileName); });
+  // The format by the name is taken where the bytes are loaded.
+  TWideStrings::LoadFromFile(fileName);
+}
+
+void TWideRichEditStrings::LoadFromFileBytes(const std::string& fileName, const QByteArray& bytes) {
+  InFileFormat(fileName, [&] { TWideStrings::LoadFromFileBytes(fileName, bytes); });
 }
 
 void TWideRichEditStrings::SaveToFile(const std::string& fileName) {

@@ -85,7 +85,11 @@ class TWideStrings {
   virtual int WideIndexOf(const QString& s) const;
   virtual void Insert(int index, const std::string& s);
   virtual void WideInsert(int index, const QString& s) = 0;
+  // Through the one reader of user files, up to richtext::kMaxTextFileBytes;
+  // EFileError naming the file and the reason when it is not read.
   virtual void LoadFromFile(const std::string& fileName);
+  // The bytes read from fileName, loaded as LoadFromFile loads them.
+  virtual void LoadFromFileBytes(const std::string& fileName, const QByteArray& bytes);
   virtual void LoadFromStream(QIODevice& stream);
   virtual void SaveToFile(const std::string& fileName);
   virtual void SaveToStream(QIODevice& stream);
@@ -122,6 +126,7 @@ class TWideRichEditStrings : public TWideStrings {
   void WideInsert(int index, const QString& s) override;
   void AddStrings(const TWideStrings& strings) override;
   void LoadFromFile(const std::string& fileName) override;
+  void LoadFromFileBytes(const std::string& fileName, const QByteArray& bytes) override;
   void LoadFromStream(QIODevice& stream) override;
   void SaveToFile(const std::string& fileName) override;
   void SaveToStream(QIODevice& stream) override;

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include "common/my_tools.h"
 #include "foundation/config_options.h"
 #include "platform/message_box.h"
 
@@ -13,33 +12,43 @@ constexpr size_t kListedSkipped = 20;
 
 }  // namespace
 
-std::string NotReadableFileText(const std::string& path) {
-  if (MyTools::IsRegularFile(path.c_str())) return std::string();
-  struct stat st;
-  if (path.empty() || ::stat(path.c_str(), &st) != 0)
-    return ConfigOptions.GetLangFilled("Prompt.FileNotExist", "The file does not exist ' %s '", {path});
-  const char* key = "Prompt.NotRegularFileToShow";
-  const char* text = "'%s' is not a regular file (a named pipe, a device or a socket): it is not read.";
-  if (S_ISDIR(st.st_mode)) {
-    key = "Prompt.FolderNotRead";
-    text = "'%s' is a folder, not a file: it is not read.";
-  } else if (S_ISFIFO(st.st_mode)) {
-    key = "Prompt.NamedPipeNotRead";
-    text = "'%s' is a named pipe, not a regular file: it is not read.";
-  } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
-    key = "Prompt.DeviceNotRead";
-    text = "'%s' is a device, not a regular file: it is not read.";
-  } else if (S_ISSOCK(st.st_mode)) {
-    key = "Prompt.SocketNotRead";
-    text = "'%s' is a socket, not a regular file: it is not read.";
+std::string UserFileReadFailureText(const std::string& path, const TUserFileReadError& error) {
+  switch (error.kind) {
+    case TUserFileReadError::kNone: return std::string();
+    case TUserFileReadError::kMissing:
+      return ConfigOptions.GetLangFilled("Prompt.FileNotExist", "The file does not exist ' %s '", {path});
+    case TUserFileReadError::kNotRegular: {
+      const char* key = "Prompt.NotRegularFileToShow";
+      const char* text = "'%s' is not a regular file (a named pipe, a device or a socket): it is not read.";
+      if (S_ISDIR(error.mode)) {
+        key = "Prompt.FolderNotRead";
+        text = "'%s' is a folder, not a file: it is not read.";
+      } else if (S_ISFIFO(error.mode)) {
+        key = "Prompt.NamedPipeNotRead";
+        text = "'%s' is a named pipe, not a regular file: it is not read.";
+      } else if (S_ISCHR(error.mode) || S_ISBLK(error.mode)) {
+        key = "Prompt.DeviceNotRead";
+        text = "'%s' is a device, not a regular file: it is not read.";
+      } else if (S_ISSOCK(error.mode)) {
+        key = "Prompt.SocketNotRead";
+        text = "'%s' is a socket, not a regular file: it is not read.";
+      }
+      return ConfigOptions.GetLangFilled(key, text, {path});
+    }
+    case TUserFileReadError::kKernelFileSystem:
+    case TUserFileReadError::kTooLarge:
+    case TUserFileReadError::kFailed: break;
   }
-  return ConfigOptions.GetLangFilled(key, text, {path});
+  return ConfigOptions.GetLangFilled("Prompt.FileNotRead", "'%s' cannot be read: %s.",
+                                     {path, UserFileReadReason(error)});
 }
 
-bool CheckReadableFile(const std::string& path) {
-  const std::string refusal = NotReadableFileText(path);
-  if (refusal.empty()) return true;
-  ShowAppMessageBox(refusal, MB_OK | MB_ICONSTOP);
+std::string NotReadableFileText(const std::string& path) { return UserFileReadFailureText(path, CheckUserFile(path.c_str())); }
+
+bool ReadPickedFile(const std::string& path, size_t limit, std::string* bytes) {
+  const TUserFileReadError error = ReadUserFile(path.c_str(), limit, bytes);
+  if (!error.Failed()) return true;
+  ShowAppMessageBox(UserFileReadFailureText(path, error), MB_OK | MB_ICONSTOP);
   return false;
 }
 
@@ -49,10 +58,23 @@ void ReportSkippedFiles(const std::vector<std::string>& paths) {
     ShowAppMessageBox(NotReadableFileText(paths.front()), MB_OK | MB_ICONINFORMATION);
     return;
   }
-  std::string text = ConfigOptions.GetLangText("Prompt.SkippedNotRegularFiles",
-                                               "These are not regular files (named pipes, devices, sockets or "
-                                               "folders) and were left out:");
-  for (size_t i = 0; i < paths.size() && i < kListedSkipped; ++i) text += "\n" + paths[i];
+  // What is no regular file is plain from its name; any other file left out
+  // (a file of the kernel's, one that cannot be opened) gets its reason.
+  std::vector<std::string> lines;
+  bool allNotRegular = true;
+  for (size_t i = 0; i < paths.size() && i < kListedSkipped; ++i) {
+    const TUserFileReadError error = CheckUserFile(paths[i].c_str());
+    const bool notRegular = error.kind == TUserFileReadError::kNotRegular;
+    allNotRegular = allNotRegular && notRegular;
+    lines.push_back(notRegular || !error.Failed() ? paths[i] : paths[i] + " (" + UserFileReadReason(error) + ")");
+  }
+  std::string text = allNotRegular
+                         ? ConfigOptions.GetLangText("Prompt.SkippedNotRegularFiles",
+                                                     "These are not regular files (named pipes, devices, sockets or "
+                                                     "folders) and were left out:")
+                         : ConfigOptions.GetLangText("Prompt.SkippedUnreadFiles",
+                                                     "These files cannot be read and were left out:");
+  for (const std::string& line : lines) text += "\n" + line;
   if (paths.size() > kListedSkipped)
     text += "\n" + ConfigOptions.GetLangFilled("Prompt.SkippedMore", "... and %s more",
                                                {std::to_string(paths.size() - kListedSkipped)});

@@ -1,21 +1,14 @@
 #include "platform/local_file_read.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <QBuffer>
 #include <QFile>
-#include <algorithm>
-#include <cerrno>
+#include <QImageReader>
 
-namespace {
-struct TFd {
-  int fd;
-  ~TFd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-}  // namespace
+#include <algorithm>
+
+#include "common/user_file_reader.h"
 
 TLocalFileKind LocalFileKindOf(const QString& path) {
   struct stat st;
@@ -26,40 +19,55 @@ TLocalFileKind LocalFileKindOf(const QString& path) {
 
 TLocalFileRead ReadLocalFile(const QString& path, qint64 limit) {
   TLocalFileRead read;
-  // Without O_NONBLOCK the open of a pipe would wait for a writer; the check
-  // after the open holds for the file that was opened, whatever the path
-  // names by now.
-  const TFd file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-  if (file.fd < 0) {
-    read.result = errno == ENOENT || errno == ENOTDIR ? TLocalFileRead::kMissing : TLocalFileRead::kFailed;
-    return read;
+  TUserFileReader reader;
+  std::string bytes;
+  if (reader.Open(QFile::encodeName(path).constData(), limit < 0 ? 0 : size_t(limit))) reader.ReadToEnd(&bytes);
+  const TUserFileReadError& error = reader.Error();
+  read.size = reader.Size();
+  read.err = error.err;
+  read.reason = UserFileReadReason(error);
+  switch (error.kind) {
+    case TUserFileReadError::kNone:
+      read.result = TLocalFileRead::kRead;
+      read.bytes = QByteArray(bytes.data(), qsizetype(bytes.size()));
+      break;
+    case TUserFileReadError::kMissing: read.result = TLocalFileRead::kMissing; break;
+    case TUserFileReadError::kNotRegular:
+    case TUserFileReadError::kKernelFileSystem: read.result = TLocalFileRead::kNotRegular; break;
+    case TUserFileReadError::kTooLarge:
+      read.result = TLocalFileRead::kTooLarge;
+      read.size = error.size;
+      break;
+    case TUserFileReadError::kFailed: read.result = TLocalFileRead::kFailed; break;
   }
-  struct stat st;
-  if (::fstat(file.fd, &st) != 0) return read;
-  if (!S_ISREG(st.st_mode)) {
-    read.result = TLocalFileRead::kNotRegular;
-    return read;
-  }
-  read.size = st.st_size;
-  if (st.st_size > limit) {
-    read.result = TLocalFileRead::kTooLarge;
-    return read;
-  }
-  // A file that grows while it is read is cut at the limit.
-  read.bytes.resize(qsizetype(st.st_size));
-  qint64 done = 0;
-  for (;;) {
-    if (done == read.bytes.size()) {
-      if (done >= limit) break;
-      read.bytes.resize(qsizetype(std::min<qint64>(limit, done + 4096)));
-    }
-    const ssize_t n = ::read(file.fd, read.bytes.data() + done, size_t(read.bytes.size() - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return TLocalFileRead{};
-    if (n == 0) break;
-    done += n;
-  }
-  read.bytes.truncate(qsizetype(done));
-  read.result = TLocalFileRead::kRead;
   return read;
+}
+
+TLocalFileRead ReadLocalFileHead(const QString& path, qint64 size) {
+  TLocalFileRead read;
+  TUserFileReader reader;
+  QByteArray bytes(qsizetype(std::max<qint64>(size, 0)), '\0');
+  size_t got = 0;
+  if (reader.Open(QFile::encodeName(path).constData()))
+    reader.Read(bytes.data(), size_t(bytes.size()), &got);
+  const TUserFileReadError& error = reader.Error();
+  read.size = reader.Size();
+  read.err = error.err;
+  read.reason = UserFileReadReason(error);
+  if (!error.Failed()) {
+    read.result = TLocalFileRead::kRead;
+    read.bytes = bytes.left(qsizetype(got));
+  } else {
+    read.result = error.kind == TUserFileReadError::kMissing ? TLocalFileRead::kMissing
+                  : error.kind == TUserFileReadError::kFailed ? TLocalFileRead::kFailed
+                                                              : TLocalFileRead::kNotRegular;
+  }
+  return read;
+}
+
+QByteArray PictureFormatOf(const QByteArray& bytes) {
+  QByteArray held = bytes;
+  QBuffer buffer(&held);
+  buffer.open(QIODevice::ReadOnly);
+  return QImageReader::imageFormat(&buffer);
 }

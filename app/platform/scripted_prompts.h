@@ -48,6 +48,9 @@ class TScriptedPrompts : public TPromptService {
   TScriptedPrompts& AnswerDialog(int result, std::function<void(QDialog&)> inspect = {});
 
   int Pending() const { return int(script_.size()); }
+  // Drops the answers not asked for, for a test that runs a command again
+  // whose questions depend on how far it got.
+  void DropPending() { script_.clear(); }
 
   std::vector<TPromptRecord> asked;
   std::vector<QString> failures;

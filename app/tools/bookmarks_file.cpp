@@ -1,11 +1,12 @@
 #include "tools/bookmarks_file.h"
 
+#include "common/user_file_reader.h"
+
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 #include "common/ascii_case.h"
@@ -199,20 +200,10 @@ bool IsBookmarksFileName(const std::string& path) {
 
 bool ReadBookmarksFile(const std::string& path, TBookmarkFolder* root, std::string* error) {
   *root = TBookmarkFolder();
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) {
-    *error = std::strerror(errno ? errno : ENOENT);
-    return false;
-  }
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxFileSize) {
-    *error = "the file is larger than 256 MB";
-    return false;
-  }
-  std::string bytes(size_t(size), '\0');
-  in.seekg(0);
-  if (!in.read(bytes.data(), size)) {
-    *error = std::strerror(errno ? errno : EIO);
+  std::string bytes;
+  const TUserFileReadError read = ReadUserFile(path.c_str(), size_t(kMaxFileSize), &bytes);
+  if (read.Failed()) {
+    *error = read.kind == TUserFileReadError::kTooLarge ? "the file is larger than 256 MB" : UserFileReadReason(read);
     return false;
   }
 

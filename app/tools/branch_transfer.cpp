@@ -129,7 +129,8 @@ bool ImportBranchFromFile(TMainForm& window, QTreeWidgetItem* item, const std::s
     while (!other && RetryAskedPasswordInNextForm()) other = dvk.dvk_open(fileName.c_str(), true, &AskPasswordCallback);
     ForgetAskedPassword();
     if (!other) {
-      window.ReportDvkError();
+      // Named as File > Open names it: no document, damaged, in use.
+      window.ReportOpenError(fileName, true);
       return false;
     }
     struct TCloser {
@@ -270,7 +271,13 @@ void ImportTreeBranchCommand(TMainForm& window) {
   const QStringList chosen = Prompts().OpenFiles(request, false);
   if (chosen.isEmpty()) return;
   const std::string file = chosen.front().toStdString();
-  if (!CheckReadableFile(file)) return;
+  // What is no file to read is refused before the library opens it (which
+  // checks the file it opened again itself).
+  const std::string refusal = NotReadableFileText(file);
+  if (!refusal.empty()) {
+    ShowAppMessageBox(refusal, MB_OK | MB_ICONSTOP);
+    return;
+  }
   TWaitCursor wait;
   ConfigOptions.PathHistory.Branch = file.c_str();
   TBeginUpdate_TreeNodes update(&window);

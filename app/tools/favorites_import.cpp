@@ -162,7 +162,13 @@ std::string ChooseBookmarksFile(TMainForm& window) {
   request.filter = QtDialogFilter(ConfigOptions.GetLangQText(
       "Prompt.BookmarksFileFilter", "Bookmarks (HTML)|*.html;*.htm|Any file|*"));
   const QStringList files = Prompts().OpenFiles(request, false);
-  if (files.isEmpty() || !CheckReadableFile(PathFromUi(files.first()))) return std::string();
+  if (files.isEmpty()) return std::string();
+  // Refused at once, unopened, before the read that checks the open file.
+  const std::string refusal = NotReadableFileText(PathFromUi(files.first()));
+  if (!refusal.empty()) {
+    ShowAppMessageBox(refusal, MB_OK | MB_ICONSTOP);
+    return std::string();
+  }
   return PathFromUi(files.first());
 }
 
@@ -192,21 +198,10 @@ std::string BookmarkTitle(const std::string& fileName) {
 
 bool ReadTextLines(const std::string& path, std::vector<std::string>* lines) {
   lines->clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  // An Internet shortcut is a few lines: a larger file is none.
+  constexpr size_t kMaxShortcutFileBytes = 1 << 20;
   std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return false;
-    }
-    if (got == 0) break;
-    bytes.append(buffer, size_t(got));
-  }
-  ::close(fd);
+  if (ReadUserFile(path.c_str(), kMaxShortcutFileBytes, &bytes).Failed()) return false;
   std::string line;
   for (size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];

@@ -15,6 +15,7 @@
 #include "common/my_tools.h"
 #include "content/notes_store.h"
 #include "foundation/config_options.h"
+#include "foundation/picked_file.h"
 #include "foundation/dll_wrapper.h"
 #include "forms/list_view.h"
 #include "mainform/main_form.h"
@@ -71,10 +72,16 @@ int AddFileShortcuts(TMainForm& window, QTreeWidgetItem* item, const QStringList
   } removeStaging{staging};
   const bool selected = window.SelectedNode() == item;
   int added = 0;
+  // Named once at the end: what links to no file that can be read.
+  std::vector<std::string> skipped;
   for (const QString& file : files) {
     if (PeekEscapeKey(&window)) break;
     const std::string path = PathFromUi(file);
     if (MyTools::IsDirectory(path.c_str())) continue;
+    if (CheckUserFile(path.c_str()).Failed()) {
+      skipped.push_back(path);
+      continue;
+    }
     const std::string name = MyTools::DiskNameToEntryName(LastComponent(path));
     const std::string entryPath = itemPath + name;
     if (ConfigOptions.progressDetails) hint.SetHint(file);
@@ -113,6 +120,7 @@ int AddFileShortcuts(TMainForm& window, QTreeWidgetItem* item, const QStringList
     window.UpdateAttachmentTitle();
     if (!window.IsAttachmentPaneVisible()) window.ShowAttachmentPane(true);
   }
+  ReportSkippedFiles(skipped);
   return added;
 }
 

@@ -250,3 +250,49 @@ TEST(FileEntry, ExportToNewAndExistingNames) {
     EXPECT_EQ(files, 3);  // fresh, existing, link: no temporary file left
   }
 }
+
+// A source whose read fails part way (a failing stick, a network disk) is
+// never stored shorter, in any pack method: the import fails with a read
+// error and the entry keeps its old content. Each read of the import is
+// failed in turn; failing the one that finds the end loses nothing, and the
+// whole file is stored.
+TEST(FileEntry, AnImportWhoseReadFailsKeepsTheOldContent) {
+  TScratchDir dir;
+  const std::string data = Content(300 * 1024);
+  const std::string in = dir.Write("in.bin", data);
+  for (int method : {-1, 0, 255}) {
+    TMemoryPackage pkg;
+    pkg.Storage().SetDefPackMethod(method);
+    TFileEntry* e = pkg.Root().NewFile("f");
+    e->ImportFile(dir.Write("old.bin", "old content").c_str());
+    int reads = 0;
+    {
+      FileFaults::TScope count(0, FileFaults::kRead, false, in.c_str());
+      TFileEntry* probe = pkg.Root().NewFile("probe");
+      probe->ImportFile(in.c_str());
+      reads = FileFaults::Seen();
+    }
+    ASSERT_GT(reads, 0);
+    for (int nth = 1; nth <= reads; ++nth) {
+      SCOPED_TRACE("method " + std::to_string(method) + ", read " + std::to_string(nth) + " of " +
+                   std::to_string(reads) + " fails");
+      std::string error;
+      {
+        FileFaults::TScope fault(nth, FileFaults::kRead, false, in.c_str());
+        error = ErrorId([&] { e->ImportFile(in.c_str()); });
+        EXPECT_TRUE(FileFaults::Fired());
+      }
+      const std::string out = dir / "out.bin";
+      e->ExportFile(out.c_str());
+      const std::string stored = ReadWholeFile(out);
+      if (error.empty()) {
+        EXPECT_EQ(nth, reads) << "only the read at the end may fail unseen";
+        EXPECT_TRUE(stored == data) << "stored " << stored.size() << " of " << data.size() << " bytes";
+        e->ImportFile(dir.Write("old.bin", "old content").c_str());
+      } else {
+        EXPECT_EQ(error, "TMyStream.ReadErr");
+        EXPECT_EQ(stored, "old content");
+      }
+    }
+  }
+}

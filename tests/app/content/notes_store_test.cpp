@@ -135,12 +135,15 @@ TEST_F(NotesStoreTest, AnOutsideNoteNeverGoesIntoAKernelFileOrOverAProtectionUna
     return prompts_.asked;
   };
 
-  // 1. The kernel's file: refused at once, by name, nothing asked first.
+  // 1. The kernel's file: never read, so the note is held unloaded with the
+  // reason, nothing can be typed into it, and nothing is written.
   const std::string kernelBefore = Bytes(kernel);
-  auto asked = typeAndLeave(0, {IDOK, IDYES});  // the refusal; leave all the same
-  ASSERT_EQ(asked.size(), 2u) << Joined(asked).toStdString();
-  EXPECT_TRUE(asked[0].text.startsWith("' /proc/self/comm ' lies on the kernel file system 'proc'"))
-      << asked[0].text.toStdString();
+  auto asked = typeAndLeave(0, {});
+  EXPECT_TRUE(asked.empty()) << Joined(asked).toStdString();
+  EXPECT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(0)));
+  EXPECT_TRUE(form.HeldNoteLine().contains("' /proc/self/comm ' cannot be read: it lies on the kernel file system "
+                                           "'proc'"))
+      << form.HeldNoteLine().toStdString();
   EXPECT_EQ(Bytes(kernel), kernelBefore);
 
   // 2. The read-only file: No keeps it, Yes replaces it and it stays read-only.

@@ -13,7 +13,9 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
+#include "foundation/error_dialog.h"
 #include "mainform/open_document_check.h"
+#include "support/disk_bytes.h"
 #include "support/doc_builder.h"
 #include "support/file_size_limit.h"
 #include "support/documents_fixture.h"
@@ -502,6 +504,32 @@ TEST_F(BranchTransferTest, AnImportShowsTheNewSubItemsAndTheDialogKeepsItsFilter
   ASSERT_EQ(prompts_.asked.size(), 2u);
   EXPECT_EQ(prompts_.asked[0].filterIndex, 1);
   EXPECT_EQ(prompts_.asked[1].filterIndex, 2) << "opened on the filter it was left on";
+}
+
+}  // namespace
+
+namespace {
+
+// A file that is no document, imported as a branch, is named as File > Open
+// names it, not by the library's header error; the outline is unchanged.
+TEST_F(BranchTransferTest, ImportOfAFileThatIsNoDocumentSaysSo) {
+  const std::string open = MakeDocument("open.ozt", {{"0\\", "Item", "note"}});
+  const std::string letter = folder_ + "letter.ozt";
+  Write(letter, std::string(300, 'x'));
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(open, false, false, false));
+  prompts_.asked.clear();
+  QString shown;
+  prompts_.AnswerFiles({QString::fromStdString(letter)}).AnswerDialog(QDialog::Rejected, [&shown](QDialog& dialog) {
+    auto* error = dynamic_cast<TDlgBox_ErrMsgForm*>(&dialog);
+    ASSERT_NE(error, nullptr);
+    shown = error->Label_Msg->text();
+  });
+  ASSERT_TRUE(form.TriggerCommand(form.Menu_ImportFromBranch));
+  EXPECT_EQ(prompts_.Pending(), 0);
+  EXPECT_EQ(shown.toStdString(), "' " + letter + " ' is not an Orlune document.");
+  EXPECT_EQ(Outline(form.MyTreeView1), "Item\n");
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
 }
 
 }  // namespace

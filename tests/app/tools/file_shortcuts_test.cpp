@@ -3,6 +3,8 @@
 // failure, rows of the attachment list, and the recycle bin left alone.
 #include "tools/file_shortcuts.h"
 
+#include <sys/stat.h>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <filesystem>
@@ -178,6 +180,34 @@ TEST_F(FileShortcutsTest, RedirectRewritesTheBranchButNotTheRecycleBin) {
   EXPECT_EQ(prompts_.asked[0].text, "Please enter old path!");
   EXPECT_EQ(prompts_.asked[1].text, "Please enter new path!");
   EXPECT_EQ(box.result(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What links to no file that can be read (a named pipe, a device, a file of
+// the kernel's) is left out and named once, as Add attachments names it; the
+// file beside them gets its shortcut.
+TEST_F(FileShortcutsTest, WhatIsNoFileToReadIsLeftOutAndNamed) {
+  const std::string real = scratch_.Write("real.txt", "real");
+  const std::string pipe = scratch_ / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  TMainForm& form = Open([](TDocBuilder& doc) { doc.Item("0").Title("Top"); });
+  const std::string top = form.GetNodePath(form.MyTreeView1->topLevelItem(0));
+  prompts_.asked.clear();
+  prompts_
+      .AnswerFiles({QString::fromStdString(pipe), "/dev/null", QString::fromStdString(real), "/proc/self/mem"})
+      .AnswerMessageBox(IDOK);
+  ASSERT_TRUE(form.TriggerCommand(form.Menu_AddShortcuts));
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
+  ASSERT_EQ(prompts_.asked.size(), 2u);
+  EXPECT_EQ(prompts_.asked[1].text.toStdString(),
+            "These files cannot be read and were left out:\n" + pipe +
+                "\n/dev/null\n/proc/self/mem (it lies on the kernel file system 'proc', which holds no user's files)");
+  EXPECT_NE(Dvk().dvk_get_file(form.Document(), (top + "real.txt").c_str(), false), nullptr);
+  for (const char* name : {"pipe", "null", "mem"})
+    EXPECT_EQ(Dvk().dvk_get_file(form.Document(), (top + name).c_str(), false), nullptr) << name;
 }
 
 }  // namespace
