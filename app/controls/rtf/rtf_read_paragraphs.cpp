@@ -11,6 +11,7 @@ void Reader::ParaWord(Kw kw, const Token& t) {
   const int n = t.param;
   switch (kw) {
     case Kw::Pard: p = ParaState{}; return;
+    case Kw::S: ApplyStyle(false, n); return;
     case Kw::PageBreak:
       // A break ends the paragraph that is open; right after a paragraph
       // mark none is (LibreOffice writes \par\sect at each section change).
