@@ -7,6 +7,7 @@
 
 #include "controls/wide_strings_rtf.h"
 #include "support/documents_fixture.h"
+#include "support/widget_shots.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ TEST_F(NoteRichTextArrivalTest, ANoteOfTextBoxesKeepsTheirTextWhenStoredAfterAKe
     EXPECT_NE(stored.find(text), std::string::npos) << text << " in " << stored;
   EXPECT_NE(stored.find("\\pngblip"), std::string::npos);
   EXPECT_EQ(Edit().WideGetText(), shown);
+  Edit().grab().save(ScreenshotPath(QStringLiteral("text_box_note.png")));
 }
 
 }  // namespace
