@@ -41,6 +41,7 @@ void Reader::Destination(Kw kw, const Token& t) {
     case Kw::ShpTxt:
     case Kw::ShpRslt:
     case Kw::Sn:
+    case Kw::Sv:
     case Kw::Do:
     case Kw::DpTxbxText: ShapeDestination(kw); return;
     case Kw::StyleSheet:

@@ -81,6 +81,7 @@ void Reader::OpenGroup(qsizetype offset) {
   cur_.paras = model_->paras.size();
   cur_.runs = runs.size();
   cur_.text = runs.empty() ? 0 : runs.back().text.size();
+  cur_.boxRows = 0;
   if (cur_.dest == Dest::StyleSheet && stack_.size() == styleSheetDepth_ + 1) BeginStyleEntry();
 }
 
@@ -92,6 +93,19 @@ void Reader::DropContentOfGroup() {
   std::vector<Para>& paras = model_->paras;
   if (paras.size() < cur_.paras) return;
   paras.resize(cur_.paras);
+  if (cur_.boxRows > 0 && cur_.boxRows < cur_.paras) {
+    // The rows of the text boxes the group held stand before its last
+    // paragraph; the groups around it counted them too.
+    const size_t rows = cur_.boxRows, last = cur_.paras - 1;
+    paras.erase(paras.begin() + std::ptrdiff_t(last - rows), paras.begin() + std::ptrdiff_t(last));
+    for (GroupState& g : stack_) {
+      if (g.paras < cur_.paras) continue;
+      g.paras -= rows;
+      g.boxRows -= std::min(g.boxRows, rows);
+    }
+    cur_.paras -= rows;
+    cur_.boxRows = 0;
+  }
   std::vector<Run>& runs = paras.back().runs;
   if (runs.size() < cur_.runs) return;
   runs.resize(cur_.runs);

@@ -29,6 +29,7 @@ const std::unordered_map<std::string_view, Keyword>& Keywords() {
       {"shp", {Kw::Shp, G::Destination}}, {"shpgrp", {Kw::Shp, G::Destination}},
       {"shpinst", {Kw::ShpInst, G::Destination}}, {"shptxt", {Kw::ShpTxt, G::Destination}},
       {"shprslt", {Kw::ShpRslt, G::Destination}}, {"sn", {Kw::Sn, G::Destination}},
+      {"sv", {Kw::Sv, G::Destination}},
       {"do", {Kw::Do, G::Destination}}, {"dptxbxtext", {Kw::DpTxbxText, G::Destination}},
       {"shpleft", {Kw::ShpLeft, G::Shape}}, {"shpright", {Kw::ShpRight, G::Shape}},
       {"dpxsize", {Kw::DpXSize, G::Shape}},

@@ -1,5 +1,6 @@
 // Shapes ({\shp}) and the drawing objects of older writers ({\*\do}): of
-// their properties only the text box and the picture are shown. A text
+// their properties only the text box, the text the shape draws and the
+// picture are shown. A text
 // box's paragraphs become a one-cell table row of their own, put before the
 // paragraph that holds the shape's anchor, so the box's text is seen, edited
 // and stored with the note.
@@ -28,6 +29,11 @@ void Reader::ShapeDestination(Kw kw) {
       cur_.dest = Dest::ShapeInst;
       cur_.ownsDest = true;
       return;
+    case Kw::Sv:
+      // The text a shape draws in its own letters (LibreOffice writes a
+      // shape's text so) is a box of the shape too.
+      if (!inShape || !wordIsFirst_ || shapeProp_ != QLatin1String("gtextUNICODE")) return;
+      [[fallthrough]];
     case Kw::ShpTxt:
     case Kw::DpTxbxText:
       if (!inShape || !wordIsFirst_) return;
@@ -119,7 +125,16 @@ void Reader::EndTextBox() {
   }
   const bool shown = end > boxFirst_;
   paras.resize(boxFirst_);
-  if (shown) paras.push_back(std::move(row));
+  if (shown) {
+    paras.push_back(std::move(row));
+    // The groups around the shape count the anchor's paragraph as their
+    // last, where it still is, one further on.
+    for (GroupState& g : stack_) {
+      if (g.paras <= boxFirst_) continue;
+      ++g.paras;
+      ++g.boxRows;
+    }
+  }
   paras.push_back(std::move(boxAnchor_));
   boxAnchor_ = Para{};
 }

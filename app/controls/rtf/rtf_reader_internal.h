@@ -64,7 +64,7 @@ enum class Kw : int {
   Rtf, Ansi, Mac, Pc, Pca, AnsiCpg, Deff, Uc, U,
   // destinations
   FontTable, ColorTable, Pict, Object, ObjClass, ObjData, Result, Pn, PnTxtA, PnTxtB,
-  ShpPict, NonShpPict, Shp, ShpInst, ShpTxt, ShpRslt, Sn, Do, DpTxbxText, StyleSheet, ListTable, ListOverrideTable, List, ListLevel, ListOverride, SkipDest, Field, FldRslt, FldInst, Footnote,
+  ShpPict, NonShpPict, Shp, ShpInst, ShpTxt, ShpRslt, Sn, Sv, Do, DpTxbxText, StyleSheet, ListTable, ListOverrideTable, List, ListLevel, ListOverride, SkipDest, Field, FldRslt, FldInst, Footnote,
   // font table
   F, FNil, FRoman, FSwiss, FModern, FScript, FDecor, FTech, FBidi, FCharset, FPrq,
   Red, Green, Blue,
@@ -126,6 +126,8 @@ struct GroupState {
   // group opened.
   size_t paras = 0, runs = 0;
   qsizetype text = 0;
+  // Rows of text boxes read since, which stand before the last paragraph.
+  size_t boxRows = 0;
 };
 
 struct PictState {

@@ -90,9 +90,17 @@ TEST(RtfShapes, OnlyWhatAShapeShowsIsRead) {
       // A shape's fill picture is not a picture of the note.
       {"{\\rtf1 a{\\shp{\\*\\shpinst{\\sp{\\sn fillBlip}{\\sv " + pict + "}}}}b}", {"ab"}},
       {"{\\rtf1 a{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv " + pict + "}}}{\\shprslt " + pict + "}}b}", {"a<pic>b"}},
+      // The text a shape draws, in LibreOffice's SHAPE field, which stays.
+      {"{\\rtf1 a{\\field{\\*\\fldinst SHAPE }{\\fldrslt{\\shp{\\*\\shpinst{\\sp{\\sn gtextUNICODE}{\\sv Shape "
+       "words}}{\\sp{\\sn gtextFont}{\\sv Serif}}}}}}b}",
+       {"[row]Shape words", "ab"}},
       // An empty box adds nothing; a box in a box goes on in the outer one.
       {"{\\rtf1 a{\\shp{\\*\\shpinst{\\shptxt \\par \\par}}}b}", {"ab"}},
       {"{\\rtf1 a{\\shp{\\*\\shpinst{\\shptxt x{\\shp{\\*\\shpinst{\\shptxt y\\par}}}z}}}b}", {"[row]xy|z", "ab"}},
+      // A box in a group kept whole as it was read shows only as that group.
+      {"{\\rtf1 a{\\field{{\\shp{\\*\\shpinst{\\shptxt q\\par}}}\\*\\fldinst PAGE}{\\fldrslt 3}}b}", {"a3b"}},
+      {"{\\rtf1 a{\\shp{\\*\\shpinst{\\shptxt x{\\shp{\\*\\shpinst{\\sp{\\sn gtextUNICODE}{\\sv y}}}}}}}b}",
+       {"[row]xy", "ab"}},
       // Cut off inside a box: what was read stays.
       {"{\\rtf1 a{\\shp{\\*\\shpinst{\\shptxt boxed", {"[row]boxed", "a"}},
   };
@@ -101,6 +109,11 @@ TEST(RtfShapes, OnlyWhatAShapeShowsIsRead) {
     QTextDocument doc;
     ASSERT_TRUE(rtf::LoadDocument(&doc, c.rtf));
     EXPECT_EQ(Blocks(doc), c.blocks);
+    const QByteArray stored = rtf::WriteDocument(doc);
+    QTextDocument again;
+    ASSERT_TRUE(rtf::LoadDocument(&again, stored));
+    EXPECT_EQ(Blocks(again), c.blocks) << stored.toStdString();
+    EXPECT_EQ(rtf::WriteDocument(again).toStdString(), stored.toStdString());
   }
 }
 
