@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QHash>
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
@@ -106,10 +108,64 @@ void FixIndents(QTextDocument& doc) {
 // does not reach into the user's files.
 bool MayReadPicture(const QUrl& address, const QUrl& page) { return page.isLocalFile() && address.isLocalFile(); }
 
+// The alternative texts of the HTML's pictures by address, in the order
+// they stand: the document keeps a picture's address but not its text.
+QHash<QString, QStringList> AltTexts(const QString& html) {
+  static const QRegularExpression tag(QStringLiteral("<img\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression attribute(
+      QStringLiteral("(?<![\\w-])(src|alt)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))"),
+      QRegularExpression::CaseInsensitiveOption);
+  auto decoded = [](const QString& value) {
+    return value.contains(QLatin1Char('&')) ? QTextDocumentFragment::fromHtml(value).toPlainText() : value;
+  };
+  QHash<QString, QStringList> alts;
+  for (auto it = tag.globalMatch(html); it.hasNext();) {
+    const QString img = it.next().captured(0);
+    QString src, alt;
+    for (auto a = attribute.globalMatch(img); a.hasNext();) {
+      const QRegularExpressionMatch m = a.next();
+      const QString value = decoded(m.captured(2) + m.captured(3) + m.captured(4));
+      (m.captured(1).compare(QLatin1String("src"), Qt::CaseInsensitive) == 0 ? src : alt) = value;
+    }
+    alts[src].append(alt.simplified().left(256));
+  }
+  return alts;
+}
+
+// Where a picture is left out, its alternative text or else its address
+// stays in its place, so that the note shows that something was there and
+// where to find it; an address on the web is a link to it. Addresses of
+// no use to a person (data, cid) stand for nothing.
+struct TLeftOut {
+  int position;
+  QString text;
+  QTextCharFormat format;
+};
+
+TLeftOut LeftOutPicture(int position, const QTextImageFormat& image, const QUrl& address, const QString& alt) {
+  QTextCharFormat f = image;
+  for (int property : {int(QTextFormat::ObjectType), int(QTextFormat::ImageName), int(QTextFormat::ImageWidth),
+                       int(QTextFormat::ImageHeight), int(QTextFormat::ImageQuality)})
+    f.clearProperty(property);
+  const QString scheme = address.scheme().toLower();
+  const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+                   scheme == QLatin1String("ftp");
+  QString text = alt;
+  if (text.isEmpty() && (web || scheme == QLatin1String("file") || address.isRelative()))
+    text = address.toString(QUrl::PreferLocalFile).left(2048);
+  // A picture inside a link stays in that link.
+  if (web && !f.isAnchor() && !text.isEmpty()) {
+    f.setAnchor(true);
+    f.setAnchorHref(address.toString(QUrl::FullyEncoded));
+  }
+  return {position, text, f};
+}
+
 // Pictures of a local page whose address is a local file (relative ones
 // resolved against the page) are read in; every other one is left out.
 void FixPictures(QTextDocument& doc, const TPastedHtml& paste) {
-  std::vector<int> dropped;
+  QHash<QString, QStringList> alts = AltTexts(paste.html);
+  std::vector<TLeftOut> dropped;
   std::vector<TFormatChange> changes;
   for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
     for (auto it = b.begin(); !it.atEnd(); ++it) {
@@ -127,10 +183,15 @@ void FixPictures(QTextDocument& doc, const TPastedHtml& paste) {
         if (read.result == TLocalFileRead::kRead) bytes = std::move(read.bytes);
         image.loadFromData(bytes);
       }
+      QStringList* altsOfPicture = alts.contains(f.name()) ? &alts[f.name()] : nullptr;
       if (image.isNull()) {
-        for (int k = 0; k < frag.length(); ++k) dropped.push_back(frag.position() + k);
+        for (int k = 0; k < frag.length(); ++k) {
+          const QString alt = altsOfPicture && !altsOfPicture->isEmpty() ? altsOfPicture->takeFirst() : QString();
+          dropped.push_back(LeftOutPicture(frag.position() + k, f, address, alt));
+        }
         continue;
       }
+      for (int k = 0; altsOfPicture && k < frag.length() && !altsOfPicture->isEmpty(); ++k) altsOfPicture->removeFirst();
       const QByteArray kind = PictureFormatOf(bytes);
       const int format = kind == "png" ? kPicturePng : (kind == "jpeg" || kind == "jpg") ? kPictureJpeg : 0;
       const QString name = "picture:" + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -147,9 +208,10 @@ void FixPictures(QTextDocument& doc, const TPastedHtml& paste) {
   Apply(doc, changes);
   QTextCursor c(&doc);
   for (auto at = dropped.rbegin(); at != dropped.rend(); ++at) {
-    c.setPosition(*at);
-    c.setPosition(*at + 1, QTextCursor::KeepAnchor);
+    c.setPosition(at->position);
+    c.setPosition(at->position + 1, QTextCursor::KeepAnchor);
     c.removeSelectedText();
+    if (!at->text.isEmpty()) c.insertText(at->text, at->format);
   }
 }
 

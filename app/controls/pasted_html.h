@@ -4,7 +4,8 @@
 // the paste is what comes back when the note is loaded again: headings keep
 // the size they are drawn at, list items their indent and marker, tables
 // become rows of cells set off by tabs (as rich-text tables are kept), and
-// pictures come from local files only, and only for a local page.
+// pictures come from local files only, and only for a local page; a picture
+// left out leaves its alternative text or its address in its place.
 
 #include <QByteArray>
 #include <QFont>

@@ -12,6 +12,7 @@ void Reader::CharWord(Kw kw, const Token& t) {
   const bool on = !t.hasParam || n != 0;
   switch (kw) {
     case Kw::F: c.font = n; return;
+    case Kw::Cs: ApplyStyle(true, n); return;
     case Kw::Plain: {
       // The field the text belongs to is no formatting: it stays.
       const int field = c.field;

@@ -36,6 +36,22 @@ void Reader::Destination(Kw kw, const Token& t) {
       }
       return;
     case Kw::ShpPict: return;  // its picture is read as usual, in the field around it if any
+    case Kw::Shp:
+    case Kw::ShpInst:
+    case Kw::ShpTxt:
+    case Kw::ShpRslt:
+    case Kw::Sn:
+    case Kw::Sv:
+    case Kw::Do:
+    case Kw::DpTxbxText: ShapeDestination(kw); return;
+    case Kw::StyleSheet:
+      if (cur_.dest != Dest::Text || !wordIsFirst_ || stack_.empty()) {
+        SkipRestOfGroup();
+        return;
+      }
+      own(Dest::StyleSheet);
+      styleSheetDepth_ = stack_.size();
+      return;
     case Kw::Field:
       // The field's result is read as text that belongs to the field.
       if (cur_.dest != Dest::Text || !wordIsFirst_) return;
@@ -50,7 +66,9 @@ void Reader::Destination(Kw kw, const Token& t) {
     case Kw::FldRslt: return;  // its content is read as usual
     case Kw::Pict:
       // An opaque group is kept from its brace, so it must open there.
-      if (pict_.active || stack_.empty() || !wordIsFirst_) {
+      // Of a shape's properties only its picture (pib) is one to show.
+      if (pict_.active || stack_.empty() || !wordIsFirst_ ||
+          (cur_.dest == Dest::ShapeInst && shapeProp_ != QLatin1String("pib"))) {
         SkipRestOfGroup();
         return;
       }

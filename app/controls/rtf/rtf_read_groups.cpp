@@ -81,6 +81,8 @@ void Reader::OpenGroup(qsizetype offset) {
   cur_.paras = model_->paras.size();
   cur_.runs = runs.size();
   cur_.text = runs.empty() ? 0 : runs.back().text.size();
+  cur_.boxRows = 0;
+  if (cur_.dest == Dest::StyleSheet && stack_.size() == styleSheetDepth_ + 1) BeginStyleEntry();
 }
 
 // An opaque group is kept whole from its brace: what its groups before its
@@ -91,6 +93,19 @@ void Reader::DropContentOfGroup() {
   std::vector<Para>& paras = model_->paras;
   if (paras.size() < cur_.paras) return;
   paras.resize(cur_.paras);
+  if (cur_.boxRows > 0 && cur_.boxRows < cur_.paras) {
+    // The rows of the text boxes the group held stand before its last
+    // paragraph; the groups around it counted them too.
+    const size_t rows = cur_.boxRows, last = cur_.paras - 1;
+    paras.erase(paras.begin() + std::ptrdiff_t(last - rows), paras.begin() + std::ptrdiff_t(last));
+    for (GroupState& g : stack_) {
+      if (g.paras < cur_.paras) continue;
+      g.paras -= rows;
+      g.boxRows -= std::min(g.boxRows, rows);
+    }
+    cur_.paras -= rows;
+    cur_.boxRows = 0;
+  }
   std::vector<Run>& runs = paras.back().runs;
   if (runs.size() < cur_.runs) return;
   runs.resize(cur_.runs);
@@ -154,6 +169,8 @@ void Reader::CloseGroup() {
     }
   }
   if (dest == Dest::FontTable && !owns && fontEntry_ >= 0) FinishFontEntry();  // {\f0 ... Arial;}
+  if (dest == Dest::StyleSheet && !owns && depth == styleSheetDepth_ + 1) FinishStyleEntry();
+  if (boxDepth_ != 0 && boxDepth_ == depth) EndTextBox();
   skipChars_ = 0;                                                              // the end of a group ends a \u fallback
   if (pict_.active && pict_.depth == depth) FinishPicture();
   if (obj_.active && obj_.depth == depth) FinishObject();
@@ -193,7 +210,13 @@ void Reader::Word(const Token& t) {
       case Kw::PnTxtB:
       case Kw::FldInst:
       case Kw::FldRslt:
+      case Kw::ShpInst:
+      case Kw::Do:
       case Kw::Footnote: break;
+      case Kw::Cs:  // a character style of the style sheet
+        if (cur_.dest == Dest::StyleSheet) break;
+        SkipRestOfGroup();
+        return;
       default: SkipRestOfGroup(); return;
     }
     cur_.starred = false;
@@ -251,6 +274,8 @@ void Reader::Word(const Token& t) {
     case Dest::List:
     case Dest::ListLevel: ListWord(kw, n); return;
     case Dest::ListOverride: ListOverrideWord(kw, n); return;
+    case Dest::ShapeInst: ShapeWord(kw, n); return;
+    case Dest::StyleSheet: StyleSheetWord(keyword, t); return;
     case Dest::Text: break;
     default: return;
   }

@@ -25,8 +25,17 @@ const std::unordered_map<std::string_view, Keyword>& Keywords() {
       {"list", {Kw::List, G::Destination}}, {"listlevel", {Kw::ListLevel, G::Destination}},
       {"listoverride", {Kw::ListOverride, G::Destination}}, {"field", {Kw::Field, G::Destination}},
       {"fldrslt", {Kw::FldRslt, G::Destination}},
+      // Shapes and the drawing objects of older writers, with their text boxes.
+      {"shp", {Kw::Shp, G::Destination}}, {"shpgrp", {Kw::Shp, G::Destination}},
+      {"shpinst", {Kw::ShpInst, G::Destination}}, {"shptxt", {Kw::ShpTxt, G::Destination}},
+      {"shprslt", {Kw::ShpRslt, G::Destination}}, {"sn", {Kw::Sn, G::Destination}},
+      {"sv", {Kw::Sv, G::Destination}},
+      {"do", {Kw::Do, G::Destination}}, {"dptxbxtext", {Kw::DpTxbxText, G::Destination}},
+      {"shpleft", {Kw::ShpLeft, G::Shape}}, {"shpright", {Kw::ShpRight, G::Shape}},
+      {"dpxsize", {Kw::DpXSize, G::Shape}},
+      {"s", {Kw::S, G::Para}}, {"cs", {Kw::Cs, G::Char}}, {"sbasedon", {Kw::SBasedOn, G::Style}},
       // Destinations whose text is not note text.
-      {"info", {Kw::SkipDest, G::Destination}}, {"stylesheet", {Kw::SkipDest, G::Destination}},
+      {"info", {Kw::SkipDest, G::Destination}}, {"stylesheet", {Kw::StyleSheet, G::Destination}},
       {"pntext", {Kw::SkipDest, G::Destination}}, {"listtext", {Kw::SkipDest, G::Destination}},
       {"header", {Kw::SkipDest, G::Destination}}, {"footer", {Kw::SkipDest, G::Destination}},
       {"headerl", {Kw::SkipDest, G::Destination}}, {"headerr", {Kw::SkipDest, G::Destination}},

@@ -14,6 +14,7 @@ void Reader::ParaWord(Kw kw, const Token& t) {
       p = ParaState{};
       rowDef_ = false;
       return;
+    case Kw::S: ApplyStyle(false, n); return;
     case Kw::PageBreak:
       // A break ends the paragraph that is open; right after a paragraph
       // mark none is (LibreOffice writes \par\sect at each section change).

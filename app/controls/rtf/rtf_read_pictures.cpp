@@ -100,7 +100,11 @@ void Reader::FinishPicture() {
   }
   if (stack_.empty()) return;
   GroupState& outer = stack_.back();
-  if (outer.dest != Dest::Text) return;
+  // A shape's picture (pib) stands where the shape is anchored.
+  if (outer.dest == Dest::ShapeInst)
+    shapeShown_ = true;
+  else if (outer.dest != Dest::Text)
+    return;
   // The run goes into the paragraph with the format around the picture.
   const CharState saved = cur_.chr;
   cur_.chr = outer.chr;

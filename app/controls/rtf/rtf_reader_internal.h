@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "controls/rich_text_properties.h"
@@ -51,6 +52,9 @@ enum class Dest : std::uint8_t {
   ListOverrideTable,
   ListOverride,
   LevelText,
+  ShapeInst,      // a shape's or drawing object's properties: only its text box and picture are read
+  ShapePropName,  // the name of a shape property (\sn)
+  StyleSheet,
 };
 
 // clang-format off
@@ -60,7 +64,7 @@ enum class Kw : int {
   Rtf, Ansi, Mac, Pc, Pca, AnsiCpg, Deff, Uc, U,
   // destinations
   FontTable, ColorTable, Pict, Object, ObjClass, ObjData, Result, Pn, PnTxtA, PnTxtB,
-  ShpPict, NonShpPict, ListTable, ListOverrideTable, List, ListLevel, ListOverride, SkipDest, Field, FldRslt, FldInst, Footnote,
+  ShpPict, NonShpPict, Shp, ShpInst, ShpTxt, ShpRslt, Sn, Sv, Do, DpTxbxText, StyleSheet, ListTable, ListOverrideTable, List, ListLevel, ListOverride, SkipDest, Field, FldRslt, FldInst, Footnote,
   // font table
   F, FNil, FRoman, FSwiss, FModern, FScript, FDecor, FTech, FBidi, FCharset, FPrq,
   Red, Green, Blue,
@@ -70,13 +74,13 @@ enum class Kw : int {
   AnimText, Expnd, Expndtw, Kerning, Lang, Af, Ab, Ai, Afs, Dbch, Hich, Loch, Rtlch, Ltrch,
   // paragraphs
   Pard, Par, PageBreak, RtlPar, LtrPar, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tb, Tqr, Tqc, Tqdec, OutlineLevel,
-  Ls, CbPat, Intbl, Trowd, Cellx, Cell, Row, NestCell, NestRow, RowLook,
+  S, Cs, SBasedOn, Ls, CbPat, Intbl, Trowd, Cellx, Cell, Row, NestCell, NestRow, RowLook,
   // numbering
   PnLvlBlt, PnLvlBody, PnLvlCont, PnLvl, PnDec, PnUcLtr, PnLcLtr, PnUcRm, PnLcRm, PnStart, PnIndent, PnF,
   ListId, LevelNfc, LevelStartAt, LevelText, Ilvl,
   // pictures and objects
   PngBlip, JpegBlip, EmfBlip, WMetafile, DiBitmap, WBitmap, MacPict, PicW, PicH, PicWGoal, PicHGoal,
-  PicScaleX, PicScaleY, ObjEmb, ObjLink, ObjOther, ObjW, ObjH, ObjScaleX, ObjScaleY, Bin,
+  PicScaleX, PicScaleY, ShpLeft, ShpRight, DpXSize, ObjEmb, ObjLink, ObjOther, ObjW, ObjH, ObjScaleX, ObjScaleY, Bin,
   // text
   Tab, Line, EmDash, EnDash, EmSpace, EnSpace, QmSpace, Bullet, LQuote, RQuote, LDblQuote, RDblQuote,
   Zwj, Zwnj, LtrMark, RtlMark, Chftn,
@@ -96,6 +100,8 @@ enum class Group : std::uint8_t {
   Numbering,
   Picture,
   Object,
+  Shape,
+  Style,
   Text,
 };
 
@@ -120,6 +126,8 @@ struct GroupState {
   // group opened.
   size_t paras = 0, runs = 0;
   qsizetype text = 0;
+  // Rows of text boxes read since, which stand before the last paragraph.
+  size_t boxRows = 0;
 };
 
 struct PictState {
@@ -131,6 +139,20 @@ struct PictState {
   bool hasPicSize = false, hasGoal = false, hasScale = false;
   QByteArray data;
   int pendingNibble = -1;
+};
+
+// One entry of the style sheet: the character and paragraph words it
+// gives, replayed where a paragraph (\s) or a run (\cs) names it.
+struct StyleWord {
+  Kw kw = Kw::Unknown;
+  Group group = Group::Text;
+  int param = 0;
+  bool hasParam = false;
+};
+
+struct StyleDef {
+  int basedOn = -1;
+  std::vector<StyleWord> words;
 };
 
 struct ObjectState {
@@ -196,6 +218,17 @@ class Reader {
   void FinishPicture();
   void FinishObject();
   QImage DecodePicture(const PictState& p) const;
+  // Shapes, drawing objects and their text boxes (rtf_read_shapes.cpp).
+  void ShapeDestination(Kw kw);
+  void ShapeWord(Kw kw, int n);
+  void BeginTextBox();
+  void EndTextBox();
+  // The style sheet and the styles that paragraphs and runs name
+  // (rtf_read_styles.cpp).
+  void BeginStyleEntry();
+  void StyleSheetWord(const Keyword& keyword, const Token& t);
+  void FinishStyleEntry();
+  void ApplyStyle(bool character, int number, int depth = 0);
 
   std::string_view input_;
   Tokenizer tok_;
@@ -239,6 +272,23 @@ class Reader {
 
   PictState pict_;
   ObjectState obj_;
+
+  // The shape being read: whether its own text box or picture was shown,
+  // so that its result for older readers (\shprslt) is not shown as well.
+  bool shapeShown_ = false;
+  int shapeLeft_ = 0, shapeRight_ = 0;
+  QString shapeProp_;  // the name of the property whose value is being read
+  // The text box being read: the group depth it opened at, where its
+  // paragraphs start, and the paragraph its anchor stands in, set aside.
+  size_t boxDepth_ = 0;
+  size_t boxFirst_ = 0;
+  Para boxAnchor_;
+
+  std::unordered_map<int, StyleDef> paraStyles_, charStyles_;
+  size_t styleSheetDepth_ = 0;
+  StyleDef styleCur_;
+  int styleNumber_ = 0;
+  bool styleIsChar_ = false, styleNumbered_ = false;
   CodePages& codePages_ = SharedCodePages();
 };
 

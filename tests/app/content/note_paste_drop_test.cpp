@@ -86,7 +86,7 @@ TEST_F(NotePasteDropTest, PastedHtmlComesBackAsItWasShown) {
   EXPECT_TRUE(blockOf("a1\tb1 bold").isValid()) << text.toStdString();
   EXPECT_TRUE(blockOf("a2\tb2").isValid()) << text.toStdString();
   EXPECT_EQ(text.count(QChar::ObjectReplacementCharacter), 1) << text.toStdString();
-  EXPECT_TRUE(text.contains("web  end")) << text.toStdString();
+  EXPECT_TRUE(text.contains("web http://example.invalid/x.png end")) << text.toStdString();
 
   // What is stored says the same.
   const std::string rtf = StoredNote();

@@ -7,6 +7,7 @@
 
 #include "controls/wide_strings_rtf.h"
 #include "support/documents_fixture.h"
+#include "support/widget_shots.h"
 
 namespace {
 
@@ -66,6 +67,29 @@ TEST_F(NoteRichTextArrivalTest, AFileWithBreaksAfterParagraphMarksLoadsWithoutIn
   LeaveAndReturn(First(), Second());
   EXPECT_EQ(Edit().WideGetText(), text);
   EXPECT_EQ(QByteArray::fromStdString(StoredNoteOf(First())).count("\\par\r\n"), 6);
+}
+
+// A note whose text is all in text boxes (a business card): a key and
+// Backspace change nothing, and leaving the item stores the boxes' text.
+TEST_F(NoteRichTextArrivalTest, ANoteOfTextBoxesKeepsTheirTextWhenStoredAfterAKey) {
+  const QByteArray card = Fixture("text_boxes_in_shapes.rtf");
+  const std::string path =
+      MakeDocument("card.ozt", {{"0\\", "Card", card.toStdString()}, {"1\\", "Second", "other note"}});
+  StartOnFirstItem(path);
+  const QString shown = Edit().WideGetText();
+  ASSERT_TRUE(shown.contains(QStringLiteral("Ada Lovelace"))) << shown.toStdString();
+  Edit().setFocus();
+  Edit().SetSelection(0, 0, false);
+  QTest::keyClick(&Edit(), Qt::Key_X);
+  QTest::keyClick(&Edit(), Qt::Key_Backspace);
+  ASSERT_TRUE(Edit().Modified());
+  LeaveAndReturn(First(), Second());
+  const std::string stored = StoredNoteOf(First());
+  for (const char* text : {"Ada Lovelace", "Analyst", "12 Engine Lane", "Printed on recycled card."})
+    EXPECT_NE(stored.find(text), std::string::npos) << text << " in " << stored;
+  EXPECT_NE(stored.find("\\pngblip"), std::string::npos);
+  EXPECT_EQ(Edit().WideGetText(), shown);
+  Edit().grab().save(ScreenshotPath(QStringLiteral("text_box_note.png")));
 }
 
 }  // namespace

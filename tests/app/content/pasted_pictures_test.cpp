@@ -96,7 +96,7 @@ TEST_F(PastedPicturesTest, PicturesComeFromLocalFilesOfALocalPageOnly) {
                              " " + (c.otherMozilla ? c.otherMozilla : "");
     Edit().Clear();
     const QString src = QString::fromUtf8(c.src).replace("@FILE@", file);
-    QString html = QStringLiteral("<p>before <img src=\"%1\"> after</p><h2>kept</h2>").arg(src);
+    QString html = QStringLiteral("<p>before <img src=\"%1\" alt=\"a picture\"> after</p><h2>kept</h2>").arg(src);
     if (c.base)
       html = QStringLiteral("<html><head><base href=\"%1\"></head><body>%2</body></html>").arg(fill(c.base), html);
     QMimeData* data = Copied(c.source, fill(c.page), html);
@@ -104,7 +104,9 @@ TEST_F(PastedPicturesTest, PicturesComeFromLocalFilesOfALocalPageOnly) {
     watch.Take();
     Paste(data);
     const TFileAccessWatch::TCounts counts = watch.Take();
-    const QString expected = c.kept ? QString("before ") + QChar(0xFFFC) + " after\rkept" : "before  after\rkept";
+    // A picture left out leaves its text.
+    const QString expected =
+        c.kept ? QString("before ") + QChar(0xFFFC) + " after\rkept" : "before a picture after\rkept";
     EXPECT_EQ(Edit().WideGetText(), expected) << name;
     if (c.kept) {
       EXPECT_GT(counts.reads, 0) << name;
@@ -114,6 +116,40 @@ TEST_F(PastedPicturesTest, PicturesComeFromLocalFilesOfALocalPageOnly) {
     }
     LeaveAndComeBack();
     EXPECT_EQ(StoredNote().find("\\pngblip") != std::string::npos, c.kept) << name;
+  }
+}
+
+TEST_F(PastedPicturesTest, APictureLeftOutLeavesItsTextOrItsAddress) {
+  OpenNotes("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 start\\par}");
+  const struct {
+    const char* img;
+    const char* shown;
+    const char* link;  // the address the text links to; null: none
+  } cases[] = {
+      {"<img src=\"http://example.invalid/logo.png\" alt=\"Our &amp; logo\">", "Our & logo",
+       "http://example.invalid/logo.png"},
+      {"<img src=\"/chart.png\">", "http://example.invalid/chart.png", "http://example.invalid/chart.png"},
+      {"<IMG SRC=chart.png ALT=Chart>", "Chart", "http://example.invalid/chart.png"},
+      // A picture in a link stays in that link.
+      {"<a href=\"http://example.invalid/shop\"><img src=\"c.png\" alt=\"Shop\"></a>", "Shop",
+       "http://example.invalid/shop"},
+      // An address of no use to a person stands for nothing.
+      {"<img src=\"data:image/png;base64,AAAA\">", "", nullptr},
+      {"<img src=\"data:image/png;base64,AAAA\" alt=\"inline\">", "inline", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.img);
+    Edit().Clear();
+    Paste(Copied(Source::Chromium, kWebPage, QStringLiteral("<p>a %1 b</p>").arg(QString::fromUtf8(c.img))));
+    const QString shown = QStringLiteral("a %1 b").arg(QString::fromUtf8(c.shown));
+    EXPECT_EQ(Edit().WideGetText(), shown);
+    LeaveAndComeBack();
+    EXPECT_EQ(Edit().WideGetText(), shown);
+    const std::string stored = StoredNote();
+    if (c.link)
+      EXPECT_NE(stored.find(std::string("HYPERLINK \"") + c.link + "\""), std::string::npos) << stored;
+    else
+      EXPECT_EQ(stored.find("HYPERLINK"), std::string::npos) << stored;
   }
 }
 

@@ -1,0 +1,95 @@
+// Formatting that only the style sheet gives: a paragraph (\s) or a run
+// (\cs) that names a style takes the style's formatting, through the styles
+// it is based on, for what it does not name itself, and the note stores it
+// as its own.
+#include <QFile>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+#include "controls/rich_text_properties.h"
+#include "controls/rtf/rtf_reader.h"
+#include "controls/rtf/rtf_writer.h"
+
+using namespace richtext;
+
+namespace {
+
+QByteArray Fixture(const char* name) {
+  QFile f(QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/corpus/") + QLatin1String(name));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+  return f.readAll();
+}
+
+// "size family b i u" of the word's first character.
+std::string Look(const QTextDocument& doc, const char* word) {
+  const QTextCursor found = doc.find(QLatin1String(word));
+  if (found.isNull()) return "missing";
+  QTextCursor c(found);
+  c.setPosition(found.selectionStart() + 1);
+  const QTextCharFormat f = c.charFormat();
+  const QStringList families = f.fontFamilies().toStringList();
+  return QString::number(f.fontPointSize()).toStdString() + " " +
+         (families.isEmpty() ? std::string("-") : families.first().toStdString()) +
+         (f.fontWeight() == QFont::Bold ? " b" : "") + (f.fontItalic() ? " i" : "") +
+         (f.fontUnderline() ? " u" : "");
+}
+
+TEST(RtfStyles, ParagraphsAndRunsTakeWhatTheirStylesGive) {
+  QTextDocument doc;
+  ASSERT_TRUE(rtf::LoadDocument(&doc, Fixture("styles_in_style_sheet.rtf")));
+  QTextDocument stored;
+  ASSERT_TRUE(rtf::LoadDocument(&stored, rtf::WriteDocument(doc)));
+  const struct {
+    const char* word;
+    std::string look;
+  } cases[] = {
+      {"heading", "14 DejaVu Sans b"},  // \s16 on \s0
+      {"Eleven", "11 DejaVu Serif"},    // \s21: only the size differs from its base
+      {"Ten", "10 DejaVu Sans"},        // \s22 on \s21 on \s0
+      {"stressed", "10 DejaVu Sans i"},  // \cs15 in a \s22 paragraph
+      {"bold", "10 DejaVu Sans b"},
+      {"Subject", "11 DejaVu Serif b u"},
+      {"Click", "11 DejaVu Serif b u"},  // a field's placeholder in a \s23 paragraph
+      {"Own", "14 DejaVu Serif"},        // the run's own size wins
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(Look(doc, c.word), c.look);
+    EXPECT_EQ(Look(stored, c.word), c.look);
+  }
+  // Stored as formatting of its own, without the style sheet.
+  const QByteArray rtf = rtf::WriteDocument(doc);
+  EXPECT_EQ(rtf.indexOf("\\stylesheet"), -1);
+  EXPECT_EQ(rtf.indexOf("\\s21"), -1);
+}
+
+TEST(RtfStyles, StyleSheetsThatSayLittleOrTooMuch) {
+  const struct {
+    const char* rtf;
+    std::string look;
+  } cases[] = {
+      // No style sheet: a style number changes nothing.
+      {"{\\rtf1{\\fonttbl{\\f0 A;}}\\s3 word\\par}", "12 A"},
+      // An unknown style, a style based on itself, a loop of two.
+      {"{\\rtf1{\\fonttbl{\\f0 A;}}{\\stylesheet{\\s1\\fs30 One;}}\\s9 word\\par}", "12 A"},
+      {"{\\rtf1{\\fonttbl{\\f0 A;}}{\\stylesheet{\\s1\\sbasedon1\\fs30 One;}}\\s1 word\\par}", "15 A"},
+      {"{\\rtf1{\\fonttbl{\\f0 A;}}{\\stylesheet{\\s1\\sbasedon2\\b One;}{\\s2\\sbasedon1\\i Two;}}\\s2 word\\par}",
+       "12 A b i"},
+      // A character style's paragraph words do nothing; its own words do.
+      {"{\\rtf1{\\fonttbl{\\f0 A;}}{\\stylesheet{\\*\\cs5\\qc\\b Strong;}}{\\cs5 word}\\par}", "12 A b"},
+      // Table styles are not paragraph styles.
+      {"{\\rtf1{\\fonttbl{\\f0 A;}}{\\stylesheet{\\s0\\fs20 N;}{\\*\\ts1\\fs40 T;}}\\s0 word\\par}", "10 A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::LoadDocument(&doc, c.rtf));
+    EXPECT_EQ(Look(doc, "word"), c.look);
+  }
+  QTextDocument doc;
+  ASSERT_TRUE(rtf::LoadDocument(&doc, "{\\rtf1{\\stylesheet{\\*\\cs5\\qc\\b Strong;}}{\\cs5 word}\\par}"));
+  EXPECT_NE(doc.begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+}
+
+}  // namespace
