@@ -3,7 +3,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPrinter>
-#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextFrame>
 #include <QTextLayout>
@@ -53,10 +52,19 @@ TRichEditPrintLayout::TRichEditPrintLayout(const QTextDocument& source, qreal wi
   if (copy_) length_ = rtf::ListFootnotesForPrint(*doc_, 0, length_);
   QAbstractTextDocumentLayout* layout = doc_->documentLayout();
   // A print-only document belongs to a hidden editor, which would set the
-  // text width back to its own as soon as it heard of the new size.
+  // text width back to its own as soon as it heard of the new size. Qt
+  // tells of it not only now: a layout that ends outside a change of the
+  // text reports its size later, from the event loop, which runs between
+  // two printed pages and between two paints of the preview. The editor
+  // then laid a long text out at its own width under pages broken at the
+  // print's, and every line after the first page ran off the paper. It
+  // stays deaf for as long as the pages are drawn from this layout.
+  if (!copy_) {
+    editorDeaf_ = layout;
+    editorWasDeaf_ = layout->blockSignals(true);
+  }
   // It is laid out with the fonts' own metrics, as a copy is, not with
   // those of that editor's window.
-  const QSignalBlocker editorDeaf(copy_ ? nullptr : layout);
   if (layout->paintDevice()) layout->setPaintDevice(nullptr);
   // A page as tall as the layout can count (platform/tall_text_layout.h).
   doc_->setPageSize(QSizeF(widthPx, kLayoutPageHeight));
@@ -76,6 +84,10 @@ TRichEditPrintLayout::TRichEditPrintLayout(const QTextDocument& source, qreal wi
       lines_.push_back({start, std::max(start, end), br.top() + line.y(), br.top() + line.y() + line.height()});
     }
   }
+}
+
+TRichEditPrintLayout::~TRichEditPrintLayout() {
+  if (editorDeaf_) editorDeaf_->blockSignals(editorWasDeaf_);
 }
 
 int TRichEditPrintLayout::Format(QPainter* painter, const QRectF& target, qreal heightPx, int cpMin, int cpMax) {

@@ -3,11 +3,13 @@
 // PDF writer, an image): format a range of text into a rectangle and report
 // where it stopped, as a rich-edit control's range formatting does.
 
+#include <QPointer>
 #include <QRect>
 #include <QTextDocument>
 #include <memory>
 #include <vector>
 
+class QAbstractTextDocumentLayout;
 class QPainter;
 
 // Makes document one that only holds text to print and is never shown (the
@@ -23,6 +25,9 @@ void MakePrintOnlyDocument(QTextDocument* document);
 class TRichEditPrintLayout {
  public:
   TRichEditPrintLayout(const QTextDocument& source, qreal widthPx);
+  ~TRichEditPrintLayout();
+  TRichEditPrintLayout(const TRichEditPrintLayout&) = delete;
+  TRichEditPrintLayout& operator=(const TRichEditPrintLayout&) = delete;
 
   qreal WidthPx() const { return widthPx_; }
   int Length() const { return length_; }
@@ -40,6 +45,10 @@ class TRichEditPrintLayout {
   };
   std::unique_ptr<QTextDocument> copy_;  // null for a print-only document
   QTextDocument* doc_;                   // the document laid out
+  // A print-only document's layout, kept from telling its editor of the
+  // new size while this layout is in use; null for a copy.
+  QPointer<QAbstractTextDocumentLayout> editorDeaf_;
+  bool editorWasDeaf_ = false;
   std::vector<Line> lines_;
   qreal widthPx_;
   int length_;
