@@ -59,9 +59,9 @@ void TMainForm::Menu_PrintRTFClick(QObject* sender) {
   TPrintProgress progress(*this, nullptr, length);
   // The job counts the characters it printed, the footnotes after the text
   // too: the bar is full with the text.
-  MyRichEdit1->PrintTo(printer, [&](int done, int) {
+  MyRichEdit1->PrintTo(output.Device(), [&](int done, int) {
     if (progress.PageDone(std::min(done, length))) return true;
-    printer.abort();
+    if (!output.WritesFile()) printer.abort();
     return false;
   });
   // A stopped print into a file is not committed: its file goes, and an
