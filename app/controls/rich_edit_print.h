@@ -43,6 +43,12 @@ class TRichEditPrintLayout {
     qreal top;
     qreal bottom;
   };
+  // Draws the lines from first on (to last at most) of a paragraph that
+  // starts before first; returns the first line not drawn, first itself
+  // when the page starts with a paragraph (or a table's).
+  std::vector<Line>::const_iterator DrawParagraphTail(QPainter* painter, std::vector<Line>::const_iterator first,
+                                                      std::vector<Line>::const_iterator last) const;
+
   std::unique_ptr<QTextDocument> copy_;  // null for a print-only document
   QTextDocument* doc_;                   // the document laid out
   // A print-only document's layout, kept from telling its editor of the

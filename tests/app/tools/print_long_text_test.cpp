@@ -1,6 +1,6 @@
 // Long print documents wrap at the margin on every page: a composed note of
 // any length printed into a PDF and read back with poppler, every word
-// inside the text rectangle, right-aligned lines ending at the right
+// once, inside the text rectangle, right-aligned lines ending at the right
 // margin, on as many pages as were counted, none of them blank; the preview
 // draws a long note's pages at the same width.
 #include <QHash>
@@ -108,6 +108,7 @@ TEST_F(PrintLongTextTest, EveryLineWrapsAtTheMarginAtAnyLength) {
           fault("outside the text rectangle", w.text);
         if (!w.text.startsWith('q')) continue;
         ++body;
+        if (printed.contains(w.text)) fault("printed twice", w.text);
         printed.insert(w.text, w.box);
       }
       if (body == 0) fault("pages without text", QString::number(i + 1));
