@@ -13,6 +13,12 @@
 //                    bands and text), layout kept from nothing
 //   qt_print         the floor: Qt's own QTextDocument::print of the same
 //                    staging document into a PDF at 600 dpi
+//   print_branch100k a branch of 20 items whose titles and notes come to
+//                    about 100,000 characters, composed, printed into a PDF
+//                    at 600 dpi by the print dialog's job (chars: the
+//                    composed length; compose_ms: the composition before)
+//   qt_print_branch100k  the floor: QTextDocument::print of the same
+//                    composed text into a QPrinter PDF at 600 dpi
 //   repaint/P        one preview paint of the last page of a P-page document
 //                    (P about 50 and 500): the cost of one page, not of P
 //   preview_pages/N  the preview of the N-item document opened and every
@@ -41,6 +47,7 @@
 
 #include "common/my_tools.h"
 #include "controls/my_rich_edit.h"
+#include "controls/my_tree_view.h"
 #include "controls/win_paint_box.h"
 #include "foundation/config_options.h"
 #include "mainform/main_form.h"
@@ -233,6 +240,67 @@ void BM_QtPrint(benchmark::State& state) {
   }
 }
 
+// A top item and 19 below it, each with a note of 25 paragraphs of some 185
+// characters: about 100,000 characters composed.
+const std::string& BranchDocument() {
+  static std::string path;
+  if (!path.empty()) return path;
+  path = InBenchFolder("branch100k.ozt");
+  TDocBuilder doc(*Form().Dvk(), path);
+  for (int i = 0; i < 20; ++i) {
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
+    for (int p = 0; p < 25; ++p) {
+      std::string text = "Item " + std::to_string(i) + ", paragraph " + std::to_string(p) + ":";
+      while (text.size() < 185) text += " words that wrap at the margin";
+      rtf += std::string(p % 3 == 1 ? "\\pard\\qc " : p % 3 == 2 ? "\\pard\\qr " : "\\pard ") + text + "\\par ";
+    }
+    doc.Item(i == 0 ? "0" : "0\\" + std::to_string(i)).Title("Branch item " + std::to_string(i)).Notes(rtf + "}");
+  }
+  doc.Save();
+  return path;
+}
+
+std::unique_ptr<TDlgBox_PageSetup> OpenBranchDialog() {
+  TMainForm& form = Form();
+  if (form.Document()) form.CloseDocument();
+  if (!form.OpenDocument(BranchDocument(), true, false, false)) std::abort();
+  form.SelectNode(form.MyTreeView1->topLevelItem(0));
+  ConfigOptions.print.PrintSel = kPrintBranch;
+  return std::make_unique<TDlgBox_PageSetup>(&form);
+}
+
+void BM_PrintBranch(benchmark::State& state) {
+  auto dialog = OpenBranchDialog();
+  const std::string file = InBenchFolder("branch.pdf");
+  QPrinter& printer = Printer600(file);
+  int pages = 0;
+  for (auto _ : state) {
+    dialog->ClearStagingDocument();
+    ClearPrintLayoutCache();
+    state.counters["compose_ms"] = Seconds([&] { dialog->GetPrintSourceWindow(); }) * 1000;
+    state.SetIterationTime(Seconds([&] {
+      if (!dialog->RunPrintJob(1, INT_MAX)) std::abort();
+    }));
+    pages = CountPages(*dialog, printer);
+    std::remove(file.c_str());
+  }
+  state.counters["pages"] = pages;
+  state.counters["chars"] = dialog->GetPrintSourceWindow()->GetTextLen();
+}
+
+void BM_QtPrintBranch(benchmark::State& state) {
+  auto dialog = OpenBranchDialog();
+  const std::string file = InBenchFolder("qt_branch.pdf");
+  QPrinter& printer = Printer600(file);
+  std::unique_ptr<QTextDocument> copy(dialog->GetPrintSourceWindow()->document()->clone());
+  for (auto _ : state) {
+    std::unique_ptr<QTextDocument> doc(copy->clone());
+    state.SetIterationTime(Seconds([&] { doc->print(&printer); }));
+    std::remove(file.c_str());
+  }
+  state.counters["chars"] = copy->characterCount() - 1;
+}
+
 void BM_Repaint(benchmark::State& state) {
   auto dialog = OpenDialog(int(state.range(0)));
   Printer600(InBenchFolder("preview.pdf"));
@@ -281,6 +349,8 @@ void Register() {
   setup(benchmark::RegisterBenchmark("qt_layout/floor", BM_QtLayout)->Arg(3000)->Arg(30000));
   setup(benchmark::RegisterBenchmark("print_pdf/engine", BM_PrintPdf));
   setup(benchmark::RegisterBenchmark("qt_print/floor", BM_QtPrint));
+  setup(benchmark::RegisterBenchmark("print_branch100k/engine", BM_PrintBranch));
+  setup(benchmark::RegisterBenchmark("qt_print_branch100k/floor", BM_QtPrintBranch));
   benchmark::RegisterBenchmark("repaint", BM_Repaint)
       ->Arg(200)
       ->Arg(2000)

@@ -9,7 +9,9 @@
 #include "controls/my_rich_edit.h"
 #include "foundation/config_options.h"
 #include "platform/launcher.h"
+#include "mainform/main_form.h"
 #include "platform/prompt_service.h"
+#include "tools/page_setup_dialog.h"
 
 namespace {
 QString Lang(const char* control, const QString& current) {
@@ -63,7 +65,14 @@ bool TDlgBox_TextViewer::LoadFile(const std::string& file) {
   }
 }
 
-void TDlgBox_TextViewer::Btn_PrintRTFClick() { MyRichEdit1->Print(windowTitle().toStdString()); }
+void TDlgBox_TextViewer::Btn_PrintRTFClick() {
+  // On the program's printer, as the editor's text prints: into a file the
+  // user names where the printer writes PDF.
+  if (MainForm)
+    MainForm->Guarded([this] { PrintEditorText(*MainForm, *MyRichEdit1, windowTitle(), this); });
+  else
+    MyRichEdit1->Print(windowTitle().toStdString());
+}
 
 int TDlgBox_TextViewer::PrintTo(QPagedPaintDevice& device) { return MyRichEdit1->PrintTo(device); }
 

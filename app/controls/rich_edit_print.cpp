@@ -3,8 +3,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPrinter>
-#include <QSignalBlocker>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <algorithm>
@@ -53,10 +53,19 @@ TRichEditPrintLayout::TRichEditPrintLayout(const QTextDocument& source, qreal wi
   if (copy_) length_ = rtf::ListFootnotesForPrint(*doc_, 0, length_);
   QAbstractTextDocumentLayout* layout = doc_->documentLayout();
   // A print-only document belongs to a hidden editor, which would set the
-  // text width back to its own as soon as it heard of the new size.
+  // text width back to its own as soon as it heard of the new size. Qt
+  // tells of it not only now: a layout that ends outside a change of the
+  // text reports its size later, from the event loop, which runs between
+  // two printed pages and between two paints of the preview. The editor
+  // then laid a long text out at its own width under pages broken at the
+  // print's, and every line after the first page ran off the paper. It
+  // stays deaf for as long as the pages are drawn from this layout.
+  if (!copy_) {
+    editorDeaf_ = layout;
+    editorWasDeaf_ = layout->blockSignals(true);
+  }
   // It is laid out with the fonts' own metrics, as a copy is, not with
   // those of that editor's window.
-  const QSignalBlocker editorDeaf(copy_ ? nullptr : layout);
   if (layout->paintDevice()) layout->setPaintDevice(nullptr);
   // A page as tall as the layout can count (platform/tall_text_layout.h).
   doc_->setPageSize(QSizeF(widthPx, kLayoutPageHeight));
@@ -76,6 +85,10 @@ TRichEditPrintLayout::TRichEditPrintLayout(const QTextDocument& source, qreal wi
       lines_.push_back({start, std::max(start, end), br.top() + line.y(), br.top() + line.y() + line.height()});
     }
   }
+}
+
+TRichEditPrintLayout::~TRichEditPrintLayout() {
+  if (editorDeaf_) editorDeaf_->blockSignals(editorWasDeaf_);
 }
 
 int TRichEditPrintLayout::Format(QPainter* painter, const QRectF& target, qreal heightPx, int cpMin, int cpMax) {
@@ -107,20 +120,55 @@ int TRichEditPrintLayout::Format(QPainter* painter, const QRectF& target, qreal 
     const QRectF clip(0, 0, widthPx_, std::min(used, target.height() / sy));
     painter->setClipRect(clip);
     painter->translate(0, -top);
-    QAbstractTextDocumentLayout::PaintContext ctx;
-    // The layout draws whole lines, also those that only touch the clip's
-    // edges; those belong to the pages before and after and must not reach
-    // this one, not even hidden by the painter's clip. The lines drawn are
-    // chosen by a clip from the middle of the first line placed here to the
-    // middle of the last.
-    const qreal from = (first->top + first->bottom) / 2, to = (last->top + last->bottom) / 2;
-    ctx.clip = QRectF(0, from, widthPx_, std::max<qreal>(0.5, to - from));
-    ctx.palette.setColor(QPalette::Text, Qt::black);
-    doc_->documentLayout()->draw(painter, ctx);
-    list_numbers::Draw(painter, doc_, ctx.clip, ctx.palette);
+    // A paragraph that an earlier page began: its lines here are drawn
+    // one by one, the layout draws the page from the next paragraph on.
+    auto rest = DrawParagraphTail(painter, first, last);
+    if (rest != lines_.end() && rest <= last) {
+      QAbstractTextDocumentLayout::PaintContext ctx;
+      // The layout draws whole lines, also those that only touch the clip's
+      // edges; those belong to the pages before and after and must not
+      // reach this one, not even hidden by the painter's clip (a PDF keeps
+      // their text). The lines drawn are chosen by a clip from the middle
+      // of the first line to draw to the middle of the last.
+      const qreal from = (rest->top + rest->bottom) / 2, to = (last->top + last->bottom) / 2;
+      ctx.clip = QRectF(0, from, widthPx_, std::max<qreal>(0.5, to - from));
+      ctx.palette.setColor(QPalette::Text, Qt::black);
+      doc_->documentLayout()->draw(painter, ctx);
+      list_numbers::Draw(painter, doc_, ctx.clip, ctx.palette);
+    }
     painter->restore();
   }
   return next;
+}
+
+std::vector<TRichEditPrintLayout::Line>::const_iterator TRichEditPrintLayout::DrawParagraphTail(
+    QPainter* painter, std::vector<Line>::const_iterator first, std::vector<Line>::const_iterator last) const {
+  const QTextBlock block = doc_->findBlock(first->start);
+  QTextLayout* layout = block.layout();
+  // Qt draws a paragraph from the line before the first that meets the
+  // clip, so a paragraph that goes on from the page before would bring its
+  // last line there along: hidden by the clip, but in a PDF's text twice.
+  // Paragraphs in tables are left to the layout, which places their cells.
+  if (!layout || first->start == block.position() || QTextCursor(block).currentFrame() != doc_->rootFrame())
+    return first;
+  const int blockEnd = block.position() + block.length();
+  auto after = first;
+  while (after != lines_.end() && after <= last && after->start < blockEnd) ++after;
+  const QPointF at = layout->position();
+  const QTextBlockFormat format = block.blockFormat();
+  if (format.hasProperty(QTextFormat::BackgroundBrush)) {
+    const QRectF box = layout->boundingRect();
+    const qreal bottom = std::prev(after)->bottom;
+    painter->fillRect(QRectF(at.x() + box.left(), first->top, box.width(), bottom - first->top), format.background());
+  }
+  painter->setPen(Qt::black);
+  for (int i = 0; i < layout->lineCount(); ++i) {
+    const QTextLine line = layout->lineAt(i);
+    const int start = block.position() + line.textStart();
+    if (start >= first->start && start < (after == lines_.end() ? blockEnd : std::min(after->start, blockEnd)))
+      line.draw(painter, at);
+  }
+  return after;
 }
 
 // ---- the editor's side ------------------------------------------------------------

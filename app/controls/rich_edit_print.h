@@ -3,11 +3,13 @@
 // PDF writer, an image): format a range of text into a rectangle and report
 // where it stopped, as a rich-edit control's range formatting does.
 
+#include <QPointer>
 #include <QRect>
 #include <QTextDocument>
 #include <memory>
 #include <vector>
 
+class QAbstractTextDocumentLayout;
 class QPainter;
 
 // Makes document one that only holds text to print and is never shown (the
@@ -23,6 +25,9 @@ void MakePrintOnlyDocument(QTextDocument* document);
 class TRichEditPrintLayout {
  public:
   TRichEditPrintLayout(const QTextDocument& source, qreal widthPx);
+  ~TRichEditPrintLayout();
+  TRichEditPrintLayout(const TRichEditPrintLayout&) = delete;
+  TRichEditPrintLayout& operator=(const TRichEditPrintLayout&) = delete;
 
   qreal WidthPx() const { return widthPx_; }
   int Length() const { return length_; }
@@ -38,8 +43,18 @@ class TRichEditPrintLayout {
     qreal top;
     qreal bottom;
   };
+  // Draws the lines from first on (to last at most) of a paragraph that
+  // starts before first; returns the first line not drawn, first itself
+  // when the page starts with a paragraph (or a table's).
+  std::vector<Line>::const_iterator DrawParagraphTail(QPainter* painter, std::vector<Line>::const_iterator first,
+                                                      std::vector<Line>::const_iterator last) const;
+
   std::unique_ptr<QTextDocument> copy_;  // null for a print-only document
   QTextDocument* doc_;                   // the document laid out
+  // A print-only document's layout, kept from telling its editor of the
+  // new size while this layout is in use; null for a copy.
+  QPointer<QAbstractTextDocumentLayout> editorDeaf_;
+  bool editorWasDeaf_ = false;
   std::vector<Line> lines_;
   qreal widthPx_;
   int length_;

@@ -47,24 +47,28 @@ void TMainForm::Menu_ExportToTextClick(QObject* sender) {
   if (answer == IDYES) Menu_PrintClick(sender);
 }
 
-void TMainForm::Menu_PrintRTFClick(QObject* sender) {
-  TTreeNode* item = SelectedNode();
-  if (!item) return;
+void PrintEditorText(TMainForm& window, TMyCustomRichEdit& edit, const QString& title, QWidget* escapeWindow) {
   QPrinter& printer = GlobalPrinter();
-  if (!ChoosePrintOutput(*this, printer)) return;
-  const QString title = item->text(0);
-  printer.setDocName(title.isEmpty() ? QStringLiteral("Text from Orlune") : title);
+  if (!ChoosePrintOutput(window, printer)) return;
+  printer.setDocName(title);
   TPrintFileOutput output(printer);
-  const int length = std::max(1, MyRichEdit1->GetTextLen());
-  TPrintProgress progress(*this, nullptr, length);
+  const int length = std::max(1, edit.GetTextLen());
+  TPrintProgress progress(window, escapeWindow, length);
   // The job counts the characters it printed, the footnotes after the text
   // too: the bar is full with the text.
-  MyRichEdit1->PrintTo(printer, [&](int done, int) {
+  edit.PrintTo(output.Device(), [&](int done, int) {
     if (progress.PageDone(std::min(done, length))) return true;
-    printer.abort();
+    if (!output.WritesFile()) printer.abort();
     return false;
   });
   // A stopped print into a file is not committed: its file goes, and an
   // earlier file of the chosen name stays as it was.
   if (!progress.Cancelled()) output.Commit();
+}
+
+void TMainForm::Menu_PrintRTFClick(QObject* sender) {
+  TTreeNode* item = SelectedNode();
+  if (!item) return;
+  const QString title = item->text(0);
+  PrintEditorText(*this, *MyRichEdit1, title.isEmpty() ? QStringLiteral("Text from Orlune") : title, nullptr);
 }

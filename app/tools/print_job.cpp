@@ -22,14 +22,15 @@
 
 namespace {
 
-// Starts a printer document titled with the job title and ends it when the
-// scope ends, also when an exception passes.
+// Starts a printer document titled with the job title on the job's device
+// (the printer, or the PDF writer of a print into a file) and ends it when
+// the scope ends, also when an exception passes.
 class __TPrintingBeginEnd {
  public:
-  __TPrintingBeginEnd(QPrinter& printer, const QString& title) {
+  __TPrintingBeginEnd(QPrinter& printer, TPrintFileOutput& output, const QString& title) {
     printer.setDocName(title);
     printer.setCreator(title);
-    if (!painter_.begin(&printer)) {
+    if (!painter_.begin(&output.Device())) {
       const QString file = printer.outputFileName();
       throw Exception(file.isEmpty() ? "The printer could not start the document."
                                      : "Cannot write the file '" + file.toStdString() + "'.");
@@ -44,16 +45,16 @@ class __TPrintingBeginEnd {
   QPainter painter_;
 };
 
-// The printer's sheets; the job's progress counts the pages drawn.
+// The job's sheets; the job's progress counts the pages drawn.
 class TPrinterPageSink : public TPageSink {
  public:
-  TPrinterPageSink(QPrinter& printer, TPrintProgress& progress, int firstPage)
-      : printer_(printer), progress_(progress), firstPage_(firstPage) {}
-  void NewPage() override { printer_.newPage(); }
+  TPrinterPageSink(QPagedPaintDevice& device, TPrintProgress& progress, int firstPage)
+      : device_(device), progress_(progress), firstPage_(firstPage) {}
+  void NewPage() override { device_.newPage(); }
   bool PageDrawn(int page) override { return progress_.PageDone(page - firstPage_ + 1); }
 
  private:
-  QPrinter& printer_;
+  QPagedPaintDevice& device_;
   TPrintProgress& progress_;
   int firstPage_;
 };
@@ -151,11 +152,12 @@ bool TDlgBox_PageSetup::RunPrintJob(int firstPage, int lastPage) {
   const int first = std::max(firstPage, 1);
   TPrintProgress progress(*window_, this, std::min(lastPage, count) - first + 1);
   {
-    TPrinterPageSink sink(printer, progress, first);
-    __TPrintingBeginEnd job(printer, title);
-    PrintOrRenderPages(printer, &job.Painter(), paper, firstPage, lastPage, &sink);
+    __TPrintingBeginEnd job(printer, output, title);
+    QPagedPaintDevice& device = output.Device();
+    TPrinterPageSink sink(device, progress, first);
+    PrintOrRenderPages(device, &job.Painter(), paper, firstPage, lastPage, &sink);
     // While the painter is active: a printer may drop the pages sent so far.
-    if (progress.Cancelled()) printer.abort();
+    if (progress.Cancelled() && !output.WritesFile()) printer.abort();
   }
   // A stopped print into a file is not committed: its file goes, and an
   // earlier file of the chosen name stays as it was.

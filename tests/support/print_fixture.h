@@ -6,9 +6,11 @@
 
 #include <QPrinter>
 #include <QProcess>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QTreeWidgetItem>
 #include <memory>
+#include <vector>
 
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
@@ -124,6 +126,31 @@ class PrintTest : public DocumentsTest {
         page.replace(QChar(ligature), QString(QChar(ligature)).normalized(QString::NormalizationForm_KC));
     }
     pages.removeAll(QString());
+    return pages;
+  }
+
+  // A printed word and its box, in points from the paper's top left.
+  struct TPdfWord {
+    QRectF box;
+    QString text;
+  };
+  // The words of each page of the PDF, in pdftotext's order; a page
+  // without words is an empty list.
+  static std::vector<std::vector<TPdfWord>> PdfPageWords(const QString& file) {
+    const QString html = Run("pdftotext", {"-bbox", file, "-"});
+    static const QRegularExpression item(QStringLiteral(
+        "<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    std::vector<std::vector<TPdfWord>> pages;
+    for (auto it = item.globalMatch(html); it.hasNext();) {
+      const auto m = it.next();
+      if (m.captured(0) == QStringLiteral("<page ")) {
+        pages.emplace_back();
+      } else if (!pages.empty()) {
+        const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
+        pages.back().push_back({QRectF(topLeft, bottomRight), m.captured(5)});
+      }
+    }
     return pages;
   }
 

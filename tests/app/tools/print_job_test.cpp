@@ -11,8 +11,10 @@
 #include <QTextList>
 #include <algorithm>
 #include <climits>
+#include <fstream>
 #include <optional>
 
+#include "content/text_viewer.h"
 #include "controls/my_rich_edit.h"
 #include "platform/escape_poller.h"
 #include "platform/exception.h"
@@ -258,6 +260,26 @@ TEST_F(PrintJobTest, PrintTextCommandPrintsTheEditorTitledByTheItem) {
   const QStringList pages = PdfPageTexts(pdf_);
   ASSERT_FALSE(pages.isEmpty());
   EXPECT_TRUE(pages[0].contains("N00p8"));
+}
+
+// The text viewer's Print (the macro list's) prints on the program's
+// printer as the editor's text does: into a file the user names.
+TEST_F(PrintJobTest, TheTextViewerPrintsIntoAFileItAsksFor) {
+  const std::string text = folder_ + "viewed.txt";
+  { std::ofstream(text) << "First viewed line\nSecond viewed line\n"; }
+  TDlgBox_TextViewer viewer(form_.get());
+  viewer.setWindowTitle("Viewed text");
+  ASSERT_TRUE(viewer.LoadFile(text));
+  prompts_.AnswerSaveFile(pdf_);
+  viewer.Btn_PrintRTF->click();
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].kind, TPromptKind::SaveFile);
+  EXPECT_EQ(PdfTitle(pdf_), "Viewed text");
+  const QStringList pages = PdfPageTexts(pdf_);
+  ASSERT_EQ(pages.size(), 1);
+  EXPECT_TRUE(pages[0].contains("Firstviewedline")) << pages[0].toStdString();
+  EXPECT_TRUE(pages[0].contains("Secondviewedline")) << pages[0].toStdString();
+  EXPECT_TRUE(prompts_.failures.empty());
 }
 
 // Notes that other writers wrote print as the editor shows them: every
