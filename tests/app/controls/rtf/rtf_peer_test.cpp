@@ -162,8 +162,18 @@ TEST(RtfPeer, LibreOfficeReadsOurStoredCorpusNotesAsTheOriginals) {
   QStringList names = QDir(CorpusDir()).entryList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name);
   // A date or time field shows the moment of each conversion, so two
   // conversions need not agree on it.
-  names.removeIf([](const QString& n) {
-    return n.startsWith(QLatin1String("broken_")) || n.startsWith(QLatin1String("fuzz_")) ||
+  // Text boxes come back as one-cell rows, by design, where LibreOffice
+  // shows the originals' frames; and LibreOffice leaves a style sheet's
+  // character formats off a paragraph that starts with \plain, which the
+  // note takes from the style and stores as its own. Those fixtures are
+  // held to what LibreOffice must show instead
+  // (LibreOfficeShowsTextBoxesAndStyledTextOfOurStoredNotes).
+  const QStringList shownOtherwise = {QStringLiteral("styles_in_style_sheet.rtf"),
+                                      QStringLiteral("text_boxes_in_shapes.rtf"),
+                                      QStringLiteral("text_box_drawing_object.rtf")};
+  names.removeIf([&shownOtherwise](const QString& n) {
+    return shownOtherwise.contains(n) || n.startsWith(QLatin1String("broken_")) ||
+           n.startsWith(QLatin1String("fuzz_")) ||
            QString::fromLatin1(ReadAll(CorpusDir() + QLatin1Char('/') + n))
                .contains(QRegularExpression(QStringLiteral("fldinst[^}]*\\b(TIME|DATE)\\b")));
   });
