@@ -103,6 +103,7 @@ enum : unsigned {
   kAll = 7,
   kTorn = 8,     // add to the mask: a failing write first writes half its bytes
   kCreate = 16,  // a user file's writer cannot make its file (EACCES)
+  kRename = 32,  // a user file's writer cannot rename its file into place (EIO)
 };
 
 // Counts the operations of the kinds in mask (on files whose name equals

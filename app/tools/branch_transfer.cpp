@@ -69,14 +69,20 @@ bool RefuseOpenDocumentTarget(const TMainForm& window, const std::string& path) 
 // failure is shown and gives false; Esc ends it quietly with false; any
 // other exception is shown and gives false.
 bool RunCopy(TMainForm& window, TStructStorageDocument* source, TStructStorageDocument* dest,
-             const std::string& sourcePath, const std::string& destPath, TAutoHintLine& hint, bool* cut) {
+             const std::string& sourcePath, const std::string& destPath, TAutoHintLine& hint, bool* cut,
+             const std::string& target = std::string()) {
   *cut = false;
   try {
     TLongOperation operation(window);
     TDvkErrorRecord error;
     if (CopyBranchToDocument(window, source, dest, sourcePath, destPath, CopyFlagsFromOptions(), &hint, &error))
       return true;
-    ShowDvkError(error);
+    // A write into a file being made for the user is that file's failure,
+    // named as the user chose it, not as the file it is written under.
+    if (target.empty())
+      ShowDvkError(error);
+    else
+      window.ShowDvkWriteError(error, target);
     return false;
   } catch (const EUserCancel&) {
   } catch (const std::exception& e) {
@@ -190,11 +196,13 @@ bool ExportBranchToFile(TMainForm& window, QTreeWidgetItem* item, const std::str
     dvk.dvk_entry_sethint(reinterpret_cast<_TEntryBase*>(top), title.c_str());
     dvk.dvk_entry_setattr(reinterpret_cast<_TEntryBase*>(top), attr);
 
-    RunCopy(window, window.Document(), target.Document(), sourcePath, destPath, hint, &cut);
-    // What was copied is saved, after a cut too.
+    // What was copied is saved after a cut too; a copy that failed (its
+    // message shown) makes no file.
+    if (!RunCopy(window, window.Document(), target.Document(), sourcePath, destPath, hint, &cut, fileName) && !cut)
+      return false;
     hint.SetHint("Finishing ...");
     if (!dvk.dvk_save(target.Document())) {
-      window.ReportDvkError();
+      window.ReportDvkWriteError(fileName);
       return false;
     }
   }  // closed, and so unlocked, before it takes the target's name
@@ -206,11 +214,15 @@ bool SaveMirrorCopy(TMainForm& window, const std::string& fileName) {
   TDVK_DllWrapper& dvk = *window.Dvk();
   TAutoHintLine hint(QString::fromStdString("Saving a copy '" + fileName + "'..."), true, false);
   if (ConfigOptions.DataSafe.FastMirror) {
-    if (dvk.dvk_make_mirror(window.Document(), fileName.c_str()) < 0) {
-      window.ReportDvkError();
+    // Checked and made as every package for the user is: a refusal says
+    // plainly what the file is, and the copy takes the name once whole.
+    TPackageFileOutput output;
+    if (!output.Begin(fileName)) return false;
+    if (dvk.dvk_make_mirror(window.Document(), output.WritingPath().c_str()) < 0) {
+      window.ReportDvkWriteError(fileName);
       return false;
     }
-    return true;
+    return output.Commit();
   }
 
   const std::string root = RootFolder();
@@ -233,10 +245,11 @@ bool SaveMirrorCopy(TMainForm& window, const std::string& fileName) {
       hint.ShowProgress(dvk.dvk_folder_subfoldercount(sourceRoot, true), "Copying (Esc:Abort)");
     }
     bool cut = false;
-    copied = RunCopy(window, window.Document(), target.Document(), root, root, hint, &cut);
+    copied = RunCopy(window, window.Document(), target.Document(), root, root, hint, &cut, fileName);
+    if (!copied && !cut) return false;  // shown; no file is made
     dvk.dvk_copy_docpwd(window.Document(), target.Document());
     if (!dvk.dvk_save(target.Document())) {
-      window.ReportDvkError();
+      window.ReportDvkWriteError(fileName);
       return false;
     }
   }  // closed before it takes the target's name

@@ -10,7 +10,10 @@
 #include <fstream>
 #include <string>
 
+#include "common/kernel_file_system.h"
+#include "common/my_exception.h"
 #include "common/my_file_stream.h"
+#include "common/user_file_stream.h"
 #include "support/scratch_dir.h"
 #include "support/small_disk.h"
 
@@ -132,6 +135,23 @@ TEST(UserFileWriterTest, WhatIsNotAUsersFileIsRefusedUntouched) {
   EXPECT_EQ(EntryCount(dir.Path()), 5);
 }
 
+// Nothing is made on a kernel's file system even for a moment: the folder,
+// which a file made and removed in it would change, is as it was (the
+// superuser may create in /dev).
+TEST(UserFileWriterTest, NothingIsMadeOnAKernelFileSystemEvenForAMoment) {
+  int devErr = 0;
+  const char* devFs = KernelFileSystemOf(std::string("/dev"), &devErr);
+  ASSERT_STREQ(devFs ? devFs : "", "devtmpfs") << "this machine's /dev";
+  struct stat devBefore {}, devAfter {};
+  ASSERT_EQ(::stat("/dev", &devBefore), 0);
+  const TUserFileError dev = Write("/dev/full.html", "x", TUserFileWriter::kMayCreate);
+  ASSERT_EQ(::stat("/dev", &devAfter), 0);
+  EXPECT_EQ(dev.refusal, TUserFileRefusal::kKernelFileSystem);
+  EXPECT_EQ(dev.fileSystem, "devtmpfs");
+  EXPECT_EQ(devAfter.st_mtim.tv_sec, devBefore.st_mtim.tv_sec);
+  EXPECT_EQ(devAfter.st_mtim.tv_nsec, devBefore.st_mtim.tv_nsec);
+}
+
 TEST(UserFileWriterTest, AProtectedFileIsReplacedOnlyWhenTheUserAgreedAndKeepsItsMode) {
   TScratchDir dir;
   const std::string file = dir.Write("a.txt", "old");
@@ -161,6 +181,81 @@ TEST(UserFileWriterTest, AFileWithASecondNameIsReplacedUnderTheOneWritten) {
   EXPECT_FALSE(Write(file, "new content").Failed());
   EXPECT_EQ(Read(file), "new content");
   EXPECT_EQ(Read(dir / "b.txt"), "old");
+}
+
+TEST(UserFileWriterTest, AStreamOverTheWriterFailsWithTheWritersErrno) {
+  TScratchDir dir;
+  const std::string file = dir.Write("a.bin", "old");
+  TUserFileWriter writer;
+  ASSERT_TRUE(writer.Begin(file.c_str(), 0));
+  TUserFileStream stream(writer, file.c_str());
+  FileFaults::TScope fault(1, FileFaults::kWrite, true, file.c_str());
+  std::string parameters;
+  try {
+    stream.write("new", 3);
+  } catch (const EMyLocaleException& e) {
+    parameters = e.Parameters.c_str();
+  }
+  EXPECT_NE(parameters.find("\nErrorCode = 28\nReason = the disk is full"), std::string::npos) << parameters;
+  EXPECT_EQ(stream.LastError(), ENOSPC);
+  EXPECT_FALSE(writer.Commit());
+  EXPECT_EQ(Read(file), "old");
+}
+
+// A file the caller made whole beside the target takes its place as the
+// writer's own would: after the same checks, with the replaced file's mode,
+// and gone again when it does not.
+TEST(UserFileWriterTest, AFileMadeBesideTheTargetReplacesItAfterTheSameChecks) {
+  TScratchDir dir;
+  Documents = dir / "open.ozt";
+  TUserFileWriter::SetOpenDocumentCheck(&IsOpenInTest);
+  const struct {
+    const char* name;
+    mode_t mode;  // 0: no file there
+    unsigned options;
+    TUserFileRefusal refusal;
+    int err;
+  } cases[] = {
+      {"plain.bak", 0640, 0, TUserFileRefusal::kNone, 0},
+      {"new.bak", 0, TUserFileWriter::kMayCreate, TUserFileRefusal::kNone, 0},
+      {"missing.bak", 0, 0, TUserFileRefusal::kNone, ENOENT},
+      {"locked.bak", 0444, 0, TUserFileRefusal::kWriteProtected, EACCES},
+      {"agreed.bak", 0444, TUserFileWriter::kOverrideProtection, TUserFileRefusal::kNone, 0},
+      {"open.ozt", 0600, TUserFileWriter::kOverrideProtection, TUserFileRefusal::kOpenDocument, EBUSY},
+  };
+  for (const auto& c : cases) {
+    const std::string target = dir / c.name;
+    if (c.mode) {
+      WriteWholeFile(target, "old");
+      ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+    }
+    const std::string made = dir.Write("made", "made whole");
+    ASSERT_EQ(::chmod(made.c_str(), 0600), 0);
+    TUserFileError error;
+    {
+      TUserFileWriter writer;
+      if (writer.BeginReplacingWith(target.c_str(), c.options, made.c_str())) writer.Commit();
+      error = writer.Error();
+    }
+    EXPECT_EQ(error.err, c.err) << c.name;
+    EXPECT_EQ(error.refusal, c.refusal) << c.name;
+    EXPECT_EQ(Read(made), "<missing>") << c.name << ": the made file is the writer's";
+    if (c.err) {
+      EXPECT_EQ(Read(target), c.mode ? "old" : "<missing>") << c.name;
+    } else {
+      EXPECT_EQ(Read(target), "made whole") << c.name;
+      EXPECT_EQ(ModeOf(target) & 07777, c.mode ? c.mode : 0600u) << c.name;
+    }
+  }
+  TUserFileWriter::SetOpenDocumentCheck(nullptr);
+  // A file that appeared at a missing target meanwhile is not written over.
+  TUserFileWriter writer;
+  const std::string made = dir.Write("made", "made whole");
+  ASSERT_TRUE(writer.BeginReplacingWith((dir / "late.bak").c_str(), TUserFileWriter::kMayCreate, made.c_str()));
+  WriteWholeFile(dir / "late.bak", "came meanwhile");
+  EXPECT_EQ(writer.Commit(), false);
+  EXPECT_EQ(writer.Error().err, EEXIST);
+  EXPECT_EQ(Read(dir / "late.bak"), "came meanwhile");
 }
 
 }  // namespace
