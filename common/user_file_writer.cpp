@@ -12,6 +12,7 @@
 #include <mutex>
 #include <random>
 
+#include "common/file_lock_holder.h"
 #include "common/kernel_file_system.h"
 #include "common/my_file_stream.h"
 
@@ -44,6 +45,7 @@ std::string UserFileReason(const TUserFileError& error) {
     case TUserFileRefusal::kLink: return "it is a symbolic link";
     case TUserFileRefusal::kKernelFileSystem: return "it lies on the kernel file system '" + error.fileSystem + "'";
     case TUserFileRefusal::kOpenDocument: return "it is a document open in a window of the program";
+    case TUserFileRefusal::kInUse: return "it is in use by another program";
     case TUserFileRefusal::kWriteProtected: return "it is write-protected";
     case TUserFileRefusal::kNone: break;
   }
@@ -112,6 +114,13 @@ bool TUserFileWriter::CheckTarget(const struct stat* st, unsigned options) {
   if (err) return Fail(err);
   const TOpenDocumentCheck isOpen = gOpenDocumentCheck.load();
   if (isOpen && isOpen(target_.c_str())) return Fail(EBUSY, TUserFileRefusal::kOpenDocument);
+  // Held under a lock all the same: a document of another running copy, or
+  // a file another program has open.
+  switch (LockHolderOf(target_.c_str())) {
+    case TLockHolder::kThisProgram: return Fail(EBUSY, TUserFileRefusal::kOpenDocument);
+    case TLockHolder::kOtherProgram: return Fail(EBUSY, TUserFileRefusal::kInUse);
+    case TLockHolder::kNone: break;
+  }
   return true;
 }
 

@@ -8,8 +8,9 @@
 // name is created exclusively and written directly (nothing is replaced, so
 // nothing needs a sync). Refused before a byte is written: what is not a
 // regular file, anything on a kernel file system (proc, sysfs, devtmpfs ...),
-// a document that a window of the program holds open, and a file the user may
-// not write unless the caller says the user agreed. Never includes Qt.
+// a document that a window of the program holds open, a file another program
+// holds locked, and a file the user may not write unless the caller says the
+// user agreed. Never includes Qt.
 
 #include <sys/types.h>
 
@@ -24,7 +25,8 @@ enum class TUserFileRefusal {
   kNotRegular,        // a folder, device, pipe, socket
   kLink,              // a symbolic link, and the caller does not replace links
   kKernelFileSystem,  // fileSystem names it
-  kOpenDocument,      // a window of the program has it open
+  kOpenDocument,      // a window of the program (here or in another running copy) has it open
+  kInUse,             // another program holds it locked
   kWriteProtected,    // the user may not write it
 };
 

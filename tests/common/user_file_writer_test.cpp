@@ -1,6 +1,10 @@
 #include "common/user_file_writer.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -256,6 +260,57 @@ TEST(UserFileWriterTest, AFileMadeBesideTheTargetReplacesItAfterTheSameChecks) {
   EXPECT_EQ(writer.Commit(), false);
   EXPECT_EQ(writer.Error().err, EEXIST);
   EXPECT_EQ(Read(dir / "late.bak"), "came meanwhile");
+}
+
+// A file held under a lock is not written over, and the refusal says whose
+// lock it is: this program's (a document of a window, here or in another
+// running copy) or another program's.
+TEST(UserFileWriterTest, ALockedFileIsRefusedAsTheDocumentOfAWindowOrAsInUseByAnotherProgram) {
+  TScratchDir dir;
+  const std::string ours = dir.Write("ours.ozt", "ours");
+  const std::string theirs = dir.Write("theirs.txt", "theirs");
+  const int held = ::open(ours.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  // Another program takes its lock, and copies its input to its output
+  // once it holds it: the echo says the lock is there.
+  int in[2], out[2];
+  ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  const char* argv[] = {"flock", "-x", theirs.c_str(), "cat", nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(::posix_spawnp(&child, "flock", &actions, nullptr, const_cast<char* const*>(argv), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in[0]);
+  ::close(out[1]);
+  char echo = 0;
+  ASSERT_EQ(::write(in[1], "x", 1), 1);
+  ASSERT_EQ(::read(out[0], &echo, 1), 1);
+
+  const struct {
+    std::string target;
+    TUserFileRefusal refusal;
+    const char* reason;
+  } cases[] = {
+      {ours, TUserFileRefusal::kOpenDocument, "it is a document open in a window of the program"},
+      {theirs, TUserFileRefusal::kInUse, "it is in use by another program"},
+  };
+  for (const auto& c : cases) {
+    const TUserFileError error = Write(c.target, "new");
+    EXPECT_EQ(error.refusal, c.refusal) << c.target;
+    EXPECT_EQ(UserFileReason(error), c.reason) << c.target;
+  }
+  ::close(in[1]);  // cat ends, and flock with it
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(out[0]);
+  ::close(held);
+  EXPECT_EQ(Read(ours), "ours");
+  EXPECT_EQ(Read(theirs), "theirs");
+  EXPECT_FALSE(Write(theirs, "new").Failed()) << "free again once the other program let go";
 }
 
 }  // namespace

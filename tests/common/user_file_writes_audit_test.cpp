@@ -206,7 +206,9 @@ bool FopenWrites(const std::string& rawStatementFromCall) {
   return std::regex_search(rawStatementFromCall, mode);
 }
 
-int LineOf(const std::string& text, size_t at) { return int(std::count(text.begin(), text.begin() + long(at), '\n')) + 1; }
+int LineOf(const std::string& text, size_t at) {
+  return int(std::count(text.begin(), text.begin() + long(at), '\n')) + 1;
+}
 
 std::string LineText(const std::string& text, size_t at) {
   const size_t from = text.rfind('\n', at);
@@ -383,8 +385,8 @@ TEST(UserFileWritesAuditTest, TheScanFindsEachKindOfWrite) {
     return std::stoi(a) < std::stoi(b);
   });
   const std::vector<std::string> expected = {
-      "2 rename",          "3 unlink",       "4 open for writing", "6 fopen for writing", "9 QIODevice open for writing",
-      "13 truncate",       "14 setOutputFileName", "17 file stream for writing"};
+      "2 rename",   "3 unlink",           "4 open for writing",        "6 fopen for writing",
+      "9 QIODevice open for writing", "13 truncate", "14 setOutputFileName", "17 file stream for writing"};
   EXPECT_EQ(kinds, expected);
 }
 

@@ -47,7 +47,8 @@ class TSmallDisk {
     Fill();
     struct stat st {};
     const std::string filler = folder_ + "/filler";
-    if (mounted_ && ::stat(filler.c_str(), &st) == 0) (void)!::truncate(filler.c_str(), st.st_size > room ? st.st_size - room : 0);
+    if (mounted_ && ::stat(filler.c_str(), &st) == 0)
+      (void)!::truncate(filler.c_str(), st.st_size > room ? st.st_size - room : 0);
   }
   // Gives the blocks Fill took back.
   void Free() {

@@ -254,9 +254,10 @@ TEST_F(OpenFailuresTest, ASaveOrABackupOnAFullDiskSaysSoAndNamesTheFiles) {
       if (c.fullDisk) {
         disk.Fill();
         // Changes whose table needs blocks the disk no longer has.
-        for (int i = 0; i < 2000; ++i)
-          ASSERT_NE(Dvk().dvk_get_folder(form.Document(), ("\\Ventrel\\data\\0\\" + std::to_string(i) + "\\").c_str(), true),
-                    nullptr);
+        for (int i = 0; i < 2000; ++i) {
+          const std::string item = "\\Ventrel\\data\\0\\" + std::to_string(i) + "\\";
+          ASSERT_NE(Dvk().dvk_get_folder(form.Document(), item.c_str(), true), nullptr);
+        }
       } else
         limit = std::make_unique<TFileSizeLimit>(QFileInfo(QString::fromStdString(path)).size());
       EXPECT_FALSE(form.SaveDocument(false));
