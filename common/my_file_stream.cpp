@@ -175,11 +175,11 @@ const char* TMyFileStream::GetName() const {
 }
 
 bool TMyFileStream::_flush() {
-  if (FileFaults::ShouldFail(FileFaults::kFlush, GetName())) return false;
+  if (FileFaults::ShouldFail(FileFaults::kFlush, GetName())) return Failed(EIO, 0);
   // The bytes and whatever is needed to read them back (size, allocation):
   // a lost modification time is no loss, and leaving it out spares a
   // journal commit on every flush of bytes written in place.
-  return ::fdatasync(fd_) == 0;
+  return ::fdatasync(fd_) == 0 || Failed(errno, 0);
 }
 
 int TMyFileStream::_read(void* buffer, int count) {
@@ -207,31 +207,37 @@ int TMyFileStream::_read(void* buffer, int count) {
 int TMyFileStream::_write(const void* buffer, int count) {
   if (!buffer || count < 1) return 0;
   int limit = count;
+  // An injected fault stands in for a full disk.
   if (FileFaults::ShouldFail(FileFaults::kWrite, GetName())) {
-    if (!FileFaults::TornWrites()) return 0;
+    if (!FileFaults::TornWrites()) return Failed(ENOSPC, 0);
     limit = count / 2;
   }
   // The format is 32-bit: never let a file grow past INT_MAX.
-  if (pos_ + off_t(count) > off_t(INT_MAX)) return 0;
+  if (pos_ + off_t(count) > off_t(INT_MAX)) return Failed(EFBIG, 0);
   const char* p = static_cast<const char*>(buffer);
   int done = 0;
   while (done < limit) {
     const ssize_t r = ::pwrite(fd_, p + done, size_t(limit - done), pos_ + done);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
+    // A write that takes nothing has found no room.
+    if (r <= 0) {
+      Failed(r < 0 ? errno : ENOSPC, 0);
+      break;
+    }
     done += int(r);
   }
+  if (done < count && !LastError()) Failed(ENOSPC, 0);  // a torn write
   pos_ += done;
   return done;
 }
 
 int TMyFileStream::_SetSize(int size) {
-  if (FileFaults::ShouldFail(FileFaults::kSetSize, GetName())) return -1;
-  if (size < 0) return -1;
+  if (FileFaults::ShouldFail(FileFaults::kSetSize, GetName())) return Failed(ENOSPC, -1);
+  if (size < 0) return Failed(EINVAL, -1);
   int r;
   do r = ::ftruncate(fd_, size);
   while (r != 0 && errno == EINTR);
-  if (r != 0) return -1;
+  if (r != 0) return Failed(errno, -1);
   // A position behind the new end moves to it.
   if (pos_ > off_t(size)) pos_ = size;
   return int(pos_);

@@ -104,6 +104,7 @@ enum : unsigned {
   kTorn = 8,     // add to the mask: a failing write first writes half its bytes
   kCreate = 16,  // a user file's writer cannot make its file (EACCES)
   kRead = 32,    // a read of a user's file, after a good open, fails (EIO)
+  kRename = 64,  // a user file's writer cannot rename its file into place (EIO)
 };
 
 // Counts the operations of the kinds in mask (on files whose name equals

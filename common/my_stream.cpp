@@ -4,6 +4,7 @@
 
 #include "common/auto_buffer.h"
 #include "common/my_exception.h"
+#include "common/user_file_writer.h"
 
 namespace {
 
@@ -14,6 +15,13 @@ const char kTransferComment[] =
     "connections meet troubles, also maybe other error occurs.";
 
 }  // namespace
+
+TMyString TMyStream::ErrorParams() const {
+  if (!lastError_) return TMyString();
+  TUserFileError error;
+  error.err = lastError_;
+  return MyFormatText("\nErrorCode = %d\nReason = %s", lastError_, UserFileReason(error).c_str());
+}
 
 void TMyStream::ThrowReadErr(int requiredSize) {
   const TMyString params =
@@ -28,9 +36,11 @@ int TMyStream::read(void* buffer, int count) {
 }
 
 int TMyStream::write(const void* buffer, int count) {
+  lastError_ = 0;
   if (_write(buffer, count) < count) {
     const TMyString params =
-        MyFormatText("CurStreamSize = %d\nWritingSize = %d\nStreamName = %s", GetSize(), count, GetName());
+        MyFormatText("CurStreamSize = %d\nWritingSize = %d\nStreamName = %s%s", GetSize(), count, GetName(),
+                     ErrorParams().c_str());
     throw EMyLocaleException("TMyStream.WriteErr", "Fails to write data to stream!", "TMyStream::write()",
                              params.c_str(), kTransferComment);
   }
@@ -38,10 +48,12 @@ int TMyStream::write(const void* buffer, int count) {
 }
 
 int TMyStream::SetSize(int size) {
+  lastError_ = 0;
   const int r = _SetSize(size);
   if (r < 0) {
     const TMyString params =
-        MyFormatText("CurStreamSize = %d\nNewSize = %d\nStreamName = %s", GetSize(), size, GetName());
+        MyFormatText("CurStreamSize = %d\nNewSize = %d\nStreamName = %s%s", GetSize(), size, GetName(),
+                     ErrorParams().c_str());
     throw EMyLocaleException("TMyStream.SetSizeErr", "Fails to change stream size!", "TMyStream::SetSize()",
                              params.c_str(), "It's very possible the stream size expand out of disk/storage space.");
   }
@@ -49,8 +61,9 @@ int TMyStream::SetSize(int size) {
 }
 
 void TMyStream::flush() {
+  lastError_ = 0;
   if (!_flush()) {
-    const TMyString params = MyFormatText("StreamName = %s", GetName());
+    const TMyString params = MyFormatText("StreamName = %s%s", GetName(), ErrorParams().c_str());
     throw EMyLocaleException("TMyStream.FlushErr", "Fails to flush stream !", "TMyStream::flush()", params.c_str(), "");
   }
 }
@@ -92,6 +105,7 @@ int TMyStream::CopyFrom(TMyStream& src, int count) {
 }
 
 bool TMyStream::TryExtend(int n) {
+  lastError_ = 0;
   bool ok = false;
   int pos = 0;
   try {

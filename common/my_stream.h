@@ -4,6 +4,8 @@
 // (read, write, SetSize, flush) fail loudly with an EMyLocaleException on a
 // short transfer. Positions and sizes are 32-bit, as in the package format.
 
+#include "common/my_string.h"
+
 class TMyStream {
  public:
   virtual ~TMyStream() = default;
@@ -46,6 +48,26 @@ class TMyStream {
   // Raises "TMyStream.ReadErr" for a read of requiredSize bytes. Readers that
   // check a length taken from the stream itself use it before allocating.
   [[noreturn]] void ThrowReadErr(int requiredSize);
+
+  // The errno of the last system call of the stream that failed (ENOSPC for
+  // a full disk), 0 when none failed or the stream makes no calls. The
+  // failures of write, SetSize and flush carry it in their parameters as
+  // "ErrorCode = " with its "Reason = ", so a caller words the cause from
+  // what happened, not from how the disk looks afterwards.
+  int LastError() const { return lastError_; }
+  // "\nErrorCode = ...\nReason = ..." for the last error; empty for none:
+  // for the failures of callers that name the stream themselves.
+  TMyString ErrorParams() const;
+
+ protected:
+  // Keeps err as the stream's last error; returns the failure value given.
+  int Failed(int err, int result) {
+    lastError_ = err;
+    return result;
+  }
+
+ private:
+  int lastError_ = 0;
 };
 
 // Moves len bytes found at pos to pos - distance in the same stream, front

@@ -26,15 +26,16 @@ int TUserFileStream::_read(void* buffer, int count) {
 int TUserFileStream::_write(const void* buffer, int count) {
   if (!buffer || count < 1) return 0;
   // The format is 32-bit: never let a file grow past INT_MAX.
-  if ((long long)position_ + count > INT_MAX) return 0;
-  if (!writer_.WriteAt(position_, buffer, size_t(count))) return 0;
+  if ((long long)position_ + count > INT_MAX) return Failed(EFBIG, 0);
+  if (!writer_.WriteAt(position_, buffer, size_t(count))) return Failed(writer_.Error().err, 0);
   position_ += count;
   size_ = std::max(size_, position_);
   return count;
 }
 
 int TUserFileStream::_SetSize(int size) {
-  if (size < 0 || !writer_.Resize(size)) return -1;
+  if (size < 0) return Failed(EINVAL, -1);
+  if (!writer_.Resize(size)) return Failed(writer_.Error().err, -1);
   size_ = size;
   position_ = std::min(position_, size_);
   return position_;

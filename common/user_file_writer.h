@@ -8,13 +8,16 @@
 // name is created exclusively and written directly (nothing is replaced, so
 // nothing needs a sync). Refused before a byte is written: what is not a
 // regular file, anything on a kernel file system (proc, sysfs, devtmpfs ...),
-// a document that a window of the program holds open, and a file the user may
-// not write unless the caller says the user agreed. Never includes Qt.
+// a document that a window of the program holds open, a file another program
+// holds locked, and a file the user may not write unless the caller says the
+// user agreed. Never includes Qt.
 
 #include <sys/types.h>
 
 #include <cstddef>
 #include <string>
+
+struct stat;
 
 // Why a write did not happen.
 enum class TUserFileRefusal {
@@ -22,7 +25,8 @@ enum class TUserFileRefusal {
   kNotRegular,        // a folder, device, pipe, socket
   kLink,              // a symbolic link, and the caller does not replace links
   kKernelFileSystem,  // fileSystem names it
-  kOpenDocument,      // a window of the program has it open
+  kOpenDocument,      // a window of the program (here or in another running copy) has it open
+  kInUse,             // another program holds it locked
   kWriteProtected,    // the user may not write it
 };
 
@@ -62,6 +66,13 @@ class TUserFileWriter {
   // Checks the target and makes the file the content goes into. An existing
   // file keeps its permission bits and group (and owner, for the superuser).
   bool Begin(const char* target, unsigned options);
+  // Begin for a file the caller has made whole already, beside the target
+  // (in its folder): the same checks of the target, and then madeFile takes
+  // the target's place at Commit, with the replaced file's owner and mode,
+  // as the writer's own file would. A file that appears at a missing target
+  // meanwhile is not written over. madeFile is the writer's from here on:
+  // an unfinished write removes it.
+  bool BeginReplacingWith(const char* target, unsigned options, const char* madeFile);
   // Appends; false with Error() set at the first write that fails.
   bool Write(const void* data, size_t size);
   // Writes at offset of the new file, and sets its size: for writers that
@@ -81,12 +92,28 @@ class TUserFileWriter {
 
  private:
   bool Fail(int err, TUserFileRefusal refusal = TUserFileRefusal::kNone);
+  bool RefuseKernelFileSystem(const char* kernel);
+  // The steps of Begin.
+  enum TStep { kDone, kFailed, kGoOn };
+  // Creates a missing target exclusively; kGoOn when something is there.
+  TStep CreateWhereNothingIs();
+  // The refusals, for what lstat found at the target (null: nothing).
+  bool CheckTarget(const struct stat* st, unsigned options);
+  // The temporary file beside the target that replaces it at Commit.
+  bool OpenTemporaryBeside(mode_t mode);
+  // Opens the caller's file of BeginReplacingWith as the one written.
+  bool AdoptMadeFile(const char* madeFile);
+  // The rename of Commit.
+  bool TakeTargetName();
+  // The replaced file's owner, group and permission bits on the new one.
+  bool TakeOwnerAndMode(const struct stat& st);
 
   std::string target_;
   std::string writing_;
   int fd_ = -1;
   off_t size_ = 0;
   bool replacing_ = false;
+  bool noReplace_ = false;  // a caller's file goes where nothing was: nothing that appears is replaced
   bool committed_ = false;
   TUserFileError error_;
 };

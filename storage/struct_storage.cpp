@@ -248,8 +248,8 @@ int TStructStorage::MakeMirrorStream(TMyStream& dest) {
         "Out of storage capacity while making mirror.\nAlso maybe network connection errors, or other file I/O "
         "errors !",
         "TStructStorage::MakeMirrorStream()",
-        MyFormatText("RequiredSpace = %d\nCurStreamSize = %d\nSrcFile = %s\nDestFile = %s", size, dest.GetSize(),
-                     stream_->GetName(), dest.GetName())
+        MyFormatText("RequiredSpace = %d\nCurStreamSize = %d\nSrcFile = %s\nDestFile = %s%s", size, dest.GetSize(),
+                     stream_->GetName(), dest.GetName(), dest.ErrorParams().c_str())
             .c_str(),
         "To ensure your information backuped stably & safely, a reliable hard disk and enough free space are both "
         "very necessary.");

@@ -60,13 +60,13 @@
 
 namespace {
 
-[[noreturn]] void ThrowNoRoomForFat(int64_t required, int size, const char* name) {
+[[noreturn]] void ThrowNoRoomForFat(int64_t required, int size, const char* name, const char* cause = "") {
   throw EMyLocaleException(
       "TStructStorage.FATOutOfStorageCapacity",
       "Out of storage capacity while saving FAT.\nAlso maybe network connection errors, or other file I/O errors !",
       "TStructStorage::update()",
-      MyFormatText("RequiredSpace = %lld\nCurStreamSize = %d\nDvkFile = %s", static_cast<long long>(required), size,
-                   name)
+      MyFormatText("RequiredSpace = %lld\nCurStreamSize = %d\nDvkFile = %s%s", static_cast<long long>(required), size,
+                   name, cause)
           .c_str(),
       "To ensure your information stored stably & safely, a reliable hard disk and enough free space are both very "
       "necessary.");
@@ -321,7 +321,8 @@ void TStructStorage::update() {
     const int64_t reach = copyAt + length;
     if (reach > INT32_MAX) ThrowNoRoomForFat(length, stream_->GetSize(), storageName_.c_str());
     // Reserve the room first, so a full disk fails before anything moves.
-    if (!_Reserve(int32_t(reach))) ThrowNoRoomForFat(length, stream_->GetSize(), storageName_.c_str());
+    if (!_Reserve(int32_t(reach)))
+      ThrowNoRoomForFat(length, stream_->GetSize(), storageName_.c_str(), stream_->ErrorParams().c_str());
     _WriteFatAt(fat.Data() + written, length - int32_t(written), int32_t(copyAt + int64_t(written)));
     if (overlaps) {
       headerWritten = true;

@@ -593,14 +593,18 @@ bool TConfigOptions::ReadOptions(TMySettings& doc) {
 
 // ---- Files ------------------------------------------------------------------
 
-bool TConfigOptions::SaveConfigFile(const char* path) {
+bool TConfigOptions::SaveConfigFile(const char* path, TUserFileError* error, bool* unreadable) {
+  if (unreadable) *unreadable = false;
   if (IsEmptyStr(path)) return false;
   TMySettings doc;
   // Lines this program does not know survive; a file that exists but cannot
   // be read is never stored over.
-  if (MyTools::PathExists(path) && !doc.LoadFromFile(path)) return false;
+  if (MyTools::PathExists(path) && !doc.LoadFromFile(path)) {
+    if (unreadable) *unreadable = true;
+    return false;
+  }
   WriteOptions(doc);
-  return doc.SaveToFile(path);
+  return doc.SaveToFile(path, error);
 }
 
 bool TConfigOptions::LoadConfigFile(const char* path) {

@@ -23,6 +23,7 @@
 #include "foundation/my_settings.h"
 #include "foundation/page_head_foot.h"
 
+struct TUserFileError;
 class QWidget;
 
 // One document of the reopen list.
@@ -53,8 +54,9 @@ class TConfigOptions {
   // PrintSel, the find flags).
   bool ReadOptions(TMySettings& doc);
   // Stores into the file, keeping the lines it does not know. False, and
-  // the file untouched, when an existing file cannot be read.
-  bool SaveConfigFile(const char* path);
+  // the file untouched, when an existing file cannot be read (unreadable) or
+  // the new one cannot be written (error says why).
+  bool SaveConfigFile(const char* path, TUserFileError* error = nullptr, bool* unreadable = nullptr);
   // False, and nothing changed, when the file cannot be opened or read.
   bool LoadConfigFile(const char* path);
 

@@ -35,6 +35,11 @@ std::string UserFileFailureText(const std::string& path, const TUserFileError& e
                               "The file ' %s ' is a document open in a window of the program: it is not written "
                               "over.\nPlease choose another file name, or close the document there first.",
                               path);
+    case TUserFileRefusal::kInUse:
+      return LangTextWithPath("Prompt.TargetInUse",
+                              "The file ' %s ' is in use by another program: it is not written over.\nPlease close "
+                              "it there first, or choose another file name.",
+                              path);
     case TUserFileRefusal::kKernelFileSystem:
       return ConfigOptions.GetLangFilled("Prompt.TargetOnKernelFs",
                                          "' %s ' lies on the kernel file system '%s', whose files are the system's "

@@ -1,9 +1,5 @@
 #include "foundation/my_settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -17,6 +13,7 @@
 #include "common/ascii_case.h"
 #include "common/my_file_stream.h"
 #include "common/my_memory_stream.h"
+#include "common/user_file_writer.h"
 #include "common/text_helpers.h"
 
 namespace {
@@ -61,14 +58,6 @@ std::string CleanKey(const char* key) {
 }
 
 bool FullKey(const char* section, const char* key, TMyString& out) { return MakeSettingsKey(section, key, out); }
-
-// The directory part of path ("." for a bare name).
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 }  // namespace
 
@@ -246,11 +235,19 @@ bool TMySettings::LoadFromFile(const char* path) {
   }
 }
 
-bool TMySettings::SaveToFile(const char* path) {
-  if (IsEmptyStr(path)) return false;
+bool TMySettings::SaveToFile(const char* path, TUserFileError* error) {
+  TUserFileError failure;
+  failure.err = ENOENT;
+  if (IsEmptyStr(path)) {
+    if (error) *error = failure;
+    return false;
+  }
   TMyMemoryStream text;
-  if (!SaveToStream(text)) return false;
-
+  failure.err = EIO;
+  if (!SaveToStream(text)) {
+    if (error) *error = failure;
+    return false;
+  }
   // Write through a symbolic link to the file it names, as an in-place
   // write would, instead of replacing the link.
   std::string target = path;
@@ -258,46 +255,9 @@ bool TMySettings::SaveToFile(const char* path) {
     target = real;
     std::free(real);
   }
-  struct stat old {};
-  const bool existed = ::stat(target.c_str(), &old) == 0;
-  if (existed && !S_ISREG(old.st_mode)) return false;
-
-  std::string temp = target + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  // mkstemp makes the file 0600; give it the old file's mode, or the usual
-  // one a new file would get (a failure only leaves it private).
-  mode_t mode = 0666;
-  if (existed) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
-  }
-  (void)::fchmod(fd, mode);
-  ::close(fd);
-  bool ok = false;
-  try {
-    TMyOpenReadWriteFile out(temp.c_str());
-    if (text.GetSize() > 0) out.write(text.GetMemory(), text.GetSize());
-    out.flush();  // durable before it replaces the old file
-    ok = true;
-  } catch (...) {
-    ok = false;
-  }
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  // Make the rename itself durable.
-  const int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  failure = WriteUserFile(target.c_str(), text.GetMemory(), size_t(text.GetSize()), TUserFileWriter::kMayCreate);
+  if (error) *error = failure;
+  return !failure.Failed();
 }
 
 bool TMySettings::ReadString(const char* section, const char* key, TMyString& value) {

@@ -18,6 +18,7 @@
 #include "common/obj_list.h"
 
 class TMyStream;
+struct TUserFileError;
 
 class TMySettings {
  public:
@@ -42,9 +43,9 @@ class TMySettings {
   // cannot be read (the document is then empty). A caller must never store
   // a document over a file that failed to load.
   bool LoadFromFile(const char* path);
-  // Writes a new file beside the target, makes it durable and renames it
-  // over the target, so the old file stays whole until the new one is.
-  bool SaveToFile(const char* path);
+  // Writes the file through the writer of users' files: the old file stays
+  // whole until the new one is. error (when given) says why it failed.
+  bool SaveToFile(const char* path, TUserFileError* error = nullptr);
 
   // Typed access. A read that finds no entry answers false and leaves its
   // output untouched, so callers preset the default; every operation

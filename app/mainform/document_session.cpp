@@ -3,10 +3,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "common/my_tools.h"
 #include "common/temp_file.h"
+#include "common/user_file_writer.h"
 #include "foundation/dll_wrapper.h"
 
 namespace {
@@ -60,7 +63,8 @@ std::string TDocumentSession::BackupPathOf(const std::string& path) {
   return (info.dir().filePath(info.completeBaseName()) + ".bak").toStdString();
 }
 
-TDocumentSession::TBackupResult TDocumentSession::MakeBackup(const std::string& path, std::string* tempPath) const {
+TDocumentSession::TBackupResult TDocumentSession::MakeBackup(const std::string& path, std::string* tempPath,
+                                                             unsigned options, TUserFileError* error) const {
   if (!FDocument) return TBackupResult::NotMade;
   // A backup that would name the document itself would replace it.
   const std::string backup = BackupPathOf(path);
@@ -74,12 +78,19 @@ TDocumentSession::TBackupResult TDocumentSession::MakeBackup(const std::string& 
   }
   if (tempPath) *tempPath = temp;
   if (dvk_->dvk_make_mirror(FDocument, temp.c_str()) < 0) {
-    std::remove(temp.c_str());
+    ::unlink(temp.c_str());  // the empty name made for the copy
     return TBackupResult::MirrorFailed;
   }
-  if (std::rename(temp.c_str(), backup.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return TBackupResult::RenameFailed;
+  // The older backup is replaced in one step, checked as every user's file
+  // is: never a document that a window holds open (that window would save
+  // into a deleted file), and a write-protected one only when the user
+  // agreed, keeping its mode. A copy that does not take the name goes with
+  // the writer.
+  TUserFileWriter writer;
+  if (!writer.BeginReplacingWith(backup.c_str(), options | TUserFileWriter::kMayCreate, temp.c_str()) ||
+      !writer.Commit()) {
+    if (error) *error = writer.Error();
+    return TBackupResult::NotReplaced;
   }
   return TBackupResult::Made;
 }

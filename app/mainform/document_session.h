@@ -12,6 +12,7 @@
 #include "tools/notes_text_cache.h"
 
 class TDVK_DllWrapper;
+struct TUserFileError;
 
 class TDocumentSession {
  public:
@@ -54,13 +55,17 @@ class TDocumentSession {
   // Written through to the disk.
   bool Flush();
 
-  enum class TBackupResult { Made, NotMade, MirrorFailed, RenameFailed };
+  enum class TBackupResult { Made, NotMade, MirrorFailed, NotReplaced };
   // Copies the document to the backup file beside path (its name with the
-  // extension ".bak"), replacing the older backup in one step, so there is
-  // always one. NotMade when no document is open, when the backup would be
-  // the document itself, or when no temporary file can be made; on a failed
-  // rename tempPath names the copy that could not be renamed (it is gone).
-  TBackupResult MakeBackup(const std::string& path, std::string* tempPath = nullptr) const;
+  // extension ".bak"), replacing the older backup in one step through the
+  // writer of users' files, so there is always one. NotMade when no document
+  // is open, when the backup would be the document itself, or when no
+  // temporary file can be made. tempPath names the copy made beside the
+  // document (gone again unless Made); options are the writer's for the
+  // backup file (kOverrideProtection once the user agreed to replace a
+  // write-protected one); error says why NotReplaced.
+  TBackupResult MakeBackup(const std::string& path, std::string* tempPath = nullptr, unsigned options = 0,
+                           TUserFileError* error = nullptr) const;
   // The backup file of a document path.
   static std::string BackupPathOf(const std::string& path);
 

@@ -465,6 +465,8 @@ class TMainForm : public QMainWindow {
   // A library failure of a call that writes `target` on disk: a full disk
   // there names `target`, not the document.
   void ReportDvkWriteError(const std::string& target);
+  // The same for an error taken earlier.
+  void ShowDvkWriteError(const TDvkErrorRecord& error, const std::string& target);
   void ReportDvkError();
   // A failed save or backup (into `backup`) of the document, naming the
   // files and the cause.
@@ -700,7 +702,8 @@ class TMainForm : public QMainWindow {
   bool LoadConfig();
   bool SaveConfig();
   bool ReadConfigFile(const std::string& path);
-  bool WriteConfigFile(const std::string& path);
+  // why (when given) names the file and the cause of a failure.
+  bool WriteConfigFile(const std::string& path, std::string* why = nullptr);
   void ApplyLanguageTexts();
   void GatherLayoutOptions();
   void ApplyWindowLayout();

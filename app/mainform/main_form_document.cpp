@@ -11,12 +11,14 @@
 
 #include "common/auto_temp_state.h"
 #include "common/my_tools.h"
+#include "common/user_file_writer.h"
 #include "content/password_callback.h"
 #include "controls/my_rich_edit.h"
 #include "controls/my_text_attributes.h"
 #include "controls/my_tree_view.h"
 #include "forms/list_view.h"
 #include "foundation/config_options.h"
+#include "foundation/disk_write_text.h"
 #include "foundation/dll_wrapper.h"
 #include "foundation/package_file_output.h"
 #include "mainform/main_form.h"
@@ -29,6 +31,7 @@
 #include "platform/font.h"
 #include "platform/message_box.h"
 #include "platform/prompt_service.h"
+#include "tools/copy_branch.h"
 #include "tools/found_list.h"
 #include "tools/item_links.h"
 #include "tools/locate_path.h"
@@ -50,11 +53,28 @@ std::string FolderOf(const char* path) {
 
 // Writes the header of an empty package into path, an empty file the
 // library takes for a new one.
-bool WriteNewPackage(TDVK_DllWrapper& dvk, const std::string& path) {
+// False with the library's error of the call that failed.
+bool WriteNewPackage(TDVK_DllWrapper& dvk, const std::string& path, TDvkErrorRecord* error) {
   TStructStorageDocument* doc = dvk.dvk_open(path.c_str(), false, nullptr);
-  if (!doc) return false;
+  if (!doc) {
+    *error = TDvkErrorRecord::Capture(dvk);
+    return false;
+  }
   const bool saved = dvk.dvk_save(doc);
-  return dvk.dvk_close(doc) && saved;
+  if (!saved) *error = TDvkErrorRecord::Capture(dvk);
+  const bool closed = dvk.dvk_close(doc);
+  if (saved && !closed) *error = TDvkErrorRecord::Capture(dvk);
+  return saved && closed;
+}
+
+// "Fails to create the file", naming it and why: the cause of a write the
+// library made into the file being made (a full disk), else its message.
+std::string NewPackageFailureText(const std::string& path, const TDvkErrorRecord& error) {
+  const std::string written = WrittenFileOf(error.id, error.parameters);
+  if (!written.empty()) return OtherFileFailureText(error.message, path, written, error.parameters);
+  std::string text = "Fails to create the file '" + path + "'";
+  if (!error.message.empty()) text += ": " + error.message;
+  return text;
 }
 
 std::string FileNameOf(const char* path) {
@@ -146,14 +166,17 @@ void TMainForm::Menu_NewDocClick(QObject* sender) {
   // only once whole: a file the user had keeps its bytes until then.
   TPackageFileOutput output;
   if (!output.Begin(path)) return;
+  // Made whole before anything is closed: a new file that cannot be made
+  // (a full disk) leaves the open document open, and says why.
+  TDvkErrorRecord error;
+  if (!WriteNewPackage(*FDvk, output.WritingPath(), &error)) {
+    ShowAppMessageBox(NewPackageFailureText(path, error), MB_OK | MB_ICONSTOP);
+    return;
+  }
   // The open document is closed (asking to save it) before the chosen file
   // is replaced: a Cancel there leaves that file as it was, and removes it
   // again where it was only just made.
   if (Document() && !CloseDocument()) return;
-  if (!WriteNewPackage(*FDvk, output.WritingPath())) {
-    ShowAppMessageBox("Fails to create the file '" + path + "'", MB_OK | MB_ICONSTOP);
-    return;
-  }
   if (!output.Commit()) return;
   if (!OpenDocument(path, false, true, false)) return;
   Menu_SiblingAboveClick(sender);
@@ -277,18 +300,35 @@ void TMainForm::ReportOpenError(const std::string& path, bool readOnly) {
 
 bool TMainForm::CreateBackup(const std::string& path) {
   TAutoHintLine status("Creating backup ...", true, false);
-  std::string temp;
-  switch (session_.MakeBackup(path, &temp)) {
-    case TDocumentSession::TBackupResult::Made: return true;
-    case TDocumentSession::TBackupResult::NotMade: return false;
-    case TDocumentSession::TBackupResult::MirrorFailed:
-      ReportDocumentError(TDocumentAction::kBackup, TDocumentSession::BackupPathOf(path));
-      return false;
-    case TDocumentSession::TBackupResult::RenameFailed:
-      ShowAppMessageBox("Fails to rename the backup file '" + temp + "'", MB_OK | MB_ICONERROR);
-      return false;
+  const std::string backup = TDocumentSession::BackupPathOf(path);
+  unsigned options = 0;
+  for (;;) {
+    TUserFileError error;
+    switch (session_.MakeBackup(path, nullptr, options, &error)) {
+      case TDocumentSession::TBackupResult::Made: return true;
+      case TDocumentSession::TBackupResult::NotMade: return false;
+      case TDocumentSession::TBackupResult::MirrorFailed:
+        ReportDocumentError(TDocumentAction::kBackup, backup);
+        return false;
+      case TDocumentSession::TBackupResult::NotReplaced: break;
+    }
+    // The user made the older backup read-only: only they may say that a
+    // new one replaces it. It stays write-protected.
+    if (error.refusal == TUserFileRefusal::kWriteProtected && !(options & TUserFileWriter::kOverrideProtection)) {
+      TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+      const std::string question = LangTextWithPath(
+          "Prompt.ReplaceProtectedBackup",
+          "The backup file ' %s ' is write-protected. Replace it with a new backup of the document? It stays "
+          "write-protected.",
+          backup);
+      if (ShowAppMessageBox(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) return false;
+      options |= TUserFileWriter::kOverrideProtection;
+      continue;
+    }
+    TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
+    ShowAppMessageBox(UserFileFailureText(backup, error), MB_OK | MB_ICONERROR);
+    return false;
   }
-  return false;
 }
 
 bool TMainForm::OpenRecentDocument(int index) {

@@ -158,6 +158,11 @@ void TMainForm::ReportDvkWriteError(const std::string& target) {
   ShowDvkErrorWithHeadline(error, DiskFailureHeadline(error, target));
 }
 
+void TMainForm::ShowDvkWriteError(const TDvkErrorRecord& error, const std::string& target) {
+  if (error.Empty()) return;
+  ShowDvkErrorWithHeadline(error, DiskFailureHeadline(error, target));
+}
+
 void TMainForm::ShowDvkErrorWithHeadline(const TDvkErrorRecord& error, const std::string& headline) {
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
   if (headline.empty())
@@ -184,7 +189,7 @@ std::string TMainForm::DiskFailureHeadline(const TDvkErrorRecord& error, const s
     QTreeWidgetItem* item = SelectedNode();
     return DamagedEntryText(entry, item ? item->text(0).toStdString() : std::string(), DocFileName());
   }
-  return DiskCauseText(ClassifyDiskCause(error.id, DocFileName()), error.message, DocFileName());
+  return DiskCauseText(ClassifyDiskCause(error.id, DocFileName(), error.parameters), error.message, DocFileName());
 }
 
 void TMainForm::ReportDocumentError(TDocumentAction action, const std::string& backup) {
@@ -192,5 +197,6 @@ void TMainForm::ReportDocumentError(TDocumentAction action, const std::string& b
   if (error.Empty()) return;
   const std::string written = action == TDocumentAction::kBackup ? backup : DocFileName();
   ShowDvkErrorWithHeadline(
-      error, DocumentFailureText(action, ClassifyDiskCause(error.id, written), error.message, DocFileName(), backup));
+      error, DocumentFailureText(action, ClassifyDiskCause(error.id, written, error.parameters), error.message,
+                                 DocFileName(), backup));
 }

@@ -8,9 +8,11 @@
 #include <QToolButton>
 #include <string_view>
 
+#include "common/user_file_writer.h"
 #include "forms/list_view.h"
 #include "forms/panel.h"
 #include "foundation/config_options.h"
+#include "foundation/disk_write_text.h"
 #include "foundation/user_folders.h"
 #include "mainform/accessible_texts.h"
 #include "mainform/main_form.h"
@@ -291,9 +293,17 @@ bool TMainForm::ReadConfigFile(const std::string& path) {
   return ConfigOptions.LoadConfigFile(path.c_str());
 }
 
-bool TMainForm::WriteConfigFile(const std::string& path) {
+bool TMainForm::WriteConfigFile(const std::string& path, std::string* why) {
   if (path.empty()) return false;
-  return ConfigOptions.SaveConfigFile(path.c_str());
+  TUserFileError error;
+  bool unreadable = false;
+  if (ConfigOptions.SaveConfigFile(path.c_str(), &error, &unreadable)) return true;
+  if (why && unreadable)
+    *why = LangTextWithPath("Prompt.ConfigNotRead",
+                            "' %s ' could not be read, so it is not written over: the settings it holds stay.", path);
+  else if (why && error.Failed())
+    *why = UserFileFailureText(path, error);
+  return false;
 }
 
 bool TMainForm::LoadConfig() {
@@ -309,8 +319,11 @@ bool TMainForm::LoadConfig() {
 
 bool TMainForm::SaveConfig() {
   GatherLayoutOptions();
-  if (!WriteConfigFile(GetConfigFilePath(ConfigOptions.programFolder, true))) {
-    ShowAppMessageBox("Fails to save configuration!", MB_OK | MB_ICONERROR);
+  std::string why;
+  if (!WriteConfigFile(GetConfigFilePath(ConfigOptions.programFolder, true), &why)) {
+    ShowAppMessageBox(why.empty() ? std::string("Fails to save configuration!")
+                                  : "Fails to save configuration!\n\n" + why,
+                      MB_OK | MB_ICONERROR);
     return false;
   }
   return true;

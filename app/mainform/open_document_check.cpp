@@ -1,5 +1,6 @@
 #include "mainform/open_document_check.h"
 
+#include "common/file_lock_holder.h"
 #include "common/my_tools.h"
 #include "common/user_file_writer.h"
 #include "mainform/main_form.h"
@@ -7,7 +8,8 @@
 bool IsDocumentOfAWindow(const char* path) {
   // Every open document is held under its lock, here or in another copy;
   // the window's own one is compared too, for file systems without locks.
-  if (MyTools::IsLockedFile(path)) return true;
+  // A file another program holds locked is no document of a window.
+  if (LockHolderOf(path) == TLockHolder::kThisProgram) return true;
   if (!MainForm || MainForm->DocFileName().empty()) return false;
   return MainForm->DocFileName() == path || MyTools::IsSameFile(path, MainForm->DocFileName().c_str());
 }

@@ -4,7 +4,8 @@
 // or note is ever written over one.
 
 // Whether path is the document of this window, or a document that another
-// window or another running copy holds under its lock.
+// window or another running copy holds under its lock (a file locked by
+// another program is not).
 bool IsDocumentOfAWindow(const char* path);
 
 // Makes every TUserFileWriter of the program ask IsDocumentOfAWindow.

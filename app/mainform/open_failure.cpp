@@ -124,8 +124,34 @@ bool DiskIsFull(const std::string& path) {
   return free >= 0 && free < kRoomAnyWriteNeeds;
 }
 
-TDiskCause ClassifyDiskCause(const std::string& identifier, const std::string& diskPath) {
-  if (IsWriteFailure(identifier)) return DiskIsFull(diskPath) ? TDiskCause::kDiskFull : TDiskCause::kWriteFailed;
+namespace {
+// The value of "key = value" among the error's parameter lines; false when
+// it is not there.
+bool ParameterOf(const std::string& parameters, const char* key, std::string* value) {
+  const std::string name = std::string(key) + " = ";
+  for (size_t at = 0; at < parameters.size();) {
+    size_t end = parameters.find('\n', at);
+    if (end == std::string::npos) end = parameters.size();
+    if (parameters.compare(at, name.size(), name) == 0) {
+      *value = parameters.substr(at + name.size(), end - at - name.size());
+      return true;
+    }
+    at = end + 1;
+  }
+  return false;
+}
+}  // namespace
+
+TDiskCause ClassifyDiskCause(const std::string& identifier, const std::string& diskPath,
+                             const std::string& parameters) {
+  if (IsWriteFailure(identifier)) {
+    // The failed call's own errno where the error carries it; how full the
+    // disk looks afterwards only where it does not.
+    std::string code;
+    if (ParameterOf(parameters, "ErrorCode", &code))
+      return IsDiskFullError(std::atoi(code.c_str())) ? TDiskCause::kDiskFull : TDiskCause::kWriteFailed;
+    return DiskIsFull(diskPath) ? TDiskCause::kDiskFull : TDiskCause::kWriteFailed;
+  }
   if (identifier == "TFileEntry.ChkIntegrityErrors" ||
       ClassifyOpenFailure(identifier, diskPath, true) == TOpenFailure::kDamaged)
     return TDiskCause::kDamaged;
@@ -166,35 +192,28 @@ std::string DiskCauseText(TDiskCause cause, const std::string& libraryMessage, c
 }
 
 std::string WrittenFileOf(const std::string& identifier, const std::string& parameters) {
+  // The stream's name, or the file the storage or the mirror wrote.
+  static const char* const kWriteKeys[] = {"StreamName = ", "StorageName = ", "DvkFile = ", "DestFile = "};
+  static const char* const kExportKeys[] = {"DiskFile = "};
+  std::vector<const char*> keys;
+  if (IsWriteFailure(identifier)) keys.assign(std::begin(kWriteKeys), std::end(kWriteKeys));
+  else if (identifier == "TFileEntry.ExportFileErr") keys.assign(std::begin(kExportKeys), std::end(kExportKeys));
   const char* key = nullptr;
-  if (IsWriteFailure(identifier)) key = "StreamName = ";
-  else if (identifier == "TFileEntry.ExportFileErr") key = "DiskFile = ";
+  size_t at = std::string::npos;
+  for (const char* k : keys) {
+    at = parameters.find(k);
+    if (at != std::string::npos) {
+      key = k;
+      break;
+    }
+  }
   if (!key) return "";
-  const size_t at = parameters.find(key);
-  if (at == std::string::npos) return "";
   const size_t from = at + std::strlen(key);
   const std::string file = parameters.substr(from, parameters.find('\n', from) - from);
   // Streams in memory have names that are no paths.
   return file.rfind('/', 0) == 0 ? file : std::string();
 }
 
-namespace {
-// The value of "key = value" among the error's parameter lines; false when
-// it is not there.
-bool ParameterOf(const std::string& parameters, const char* key, std::string* value) {
-  const std::string name = std::string(key) + " = ";
-  for (size_t at = 0; at < parameters.size();) {
-    size_t end = parameters.find('\n', at);
-    if (end == std::string::npos) end = parameters.size();
-    if (parameters.compare(at, name.size(), name) == 0) {
-      *value = parameters.substr(at + name.size(), end - at - name.size());
-      return true;
-    }
-    at = end + 1;
-  }
-  return false;
-}
-}  // namespace
 
 std::string OtherFileFailureText(const std::string& libraryMessage, const std::string& file,
                                  const std::string& written, const std::string& parameters) {

@@ -42,8 +42,11 @@ enum class TDiskCause {
   kDamaged,      // the document's data does not read back as written
 };
 
-// `diskPath` is the file that was written (the document, or a backup).
-TDiskCause ClassifyDiskCause(const std::string& identifier, const std::string& diskPath);
+// `diskPath` is the file that was written (the document, or a backup);
+// `parameters` are the error's, whose "ErrorCode = " (the errno of the call
+// that failed) tells a full disk from another failure.
+TDiskCause ClassifyDiskCause(const std::string& identifier, const std::string& diskPath,
+                             const std::string& parameters = std::string());
 
 // Whether the file system holding `path` (or its folder, for a file not yet
 // made) has less room left than any write needs.

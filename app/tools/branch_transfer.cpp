@@ -70,7 +70,7 @@ bool RefuseOpenDocumentTarget(const TMainForm& window, const std::string& path) 
 // other exception is shown and gives false.
 bool RunCopy(TMainForm& window, TStructStorageDocument* source, TStructStorageDocument* dest,
              const std::string& sourcePath, const std::string& destPath, TAutoHintLine& hint, bool* cut,
-             const std::string& scratchFolder = {}) {
+             const std::string& target = std::string(), const std::string& scratchFolder = std::string()) {
   *cut = false;
   try {
     TLongOperation operation(window);
@@ -78,7 +78,12 @@ bool RunCopy(TMainForm& window, TStructStorageDocument* source, TStructStorageDo
     if (CopyBranchToDocument(window, source, dest, sourcePath, destPath, CopyFlagsFromOptions(), &hint, &error,
                              scratchFolder))
       return true;
-    ShowDvkError(error);
+    // A write into a file being made for the user is that file's failure,
+    // named as the user chose it, not as the file it is written under.
+    if (target.empty())
+      ShowDvkError(error);
+    else
+      window.ShowDvkWriteError(error, target);
     return false;
   } catch (const EUserCancel&) {
   } catch (const std::exception& e) {
@@ -195,12 +200,15 @@ bool ExportBranchToFile(TMainForm& window, QTreeWidgetItem* item, const std::str
     dvk.dvk_entry_setattr(reinterpret_cast<_TEntryBase*>(top), attr);
 
     bool cut = false;
-    copied = RunCopy(window, window.Document(), target.Document(), sourcePath, destPath, hint, &cut, scratchFolder);
-    // What was copied is saved, after a cut or a failure too; the export
-    // still failed: a branch without some of its content is not the branch.
+    copied = RunCopy(window, window.Document(), target.Document(), sourcePath, destPath, hint, &cut, fileName,
+                     scratchFolder);
+    // What was copied is saved after a cut too, and the export still failed:
+    // a branch without some of its content is not the branch. A copy that
+    // failed (its message shown) makes no file.
+    if (!copied && !cut) return false;
     hint.SetHint("Finishing ...");
     if (!dvk.dvk_save(target.Document())) {
-      window.ReportDvkError();
+      window.ReportDvkWriteError(fileName);
       return false;
     }
   }  // closed, and so unlocked, before it takes the target's name
@@ -212,11 +220,15 @@ bool SaveMirrorCopy(TMainForm& window, const std::string& fileName) {
   TDVK_DllWrapper& dvk = *window.Dvk();
   TAutoHintLine hint(QString::fromStdString("Saving a copy '" + fileName + "'..."), true, false);
   if (ConfigOptions.DataSafe.FastMirror) {
-    if (dvk.dvk_make_mirror(window.Document(), fileName.c_str()) < 0) {
-      window.ReportDvkError();
+    // Checked and made as every package for the user is: a refusal says
+    // plainly what the file is, and the copy takes the name once whole.
+    TPackageFileOutput output;
+    if (!output.Begin(fileName)) return false;
+    if (dvk.dvk_make_mirror(window.Document(), output.WritingPath().c_str()) < 0) {
+      window.ReportDvkWriteError(fileName);
       return false;
     }
-    return true;
+    return output.Commit();
   }
 
   const std::string root = RootFolder();
@@ -239,10 +251,11 @@ bool SaveMirrorCopy(TMainForm& window, const std::string& fileName) {
       hint.ShowProgress(dvk.dvk_folder_subfoldercount(sourceRoot, true), "Copying (Esc:Abort)");
     }
     bool cut = false;
-    copied = RunCopy(window, window.Document(), target.Document(), root, root, hint, &cut);
+    copied = RunCopy(window, window.Document(), target.Document(), root, root, hint, &cut, fileName);
+    if (!copied && !cut) return false;  // shown; no file is made
     dvk.dvk_copy_docpwd(window.Document(), target.Document());
     if (!dvk.dvk_save(target.Document())) {
-      window.ReportDvkError();
+      window.ReportDvkWriteError(fileName);
       return false;
     }
   }  // closed before it takes the target's name

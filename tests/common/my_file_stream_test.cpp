@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "common/my_exception.h"
 #include "support/scratch_dir.h"
 #include "support/error_id.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -227,4 +229,57 @@ TEST(MyFileStream, FaultInjection) {
   EXPECT_EQ(ReadWholeFile(path), "AB");  // half of the failing write reached the file
   TMyOpenReadWriteFile f(path.c_str());
   f.flush();  // disarmed again
+}
+
+// A write, size change or flush that fails says which call failed and why
+// in its parameters, so the program words the cause from the call (a full
+// disk) and not from how full the disk looks afterwards.
+TEST(MyFileStream, AFailureCarriesTheErrnoOfTheCallThatFailed) {
+  TScratchDir dir;
+  TSmallDisk disk(dir / "disk", "64k");
+  const std::string full = dir / "disk/full.bin";
+  const std::string plain = dir / "plain.bin";
+  const std::string chunk(100000, 'x');
+  const struct {
+    const char* what;
+    std::string path;
+    unsigned fault;  // 0: the small disk itself
+    std::function<void(TMyStream&)> run;
+    const char* identifier;
+    const char* cause;
+  } cases[] = {
+      {"full disk", full, 0, [&](TMyStream& s) { s.write(chunk.data(), int(chunk.size())); }, "TMyStream.WriteErr",
+       "\nErrorCode = 28\nReason = the disk is full"},
+      {"write", plain, FileFaults::kWrite, [&](TMyStream& s) { s.write("abc", 3); }, "TMyStream.WriteErr",
+       "\nErrorCode = 28\nReason = the disk is full"},
+      {"torn write", plain, FileFaults::kWrite | FileFaults::kTorn, [&](TMyStream& s) { s.write("abcd", 4); },
+       "TMyStream.WriteErr", "\nErrorCode = 28\nReason = the disk is full"},
+      {"size", plain, FileFaults::kSetSize, [&](TMyStream& s) { s.SetSize(10); }, "TMyStream.SetSizeErr",
+       "\nErrorCode = 28\nReason = the disk is full"},
+      {"flush", plain, FileFaults::kFlush, [&](TMyStream& s) { s.flush(); }, "TMyStream.FlushErr",
+       "\nErrorCode = 5\nReason = Input/output error"},
+  };
+  for (const auto& c : cases) {
+    const bool injected = c.fault || !disk.mounted();
+    TMyCreateFile stream(c.path.c_str());
+    FileFaults::TScope fault(injected ? 1 : 0, c.fault ? c.fault : FileFaults::kWrite, true, c.path.c_str());
+    std::string parameters, identifier;
+    try {
+      c.run(stream);
+    } catch (const EMyLocaleException& e) {
+      identifier = e.Identifier.c_str();
+      parameters = e.Parameters.c_str();
+    }
+    EXPECT_EQ(identifier, c.identifier) << c.what;
+    EXPECT_NE(parameters.find(c.cause), std::string::npos) << c.what << ": " << parameters;
+    EXPECT_EQ(stream.LastError(), c.fault == FileFaults::kFlush ? EIO : ENOSPC) << c.what;
+  }
+  // A later failure of another kind says its own cause, not the earlier one.
+  TMyCreateFile stream(plain.c_str());
+  {
+    FileFaults::TScope fault(1, FileFaults::kWrite, true, plain.c_str());
+    EXPECT_EQ(ErrorId([&] { stream.write("a", 1); }), "TMyStream.WriteErr");
+  }
+  stream.write("a", 1);
+  EXPECT_EQ(stream.LastError(), 0);
 }

@@ -1,6 +1,10 @@
 #include "common/user_file_writer.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +14,10 @@
 #include <fstream>
 #include <string>
 
+#include "common/kernel_file_system.h"
+#include "common/my_exception.h"
 #include "common/my_file_stream.h"
+#include "common/user_file_stream.h"
 #include "support/scratch_dir.h"
 #include "support/small_disk.h"
 
@@ -132,6 +139,23 @@ TEST(UserFileWriterTest, WhatIsNotAUsersFileIsRefusedUntouched) {
   EXPECT_EQ(EntryCount(dir.Path()), 5);
 }
 
+// Nothing is made on a kernel's file system even for a moment: the folder,
+// which a file made and removed in it would change, is as it was (the
+// superuser may create in /dev).
+TEST(UserFileWriterTest, NothingIsMadeOnAKernelFileSystemEvenForAMoment) {
+  int devErr = 0;
+  const char* devFs = KernelFileSystemOf(std::string("/dev"), &devErr);
+  ASSERT_STREQ(devFs ? devFs : "", "devtmpfs") << "this machine's /dev";
+  struct stat devBefore {}, devAfter {};
+  ASSERT_EQ(::stat("/dev", &devBefore), 0);
+  const TUserFileError dev = Write("/dev/full.html", "x", TUserFileWriter::kMayCreate);
+  ASSERT_EQ(::stat("/dev", &devAfter), 0);
+  EXPECT_EQ(dev.refusal, TUserFileRefusal::kKernelFileSystem);
+  EXPECT_EQ(dev.fileSystem, "devtmpfs");
+  EXPECT_EQ(devAfter.st_mtim.tv_sec, devBefore.st_mtim.tv_sec);
+  EXPECT_EQ(devAfter.st_mtim.tv_nsec, devBefore.st_mtim.tv_nsec);
+}
+
 TEST(UserFileWriterTest, AProtectedFileIsReplacedOnlyWhenTheUserAgreedAndKeepsItsMode) {
   TScratchDir dir;
   const std::string file = dir.Write("a.txt", "old");
@@ -161,6 +185,132 @@ TEST(UserFileWriterTest, AFileWithASecondNameIsReplacedUnderTheOneWritten) {
   EXPECT_FALSE(Write(file, "new content").Failed());
   EXPECT_EQ(Read(file), "new content");
   EXPECT_EQ(Read(dir / "b.txt"), "old");
+}
+
+TEST(UserFileWriterTest, AStreamOverTheWriterFailsWithTheWritersErrno) {
+  TScratchDir dir;
+  const std::string file = dir.Write("a.bin", "old");
+  TUserFileWriter writer;
+  ASSERT_TRUE(writer.Begin(file.c_str(), 0));
+  TUserFileStream stream(writer, file.c_str());
+  FileFaults::TScope fault(1, FileFaults::kWrite, true, file.c_str());
+  std::string parameters;
+  try {
+    stream.write("new", 3);
+  } catch (const EMyLocaleException& e) {
+    parameters = e.Parameters.c_str();
+  }
+  EXPECT_NE(parameters.find("\nErrorCode = 28\nReason = the disk is full"), std::string::npos) << parameters;
+  EXPECT_EQ(stream.LastError(), ENOSPC);
+  EXPECT_FALSE(writer.Commit());
+  EXPECT_EQ(Read(file), "old");
+}
+
+// A file the caller made whole beside the target takes its place as the
+// writer's own would: after the same checks, with the replaced file's mode,
+// and gone again when it does not.
+TEST(UserFileWriterTest, AFileMadeBesideTheTargetReplacesItAfterTheSameChecks) {
+  TScratchDir dir;
+  Documents = dir / "open.ozt";
+  TUserFileWriter::SetOpenDocumentCheck(&IsOpenInTest);
+  const struct {
+    const char* name;
+    mode_t mode;  // 0: no file there
+    unsigned options;
+    TUserFileRefusal refusal;
+    int err;
+  } cases[] = {
+      {"plain.bak", 0640, 0, TUserFileRefusal::kNone, 0},
+      {"new.bak", 0, TUserFileWriter::kMayCreate, TUserFileRefusal::kNone, 0},
+      {"missing.bak", 0, 0, TUserFileRefusal::kNone, ENOENT},
+      {"locked.bak", 0444, 0, TUserFileRefusal::kWriteProtected, EACCES},
+      {"agreed.bak", 0444, TUserFileWriter::kOverrideProtection, TUserFileRefusal::kNone, 0},
+      {"open.ozt", 0600, TUserFileWriter::kOverrideProtection, TUserFileRefusal::kOpenDocument, EBUSY},
+  };
+  for (const auto& c : cases) {
+    const std::string target = dir / c.name;
+    if (c.mode) {
+      WriteWholeFile(target, "old");
+      ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+    }
+    const std::string made = dir.Write("made", "made whole");
+    ASSERT_EQ(::chmod(made.c_str(), 0600), 0);
+    TUserFileError error;
+    {
+      TUserFileWriter writer;
+      if (writer.BeginReplacingWith(target.c_str(), c.options, made.c_str())) writer.Commit();
+      error = writer.Error();
+    }
+    EXPECT_EQ(error.err, c.err) << c.name;
+    EXPECT_EQ(error.refusal, c.refusal) << c.name;
+    EXPECT_EQ(Read(made), "<missing>") << c.name << ": the made file is the writer's";
+    if (c.err) {
+      EXPECT_EQ(Read(target), c.mode ? "old" : "<missing>") << c.name;
+    } else {
+      EXPECT_EQ(Read(target), "made whole") << c.name;
+      EXPECT_EQ(ModeOf(target) & 07777, c.mode ? c.mode : 0600u) << c.name;
+    }
+  }
+  TUserFileWriter::SetOpenDocumentCheck(nullptr);
+  // A file that appeared at a missing target meanwhile is not written over.
+  TUserFileWriter writer;
+  const std::string made = dir.Write("made", "made whole");
+  ASSERT_TRUE(writer.BeginReplacingWith((dir / "late.bak").c_str(), TUserFileWriter::kMayCreate, made.c_str()));
+  WriteWholeFile(dir / "late.bak", "came meanwhile");
+  EXPECT_EQ(writer.Commit(), false);
+  EXPECT_EQ(writer.Error().err, EEXIST);
+  EXPECT_EQ(Read(dir / "late.bak"), "came meanwhile");
+}
+
+// A file held under a lock is not written over, and the refusal says whose
+// lock it is: this program's (a document of a window, here or in another
+// running copy) or another program's.
+TEST(UserFileWriterTest, ALockedFileIsRefusedAsTheDocumentOfAWindowOrAsInUseByAnotherProgram) {
+  TScratchDir dir;
+  const std::string ours = dir.Write("ours.ozt", "ours");
+  const std::string theirs = dir.Write("theirs.txt", "theirs");
+  const int held = ::open(ours.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  // Another program takes its lock, and copies its input to its output
+  // once it holds it: the echo says the lock is there.
+  int in[2], out[2];
+  ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  const char* argv[] = {"flock", "-x", theirs.c_str(), "cat", nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(::posix_spawnp(&child, "flock", &actions, nullptr, const_cast<char* const*>(argv), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in[0]);
+  ::close(out[1]);
+  char echo = 0;
+  ASSERT_EQ(::write(in[1], "x", 1), 1);
+  ASSERT_EQ(::read(out[0], &echo, 1), 1);
+
+  const struct {
+    std::string target;
+    TUserFileRefusal refusal;
+    const char* reason;
+  } cases[] = {
+      {ours, TUserFileRefusal::kOpenDocument, "it is a document open in a window of the program"},
+      {theirs, TUserFileRefusal::kInUse, "it is in use by another program"},
+  };
+  for (const auto& c : cases) {
+    const TUserFileError error = Write(c.target, "new");
+    EXPECT_EQ(error.refusal, c.refusal) << c.target;
+    EXPECT_EQ(UserFileReason(error), c.reason) << c.target;
+  }
+  ::close(in[1]);  // cat ends, and flock with it
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(out[0]);
+  ::close(held);
+  EXPECT_EQ(Read(ours), "ours");
+  EXPECT_EQ(Read(theirs), "theirs");
+  EXPECT_FALSE(Write(theirs, "new").Failed()) << "free again once the other program let go";
 }
 
 }  // namespace

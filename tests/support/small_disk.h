@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,6 +41,14 @@ class TSmallDisk {
     while (::write(fd, chunk.data(), 1) > 0) {
     }
     ::close(fd);
+  }
+  // Takes every free block but about `room` bytes.
+  void FillLeaving(off_t room) {
+    Fill();
+    struct stat st {};
+    const std::string filler = folder_ + "/filler";
+    if (mounted_ && ::stat(filler.c_str(), &st) == 0)
+      (void)!::truncate(filler.c_str(), st.st_size > room ? st.st_size - room : 0);
   }
   // Gives the blocks Fill took back.
   void Free() {

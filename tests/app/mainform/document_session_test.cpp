@@ -2,12 +2,15 @@
 #include "mainform/document_session.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "common/user_file_writer.h"
 #include "foundation/dll_wrapper.h"
+#include "mainform/open_document_check.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -115,17 +118,69 @@ TEST_F(DocumentSessionTest, BackupReplacesTheOldOneAndNeverTheDocument) {
   EXPECT_TRUE(session_.Close());
 }
 
-TEST_F(DocumentSessionTest, FailedRenameLeavesNoTemporaryCopy) {
+// Each older backup the new one meets: it is replaced through the writer of
+// users' files, so one that is no file, one a window holds open as its
+// document, or one the user made read-only (until they agree) stays as it
+// was, and a replaced one keeps its mode. No copy is left behind.
+TEST_F(DocumentSessionTest, TheOlderBackupIsReplacedOnlyWhereTheWriterWouldWriteIt) {
+  InstallOpenDocumentCheck();
   const std::string path = MakeDocument("doc.ozt");
-  // A folder where the backup file should go: the rename must fail.
-  std::filesystem::create_directory(dir_ / "doc.bak");
-  std::ofstream(dir_ / "doc.bak/keep") << "x";
+  const std::string backup = dir_ / "doc.bak";
+  const std::string held = MakeDocument("held.ozt");
+  enum class TOld { kFile, kReadOnly, kOpenDocument, kFolder };
+  const struct {
+    TOld old;
+    unsigned options;
+    TDocumentSession::TBackupResult result;
+    TUserFileRefusal refusal;
+    mode_t mode;  // the backup's afterwards
+  } cases[] = {
+      {TOld::kFile, 0, TDocumentSession::TBackupResult::Made, TUserFileRefusal::kNone, 0640},
+      {TOld::kReadOnly, 0, TDocumentSession::TBackupResult::NotReplaced, TUserFileRefusal::kWriteProtected, 0444},
+      {TOld::kReadOnly, TUserFileWriter::kOverrideProtection, TDocumentSession::TBackupResult::Made,
+       TUserFileRefusal::kNone, 0444},
+      {TOld::kOpenDocument, TUserFileWriter::kOverrideProtection, TDocumentSession::TBackupResult::NotReplaced,
+       TUserFileRefusal::kOpenDocument, 0600},
+      {TOld::kFolder, 0, TDocumentSession::TBackupResult::NotReplaced, TUserFileRefusal::kNotRegular, 0700},
+  };
   ASSERT_TRUE(session_.Open(path, false, nullptr, nullptr));
-  std::string temp;
-  EXPECT_EQ(session_.MakeBackup(path, &temp), TDocumentSession::TBackupResult::RenameFailed);
-  EXPECT_FALSE(temp.empty());
-  EXPECT_FALSE(std::filesystem::exists(temp));
+  for (const auto& c : cases) {
+    const int index = int(&c - cases);
+    std::filesystem::remove_all(backup);
+    TStructStorageDocument* other = nullptr;
+    if (c.old == TOld::kFolder) {
+      ASSERT_EQ(::mkdir(backup.c_str(), 0700), 0);
+    } else if (c.old == TOld::kOpenDocument) {
+      std::filesystem::copy_file(held, backup);
+      ASSERT_EQ(::chmod(backup.c_str(), 0600), 0);
+      other = dvk_.dvk_open(backup.c_str(), false, nullptr);  // another window's document
+      ASSERT_NE(other, nullptr);
+    } else {
+      WriteWholeFile(backup, "old backup");
+      ASSERT_EQ(::chmod(backup.c_str(), c.old == TOld::kReadOnly ? 0444 : 0640), 0);
+    }
+    const std::string before = c.old == TOld::kFolder ? "" : ReadWholeFile(backup);
+    std::string temp;
+    TUserFileError error;
+    EXPECT_EQ(session_.MakeBackup(path, &temp, c.options, &error), c.result) << index;
+    EXPECT_EQ(error.refusal, c.refusal) << index;
+    struct stat st {};
+    ASSERT_EQ(::stat(backup.c_str(), &st), 0) << index;
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << index;
+    if (c.result == TDocumentSession::TBackupResult::Made) {
+      EXPECT_EQ(ReadWholeFile(backup), ReadWholeFile(path)) << index;
+    } else if (c.old != TOld::kFolder) {
+      EXPECT_EQ(ReadWholeFile(backup), before) << index;
+    }
+    EXPECT_FALSE(temp.empty()) << index;
+    EXPECT_FALSE(std::filesystem::exists(temp)) << index << ": the copy goes";
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_.Path())) ++files;
+    EXPECT_EQ(files, 3) << index << ": the documents and the backup, nothing beside them";
+    if (other) dvk_.dvk_close(other);
+  }
   EXPECT_TRUE(session_.Close());
+  TUserFileWriter::SetOpenDocumentCheck(nullptr);
 }
 
 }  // namespace

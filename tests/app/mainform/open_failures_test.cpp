@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <memory>
 
 #include "common/my_tools.h"
 #include "foundation/error_dialog.h"
@@ -17,6 +18,7 @@
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
 #include "support/file_size_limit.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -221,8 +223,14 @@ TEST_F(OpenFailuresTest, ANoteThatFailsItsChecksumNamesTheItemAndTheDocument) {
   EXPECT_TRUE(shown.details.contains("MsgID = TFileEntry.ChkIntegrityErrors")) << shown.details.toStdString();
 }
 
+// The cause is the failed call's: a full disk (a small disk of the test's
+// own, where it can mount one) says so, and a write refused for another
+// reason (a file size limit) says writing failed, however little room the
+// disk shows.
 TEST_F(OpenFailuresTest, ASaveOrABackupOnAFullDiskSaysSoAndNamesTheFiles) {
-  const std::string path = MakeDocument("full.ozt", {{"0\\", "Item", "note"}});
+  TSmallDisk disk(folder_ + "disk", "2m");
+  const std::string path =
+      MakeDocument(disk.mounted() ? "disk/full.ozt" : "full.ozt", {{"0\\", "Item", "note"}});
   TMainForm& form = Start();
   ASSERT_TRUE(form.OpenDocument(path, false, false, false));
   const std::string big = folder_ + "big.bin";
@@ -230,21 +238,30 @@ TEST_F(OpenFailuresTest, ASaveOrABackupOnAFullDiskSaysSoAndNamesTheFiles) {
   ASSERT_GE(Dvk().dvk_import_file(form.Document(), "\\Ventrel\\data\\0\\big.bin", big.c_str()), 0);
 
   struct Case {
-    long long freeSpace;
+    bool fullDisk;  // else a file size limit, with no room shown
     std::string said;
   } cases[] = {
-      {0, "Fails to save ' " + path + " ': the disk is full."},
-      {1LL << 40, "Fails to save ' " + path + " ': writing to the disk failed."},
+      {true, "Fails to save ' " + path + " ': the disk is full."},
+      {false, "Fails to save ' " + path + " ': writing to the disk failed."},
   };
   for (const Case& c : cases) {
-    static long long freeSpace;
-    freeSpace = c.freeSpace;
-    SetFreeSpaceProbe([](const std::string&) { return freeSpace; });
+    if (c.fullDisk && !disk.mounted()) continue;
+    SetFreeSpaceProbe([](const std::string&) { return 0LL; });
     Shown shown;
     ExpectErrorDialog(shown);
     {
-      TFileSizeLimit limit(QFileInfo(QString::fromStdString(path)).size());
+      std::unique_ptr<TFileSizeLimit> limit;
+      if (c.fullDisk) {
+        disk.Fill();
+        // Changes whose table needs blocks the disk no longer has.
+        for (int i = 0; i < 2000; ++i) {
+          const std::string item = "\\Ventrel\\data\\0\\" + std::to_string(i) + "\\";
+          ASSERT_NE(Dvk().dvk_get_folder(form.Document(), item.c_str(), true), nullptr);
+        }
+      } else
+        limit = std::make_unique<TFileSizeLimit>(QFileInfo(QString::fromStdString(path)).size());
       EXPECT_FALSE(form.SaveDocument(false));
+      disk.Free();
     }
     SetFreeSpaceProbe(nullptr);
     EXPECT_EQ(prompts_.Pending(), 0) << "no error dialog";
@@ -252,17 +269,15 @@ TEST_F(OpenFailuresTest, ASaveOrABackupOnAFullDiskSaysSoAndNamesTheFiles) {
   }
   // Nothing was lost: the save goes through once there is room.
   EXPECT_TRUE(form.SaveDocument(false));
+  if (!disk.mounted()) return;
   // The backup made on opening: the document opens, the backup is reported.
   ASSERT_TRUE(form.CloseDocument());
   ConfigOptions.DataSafe.BackupOnOpen = true;
-  SetFreeSpaceProbe([](const std::string&) { return 0LL; });
   Shown backupShown;
   ExpectErrorDialog(backupShown);
-  {
-    TFileSizeLimit limit(1024);  // below the document's size
-    EXPECT_TRUE(form.OpenDocument(path, false, false, true));
-  }
-  SetFreeSpaceProbe(nullptr);
+  disk.Fill();
+  EXPECT_TRUE(form.OpenDocument(path, false, false, true));
+  disk.Free();
   EXPECT_EQ(prompts_.Pending(), 0) << "no error dialog for the backup";
   EXPECT_EQ(backupShown.message.toStdString(), "Fails to back up ' " + path + " ' to ' " +
                                                    TDocumentSession::BackupPathOf(path) + " ': the disk is full.");
@@ -321,6 +336,34 @@ TEST_F(OpenFailuresTest, AFullDiskNamesTheFileBeingWritten) {
   SetFreeSpaceProbe(nullptr);
   static_cast<TDvkExports&>(*form.Dvk()) = saved;
   EXPECT_TRUE(prompts_.failures.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The errno of the call that failed, where the library's error carries it,
+// decides a full disk; how much room the disk shows afterwards decides only
+// where it does not.
+TEST(DiskCauseTest, TheFailedCallsErrnoDecidesBeforeTheRoomLeft) {
+  const struct {
+    const char* parameters;
+    long long room;
+    TDiskCause cause;
+  } cases[] = {
+      {"StreamName = /d/a.ozt\nErrorCode = 28\nReason = the disk is full", 1LL << 40, TDiskCause::kDiskFull},
+      {"StreamName = /d/a.ozt\nErrorCode = 122\nReason = the disk is full", 1LL << 40, TDiskCause::kDiskFull},
+      {"StreamName = /d/a.ozt\nErrorCode = 5\nReason = Input/output error", 0, TDiskCause::kWriteFailed},
+      {"StreamName = /d/a.ozt", 0, TDiskCause::kDiskFull},
+      {"StreamName = /d/a.ozt", 1LL << 40, TDiskCause::kWriteFailed},
+  };
+  static long long room = 0;
+  SetFreeSpaceProbe([](const std::string&) { return room; });
+  for (const auto& c : cases) {
+    room = c.room;
+    EXPECT_EQ(ClassifyDiskCause("TMyStream.WriteErr", "/d/a.ozt", c.parameters), c.cause) << c.parameters;
+  }
+  SetFreeSpaceProbe(nullptr);
 }
 
 }  // namespace

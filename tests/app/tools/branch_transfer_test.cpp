@@ -195,7 +195,7 @@ TEST_F(BranchTransferTest, AnExistingTargetKeepsItsBytesUntilTheNewPackageIsWhol
          ConfigOptions.DataSafe.FastMirror = false;
          EXPECT_FALSE(SaveMirrorCopy(form, f));
        }},
-      {"new document", true,  // last: it closes the open document before it writes
+      {"new document", true,  // makes its file before it closes the open document
        [&](const std::string&) { form.Menu_NewDocClick(nullptr); }},
   };
   const auto Listing = [&] {
@@ -238,16 +238,18 @@ TEST_F(BranchTransferTest, AnExistingTargetKeepsItsBytesUntilTheNewPackageIsWhol
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     prompts_.asked.clear();
-    // The new document's own message; else the library's records of the
-    // failed copy and of the failed save.
+    // One message naming the chosen file: the new document's own, or the
+    // library's record of the failed copy (no save follows it).
     if (c.chosenInADialog)
       prompts_.AnswerSaveFile(QString::fromStdString(target)).AnswerMessageBox(IDOK);
     else
-      prompts_.AnswerDialog(QDialog::Accepted).AnswerDialog(QDialog::Accepted);
+      prompts_.AnswerDialog(QDialog::Accepted);
     c.run(target);
-    ASSERT_EQ(prompts_.asked.size(), 2u);
+    ASSERT_EQ(prompts_.asked.size(), c.chosenInADialog ? 2u : 1u);
     if (c.chosenInADialog) {
-      EXPECT_EQ(prompts_.asked[1].text, QString::fromStdString("Fails to create the file '" + target + "'"));
+      EXPECT_TRUE(prompts_.asked[1].text.startsWith(QString::fromStdString("' " + target + " ' cannot be written: ")))
+          << prompts_.asked[1].text.toStdString();
+      EXPECT_EQ(form.DocFileName(), open) << "the open document stays open";
     }
     EXPECT_EQ(ReadWholeFile(target), "the user's own bytes");
     EXPECT_EQ(Listing(), full);
