@@ -47,8 +47,6 @@ const TAllowed kAllowed[] = {
     {"app/foundation/dll_wrapper.cpp", "std::fopen(path ? path : \"\", \"rb\")",
      "libdvk.so of the program folder, checked before it is loaded"},
     {"app/foundation/dll_wrapper.cpp", "std::fopen(source, \"rb\")", "libdvk.so copied for a test build"},
-    {"app/foundation/my_settings.cpp", "TMyOpenReadWriteFile out(temp.c_str())",
-     "the configuration's new file, written beside it"},
     {"app/forms/glyphs.cpp", "const QImage image(path)", "the toolbar glyphs of the program folder"},
     {"app/content/item_display.cpp", "templateFile.open(QIODevice::ReadOnly)", "a page template of the program folder"},
     {"app/content/right_pane.cpp", "file.open(QIODevice::ReadOnly)", "the load-failure page of the program folder"},
