@@ -466,7 +466,8 @@ TEST_F(OleDragTest, ABranchThatCouldNotBeWrittenWholeNeverArrivesAndTheSenderKee
   EXPECT_EQ(Outline(receiver->MyTreeView1), "Target\n");
   EXPECT_FALSE(TExchangeFolder::OpenDefault()->ReadFile(kDropNoticeFileName, kMaxNoticeBytes));
   EXPECT_EQ(Outline(sender.MyTreeView1), "Big\nOther\n");
-  EXPECT_TRUE(reported.contains("Fails to write the exported file!")) << reported.toStdString();
+  // The sender names the branch file it could not write, and why.
+  EXPECT_TRUE(reported.contains("Big.ozt ' cannot be written: the disk is full.")) << reported.toStdString();
   ASSERT_EQ(prompts_.asked.size(), 2u);
   EXPECT_TRUE(prompts_.asked[1].text.startsWith("The dragged branch ' " + planned + " ' did not arrive: "))
       << prompts_.asked[1].text.toStdString();
