@@ -25,6 +25,11 @@ class TPrintFileOutput {
   // message when it cannot.
   void Commit();
 
+  // The file being written, for a step that mends what the printer wrote
+  // before it takes its name; null for paper.
+  TUserFileWriter* Writer() const { return writer_.get(); }
+  const QString& ChosenName() const { return chosen_; }
+
  private:
   QPrinter& printer_;
   QString chosen_;

@@ -1,0 +1,39 @@
+#pragma once
+// What each glyph of a print was drawn for: the text of the printed
+// document laid out as the print lays it out, glyph run by glyph run, so
+// that a PDF's text maps can give every glyph its own characters
+// (tools/pdf_to_unicode.h) instead of the first that the font maps to it.
+
+#include <QByteArray>
+#include <QHash>
+#include <QRawFont>
+#include <QString>
+#include <optional>
+
+class QTextDocument;
+class QTextLayout;
+
+class TPdfGlyphText {
+ public:
+  // Every paragraph of document, with its character formats.
+  void AddDocument(const QTextDocument& document);
+
+  // The text a glyph was drawn for, found by the text a PDF maps it to now
+  // (the glyph is the one that text has in the font's character map);
+  // nothing where no glyph of that font drew other characters.
+  std::optional<QString> TextOf(const QByteArray& postscriptName, const QString& mapped) const;
+
+ private:
+  struct TFontGlyphs {
+    QRawFont font;
+    QHash<quint32, QString> text;  // glyph index -> the characters drawn with it
+  };
+  void AddLaidOut(const QTextLayout& layout, const QString& text);
+  TFontGlyphs& Glyphs(const QRawFont& font);
+
+  QHash<QByteArray, TFontGlyphs> fonts_;  // by PostScript name
+};
+
+// A font's PostScript name as a PDF writer names it (its "name" table's
+// record 6, blanks as "_"); empty when it has none.
+QByteArray PostScriptName(const QRawFont& font);

@@ -1,0 +1,59 @@
+#include "tools/pdf_text_mend.h"
+
+#include <unistd.h>
+
+#include <QByteArray>
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "common/user_file_writer.h"
+#include "foundation/disk_write_text.h"
+#include "platform/exception.h"
+#include "platform/text_kinds.h"
+#include "tools/pdf_glyph_text.h"
+#include "tools/pdf_to_unicode.h"
+#include "tools/print_file_output.h"
+
+namespace {
+
+[[noreturn]] void Fail(const TPrintFileOutput& output, int err) {
+  TUserFileError error;
+  error.err = err;
+  throw EFileError(UserFileFailureText(PathFromUi(output.ChosenName()), error));
+}
+
+QByteArray ReadAll(const TPrintFileOutput& output, int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) Fail(output, errno);
+  QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
+  qsizetype done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::pread(fd, data.data() + done, size_t(data.size() - done), off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail(output, errno);
+    if (n == 0) Fail(output, EIO);  // shorter than it said
+    done += n;
+  }
+  return data;
+}
+
+}  // namespace
+
+void MendPrintedPdfText(const TPrintFileOutput& output, const TPdfGlyphText& drawn) {
+  TUserFileWriter* writer = output.Writer();
+  if (!writer) return;
+  QByteArray pdf = ReadAll(output, writer->Descriptor());
+  const bool changed = RewriteToUnicodeMaps(pdf, [&drawn](const QByteArray& font, const QString& mapped) {
+    return drawn.TextOf(font, mapped);
+  });
+  if (!changed) return;
+  if (!writer->WriteAt(0, pdf.constData(), size_t(pdf.size())) || !writer->Resize(off_t(pdf.size())))
+    throw EFileError(UserFileFailureText(PathFromUi(output.ChosenName()), writer->Error()));
+}
+
+void MendPrintedPdfText(const TPrintFileOutput& output, const QTextDocument& printed) {
+  if (!output.Writer()) return;
+  TPdfGlyphText drawn;
+  drawn.AddDocument(printed);
+  MendPrintedPdfText(output, drawn);
+}

@@ -1,0 +1,140 @@
+// The text layer of a printed PDF is the note's text: what poppler's
+// pdftotext reads back from a print job is what the note says, for scripts
+// whose glyphs the font shares between characters (CJK ideographs and
+// their radicals), draws in shaped forms (Arabic) or joins (Latin "fi").
+// And the rewrite of the text maps keeps the file whole.
+#include <QFile>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QStandardPaths>
+#include <climits>
+
+#include "support/outside_tool.h"
+#include "support/print_fixture.h"
+#include "tools/pdf_to_unicode.h"
+#include "tools/print_compose.h"
+
+namespace {
+
+// The text as RTF, every character outside ASCII as a Unicode escape.
+std::string RtfNote(const QString& text, const std::string& font) {
+  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 " + font + ";}}\\f0\\fs24 ";
+  for (QChar c : text) {
+    if (c.unicode() < 0x80)
+      rtf += char(c.unicode());
+    else
+      rtf += "\\u" + std::to_string(int(int16_t(c.unicode()))) + "?";
+  }
+  return rtf + "\\par }";
+}
+
+// What pdftotext gives, without blanks, line breaks and the marks it puts
+// around right-to-left runs.
+QString Comparable(QString text) {
+  text.remove(QRegularExpression(QStringLiteral("[\\s\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
+  return text;
+}
+
+struct TScriptRow {
+  const char* name;
+  QFontDatabase::WritingSystem script;
+  const char* font;  // the note's; the system's fallback draws what it lacks
+  const char* text;  // UTF-8
+};
+
+const TScriptRow kRows[] = {
+    {"Latin", QFontDatabase::Latin, "Noto Sans", "Office files find flour"},
+    {"Japanese", QFontDatabase::Japanese, "Arial", "日本語の文書を目で読む"},
+    {"Chinese", QFontDatabase::SimplifiedChinese, "Arial", "中文文本的日期和目录"},
+    {"Arabic", QFontDatabase::Arabic, "Arial", "مرحبا بالعالم لا إله"},
+};
+
+void PrintTo(const TScriptRow& row, std::ostream* out) { *out << row.name; }
+
+class PdfTextTest : public PrintTest, public ::testing::WithParamInterface<TScriptRow> {};
+
+TEST_P(PdfTextTest, PrintedTextReadsAsTheNote) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) SKIP_WITHOUT_OUTSIDE_TOOL("pdftotext (poppler-utils)");
+  const TScriptRow& row = GetParam();
+  if (QFontDatabase::families(row.script).isEmpty()) {
+    const std::string what = std::string("a font for ") + row.name + " text";
+    SKIP_WITHOUT_OUTSIDE_TOOL(what);
+  }
+  const QString text = QString::fromUtf8(row.text);
+  const std::string path = folder_ + "script.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("00").Title("Script").Notes(RtfNote(text, row.font));
+    doc.Save();
+  }
+  OpenWith(path);
+  ConfigOptions.print.PrintSel = kPrintBranch;
+  ConfigOptions.print.header = {};
+  ConfigOptions.print.footer = {};
+  const QString pdf = QString::fromStdString(folder_ + "script.pdf");
+  GlobalPrinter().setOutputFileName(pdf);
+  ASSERT_TRUE(Dialog().RunPrintJob(1, INT_MAX));
+
+  const QString printed = Run("pdftotext", {pdf, "-"});
+  EXPECT_TRUE(Comparable(printed).contains(Comparable(text)))
+      << "note: " << text.toStdString() << "\npdf:  " << printed.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, PdfTextTest, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every cross-reference entry names the offset of its own object, and the
+// table's own offset is where "xref" starts.
+void ExpectWholeFile(const QByteArray& pdf) {
+  const qsizetype mark = pdf.lastIndexOf("startxref");
+  ASSERT_GE(mark, 0);
+  const qsizetype table = pdf.mid(mark + 9, 24).trimmed().split('\n').value(0).toLongLong();
+  ASSERT_TRUE(pdf.mid(table).startsWith("xref\n0 ")) << table;
+  const qsizetype entries = pdf.indexOf('\n', table + 5) + 1;
+  const int count = pdf.mid(table + 7, entries - table - 7).trimmed().toInt();
+  ASSERT_GT(count, 1);
+  for (int n = 1; n < count; ++n) {
+    const QByteArray entry = pdf.mid(entries + qsizetype(n) * 20, 20);
+    if (entry[17] != 'n') continue;
+    EXPECT_TRUE(pdf.mid(entry.left(10).toLongLong()).startsWith(QByteArray::number(n) + " 0 obj")) << n;
+  }
+}
+
+TEST(PdfToUnicodeTest, MapsTakeTheDrawnTextAndTheFileStaysWhole) {
+  const QString file = QDir::temp().filePath(QStringLiteral("orlune-pdf-text-%1.pdf").arg(QCoreApplication::applicationPid()));
+  {
+    QPdfWriter writer(file);
+    QPainter painter(&writer);
+    painter.setFont(QFont("DejaVu Sans", 12));
+    painter.drawText(QPointF(100, 200), QStringLiteral("ab ab"));
+    // A second page, so that objects follow the rewritten maps.
+    writer.newPage();
+    painter.drawText(QPointF(100, 200), QStringLiteral("b"));
+  }
+  QFile in(file);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  const QByteArray original = in.readAll();
+  in.close();
+  QFile::remove(file);
+
+  QByteArray pdf = original;
+  QList<QByteArray> fonts;
+  ASSERT_TRUE(RewriteToUnicodeMaps(pdf, [&fonts](const QByteArray& font, const QString& mapped) {
+    fonts << font;
+    return mapped == "a" ? std::optional<QString>(QStringLiteral("\u65E5\u672C")) : std::nullopt;
+  }));
+  EXPECT_TRUE(fonts.contains("DejaVuSans")) << fonts.join(' ').toStdString();
+  EXPECT_TRUE(pdf.contains("<65E5672C>"));
+  EXPECT_TRUE(pdf.contains("<0062>"));  // "b" stays
+  ExpectWholeFile(pdf);
+
+  // Nothing to mend, or a file not laid out as expected: left as it is.
+  for (QByteArray other : {original, original.left(original.size() / 2), QByteArray("%PDF-1.4\n")}) {
+    const QByteArray before = other;
+    EXPECT_FALSE(RewriteToUnicodeMaps(other, [](const QByteArray&, const QString&) { return std::nullopt; }));
+    EXPECT_EQ(other, before);
+  }
+}
+
+}  // namespace
