@@ -6,6 +6,7 @@
 #include <QTextLayout>
 #include <QtEndian>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -77,7 +78,7 @@ QByteArray PostScriptName(const QRawFont& font) {
 TPdfGlyphText::TFontGlyphs& TPdfGlyphText::Glyphs(const QRawFont& font) {
   const QByteArray name = PostScriptName(font);
   auto it = fonts_.find(name);
-  if (it == fonts_.end()) it = fonts_.insert(name, {font, {}});
+  if (it == fonts_.end()) it = fonts_.insert(name, {font, {}, {}});
   return *it;
 }
 
@@ -127,44 +128,71 @@ void TPdfGlyphText::AddLaidOut(const QTextLayout& layout, const QString& text) {
 
   // Shaped forms, ligatures: each glyph gets the characters of its cluster,
   // the run of characters that share their glyphs.
+  struct TDrawnGlyph {
+    TFontGlyphs* known;
+    QRawFont font;
+    quint32 glyph;
+    QString text;
+    bool rightToLeft;
+    bool nominal;  // the glyph the font's map gives its one character
+  };
+  std::vector<TDrawnGlyph> drawn;  // in text order
+  const auto step = [&text](int i) { return i + 1 < text.size() && text[i].isHighSurrogate() ? 2 : 1; };
+  const auto nominalGlyph = [](const QRawFont& font, const QString& c) {
+    return font.glyphIndexesForString(c).value(0);
+  };
   int at = 0;
   while (at < text.size()) {
     const int start = at;
-    const auto step = [&text](int i) { return i + 1 < text.size() && text[i].isHighSurrogate() ? 2 : 1; };
     const std::vector<TRunGlyphs> glyphs = GlyphsOf(layout, start, step(start));
     at += step(start);
     while (at < text.size() && SameGlyphs(GlyphsOf(layout, at, step(at)), glyphs)) at += step(at);
     QString cluster = text.mid(start, at - start);
     for (const TRunGlyphs& run : glyphs) {
-      TFontGlyphs& known = Glyphs(run.font);
       for (quint32 glyph : run.glyphs) {
-        if (cluster.isEmpty()) break;
         // A cluster of several glyphs (a letter and its marks) gives each
         // its nominal character where it has one, the rest to the first.
         QString own = cluster;
         if (run.glyphs.size() > 1) {
           own.clear();
-          const QList<uint> chars = cluster.toUcs4();
-          for (uint c : chars)
-            if (run.font.glyphIndexesForString(FromCodePoint(c)).value(0) == glyph) {
+          for (uint c : cluster.toUcs4())
+            if (nominalGlyph(run.font, FromCodePoint(c)) == glyph) {
               own = FromCodePoint(c);
               break;
             }
           if (own.isEmpty()) own = cluster;
         }
-        cluster.remove(cluster.indexOf(own), own.size());
-        // Readers share a glyph's width among its characters from left to
-        // right and read a right-to-left line from its right: the
-        // characters of one such glyph (lam-alef) go in reverse, so that
-        // they read in their order.
-        if (run.rightToLeft && own.size() > 1) {
-          QList<uint> chars = own.toUcs4();
-          std::reverse(chars.begin(), chars.end());
-          own = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), chars.size());
-        }
-        if (!known.text.contains(glyph)) known.text.insert(glyph, own);
+        if (!own.isEmpty()) cluster.remove(cluster.indexOf(own), own.size());
+        const bool nominal = !own.isEmpty() && own.toUcs4().size() == 1 && nominalGlyph(run.font, own) == glyph;
+        drawn.push_back({&Glyphs(run.font), run.font, glyph, own, run.rightToLeft, nominal});
       }
     }
+  }
+  // A shaped glyph that takes no room (the second half of a lam-alef drawn
+  // as two glyphs) lies over the glyph before it; readers that order text
+  // by position tear the word there, so its characters go with that glyph.
+  for (size_t i = 1; i < drawn.size(); ++i) {
+    TDrawnGlyph& g = drawn[i];
+    if (g.nominal || g.text.isEmpty() || drawn[i - 1].known != g.known) continue;
+    const QList<QPointF> advance = g.font.advancesForGlyphIndexes(QList<quint32>{g.glyph});
+    if (advance.isEmpty() || std::abs(advance[0].x()) > 0.01) continue;
+    drawn[i - 1].text += g.text;
+    drawn[i - 1].nominal = false;
+    g.text.clear();
+  }
+  for (TDrawnGlyph& g : drawn) {
+    // Readers share a glyph's width among its characters from left to
+    // right and read a right-to-left line from its right: the characters
+    // of one such glyph (lam-alef) go in reverse, so that they read in
+    // their order.
+    if (g.rightToLeft && g.text.size() > 1) {
+      QList<uint> chars = g.text.toUcs4();
+      std::reverse(chars.begin(), chars.end());
+      g.text = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), chars.size());
+    }
+    if (g.known->text.contains(g.glyph)) continue;
+    g.known->text.insert(g.glyph, g.text);
+    if (!g.nominal) g.known->shaped << g.glyph;
   }
 }
 
@@ -176,4 +204,32 @@ std::optional<QString> TPdfGlyphText::TextOf(const QByteArray& postscriptName, c
   const auto text = font->text.constFind(glyph[0]);
   if (text == font->text.constEnd()) return std::nullopt;
   return *text;
+}
+
+QStringList TPdfGlyphText::UnmappedTexts(const QByteArray& postscriptName, const QList<int>& widths) const {
+  const auto font = fonts_.constFind(postscriptName);
+  if (font == fonts_.constEnd() || font->shaped.isEmpty()) return {};
+  // The glyphs some character of the font's map has, as the PDF's map is
+  // made: from the characters of the Basic Multilingual Plane.
+  QString plane;
+  plane.reserve(0xF800);
+  for (uint c = 1; c < 0x10000; ++c)
+    if (c < 0xD800 || c > 0xDFFF) plane.append(QChar(char16_t(c)));
+  const QList<quint32> mapped = font->font.glyphIndexesForString(plane);
+  const QSet<quint32> reachable(mapped.begin(), mapped.end());
+  QList<quint32> glyphs;
+  for (quint32 glyph : font->shaped)
+    if (!reachable.contains(glyph)) glyphs << glyph;
+  if (glyphs.size() != widths.size()) return {};
+  // Their advances must be the widths the file gives them, one by one.
+  QRawFont units = font->font;
+  const qreal em = units.unitsPerEm();
+  units.setPixelSize(em);
+  const QList<QPointF> advances = units.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+  QStringList texts;
+  for (qsizetype i = 0; i < glyphs.size(); ++i) {
+    if (i >= advances.size() || std::abs(advances[i].x() * 1000.0 / em - widths[i]) > 1.0) return {};
+    texts << font->text.value(glyphs[i]);
+  }
+  return texts;
 }

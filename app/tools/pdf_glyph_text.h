@@ -8,12 +8,15 @@
 #include <QHash>
 #include <QRawFont>
 #include <QString>
+#include <QSet>
 #include <optional>
+
+#include "tools/pdf_to_unicode.h"
 
 class QTextDocument;
 class QTextLayout;
 
-class TPdfGlyphText {
+class TPdfGlyphText : public TGlyphTextSource {
  public:
   // Every paragraph of document, with its character formats.
   void AddDocument(const QTextDocument& document);
@@ -21,12 +24,14 @@ class TPdfGlyphText {
   // The text a glyph was drawn for, found by the text a PDF maps it to now
   // (the glyph is the one that text has in the font's character map);
   // nothing where no glyph of that font drew other characters.
-  std::optional<QString> TextOf(const QByteArray& postscriptName, const QString& mapped) const;
+  std::optional<QString> TextOf(const QByteArray& postscriptName, const QString& mapped) const override;
+  QStringList UnmappedTexts(const QByteArray& postscriptName, const QList<int>& widths) const override;
 
  private:
   struct TFontGlyphs {
     QRawFont font;
     QHash<quint32, QString> text;  // glyph index -> the characters drawn with it
+    QList<quint32> shaped;         // glyphs no character was drawn with alone, in the order first met
   };
   void AddLaidOut(const QTextLayout& layout, const QString& text);
   TFontGlyphs& Glyphs(const QRawFont& font);

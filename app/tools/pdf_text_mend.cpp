@@ -43,10 +43,7 @@ void MendPrintedPdfText(const TPrintFileOutput& output, const TPdfGlyphText& dra
   TUserFileWriter* writer = output.Writer();
   if (!writer) return;
   QByteArray pdf = ReadAll(output, writer->Descriptor());
-  const bool changed = RewriteToUnicodeMaps(pdf, [&drawn](const QByteArray& font, const QString& mapped) {
-    return drawn.TextOf(font, mapped);
-  });
-  if (!changed) return;
+  if (!RewriteToUnicodeMaps(pdf, drawn)) return;
   if (!writer->WriteAt(0, pdf.constData(), size_t(pdf.size())) || !writer->Resize(off_t(pdf.size())))
     throw EFileError(UserFileFailureText(PathFromUi(output.ChosenName()), writer->Error()));
 }

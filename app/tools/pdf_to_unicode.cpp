@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -130,9 +131,51 @@ struct TReplacement {
   QByteArray bytes;
 };
 
+// The advance widths of a CIDFont's /W array by CID: "c [w1 w2 ...]" and
+// "c1 c2 w" groups.
+std::map<uint, int> ReadWidths(const QByteArray& cidFont) {
+  std::map<uint, int> widths;
+  const qsizetype at = cidFont.indexOf("/W");
+  if (at < 0) return widths;
+  const qsizetype open = cidFont.indexOf('[', at);
+  if (open < 0) return widths;
+  std::vector<QByteArray> tokens;  // numbers, "[" and "]"
+  int depth = 0;
+  QByteArray number;
+  for (qsizetype i = open; i < cidFont.size(); ++i) {
+    const char c = cidFont[i];
+    if ((c >= '0' && c <= '9') || c == '.' || c == '-') {
+      number += c;
+      continue;
+    }
+    if (!number.isEmpty()) tokens.push_back(std::exchange(number, {}));
+    if (c == '[') {
+      if (depth++ > 0) tokens.push_back("[");
+    } else if (c == ']') {
+      if (--depth == 0) break;
+      tokens.push_back("]");
+    }
+  }
+  for (size_t i = 0; i < tokens.size();) {
+    const uint first = tokens[i].toUInt();
+    if (i + 1 < tokens.size() && tokens[i + 1] == "[") {
+      uint code = first;
+      for (i += 2; i < tokens.size() && tokens[i] != "]"; ++i) widths[code++] = int(tokens[i].toDouble());
+      ++i;
+    } else if (i + 2 < tokens.size()) {
+      const uint last = tokens[i + 1].toUInt();
+      for (uint code = first; code <= last && code - first <= 0xFFFF; ++code) widths[code] = int(tokens[i + 2].toDouble());
+      i += 3;
+    } else {
+      break;
+    }
+  }
+  return widths;
+}
+
 // The new bytes of map object `number`, or nothing when it stays.
 std::optional<QByteArray> MendedMap(const QByteArray& object, int number, const QByteArray& font,
-                                    const TGlyphTextLookup& textOf) {
+                                    const std::map<uint, int>& widths, const TGlyphTextSource& drawn) {
   static const QRegularExpression head(QStringLiteral("^\\d+ 0 obj\\s*<<\\s*/Length (\\d+)\\s*>>\\s*stream\\r?\\n"));
   const QRegularExpressionMatch m = head.match(QString::fromLatin1(object.left(80)));
   if (!m.hasMatch()) return std::nullopt;
@@ -143,10 +186,31 @@ std::optional<QByteArray> MendedMap(const QByteArray& object, int number, const 
   bool changed = false;
   for (auto& [code, text] : map) {
     if (code == 0) continue;  // the missing glyph
-    const std::optional<QString> drawn = textOf(font, text);
-    if (drawn && !drawn->isEmpty() && *drawn != text) {
-      text = *drawn;
+    const std::optional<QString> own = drawn.TextOf(font, text);
+    if (own && !own->isEmpty() && *own != text) {
+      text = *own;
       changed = true;
+    }
+  }
+  // The glyphs the map leaves out, in the order the file numbers them,
+  // which is the order they were first drawn.
+  QList<uint> unmapped;
+  QList<int> unmappedWidths;
+  for (const auto& [code, width] : widths) {
+    const auto it = map.find(code);
+    if (code != 0 && (it == map.end() || it->second.isEmpty())) {
+      unmapped << code;
+      unmappedWidths << width;
+    }
+  }
+  if (!unmapped.isEmpty()) {
+    const QStringList texts = drawn.UnmappedTexts(font, unmappedWidths);
+    if (texts.size() == unmapped.size()) {
+      for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (texts[i].isEmpty()) continue;
+        map[unmapped[i]] = texts[i];
+        changed = true;
+      }
     }
   }
   if (!changed) return std::nullopt;
@@ -157,12 +221,13 @@ std::optional<QByteArray> MendedMap(const QByteArray& object, int number, const 
 
 }  // namespace
 
-bool RewriteToUnicodeMaps(QByteArray& pdf, const TGlyphTextLookup& textOf) {
+bool RewriteToUnicodeMaps(QByteArray& pdf, const TGlyphTextSource& drawn) {
   const std::optional<TXref> xref = ReadXref(pdf);
   if (!xref) return false;
   const std::vector<qsizetype>& offsets = xref->offsets;
   static const QRegularExpression fontDict(
-      QStringLiteral("/Subtype\\s*/Type0.*?/BaseFont\\s*/([^\\s/<>\\[\\]]+).*?/ToUnicode\\s+(\\d+)\\s+0\\s+R"),
+      QStringLiteral("/Subtype\\s*/Type0.*?/BaseFont\\s*/([^\\s/<>\\[\\]]+).*?/DescendantFonts\\s*\\[\\s*(\\d+)\\s+0\\s+R"
+                     "\\s*\\].*?/ToUnicode\\s+(\\d+)\\s+0\\s+R"),
       QRegularExpression::DotMatchesEverythingOption);
   std::vector<TReplacement> replacements;
   std::vector<size_t> mapsSeen;
@@ -175,14 +240,18 @@ bool RewriteToUnicodeMaps(QByteArray& pdf, const TGlyphTextLookup& textOf) {
     QByteArray font = m.captured(1).toLatin1();
     // A subset tag: six capitals and "+".
     if (font.size() > 7 && font[6] == '+') font = font.mid(7);
-    const size_t mapNumber = m.captured(2).toULong();
+    const size_t cidFontNumber = m.captured(2).toULong();
+    const size_t mapNumber = m.captured(3).toULong();
+    std::map<uint, int> widths;
+    if (cidFontNumber < offsets.size() && offsets[cidFontNumber] >= 0 && offsets[cidFontNumber] < xref->tableAt)
+      widths = ReadWidths(ObjectAt(pdf, offsets[cidFontNumber], xref->tableAt));
     if (mapNumber >= offsets.size() || offsets[mapNumber] < 0 || offsets[mapNumber] >= xref->tableAt) continue;
     // A map that two fonts share is left as it is.
     if (std::find(mapsSeen.begin(), mapsSeen.end(), mapNumber) != mapsSeen.end()) return false;
     mapsSeen.push_back(mapNumber);
     const QByteArray mapObject = ObjectAt(pdf, offsets[mapNumber], xref->tableAt);
     if (!mapObject.startsWith(QByteArray::number(qulonglong(mapNumber)) + " 0 obj")) continue;
-    if (const auto mended = MendedMap(mapObject, int(mapNumber), font, textOf))
+    if (const auto mended = MendedMap(mapObject, int(mapNumber), font, widths, drawn))
       replacements.push_back({offsets[mapNumber], mapObject.size(), *mended});
   }
   if (replacements.empty()) return false;

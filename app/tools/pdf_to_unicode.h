@@ -12,14 +12,25 @@
 
 #include <QByteArray>
 #include <QString>
-#include <functional>
+#include <QList>
+#include <QStringList>
 #include <optional>
 
-// The text a glyph of the font named baseFont (its PostScript name, without
-// a subset tag) was drawn for, given what the file maps it to now; nothing
-// where the printer does not know better.
-using TGlyphTextLookup = std::function<std::optional<QString>(const QByteArray& baseFont, const QString& mapped)>;
+// What the printer knows of the glyphs of a font, named by its PostScript
+// name without a subset tag.
+class TGlyphTextSource {
+ public:
+  virtual ~TGlyphTextSource() = default;
+  // The text a glyph was drawn for, given what the file maps it to now;
+  // nothing where the printer does not know better.
+  virtual std::optional<QString> TextOf(const QByteArray& font, const QString& mapped) const = 0;
+  // The texts of the glyphs that the file leaves unmapped (no character of
+  // the font's map has them: shaped forms, parts of ligatures), in the
+  // order they were first drawn, given their advance widths in thousandths
+  // of the em in that order; empty where they do not match what was drawn.
+  virtual QStringList UnmappedTexts(const QByteArray& font, const QList<int>& widths) const = 0;
+};
 
 // True when some map changed; pdf then holds the whole rewritten file, with
 // its cross-reference table moved along.
-bool RewriteToUnicodeMaps(QByteArray& pdf, const TGlyphTextLookup& textOf);
+bool RewriteToUnicodeMaps(QByteArray& pdf, const TGlyphTextSource& drawn);

@@ -48,6 +48,7 @@ const TScriptRow kRows[] = {
     {"Japanese", QFontDatabase::Japanese, "Arial", "日本語の文書を目で読む"},
     {"Chinese", QFontDatabase::SimplifiedChinese, "Arial", "中文文本的日期和目录"},
     {"Arabic", QFontDatabase::Arabic, "Arial", "مرحبا بالعالم لا إله"},
+    {"ArabicNaskh", QFontDatabase::Arabic, "Noto Naskh Arabic", "مرحبا بالعالم لا إله"},
 };
 
 void PrintTo(const TScriptRow& row, std::ostream* out) { *out << row.name; }
@@ -72,13 +73,20 @@ TEST_P(PdfTextTest, PrintedTextReadsAsTheNote) {
   ConfigOptions.print.PrintSel = kPrintBranch;
   ConfigOptions.print.header = {};
   ConfigOptions.print.footer = {};
-  const QString pdf = QString::fromStdString(folder_ + "script.pdf");
-  GlobalPrinter().setOutputFileName(pdf);
+  // The print job of the print dialog, and the command that prints the
+  // editor's text.
+  const QString job = QString::fromStdString(folder_ + "job.pdf");
+  GlobalPrinter().setOutputFileName(job);
   ASSERT_TRUE(Dialog().RunPrintJob(1, INT_MAX));
+  const QString editor = QString::fromStdString(folder_ + "editor.pdf");
+  GlobalPrinter().setOutputFileName(editor);
+  form_->Menu_PrintRTFClick(nullptr);
 
-  const QString printed = Run("pdftotext", {pdf, "-"});
-  EXPECT_TRUE(Comparable(printed).contains(Comparable(text)))
-      << "note: " << text.toStdString() << "\npdf:  " << printed.toStdString();
+  for (const QString& pdf : {job, editor}) {
+    const QString printed = Run("pdftotext", {pdf, "-"});
+    EXPECT_TRUE(Comparable(printed).contains(Comparable(text)))
+        << pdf.toStdString() << "\nnote: " << text.toStdString() << "\npdf:  " << printed.toStdString();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, PdfTextTest, ::testing::ValuesIn(kRows),
@@ -118,12 +126,20 @@ TEST(PdfToUnicodeTest, MapsTakeTheDrawnTextAndTheFileStaysWhole) {
   in.close();
   QFile::remove(file);
 
+  // "a" was drawn for two ideographs.
+  struct TDrawn : TGlyphTextSource {
+    mutable QList<QByteArray> fonts;
+    bool mends = true;
+    std::optional<QString> TextOf(const QByteArray& font, const QString& mapped) const override {
+      fonts << font;
+      if (mends && mapped == "a") return QStringLiteral("\u65E5\u672C");
+      return std::nullopt;
+    }
+    QStringList UnmappedTexts(const QByteArray&, const QList<int>&) const override { return {}; }
+  } drawn;
   QByteArray pdf = original;
-  QList<QByteArray> fonts;
-  ASSERT_TRUE(RewriteToUnicodeMaps(pdf, [&fonts](const QByteArray& font, const QString& mapped) {
-    fonts << font;
-    return mapped == "a" ? std::optional<QString>(QStringLiteral("\u65E5\u672C")) : std::nullopt;
-  }));
+  ASSERT_TRUE(RewriteToUnicodeMaps(pdf, drawn));
+  const QList<QByteArray>& fonts = drawn.fonts;
   EXPECT_TRUE(fonts.contains("DejaVuSans")) << fonts.join(' ').toStdString();
   EXPECT_TRUE(pdf.contains("<65E5672C>"));
   EXPECT_TRUE(pdf.contains("<0062>"));  // "b" stays
@@ -132,7 +148,8 @@ TEST(PdfToUnicodeTest, MapsTakeTheDrawnTextAndTheFileStaysWhole) {
   // Nothing to mend, or a file not laid out as expected: left as it is.
   for (QByteArray other : {original, original.left(original.size() / 2), QByteArray("%PDF-1.4\n")}) {
     const QByteArray before = other;
-    EXPECT_FALSE(RewriteToUnicodeMaps(other, [](const QByteArray&, const QString&) { return std::nullopt; }));
+    drawn.mends = false;
+    EXPECT_FALSE(RewriteToUnicodeMaps(other, drawn));
     EXPECT_EQ(other, before);
   }
 }
