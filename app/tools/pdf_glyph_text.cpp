@@ -103,6 +103,13 @@ void TPdfGlyphText::AddDocument(const QTextDocument& document) {
   }
 }
 
+void TPdfGlyphText::AddText(const QString& text, const QFont& font) {
+  if (text.isEmpty()) return;
+  QTextLayout layout(text, font);
+  LayOut(layout);
+  AddLaidOut(layout, text);
+}
+
 void TPdfGlyphText::AddLaidOut(const QTextLayout& layout, const QString& text) {
   // Most glyphs are the ones the font's character map gives a character of
   // the paragraph: those read right wherever they are.

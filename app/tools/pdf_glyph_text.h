@@ -13,6 +13,7 @@
 
 #include "tools/pdf_to_unicode.h"
 
+class QFont;
 class QTextDocument;
 class QTextLayout;
 
@@ -20,6 +21,8 @@ class TPdfGlyphText : public TGlyphTextSource {
  public:
   // Every paragraph of document, with its character formats.
   void AddDocument(const QTextDocument& document);
+  // One line drawn in font (a header or footer text).
+  void AddText(const QString& text, const QFont& font);
 
   // The text a glyph was drawn for, found by the text a PDF maps it to now
   // (the glyph is the one that text has in the font's character map);

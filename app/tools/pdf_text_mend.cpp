@@ -3,16 +3,20 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QFont>
 #include <cerrno>
 #include <sys/stat.h>
 
 #include "common/user_file_writer.h"
+#include "foundation/config_options.h"
 #include "foundation/disk_write_text.h"
+#include "foundation/font_text.h"
 #include "platform/exception.h"
 #include "platform/text_kinds.h"
 #include "tools/pdf_glyph_text.h"
 #include "tools/pdf_to_unicode.h"
 #include "tools/print_file_output.h"
+#include "tools/print_pages.h"
 
 namespace {
 
@@ -37,6 +41,17 @@ QByteArray ReadAll(const TPrintFileOutput& output, int fd) {
   return data;
 }
 
+// The font a header or footer text is drawn in; the glyphs do not depend on
+// its size.
+QFont BandFont(const char* fontText) {
+  TFontStyles styles = 0;
+  FontStylesFromText(fontText, styles);
+  QFont font(QString::fromStdString(FontNameFromText(fontText, "Verdana")).left(31));
+  font.setWeight(styles & fsBold ? QFont::Bold : QFont::Normal);
+  font.setItalic(styles & fsItalic);
+  return font;
+}
+
 }  // namespace
 
 void MendPrintedPdfText(const TPrintFileOutput& output, const TPdfGlyphText& drawn) {
@@ -52,5 +67,17 @@ void MendPrintedPdfText(const TPrintFileOutput& output, const QTextDocument& pri
   if (!output.Writer()) return;
   TPdfGlyphText drawn;
   drawn.AddDocument(printed);
+  MendPrintedPdfText(output, drawn);
+}
+
+void MendPrintedPdfText(const TPrintFileOutput& output, const QTextDocument& printed, const __TMacroValues& bands) {
+  if (!output.Writer()) return;
+  TPdfGlyphText drawn;
+  drawn.AddDocument(printed);
+  for (const __TPageHeadFoot* band : {&ConfigOptions.print.header, &ConfigOptions.print.footer}) {
+    const QFont font = BandFont(band->font.c_str());
+    for (const TMyString* text : {&band->left, &band->center, &band->right})
+      drawn.AddText(QString::fromStdString(ExpandPageMacros(text->c_str(), bands)), font);
+  }
   MendPrintedPdfText(output, drawn);
 }

@@ -4,6 +4,7 @@
 // copying the PDF give the note's text.
 
 class QTextDocument;
+struct __TMacroValues;
 class TPdfGlyphText;
 class TPrintFileOutput;
 
@@ -12,3 +13,5 @@ class TPrintFileOutput;
 // as the printer wrote it.
 void MendPrintedPdfText(const TPrintFileOutput& output, const TPdfGlyphText& drawn);
 void MendPrintedPdfText(const TPrintFileOutput& output, const QTextDocument& printed);
+// A page print's: its text and the header and footer texts of its pages.
+void MendPrintedPdfText(const TPrintFileOutput& output, const QTextDocument& printed, const __TMacroValues& bands);

@@ -161,7 +161,7 @@ bool TDlgBox_PageSetup::RunPrintJob(int firstPage, int lastPage) {
   // A stopped print into a file is not committed: its file goes, and an
   // earlier file of the chosen name stays as it was.
   if (progress.Cancelled()) return false;
-  if (TMyCustomRichEdit* source = GetPrintSourceWindow()) MendPrintedPdfText(output, *source->document());
+  if (TMyCustomRichEdit* source = GetPrintSourceWindow()) MendPrintedPdfText(output, *source->document(), MacroValues);
   output.Commit();
   return true;
 }

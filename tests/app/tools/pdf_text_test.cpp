@@ -12,6 +12,7 @@
 
 #include "support/outside_tool.h"
 #include "support/print_fixture.h"
+#include "tools/pdf_glyph_text.h"
 #include "tools/pdf_to_unicode.h"
 #include "tools/print_compose.h"
 
@@ -66,12 +67,15 @@ TEST_P(PdfTextTest, PrintedTextReadsAsTheNote) {
   const std::string path = folder_ + "script.ozt";
   {
     TDocBuilder doc(Dvk(), path);
-    doc.Item("00").Title("Script").Notes(RtfNote(text, row.font));
+    doc.Item("00").Title(row.text).Notes(RtfNote(text, row.font));
     doc.Save();
   }
   OpenWith(path);
   ConfigOptions.print.PrintSel = kPrintBranch;
+  // The header prints the item's title, which is the note's text too.
   ConfigOptions.print.header = {};
+  ConfigOptions.print.header.left = "&node";
+  ConfigOptions.print.header.font = "Verdana,8,0x808080,Italic";
   ConfigOptions.print.footer = {};
   // The print job of the print dialog, and the command that prints the
   // editor's text.
@@ -82,15 +86,46 @@ TEST_P(PdfTextTest, PrintedTextReadsAsTheNote) {
   GlobalPrinter().setOutputFileName(editor);
   form_->Menu_PrintRTFClick(nullptr);
 
-  for (const QString& pdf : {job, editor}) {
+  // The job prints it in the header, as the title and as the note; the
+  // text command prints the note.
+  for (const auto& [pdf, times] : {std::pair{job, 3}, std::pair{editor, 1}}) {
     const QString printed = Run("pdftotext", {pdf, "-"});
-    EXPECT_TRUE(Comparable(printed).contains(Comparable(text)))
+    EXPECT_EQ(Comparable(printed).count(Comparable(text)), times)
         << pdf.toStdString() << "\nnote: " << text.toStdString() << "\npdf:  " << printed.toStdString();
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, PdfTextTest, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Glyph by glyph: a glyph that two characters share reads as the one drawn
+// (the file names the first the font maps to it), a ligature as its
+// letters, a shaped form as its letter.
+TEST(PdfGlyphTextTest, EachGlyphGivesTheCharactersItWasDrawnFor) {
+  struct Case {
+    const char* font;
+    const char* text;
+    const char* mapped;  // what the PDF writer's own map gives the glyph
+    const char* drawn;
+  } cases[] = {
+      {"Noto Sans", "a b", "\t", " "},
+      {"Noto Sans", "office", "\uFB03", "ffi"},
+      {"Noto Sans", "office", "o", "o"},
+      {"Noto Naskh Arabic", "مرحبا", "\uFEE3", "م"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    QFont font(c.font);
+    if (QFontInfo(font).family() != c.font) {
+      if (OutsideToolsRequired()) ADD_FAILURE() << c.font << " is not installed";
+      continue;
+    }
+    TPdfGlyphText drawn;
+    drawn.AddText(QString::fromUtf8(c.text), font);
+    const QByteArray name = PostScriptName(QRawFont::fromFont(font));
+    EXPECT_EQ(drawn.TextOf(name, QString::fromUtf8(c.mapped)).value_or("(none)"), QString::fromUtf8(c.drawn));
+  }
+}
 
 // Every cross-reference entry names the offset of its own object, and the
 // table's own offset is where "xref" starts.
