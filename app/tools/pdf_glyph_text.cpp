@@ -76,16 +76,24 @@ QByteArray PostScriptName(const QRawFont& font) {
 }
 
 TPdfGlyphText::TFontGlyphs& TPdfGlyphText::Glyphs(const QRawFont& font) {
+  if (TFontGlyphs* known = byFont_.value(font)) return *known;
   const QByteArray name = PostScriptName(font);
   auto it = fonts_.find(name);
-  if (it == fonts_.end()) it = fonts_.insert(name, {font, {}, {}});
-  return *it;
+  if (it == fonts_.end()) it = fonts_.emplace(name, TFontGlyphs{font, {}, {}}).first;
+  byFont_.insert(font, &it->second);
+  return it->second;
 }
 
 void TPdfGlyphText::AddDocument(const QTextDocument& document) {
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
     const QString text = block.text();
     if (text.isEmpty()) continue;
+    // The print lays the document out where it is when it can: that layout
+    // has the glyphs drawn, and costs nothing more.
+    if (const QTextLayout* laidOut = block.layout(); laidOut && laidOut->lineCount() > 0 && laidOut->text() == text) {
+      AddLaidOut(*laidOut, text);
+      continue;
+    }
     QTextLayout layout(text, document.defaultFont());
     QList<QTextLayout::FormatRange> formats;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -117,6 +125,9 @@ void TPdfGlyphText::AddLaidOut(const QTextLayout& layout, const QString& text) {
   bool allNominal = true;
   for (const TRunGlyphs& run : runs) {
     TFontGlyphs& known = Glyphs(run.font);
+    // Past the first paragraphs nearly every glyph is known already.
+    if (std::all_of(run.glyphs.begin(), run.glyphs.end(), [&known](quint32 g) { return known.text.contains(g); }))
+      continue;
     const QList<quint32> nominal = run.font.glyphIndexesForString(text);
     const QList<uint> chars = text.toUcs4();
     QHash<quint32, QString> byGlyph;
@@ -204,8 +215,9 @@ void TPdfGlyphText::AddLaidOut(const QTextLayout& layout, const QString& text) {
 }
 
 std::optional<QString> TPdfGlyphText::TextOf(const QByteArray& postscriptName, const QString& mapped) const {
-  const auto font = fonts_.constFind(postscriptName);
-  if (font == fonts_.constEnd() || mapped.isEmpty()) return std::nullopt;
+  const auto found = fonts_.find(postscriptName);
+  if (found == fonts_.end() || mapped.isEmpty()) return std::nullopt;
+  const TFontGlyphs* font = &found->second;
   const QList<quint32> glyph = font->font.glyphIndexesForString(mapped);
   if (glyph.size() != 1 || glyph[0] == 0) return std::nullopt;
   const auto text = font->text.constFind(glyph[0]);
@@ -214,8 +226,9 @@ std::optional<QString> TPdfGlyphText::TextOf(const QByteArray& postscriptName, c
 }
 
 QStringList TPdfGlyphText::UnmappedTexts(const QByteArray& postscriptName, const QList<int>& widths) const {
-  const auto font = fonts_.constFind(postscriptName);
-  if (font == fonts_.constEnd() || font->shaped.isEmpty()) return {};
+  const auto found = fonts_.find(postscriptName);
+  if (found == fonts_.end() || found->second.shaped.isEmpty()) return {};
+  const TFontGlyphs* font = &found->second;
   // The glyphs some character of the font's map has, as the PDF's map is
   // made: from the characters of the Basic Multilingual Plane.
   QString plane;

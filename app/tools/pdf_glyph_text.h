@@ -9,6 +9,7 @@
 #include <QRawFont>
 #include <QString>
 #include <QSet>
+#include <map>
 #include <optional>
 
 #include "tools/pdf_to_unicode.h"
@@ -39,7 +40,8 @@ class TPdfGlyphText : public TGlyphTextSource {
   void AddLaidOut(const QTextLayout& layout, const QString& text);
   TFontGlyphs& Glyphs(const QRawFont& font);
 
-  QHash<QByteArray, TFontGlyphs> fonts_;  // by PostScript name
+  std::map<QByteArray, TFontGlyphs> fonts_;  // by PostScript name; its nodes stay where they are
+  QHash<QRawFont, TFontGlyphs*> byFont_;     // the same, by each size and style met
 };
 
 // A font's PostScript name as a PDF writer names it (its "name" table's
