@@ -23,7 +23,7 @@ std::optional<TXref> ReadXref(const QByteArray& pdf) {
   if (mark < 0) return std::nullopt;
   bool ok = false;
   const qsizetype at = pdf.mid(mark + 9, 24).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
-  if (!ok || at < 0 || at >= mark || !pdf.mid(at).startsWith("xref")) return std::nullopt;
+  if (!ok || at < 0 || at >= mark || pdf.mid(at, 4) != "xref") return std::nullopt;
   // One subsection "0 N".
   static const QRegularExpression head(QStringLiteral("^xref\\s*\\n0 (\\d+)\\s*\\n"));
   const QRegularExpressionMatch m = head.match(QString::fromLatin1(pdf.mid(at, 40)));
@@ -233,8 +233,10 @@ bool RewriteToUnicodeMaps(QByteArray& pdf, const TGlyphTextSource& drawn) {
   std::vector<size_t> mapsSeen;
   for (size_t n = 1; n < offsets.size(); ++n) {
     if (offsets[n] < 0 || offsets[n] >= xref->tableAt) continue;
+    // A font's dictionary is short; a page's content or an embedded font
+    // file is not read whole.
+    if (!pdf.mid(offsets[n], 512).contains("/Type0")) continue;
     const QByteArray object = ObjectAt(pdf, offsets[n], xref->tableAt);
-    if (!object.contains("/Type0")) continue;
     const QRegularExpressionMatch m = fontDict.match(QString::fromLatin1(object));
     if (!m.hasMatch()) continue;
     QByteArray font = m.captured(1).toLatin1();
