@@ -4,12 +4,15 @@
 // their radicals), draws in shaped forms (Arabic) or joins (Latin "fi").
 // And the rewrite of the text maps keeps the file whole.
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QStandardPaths>
 #include <climits>
 
+#include "common/my_file_stream.h"
+#include "platform/exception.h"
 #include "support/outside_tool.h"
 #include "support/print_fixture.h"
 #include "tools/pdf_glyph_text.h"
@@ -97,6 +100,34 @@ TEST_P(PdfTextTest, PrintedTextReadsAsTheNote) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, PdfTextTest, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The mended text maps go through the writer of users' files: a full disk
+// there fails the print with the message that names the file, and leaves
+// no file of a print that did not end.
+class PdfTextMendTest : public PrintTest {};
+
+TEST_F(PdfTextMendTest, AFullDiskWhileTheTextIsMendedFailsThePrint) {
+  const std::string path = folder_ + "script.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("00").Title("office").Notes(RtfNote("Office files find flour", "Noto Sans"));
+    doc.Save();
+  }
+  OpenWith(path);
+  ConfigOptions.print.PrintSel = kPrintBranch;
+  const std::string pdf = folder_ + "full.pdf";
+  GlobalPrinter().setOutputFileName(QString::fromStdString(pdf));
+  FileFaults::TScope full(1, FileFaults::kWrite | FileFaults::kSetSize, true, pdf.c_str());
+  try {
+    Dialog().RunPrintJob(1, INT_MAX);
+    ADD_FAILURE() << "the print succeeded";
+  } catch (const EFileError& e) {
+    EXPECT_NE(std::string(e.what()).find(pdf), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("full"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(FileFaults::Fired());
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(pdf)));
+}
 
 // Glyph by glyph: a glyph that two characters share reads as the one drawn
 // (the file names the first the font maps to it), a ligature as its
