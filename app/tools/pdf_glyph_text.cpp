@@ -1,6 +1,7 @@
 #include "tools/pdf_glyph_text.h"
 
 #include <QGlyphRun>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>

@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QRawFont>
 #include <QString>
-#include <QSet>
 #include <map>
 #include <optional>
 

@@ -40,6 +40,23 @@ QString Comparable(QString text) {
   return text;
 }
 
+// Every cross-reference entry names the offset of its own object, and the
+// table's own offset is where "xref" starts.
+void ExpectWholeFile(const QByteArray& pdf) {
+  const qsizetype mark = pdf.lastIndexOf("startxref");
+  ASSERT_GE(mark, 0);
+  const qsizetype table = pdf.mid(mark + 9, 24).trimmed().split('\n').value(0).toLongLong();
+  ASSERT_TRUE(pdf.mid(table).startsWith("xref\n0 ")) << table;
+  const qsizetype entries = pdf.indexOf('\n', table + 5) + 1;
+  const int count = pdf.mid(table + 7, entries - table - 7).trimmed().toInt();
+  ASSERT_GT(count, 1);
+  for (int n = 1; n < count; ++n) {
+    const QByteArray entry = pdf.mid(entries + qsizetype(n) * 20, 20);
+    if (entry[17] != 'n') continue;
+    EXPECT_TRUE(pdf.mid(entry.left(10).toLongLong()).startsWith(QByteArray::number(n) + " 0 obj")) << n;
+  }
+}
+
 struct TScriptRow {
   const char* name;
   QFontDatabase::WritingSystem script;
@@ -92,6 +109,9 @@ TEST_P(PdfTextTest, PrintedTextReadsAsTheNote) {
   // The job prints it in the header, as the title and as the note; the
   // text command prints the note.
   for (const auto& [pdf, times] : {std::pair{job, 3}, std::pair{editor, 1}}) {
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << pdf.toStdString();
+    ExpectWholeFile(file.readAll());
     const QString printed = Run("pdftotext", {pdf, "-"});
     EXPECT_EQ(Comparable(printed).count(Comparable(text)), times)
         << pdf.toStdString() << "\nnote: " << text.toStdString() << "\npdf:  " << printed.toStdString();
@@ -155,23 +175,6 @@ TEST(PdfGlyphTextTest, EachGlyphGivesTheCharactersItWasDrawnFor) {
     drawn.AddText(QString::fromUtf8(c.text), font);
     const QByteArray name = PostScriptName(QRawFont::fromFont(font));
     EXPECT_EQ(drawn.TextOf(name, QString::fromUtf8(c.mapped)).value_or("(none)"), QString::fromUtf8(c.drawn));
-  }
-}
-
-// Every cross-reference entry names the offset of its own object, and the
-// table's own offset is where "xref" starts.
-void ExpectWholeFile(const QByteArray& pdf) {
-  const qsizetype mark = pdf.lastIndexOf("startxref");
-  ASSERT_GE(mark, 0);
-  const qsizetype table = pdf.mid(mark + 9, 24).trimmed().split('\n').value(0).toLongLong();
-  ASSERT_TRUE(pdf.mid(table).startsWith("xref\n0 ")) << table;
-  const qsizetype entries = pdf.indexOf('\n', table + 5) + 1;
-  const int count = pdf.mid(table + 7, entries - table - 7).trimmed().toInt();
-  ASSERT_GT(count, 1);
-  for (int n = 1; n < count; ++n) {
-    const QByteArray entry = pdf.mid(entries + qsizetype(n) * 20, 20);
-    if (entry[17] != 'n') continue;
-    EXPECT_TRUE(pdf.mid(entry.left(10).toLongLong()).startsWith(QByteArray::number(n) + " 0 obj")) << n;
   }
 }
 
