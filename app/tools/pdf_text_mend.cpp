@@ -1,13 +1,16 @@
 #include "tools/pdf_text_mend.h"
 
 #include <unistd.h>
+#include <sys/stat.h>
 
 #include <QByteArray>
 #include <QFont>
+#include <QTextDocument>
 #include <cerrno>
-#include <sys/stat.h>
+#include <memory>
 
 #include "common/user_file_writer.h"
+#include "controls/rtf/rtf_footnotes.h"
 #include "foundation/config_options.h"
 #include "foundation/disk_write_text.h"
 #include "foundation/font_text.h"
@@ -63,17 +66,29 @@ void MendPrintedPdfText(const TPrintFileOutput& output, const TPdfGlyphText& dra
     throw EFileError(UserFileFailureText(PathFromUi(output.ChosenName()), writer->Error()));
 }
 
+namespace {
+
+// The print lists the footnotes' texts after the text, on its own copy.
+void AddPrintedText(TPdfGlyphText& drawn, const QTextDocument& printed) {
+  if (!rtf::HasUnlistedFootnotes(printed)) return drawn.AddDocument(printed);
+  const std::unique_ptr<QTextDocument> copy(printed.clone());
+  rtf::ListFootnotesForPrint(*copy, 0, copy->characterCount() - 1);
+  drawn.AddDocument(*copy);
+}
+
+}  // namespace
+
 void MendPrintedPdfText(const TPrintFileOutput& output, const QTextDocument& printed) {
   if (!output.Writer()) return;
   TPdfGlyphText drawn;
-  drawn.AddDocument(printed);
+  AddPrintedText(drawn, printed);
   MendPrintedPdfText(output, drawn);
 }
 
 void MendPrintedPdfText(const TPrintFileOutput& output, const QTextDocument& printed, const __TMacroValues& bands) {
   if (!output.Writer()) return;
   TPdfGlyphText drawn;
-  drawn.AddDocument(printed);
+  AddPrintedText(drawn, printed);
   for (const __TPageHeadFoot* band : {&ConfigOptions.print.header, &ConfigOptions.print.footer}) {
     const QFont font = BandFont(band->font.c_str());
     for (const TMyString* text : {&band->left, &band->center, &band->right})

@@ -149,6 +149,26 @@ TEST_F(PdfTextMendTest, AFullDiskWhileTheTextIsMendedFailsThePrint) {
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(pdf)));
 }
 
+// A footnote's text, which the print lists after the note on its own copy,
+// reads as written too.
+TEST_F(PdfTextMendTest, FootnoteTextsReadAsWritten) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) SKIP_WITHOUT_OUTSIDE_TOOL("pdftotext (poppler-utils)");
+  const std::string path = folder_ + "footnote.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("00").Title("footnote").Notes(
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Noto Sans;}}\\f0\\fs24 Text{\\super\\chftn}"
+        "{\\footnote\\pard\\plain\\f0\\fs24{\\super\\chftn} Noted in the office files.}\\par }");
+    doc.Save();
+  }
+  OpenWith(path);
+  const QString pdf = QString::fromStdString(folder_ + "footnote.pdf");
+  GlobalPrinter().setOutputFileName(pdf);
+  form_->Menu_PrintRTFClick(nullptr);
+  const QString printed = Run("pdftotext", {pdf, "-"});
+  EXPECT_TRUE(Comparable(printed).contains("Notedintheofficefiles.")) << printed.toStdString();
+}
+
 // Glyph by glyph: a glyph that two characters share reads as the one drawn
 // (the file names the first the font maps to it), a ligature as its
 // letters, a shaped form as its letter.
