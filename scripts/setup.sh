@@ -46,6 +46,8 @@ test_packages=(
   fonts-noto-core
   fonts-liberation2
   fonts-urw-base35
+  # Japanese and Chinese: the printed PDF's text is checked against them.
+  fonts-noto-cjk
   # Reads our RTF back in the peer test (headless, no desktop); any
   # LibreOffice Writer already installed serves as well (see below).
   libreoffice-writer-nogui

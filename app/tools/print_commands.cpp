@@ -15,6 +15,7 @@
 #include "platform/printer.h"
 #include "platform/prompt_service.h"
 #include "tools/page_setup_dialog.h"
+#include "tools/pdf_text_mend.h"
 #include "tools/print_file_output.h"
 #include "tools/print_progress.h"
 
@@ -63,7 +64,9 @@ void PrintEditorText(TMainForm& window, TMyCustomRichEdit& edit, const QString& 
   });
   // A stopped print into a file is not committed: its file goes, and an
   // earlier file of the chosen name stays as it was.
-  if (!progress.Cancelled()) output.Commit();
+  if (progress.Cancelled()) return;
+  MendPrintedPdfText(output, *MyRichEdit1->document());
+  output.Commit();
 }
 
 void TMainForm::Menu_PrintRTFClick(QObject* sender) {

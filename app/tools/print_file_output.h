@@ -38,6 +38,11 @@ class TPrintFileOutput {
   // or the file cannot take the name.
   void Commit();
 
+  // The file being written, for a step that mends what the printer wrote
+  // before it takes its name; null for paper.
+  TUserFileWriter* Writer() const { return writer_.get(); }
+  const QString& ChosenName() const { return chosen_; }
+
  private:
   QPrinter& printer_;
   QString chosen_;

@@ -17,6 +17,7 @@
 #include "platform/prompt_service.h"
 #include "tools/page_setup_dialog.h"
 #include "tools/print_compose.h"
+#include "tools/pdf_text_mend.h"
 #include "tools/print_file_output.h"
 #include "tools/print_progress.h"
 
@@ -162,6 +163,7 @@ bool TDlgBox_PageSetup::RunPrintJob(int firstPage, int lastPage) {
   // A stopped print into a file is not committed: its file goes, and an
   // earlier file of the chosen name stays as it was.
   if (progress.Cancelled()) return false;
+  if (TMyCustomRichEdit* source = GetPrintSourceWindow()) MendPrintedPdfText(output, *source->document(), MacroValues);
   output.Commit();
   return true;
 }
