@@ -65,7 +65,7 @@ void PrintEditorText(TMainForm& window, TMyCustomRichEdit& edit, const QString& 
   // A stopped print into a file is not committed: its file goes, and an
   // earlier file of the chosen name stays as it was.
   if (progress.Cancelled()) return;
-  MendPrintedPdfText(output, *MyRichEdit1->document());
+  MendPrintedPdfText(output, *edit.document());
   output.Commit();
 }
 
