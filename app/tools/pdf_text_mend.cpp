@@ -23,13 +23,13 @@
 
 namespace {
 
-[[noreturn]] void Fail(const TPrintFileOutput& output, int err) {
+[[noreturn]] void Fail(TPrintFileOutput& output, int err) {
   TUserFileError error;
   error.err = err;
   throw EFileError(UserFileFailureText(PathFromUi(output.ChosenName()), error));
 }
 
-QByteArray ReadAll(const TPrintFileOutput& output, int fd) {
+QByteArray ReadAll(TPrintFileOutput& output, int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) Fail(output, errno);
   QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
@@ -57,8 +57,8 @@ QFont BandFont(const char* fontText) {
 
 }  // namespace
 
-void MendPrintedPdfText(const TPrintFileOutput& output, const TPdfGlyphText& drawn) {
-  TUserFileWriter* writer = output.Writer();
+void MendPrintedPdfText(TPrintFileOutput& output, const TPdfGlyphText& drawn) {
+  TUserFileWriter* writer = output.WrittenFile();
   if (!writer) return;
   QByteArray pdf = ReadAll(output, writer->Descriptor());
   if (!RewriteToUnicodeMaps(pdf, drawn)) return;
@@ -78,15 +78,15 @@ void AddPrintedText(TPdfGlyphText& drawn, const QTextDocument& printed) {
 
 }  // namespace
 
-void MendPrintedPdfText(const TPrintFileOutput& output, const QTextDocument& printed) {
-  if (!output.Writer()) return;
+void MendPrintedPdfText(TPrintFileOutput& output, const QTextDocument& printed) {
+  if (!output.WritesFile()) return;
   TPdfGlyphText drawn;
   AddPrintedText(drawn, printed);
   MendPrintedPdfText(output, drawn);
 }
 
-void MendPrintedPdfText(const TPrintFileOutput& output, const QTextDocument& printed, const __TMacroValues& bands) {
-  if (!output.Writer()) return;
+void MendPrintedPdfText(TPrintFileOutput& output, const QTextDocument& printed, const __TMacroValues& bands) {
+  if (!output.WritesFile()) return;
   TPdfGlyphText drawn;
   AddPrintedText(drawn, printed);
   for (const __TPageHeadFoot* band : {&ConfigOptions.print.header, &ConfigOptions.print.footer}) {

@@ -11,7 +11,7 @@ class TPrintFileOutput;
 // Nothing for paper. Raises the message that names the file when reading
 // or writing it fails; a file whose layout is not the one expected stays
 // as the printer wrote it.
-void MendPrintedPdfText(const TPrintFileOutput& output, const TPdfGlyphText& drawn);
-void MendPrintedPdfText(const TPrintFileOutput& output, const QTextDocument& printed);
+void MendPrintedPdfText(TPrintFileOutput& output, const TPdfGlyphText& drawn);
+void MendPrintedPdfText(TPrintFileOutput& output, const QTextDocument& printed);
 // A page print's: its text and the header and footer texts of its pages.
-void MendPrintedPdfText(const TPrintFileOutput& output, const QTextDocument& printed, const __TMacroValues& bands);
+void MendPrintedPdfText(TPrintFileOutput& output, const QTextDocument& printed, const __TMacroValues& bands);

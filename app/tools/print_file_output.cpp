@@ -65,6 +65,13 @@ QPagedPaintDevice& TPrintFileOutput::Device() {
   return *pdf_;
 }
 
+TUserFileWriter* TPrintFileOutput::WrittenFile() {
+  if (!writer_) return nullptr;
+  // The device holds back the last piece until it is flushed.
+  if (!file_->Flush()) throw EFileError(UserFileFailureText(PathFromUi(chosen_), writer_->Error()));
+  return writer_.get();
+}
+
 void TPrintFileOutput::Commit() {
   if (!writer_) return;
   if (!file_->Flush() || !writer_->Commit())

@@ -38,9 +38,11 @@ class TPrintFileOutput {
   // or the file cannot take the name.
   void Commit();
 
-  // The file being written, for a step that mends what the printer wrote
-  // before it takes its name; null for paper.
-  TUserFileWriter* Writer() const { return writer_.get(); }
+  // After the painter has ended: the file being written, holding every byte
+  // the printer wrote, for a step that mends it before it takes its name;
+  // null for paper. Raises the message that names the file when a write
+  // failed.
+  TUserFileWriter* WrittenFile();
   const QString& ChosenName() const { return chosen_; }
 
  private:
