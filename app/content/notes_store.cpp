@@ -3,6 +3,7 @@
 // the recycle bin, so a failure at any step keeps the old note, and the
 // editor keeps its text and stays modified.
 #include "content/notes_store.h"
+#include "content/notes_store_parts.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -69,11 +70,39 @@ _TTempChangePackOptions::_TTempChangePackOptions(TDVK_DllWrapper* dvk, TStructSt
 
 _TTempChangePackOptions::~_TTempChangePackOptions() { dvk_->dvk_set_defpackmethod(*document_, saved_); }
 
-namespace {
+namespace notes_store {
+
 bool HasRtfExtension(const std::string& name) {
   return name.size() >= 4 &&
          QString::fromStdString(name.substr(name.size() - 4)).compare(".rtf", Qt::CaseInsensitive) == 0;
 }
+
+std::string KeptInEditorText() {
+  return ConfigOptions.GetLangText("Prompt.NoteKeptInEditor",
+                                   "Your text stays in the editor. Copy it elsewhere or save it with the "
+                                   "editor's Utilities > Save to file ..., or mend the cause and leave the item "
+                                   "again to store it.");
+}
+
+// The editor's content in the stream format asked for.
+QByteArray RenderEditor(TMyRichEdit* editor, bool rich) {
+  const TRichStreamFormat saved = editor->StreamFormat();
+  editor->SetStreamFormat(rich ? sfRichText : sfPlainText);
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  try {
+    editor->Lines().SaveToStream(buffer);
+  } catch (...) {
+    editor->SetStreamFormat(saved);
+    throw;
+  }
+  editor->SetStreamFormat(saved);
+  return buffer.data();
+}
+
+}  // namespace notes_store
+
+namespace {
 
 // A fresh private folder for one operation, removed with all it holds.
 class TScopedTempFolder {
@@ -104,9 +133,12 @@ int WriteNewFile(const std::string& path, const QByteArray& bytes) {
   int err = 0;
   for (qsizetype done = 0; done < bytes.size() && !err;) {
     const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-    if (n > 0) done += n;
-    else if (n == 0) err = ENOSPC;
-    else if (errno != EINTR) err = errno;
+    if (n > 0)
+      done += n;
+    else if (n == 0)
+      err = ENOSPC;
+    else if (errno != EINTR)
+      err = errno;
   }
   if (::close(fd) != 0 && !err) err = errno;
   return err;
@@ -126,8 +158,7 @@ std::string TempWriteFailureText(const std::string& path, int err) {
                             "stored. The document is as it was. Free some space there and try again.",
                             path);
   return LangTextWithPath("Prompt.TempFileNotWritten",
-                          "Fails to write the temporary file ' %s ', so the note was not stored",
-                          path) +
+                          "Fails to write the temporary file ' %s ', so the note was not stored", path) +
          ": " + std::strerror(err);
 }
 
@@ -139,56 +170,11 @@ std::string TempFolderFailureText(const std::string& folder, int err) {
          std::strerror(err) + ".";
 }
 
-std::string KeptInEditorText() {
-  return ConfigOptions.GetLangText("Prompt.NoteKeptInEditor",
-                                   "Your text stays in the editor. Copy it elsewhere or save it with the "
-                                   "editor's Utilities > Save to file ..., or mend the cause and leave the item "
-                                   "again to store it.");
-}
-
-// Why a note may not be written into the outside file it names; empty when
-// it may. loaded is the file the note was read from.
-std::string OutsideNoteRefusal(const std::string& target, const std::string& loaded, const std::string& document) {
-  struct stat st;
-  if (!target.empty() && target == loaded && ::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-    return LangTextWithPath("Prompt.ShortcutNoteIsLink",
-                            "' %s ' is a symbolic link. A note is written back only into the regular file it was "
-                            "loaded from, never through a link, so nothing was written.",
-                            target);
-  if (target.empty() || target != loaded || !MyTools::IsRegularFile(target.c_str()))
-    return ConfigOptions.GetLangText("Prompt.ShortcutNoteNotWritten",
-                                     "The note links to a file that is not there any more; it was not written.") +
-           std::string("\n") + target;
-  // The open document, or a document another window holds under its lock.
-  if ((!document.empty() && MyTools::IsSameFile(target.c_str(), document.c_str())) ||
-      MyTools::IsLockedFile(target.c_str()))
-    return LangTextWithPath("Prompt.ShortcutNoteIsDocument",
-                            "' %s ' is an open document: a note is never written over it, so nothing was written.",
-                            target);
-  return std::string();
-}
-
-// The editor's content in the stream format asked for.
-QByteArray RenderEditor(TMyRichEdit* editor, bool rich) {
-  const TRichStreamFormat saved = editor->StreamFormat();
-  editor->SetStreamFormat(rich ? sfRichText : sfPlainText);
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  try {
-    editor->Lines().SaveToStream(buffer);
-  } catch (...) {
-    editor->SetStreamFormat(saved);
-    throw;
-  }
-  editor->SetStreamFormat(saved);
-  return buffer.data();
-}
-
 // A name the file may have on disk: the entry's own when it is a valid disk
 // name, else one of ours with the same kind of content.
 std::string DiskNameFor(const std::string& entryName) {
   if (MyTools::IsValidDiskName(entryName.c_str())) return entryName;
-  return HasRtfExtension(entryName) ? "note.rtf" : "note.txt";
+  return notes_store::HasRtfExtension(entryName) ? "note.rtf" : "note.txt";
 }
 }  // namespace
 
@@ -212,77 +198,7 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
   const std::string folderPath = GetNodePath(item);
   const std::string file = folderPath + FEditorFileName;
   const bool plainNotes = FEditorFileName == kNotesFileName && ConfigOptions.editor.PlainText;
-
-  if (IsShortcutFile(file)) {
-    // The note lives in a file outside the document: it is written back only
-    // into the existing regular file it was loaded from, never over a
-    // document, and never by following a link.
-    TFileEntry* entry = FDvk->dvk_get_file(Document(), file.c_str(), false);
-    const std::string target = GetShortcutTarget(entry);
-    const std::string refusal = OutsideNoteRefusal(target, FNoteShortcutFile, DocFileName());
-    if (!refusal.empty()) {
-      ShowAppMessageBox(refusal + "\n\n" + KeptInEditorText(), MB_OK | MB_ICONERROR);
-      return false;
-    }
-    // Another window or program wrote the file since the note was shown.
-    bool replaceAgreed = false;
-    switch (CheckOutsideNoteChange(target)) {
-      case TOutsideNoteChange::kUnchanged: break;
-      case TOutsideNoteChange::kReplace: replaceAgreed = true; break;
-      case TOutsideNoteChange::kSavedElsewhere: return StoredNote(item, folderPath);
-      case TOutsideNoteChange::kKeepFile: return false;
-    }
-    // Checked, and its file made beside it, before anything is asked: what
-    // cannot be written (a kernel file system's file, an open document) is
-    // refused at once, and the file itself is never written where it is.
-    auto writer = std::make_unique<TUserFileWriter>();
-    if (!writer->Begin(target.c_str(), 0) && writer->Error().refusal == TUserFileRefusal::kWriteProtected) {
-      // The user made it read-only: only they may say that this note
-      // overrides that. The file stays write-protected.
-      TAutoTempState<bool> monitorOff(&ClipboardMonitorOn(), false);
-      const QString question =
-          QString::fromStdString(ConfigOptions.GetLangFormat(
-                                     "Prompt.OverrideWriteProtection",
-                                     "' %s ' is write-protected. Override its protection and save your changes "
-                                     "into it? It stays write-protected."))
-              .replace("%s", UiFromPath(target));
-      if (ShowAppMessageBox(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
-        FNoteStoreFailed = false;
-        return false;
-      }
-      FOutsideWritesAllowed.insert(target);
-      writer = std::make_unique<TUserFileWriter>();
-      writer->Begin(target.c_str(), TUserFileWriter::kOverrideProtection);
-    } else if (!writer->Error().Failed() && !replaceAgreed && !FOutsideWritesAllowed.count(target)) {
-      // A document from someone else can point a note at any file of the
-      // user's: the first write to each is the user's to allow.
-      TAutoTempState<bool> monitorOff(&ClipboardMonitorOn(), false);
-      const QString question =
-          QString::fromStdString(
-              ConfigOptions.GetLangFormat("Prompt.WriteOutsideFile",
-                                          "' %s ' is a file outside the document. Save your changes into it?"))
-              .replace("%s", UiFromPath(target));
-      if (ShowAppMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) {
-        FNoteStoreFailed = false;
-        return false;
-      }
-      FOutsideWritesAllowed.insert(target);
-    }
-    if (!writer->Error().Failed()) {
-      // Plain text goes back in the encoding and with the line ends the file had.
-      const QByteArray bytes = HasRtfExtension(target) && !plainNotes
-                                   ? RenderEditor(MyRichEdit1, true)
-                                   : EncodeInForm(MyRichEdit1->GetTextRange(0, -1), FNoteShortcutForm);
-      if (writer->Write(bytes.constData(), size_t(bytes.size()))) writer->Commit();
-    }
-    if (writer->Error().Failed()) {
-      ShowAppMessageBox(UserFileFailureText(target, writer->Error()) + "\n\n" + KeptInEditorText(),
-                        MB_OK | MB_ICONERROR);
-      return false;
-    }
-    FNoteShortcutIdentity = OutsideFileIdentityOf(target);  // the file as this note left it
-    return StoredNote(item, folderPath);
-  }
+  if (IsShortcutFile(file)) return SaveOutsideNote(item, folderPath, file, plainNotes);
 
   const bool exists = FDvk->dvk_path_exists(Document(), file.c_str());
   if (IsBlankNoteText(MyRichEdit1->WideGetText())) {
@@ -296,35 +212,48 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
 
   TScopedTempFolder temp;
   const std::string diskFile = temp.File(DiskNameFor(FEditorFileName));
-  const QByteArray bytes = RenderEditor(MyRichEdit1, HasRtfExtension(FEditorFileName) && !plainNotes);
+  const QByteArray bytes =
+      notes_store::RenderEditor(MyRichEdit1, notes_store::HasRtfExtension(FEditorFileName) && !plainNotes);
   if (const int err = temp.ok() ? WriteNewFile(diskFile, bytes) : temp.error()) {
     ShowAppMessageBox(TempWriteFailureText(temp.ok() ? diskFile : PrivateTempFolder(), err) + "\n\n" +
-                          KeptInEditorText(),
+                          notes_store::KeptInEditorText(),
                       MB_OK | MB_ICONERROR);
     return false;
   }
-
-  // An attachment edited here is the same attachment to its user: the store
-  // keeps its comment, create time and flags, as an edit in another program
-  // does, and only content and modify time change.
   if (exists && FEditorFileName != kNotesFileName) {
-    auto* old = reinterpret_cast<_TEntryBase*>(FDvk->dvk_get_file(Document(), file.c_str(), false));
-    const int32_t attr = old ? FDvk->dvk_entry_getattr(old) : 0;
-    const int32_t appAttr = old ? FDvk->dvk_entry_getappattr(old) : 0;
-    const int32_t updated = FDvk->dvk_updatefile_bytime(Document(), file.c_str(), diskFile.c_str());
-    if (updated != -2) {  // -2: same modify time to the tick; stored below instead
-      if (updated < 0) {
-        ReportDvkError();
-        return false;
-      }
-      if (auto* fresh = reinterpret_cast<_TEntryBase*>(FDvk->dvk_get_file(Document(), file.c_str(), false))) {
-        FDvk->dvk_entry_setattr(fresh, attr);
-        FDvk->dvk_entry_setappattr(fresh, appAttr);
-      }
-      return StoredNote(item, folderPath);
+    switch (UpdateEditedAttachment(file, diskFile)) {
+      case TAttachmentUpdate::kUpdated: return StoredNote(item, folderPath);
+      case TAttachmentUpdate::kFailed: return false;
+      case TAttachmentUpdate::kSameTime: break;  // stored as a new version below
     }
   }
+  return StoreNewNoteVersion(file, diskFile, exists, bytes.size()) && StoredNote(item, folderPath);
+}
 
+// An attachment edited here is the same attachment to its user: the store
+// keeps its comment, create time and flags, as an edit in another program
+// does, and only content and modify time change.
+TMainForm::TAttachmentUpdate TMainForm::UpdateEditedAttachment(const std::string& file, const std::string& diskFile) {
+  auto* old = reinterpret_cast<_TEntryBase*>(FDvk->dvk_get_file(Document(), file.c_str(), false));
+  const int32_t attr = old ? FDvk->dvk_entry_getattr(old) : 0;
+  const int32_t appAttr = old ? FDvk->dvk_entry_getappattr(old) : 0;
+  const int32_t updated = FDvk->dvk_updatefile_bytime(Document(), file.c_str(), diskFile.c_str());
+  if (updated == -2) return TAttachmentUpdate::kSameTime;  // same modify time to the tick
+  if (updated < 0) {
+    ReportDvkError();
+    return TAttachmentUpdate::kFailed;
+  }
+  if (auto* fresh = reinterpret_cast<_TEntryBase*>(FDvk->dvk_get_file(Document(), file.c_str(), false))) {
+    FDvk->dvk_entry_setattr(fresh, attr);
+    FDvk->dvk_entry_setappattr(fresh, appAttr);
+  }
+  return TAttachmentUpdate::kUpdated;
+}
+
+// The new version first, under a name of its own; only once it is there does
+// the earlier one go to the recycle bin, and the new one take the name. A
+// failure at any step leaves the earlier version where it was.
+bool TMainForm::StoreNewNoteVersion(const std::string& file, const std::string& diskFile, bool exists, qsizetype size) {
   // 1. The new version, under a staging name of its own.
   std::string staged;
   for (int n = 1;; ++n) {
@@ -333,7 +262,7 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
   }
   {
     std::unique_ptr<_TTempChangePackOptions> stored;
-    if (bytes.size() <= ConfigOptions.application.MinZipSize)
+    if (size <= ConfigOptions.application.MinZipSize)
       stored = std::make_unique<_TTempChangePackOptions>(FDvk.get(), session_.DocumentSlot(), DVK_PACK_STORED);
     if (FDvk->dvk_import_file(Document(), staged.c_str(), diskFile.c_str()) < 0) {
       ReportDvkError();
@@ -356,7 +285,7 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
     FDvk->dvk_mark_removed(Document(), staged.c_str());
     return false;
   }
-  return StoredNote(item, folderPath);
+  return true;
 }
 
 bool TMainForm::StoredNote(TTreeNode* item, const std::string& folderPath) {
@@ -410,54 +339,72 @@ bool TMainForm::LoadNotes(const std::string& folderPath) {
     const std::string diskFile = temp.File("note");
     if (!temp.ok()) {
       why = TempFolderFailureText(PrivateTempFolder(), temp.error());
-    } else if (FDvk->dvk_file_exportto(entry, diskFile.c_str()) >= 0) {
-      source = diskFile;
     } else {
-      const TDvkErrorRecord error = TDvkErrorRecord::Capture(*FDvk);
-      const std::string headline = DiskFailureHeadline(error);
-      if (!error.Empty()) ShowDvkErrorWithHeadline(error, headline);
-      why = !headline.empty()        ? headline
-            : !error.message.empty() ? error.message
-                                     : ConfigOptions.GetLangText("Prompt.NoteNotExported", "it could not be read.");
+      why = ExportNoteFile(entry, diskFile);
+      if (why.empty()) source = diskFile;
     }
   }
-  if (!source.empty()) {
-    std::string read;
-    const TUserFileReadError error = ReadUserFile(source.c_str(), limit, &read);
-    QByteArray bytes(read.data(), qsizetype(read.size()));
-    if (error.kind == TUserFileReadError::kMissing && !FNoteShortcutFile.empty()) {
-      why = LangTextWithPath("Prompt.ShortcutNoteMissing",
-                             "the file ' %s ' it is kept in is not there, or is not a regular file.", source);
-    } else if (error.Failed()) {
-      why = LangTextWithPath("Prompt.NoteFileUnreadable", "' %s ' cannot be read", source) + ": " +
-            UserFileReadReason(error) + ".";
-    } else {
-      if (!FNoteShortcutFile.empty()) {
-        const int codePage = MyRichEdit1->CodePage() ? MyRichEdit1->CodePage() : ansi_cp::LegacyCodePage();
-        FNoteShortcutForm = DetectTextFileForm(bytes, codePage);
-      }
-      QBuffer in(&bytes);
-      in.open(QIODevice::ReadOnly);
-      const bool plain = MyRichEdit1->PlainText();
-      MyRichEdit1->SetPlainText(false);
-      const TRichStreamFormat saved = MyRichEdit1->StreamFormat();
-      // Rich text when the content is; anything else loads as plain text.
-      MyRichEdit1->SetStreamFormat(sfRichText);
-      try {
-        MyRichEdit1->Lines().LoadFromStream(in);
-      } catch (...) {
-        // The editor keeps what it could load, read-only.
-        ShowAppMessageBox("Errors detected while loading RTF text.", MB_OK | MB_ICONERROR);
-        why = ConfigOptions.GetLangText("Prompt.NoteContentUnreadable", "its content could not be read whole.");
-      }
-      MyRichEdit1->SetStreamFormat(saved);
-      MyRichEdit1->SetPlainText(plain);
-    }
-  }
+  if (!source.empty()) why = ReadNoteIntoEditor(source, limit);
   MyRichEdit1->SetModified(false);
   status.reset();
-  // A note the editor does not show whole is never stored from it: an edit
-  // of what shows would replace the note that is there.
+  HoldNoteNotShownWhole(why);
+  UpdateEditorHint();
+  // The status bar says at once that typing here writes into another file.
+  if (!FNoteShortcutFile.empty()) AppHint(MyRichEdit1->statusTip());
+  return true;
+}
+
+// The note's stored file, exported into diskFile; why it could not be, or
+// nothing.
+std::string TMainForm::ExportNoteFile(TFileEntry* entry, const std::string& diskFile) {
+  if (FDvk->dvk_file_exportto(entry, diskFile.c_str()) >= 0) return std::string();
+  const TDvkErrorRecord error = TDvkErrorRecord::Capture(*FDvk);
+  const std::string headline = DiskFailureHeadline(error);
+  if (!error.Empty()) ShowDvkErrorWithHeadline(error, headline);
+  return !headline.empty()        ? headline
+         : !error.message.empty() ? error.message
+                                  : ConfigOptions.GetLangText("Prompt.NoteNotExported", "it could not be read.");
+}
+
+// Reads source once, within limit, and loads what it holds into the editor;
+// why the note is not shown whole, or nothing.
+std::string TMainForm::ReadNoteIntoEditor(const std::string& source, size_t limit) {
+  std::string read;
+  const TUserFileReadError error = ReadUserFile(source.c_str(), limit, &read);
+  if (error.kind == TUserFileReadError::kMissing && !FNoteShortcutFile.empty())
+    return LangTextWithPath("Prompt.ShortcutNoteMissing",
+                            "the file ' %s ' it is kept in is not there, or is not a regular file.", source);
+  if (error.Failed())
+    return LangTextWithPath("Prompt.NoteFileUnreadable", "' %s ' cannot be read", source) + ": " +
+           UserFileReadReason(error) + ".";
+  QByteArray bytes(read.data(), qsizetype(read.size()));
+  if (!FNoteShortcutFile.empty()) {
+    const int codePage = MyRichEdit1->CodePage() ? MyRichEdit1->CodePage() : ansi_cp::LegacyCodePage();
+    FNoteShortcutForm = DetectTextFileForm(bytes, codePage);
+  }
+  QBuffer in(&bytes);
+  in.open(QIODevice::ReadOnly);
+  const bool plain = MyRichEdit1->PlainText();
+  MyRichEdit1->SetPlainText(false);
+  const TRichStreamFormat saved = MyRichEdit1->StreamFormat();
+  // Rich text when the content is; anything else loads as plain text.
+  MyRichEdit1->SetStreamFormat(sfRichText);
+  std::string why;
+  try {
+    MyRichEdit1->Lines().LoadFromStream(in);
+  } catch (...) {
+    // The editor keeps what it could load, read-only.
+    ShowAppMessageBox("Errors detected while loading RTF text.", MB_OK | MB_ICONERROR);
+    why = ConfigOptions.GetLangText("Prompt.NoteContentUnreadable", "its content could not be read whole.");
+  }
+  MyRichEdit1->SetStreamFormat(saved);
+  MyRichEdit1->SetPlainText(plain);
+  return why;
+}
+
+// A note the editor does not show whole is never stored from it: an edit of
+// what shows would replace the note that is there.
+void TMainForm::HoldNoteNotShownWhole(const std::string& why) {
   if (!why.empty()) {
     FNoteShortcutFile.clear();
     HoldUnloadedNote(why);
@@ -466,8 +413,4 @@ bool TMainForm::LoadNotes(const std::string& folderPath) {
   } else if (PastLayoutDepth(MyRichEdit1->document())) {
     HoldTallNote();
   }
-  UpdateEditorHint();
-  // The status bar says at once that typing here writes into another file.
-  if (!FNoteShortcutFile.empty()) AppHint(MyRichEdit1->statusTip());
-  return true;
 }

@@ -595,6 +595,12 @@ class TMainForm : public QMainWindow {
   void UpdateEditorReadOnly();
   // Notes.
   bool SaveNotes(TTreeNode* item);
+  // The steps of a store: into the outside file the note is kept in, an
+  // attachment updated in place, a new version of the note in the document.
+  bool SaveOutsideNote(TTreeNode* item, const std::string& folderPath, const std::string& file, bool plainNotes);
+  enum class TAttachmentUpdate { kUpdated, kFailed, kSameTime };
+  TAttachmentUpdate UpdateEditedAttachment(const std::string& file, const std::string& diskFile);
+  bool StoreNewNoteVersion(const std::string& file, const std::string& diskFile, bool exists, qsizetype size);
   // The editor's text is stored: not modified any more, the list refreshed.
   bool StoredNote(TTreeNode* item, const std::string& folderPath);
   // Before a shortcut note is written into target: what to do when the file
@@ -611,6 +617,12 @@ class TMainForm : public QMainWindow {
   // in the editor and on its item, and the caller stops.
   [[nodiscard]] bool CommitNotes();
   bool LoadNotes(const std::string& folderPath);
+  // The steps of a load: the stored note exported, a file read into the
+  // editor (each gives why the note is not shown whole, or nothing), and the
+  // note held when it is not.
+  std::string ExportNoteFile(TFileEntry* entry, const std::string& diskFile);
+  std::string ReadNoteIntoEditor(const std::string& source, size_t limit);
+  void HoldNoteNotShownWhole(const std::string& why);
   // A note held read-only with a line saying why; nothing is stored from it.
   // With retry, selecting its item again loads it again.
   void HoldNote(const QString& line, bool retry);
