@@ -83,6 +83,8 @@ TEST(QtPromptServiceTest, ASaveDialogChecksTheNameBeforeAskingToReplaceIt) {
   QStringList checked;
   QStringList questions;
   int round = 0;
+  // Owns every look that is still to come, so that none outlives the test.
+  QObject looks;
   std::function<void()> act;
   act = [&] {
     QWidget* modal = QApplication::activeModalWidget();
@@ -95,24 +97,24 @@ TEST(QtPromptServiceTest, ASaveDialogChecksTheNameBeforeAskingToReplaceIt) {
     }
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     if (!dialog) {
-      QTimer::singleShot(10, act);
+      QTimer::singleShot(10, &looks, act);  // until the dialog shows
       return;
     }
     if (++round > 5) return;  // the test has failed: leave the dialog open for the timeout
     auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(name, nullptr);
     name->setText(round <= 2 ? existing : other);
-    QTimer::singleShot(0, act);  // the replace question, if any
+    QTimer::singleShot(0, &looks, act);  // the replace question, if any
     QTest::keyClick(name, Qt::Key_Return);
   };
-  QTimer::singleShot(0, act);
+  QTimer::singleShot(0, &looks, act);
   TFileDialogRequest request;
   request.title = "Save a copy";
   request.folder = dir.path();
   request.refuses = [&](const QString& name) {
     checked << QFileInfo(name).fileName();
     if (name != existing) return false;
-    QTimer::singleShot(0, act);  // the dialog opens again
+    QTimer::singleShot(0, &looks, act);  // the dialog opens again
     return true;
   };
   TQtPromptService prompts;
