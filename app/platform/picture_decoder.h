@@ -37,6 +37,9 @@ class TPictureDecoder : public QObject {
   void Cancel();
   // The pictures of the page asked for but not yet shown.
   int Pending() const { return pending_; }
+  // Waits until no picture is being decoded: what was decoded is then on its
+  // way through the event loop.
+  void WaitUntilIdle() { pool_.waitForDone(); }
 
  private:
   struct TJob {

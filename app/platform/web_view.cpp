@@ -104,6 +104,8 @@ TWebView::~TWebView() = default;
 
 int TWebView::PendingPictures() const { return pictures_->Pending(); }
 
+void TWebView::WaitForDecoding() { pictures_->WaitUntilIdle(); }
+
 QString TWebView::LocalPath(const QString& url) {
   if (url.startsWith(QLatin1String("file://"))) return QUrl(url).toLocalFile();
   if (url.startsWith('/')) return url;

@@ -33,6 +33,9 @@ class TWebView : public QTextBrowser {
   QString ShownPath() const { return shownPath_; }
   // The pictures of the shown page still being decoded; 0 when all are in.
   int PendingPictures() const;
+  // Waits until no picture of any page is being decoded: what was decoded is
+  // then on its way through the event loop.
+  void WaitForDecoding();
   // The hint text of the link under the mouse (empty when it leaves).
   std::function<void(const QString&)> OnStatusText;
 

@@ -20,35 +20,20 @@ fail() {
   kill "$started" 2>/dev/null
   exit 1
 }
-# Polls CONDITION for a minute (a loaded machine starts slowly).
-wait_for() {
-  tries=0
-  while [ $tries -lt 600 ]; do
-    kill -0 "$started" 2>/dev/null || fail "the program ended early"
-    "$@" && return 0
-    tries=$((tries + 1))
-    sleep 0.1
-  done
-  return 1
-}
-windows() { xdotool search --onlyvisible --class Orlune 2>/dev/null; }
-asks() { [ "$(windows | wc -l)" -ge 2 ]; }
-wait_for asks || fail "the first-use question did not show"
-question=$(windows | tail -n 1)
+# Every wait is on the X server's events or the program's end, bounded: a
+# loaded machine starts slowly, and a minute is plenty.
+await() { python3 "$here/await_window.py" "$@"; }
+shown=$(await 60 --count 2) || fail "the first-use question did not show"
+question=$(echo "$shown" | tail -n 1)
 xdotool windowfocus --sync "$question" key Return
-shows() {
-  for w in $(windows); do
-    [ "$(xdotool getwindowname "$w")" = "$document" ] && main=$w && return 0
-  done
-  return 1
-}
-wait_for shows || fail "the window does not show $document: $(for w in $(windows); do xdotool getwindowname "$w"; done)"
+# The title as xdotool's pattern: the path's own characters, nothing more.
+title=$(printf '%s' "$document" | sed 's/[][\\.*^$+?(){}|]/\\&/g')
+main=$(timeout 60 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
+[ -n "$main" ] || fail "the window does not show $document: $(for w in $(xdotool search --onlyvisible --class Orlune); do xdotool getwindowname "$w"; done)"
 python3 "$here/close_window.py" "$main" || fail "could not close the window"
-tries=0
-while kill -0 "$started" 2>/dev/null; do
-  [ $tries -lt 300 ] || fail "the program did not end when its window closed"
-  tries=$((tries + 1))
-  sleep 0.1
-done
-wait "$started" || fail "the program ended with status $?"
+python3 "$here/await_end.py" "$started" 30 || fail "the program did not end when its window closed"
+wait "$started"
+status=$?
+started=
+[ $status -eq 0 ] || fail "the program ended with status $status"
 exit 0

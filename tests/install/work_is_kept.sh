@@ -49,53 +49,38 @@ export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$sc
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
-# A display of our own: the server picks a free number and says which.
+# A display of our own: the server picks a free number and says which,
+# through a pipe that ends when it has said it or ended.
 cookie=$(mcookie)
 : >"$XAUTHORITY"
 xauth -q -f "$XAUTHORITY" add :0 . "$cookie"
+mkfifo "$scratch/display"
 Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -screen 0 1280x900x24 3>"$scratch/display" \
   >"$scratch/xvfb.log" 2>&1 &
 xserver=$!
-tries=0
-until [ -s "$scratch/display" ]; do
-  kill -0 "$xserver" 2>/dev/null || { cat "$scratch/xvfb.log"; echo "Xvfb did not start"; exit 77; }
-  [ $tries -lt 100 ] || fail "Xvfb named no display within 10 s"
-  tries=$((tries + 1)); sleep 0.1
-done
-export DISPLAY=:$(head -n 1 "$scratch/display")
+number=$(timeout 60 head -n 1 "$scratch/display")
+case $? in
+  0) [ -n "$number" ] || { cat "$scratch/xvfb.log"; echo "Xvfb did not start"; exit 77; } ;;
+  124) fail "Xvfb named no display within 60 s" ;;
+  *) cat "$scratch/xvfb.log"; echo "Xvfb did not start"; exit 77 ;;
+esac
+export DISPLAY=:$number
 xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
 
-# Every wait below is bounded: the steps of a slow machine, never a hang.
-# The visible windows of the program, newest last.
-windows() { xdotool search --onlyvisible --class orlune 2>/dev/null; }
+# Every wait below is on the X server's events or the program's end, and
+# bounded: the steps of a slow machine, never a hang.
+await() { python3 "$here/await_window.py" "$@"; }
 # Waits for the main window of the program just started and gives it a known
-# place and size; prints its id.
+# place and size; prints its id. The program takes the events that follow
+# in their order, so what is sent next lands in the window as it is now.
 main_window() {
-  tries=0
-  while :; do
-    kill -0 "$program" 2>/dev/null || fail "the program ended before its window showed"
-    w=$(windows | head -n 1)
-    [ -n "$w" ] && break
-    [ $tries -lt 600 ] || fail "no window within 60 s"
-    tries=$((tries + 1)); sleep 0.1
-  done
+  w=$(await 60) || fail "$step: no window within 60 s"
   xdotool windowmove --sync "$w" 0 0 windowsize --sync "$w" 900 650
-  sleep 0.5
   echo "$w"
 }
-# Waits for a message box over main window $1 and prints "ID KIND".
+# Waits for a message box over main window $1, painted, and prints "ID KIND".
 next_dialog() {
-  tries=0
-  while [ $tries -lt 300 ]; do
-    kill -0 "$program" 2>/dev/null || fail "the program ended while a message was awaited"
-    d=$(windows | grep -vx "$1" | tail -n 1)
-    if [ -n "$d" ]; then
-      kind=$(xwd -silent -id "$d" 2>/dev/null | python3 "$here/dialog_kind.py")
-      [ "$kind" != blank ] && { echo "$d $kind"; return 0; }
-    fi
-    tries=$((tries + 1)); sleep 0.1
-  done
-  fail "$step: no message within 30 s"
+  await 30 --kind --not "$1" || fail "$step: no message within 30 s"
 }
 shots=0
 shoot() { [ -n "${ORLUNE_TEST_SHOTS:-}" ] && xwd -silent -id "$1" >"$ORLUNE_TEST_SHOTS/$2.xwd"; return 0; }
@@ -103,7 +88,7 @@ shoot() { [ -n "${ORLUNE_TEST_SHOTS:-}" ] && xwd -silent -id "$1" >"$ORLUNE_TEST
 # manager to give it).
 keys() { w=$1; shift; xdotool windowfocus --sync "$w" key --delay 50 "$@"; }
 # Clicks at x, y inside window $1.
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 # Expects a message box of kind $2 over main window $1, answers it with
 # keys $3..., and waits until it is gone.
 answer() {
@@ -115,21 +100,20 @@ answer() {
   shots=$((shots + 1))
   shoot "$d" "$shots-$want"
   keys "$d" "$@"
-  tries=0
-  while windows | grep -qx "$d"; do
-    [ $tries -lt 100 ] || fail "$step: the message did not close"
-    tries=$((tries + 1)); sleep 0.1
-  done
+  await 10 --gone "$d" || fail "$step: the message did not close"
 }
 # Waits up to 20 s for the program to end.
 wait_for_end() {
-  tries=0
-  while kill -0 "$program" 2>/dev/null; do
-    [ $tries -lt 200 ] || fail "$step: the program did not end"
-    tries=$((tries + 1)); sleep 0.1
-  done
+  python3 "$here/await_end.py" "$program" 20 || fail "$step: the program did not end"
   wait "$program" 2>/dev/null
   program=
+}
+# Opens the File menu of main window $1 and, once it shows, ends the
+# program from it.
+quit_from_menu() {
+  keys "$1" alt+f
+  await 10 --not "$1" >/dev/null || fail "$step: the File menu did not open"
+  keys "$1" x
 }
 start() {
   "$@" >"$scratch/orlune.log" 2>&1 &
@@ -144,7 +128,7 @@ type_into_first_note_and_leave() {
 }
 # Ends the program from its menu, not storing what the editor holds.
 quit_without_storing() {
-  keys "$1" alt+f && sleep 0.3 && keys "$1" x
+  quit_from_menu "$1"
   answer "$1" question alt+n  # "save the modifications?"
   wait_for_end
 }
@@ -224,12 +208,9 @@ for target in /proc/self/status "$scratch/c/pipe" "$scratch/c/words.txt"; do
   (cd "$scratch/c" && exec "$prefix/bin/orlune" "$target") >"$scratch/orlune.log" 2>&1 &
   program=$!
   main=$(main_window) || exit 1
-  # A file that cannot be opened for writing is first offered read-only.
-  found=$(next_dialog "$main") || exit 1
-  set -- $found
-  [ "$2" = question ] && answer "$main" question Return
+  # Refused at once: no question offers to view it read-only first.
   answer "$main" error Return
-  keys "$main" alt+f && sleep 0.3 && keys "$main" x
+  quit_from_menu "$main"
   wait_for_end
   ls -lA --time-style=full-iso "$scratch/c" >"$scratch/c-after"
   cmp -s "$scratch/c-before" "$scratch/c-after" ||

@@ -24,6 +24,7 @@
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
 #include "support/fake_desktop.h"
+#include "support/wait_for.h"
 #include "support/widget_shots.h"
 
 namespace {
@@ -129,8 +130,8 @@ TEST_F(AttachmentOpenTest, ChangedCopiesAreStoredBackAndUntouchedOnesAreNot) {
     ASSERT_TRUE(WaitDialog(form) && WaitDialog(form)->isVisible());
     EXPECT_EQ(WaitDialog(form)->windowModality(), Qt::ApplicationModal);
 
-    // The program saves both files and ends a while later.
-    QTimer::singleShot(30, [&process, folder, f = &form] {
+    // The program saves both files and ends, while the window waits.
+    QTimer::singleShot(0, [&process, folder, f = &form] {
       // Closing the window (from the tray, say) waits for the end of the wait.
       EXPECT_TRUE(f->IsBusyOrAsking());
       bool canClose = true;
@@ -166,7 +167,7 @@ TEST_F(AttachmentOpenTest, ChangedCopiesAreStoredBackAndUntouchedOnesAreNot) {
   QString secondFolder;
   launcher_.onStart = [&](const TScriptedLauncher::Request& request, TScriptedProcess& process) {
     secondFolder = QFileInfo(request.target).absolutePath();
-    QTimer::singleShot(10, [p = &process] { p->Finish(); });
+    QTimer::singleShot(0, [p = &process] { p->Finish(); });  // taken by the wait's own loop
   };
   ASSERT_TRUE(form.TriggerCommand(form.Menu_OpenWithDefProgram));
   EXPECT_EQ(launcher_.requests.size(), 2u);
@@ -214,7 +215,7 @@ TEST_F(AttachmentOpenTest, StoppingTheWaitAReadOnlyDocumentAndAFailedStartStoreN
        false,
        [](TMainForm& form, TScriptedProcess& process) {
          process.Finish(true);
-         QTimer::singleShot(20, [f = &form] {
+         OnceTrue([f = &form] { return WaitDialog(*f) && WaitDialog(*f)->IsDoneForm(); }, [f = &form] {
            ASSERT_TRUE(WaitDialog(*f)->IsDoneForm());
            WaitDialog(*f)->CancelBtn->click();
          });
@@ -231,7 +232,9 @@ TEST_F(AttachmentOpenTest, StoppingTheWaitAReadOnlyDocumentAndAFailedStartStoreN
     for (int answer : c.answers) prompts_.AnswerMessageBox(answer);
     launcher_.onStart = [&](const TScriptedLauncher::Request& request, TScriptedProcess& process) {
       Change(request.target, "changed");
-      QTimer::singleShot(10, [f = &form, p = &process, then = c.then] { then(*f, *p); });
+      // Once the wait shows (a read-only document waits without a dialog).
+      OnceTrue([f = &form, readOnly = c.readOnly] { return readOnly || (WaitDialog(*f) && WaitDialog(*f)->isVisible()); },
+               [f = &form, p = &process, then = c.then] { then(*f, *p); });
     };
     form.Menu_OpenAttachmentsClick(nullptr);
     EXPECT_EQ(Stored(form, "a.txt"), "alpha");
@@ -251,7 +254,7 @@ TEST_F(AttachmentOpenTest, DoneEditingStoresBackWhatTheRunningProgramSaved) {
     // The handler passes the file to a running copy and returns; the user
     // edits on and says when done.
     process.Finish(true);
-    QTimer::singleShot(20, [&form, target = request.target] {
+    OnceTrue([&form] { return WaitDialog(form) && WaitDialog(form)->IsDoneForm(); }, [&form, target = request.target] {
       TDlgBox_WaitApp* dialog = WaitDialog(form);
       ASSERT_TRUE(dialog && dialog->IsDoneForm() && dialog->DoneBtn->isVisible());
       Change(target, "beta edited later");

@@ -21,6 +21,7 @@
 #include "platform/web_view.h"
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
+#include "support/wait_for.h"
 #include "support/widget_shots.h"
 
 namespace {
@@ -202,7 +203,7 @@ TEST_F(AttachmentViewsTest, ADoubleClickPicksTheViewByKind) {
   // Any other kind opens in its default program, which is waited for; neither
   // view changes.
   launcher_.onStart = [](const TScriptedLauncher::Request&, TScriptedProcess& process) {
-    QTimer::singleShot(10, [&process] { process.Finish(); });
+    QTimer::singleShot(0, [&process] { process.Finish(); });  // taken by the wait's own loop
   };
   Pick(form, "data.zip");
   form.ListView1DblClick(form.ListView1);
@@ -211,6 +212,14 @@ TEST_F(AttachmentViewsTest, ADoubleClickPicksTheViewByKind) {
   EXPECT_EQ(QFileInfo(launcher_.requests[0].target).fileName(), "data.zip");
   EXPECT_EQ(form.EditorFileName(), "notes.txt");
   EXPECT_FALSE(form.IsWebBrowserShown());
+}
+
+// Waits until the shown page's pictures are decoded and in their places.
+void PicturesIn(TMainForm& form) {
+  ASSERT_TRUE(form.WebBrowser());
+  EXPECT_TRUE(WaitFor([&] { return form.WebBrowser()->PendingPictures() == 0; }));
+  form.WebBrowser()->WaitForDecoding();
+  QCoreApplication::sendPostedEvents();
 }
 
 TEST_F(AttachmentViewsTest, TheMouseAndEnterReachTheDoubleClick) {
@@ -231,12 +240,12 @@ TEST_F(AttachmentViewsTest, TheMouseAndEnterReachTheDoubleClick) {
   QTest::keyClick(form.ListView1, Qt::Key_Return);
   EXPECT_TRUE(form.IsWebBrowserShown());
   EXPECT_TRUE(Shown(form).endsWith("/report.htm"));
-  QTest::qWait(50);
+  PicturesIn(form);
   EXPECT_TRUE(form.grab().save(ScreenshotPath("attachment_views_web_page.png")));
 
   Pick(form, "beach.png");
   QTest::keyClick(form.ListView1, Qt::Key_Return);
-  QTest::qWait(50);
+  PicturesIn(form);
   EXPECT_TRUE(form.grab().save(ScreenshotPath("attachment_views_album_page.png")));
 }
 

@@ -141,7 +141,9 @@ TEST_F(ItemDisplayTest, AnotherItemChosenWhilePicturesAreDecodingShowsOnlyItsOwn
   form.SelectNode(form.MyTreeView1->topLevelItem(1));
   ASSERT_TRUE(form.IsWebBrowserShown());
   QTRY_COMPARE_WITH_TIMEOUT(form.WebBrowser()->PendingPictures(), 0, 10000);
-  QTest::qWait(50);  // a red picture still on its way would land now
+  // Every red picture decoded and delivered: none lands later.
+  form.WebBrowser()->WaitForDecoding();
+  QCoreApplication::sendPostedEvents();
   EXPECT_TRUE(form.grab().save(ScreenshotPath("item_display_pictures.png")));
   const QImage shot = form.WebBrowser()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(PixelsOf(shot, Qt::red), 0);
@@ -248,7 +250,11 @@ TEST_F(ItemDisplayTest, MissingFilesWebAddressesAndAFailingView) {
   WriteProgramFile("remote.html",
                    QString("<html><img src=\"http://127.0.0.1:%1/x.png\"></html>").arg(server.serverPort()).toUtf8());
   EXPECT_TRUE(form.NavigateWebBrowser(folder_ + "remote.html"));
-  QTest::qWait(50);
+  // The page is laid out and its pictures are in: a fetch would have begun.
+  form.WebBrowser()->WaitForDecoding();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(server.waitForNewConnection(0));
   EXPECT_FALSE(server.hasPendingConnections());
 }
 

@@ -6,6 +6,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/exception.h"
 #include "platform/scripted_launcher.h"
 #include "platform/scripted_prompts.h"
@@ -59,11 +61,18 @@ TEST(WinToolsTest, RunAndWaitWaitsForTheProgramOrTheCancelFlag) {
 
   TScriptedLauncher fake;
   TScopedLauncher installed(fake);
-  QTimer::singleShot(20, [&] { fake.processes.at(0)->Finish(); });
+  // What the program does, it does once the waiting has begun: the events
+  // posted at its start are taken by the wait's own loop.
+  std::function<void(TScriptedProcess&)> whileWaiting;
+  fake.onStart = [&](const TScriptedLauncher::Request&, TScriptedProcess& process) {
+    QTimer::singleShot(0, [&process, act = whileWaiting] { act(process); });
+  };
+  whileWaiting = [](TScriptedProcess& process) { process.Finish(); };
   EXPECT_TRUE(RunAndWait("", "/docs/a b.txt", "open", nullptr, nullptr));
   bool cancel = false;
-  QTimer::singleShot(20, [&] { cancel = true; });
+  whileWaiting = [&](TScriptedProcess&) { cancel = true; };
   EXPECT_FALSE(RunAndWait("editor", "/docs/-n.txt", "open", &cancel, nullptr));
+  EXPECT_TRUE(cancel) << "the wait ended before it was cancelled";
   ASSERT_EQ(fake.requests.size(), 2u);
   EXPECT_EQ(fake.requests[0].kind, TScriptedLauncher::Request::Document);
   EXPECT_EQ(fake.requests[0].target, "/docs/a b.txt");

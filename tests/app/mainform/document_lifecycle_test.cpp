@@ -178,10 +178,16 @@ TEST_F(DocumentLifecycleTest, TheReopenMenuShowsTheDocumentsOpenedThisSession) {
   TQtPromptService desktop;
   TScopedPromptService onDesktop(desktop);
   QStringList shown;
-  QTimer::singleShot(100, [&] {
+  // Looked at once the menu shows, from inside its own loop.
+  QTimer look;
+  look.setInterval(5);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (!form.PopMenu_File->isVisible()) return;
+    look.stop();
     for (QAction* item : form.PopMenu_Reopen->actions()) shown << item->text();
     form.PopMenu_File->close();
   });
+  look.start();
   form.show();
   form.PopupMenuBarButton(0);
   EXPECT_EQ(shown, (QStringList{"&0. " + QString::fromStdString(second), "&1. " + QString::fromStdString(first)}));

@@ -8,13 +8,13 @@
 #include <unistd.h>
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -185,22 +185,52 @@ TEST_F(NonRegularFileOpenTest, APipeOnTheCommandLineIsNamed) {
 
 // ---- the built program ----
 
-// The program's main thread waits in the event loop (a message is shown, or
-// a document is open), within the deadline.
-bool WaitsForEvents(qint64 pid, int deadlineMs) {
-  QElapsedTimer timer;
-  timer.start();
-  const QString wchan = QString("/proc/%1/wchan").arg(pid);
-  int steady = 0;
-  while (timer.elapsed() < deadlineMs) {
-    QFile f(wchan);
-    const bool polling = f.open(QIODevice::ReadOnly) && f.readAll().contains("poll");
-    // A few looks in a row: start-up polls briefly before it opens anything.
-    steady = polling ? steady + 1 : 0;
-    if (steady >= 10) return true;
-    QThread::msleep(100);
+// An X server of the test's own, where the program shows its windows as for
+// a user; it picks a free display and names it on its output.
+class TXServer {
+ public:
+  TXServer() {
+    server_.setProgram("Xvfb");
+    server_.setArguments({"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x900x24"});
+    server_.setProcessChannelMode(QProcess::SeparateChannels);
+    server_.setStandardErrorFile(QProcess::nullDevice());
+    server_.start();
+    if (!server_.waitForStarted(10000)) return;
+    const QDeadlineTimer deadline(60000);
+    while (!server_.canReadLine() && server_.state() == QProcess::Running && !deadline.hasExpired())
+      server_.waitForReadyRead(int(deadline.remainingTime()));
+    const QByteArray number = server_.readLine().trimmed();
+    if (!number.isEmpty()) display = ":" + QString::fromLatin1(number);
   }
-  return false;
+  ~TXServer() {
+    server_.kill();
+    server_.waitForFinished(10000);
+  }
+  QString display;  // empty when the server did not start
+
+ private:
+  QProcess server_;
+};
+
+// Runs the window waiter of the install tests on display; its output, or ""
+// when the windows did not show within its bound.
+QString AwaitWindows(const QString& display, const QStringList& arguments) {
+  QProcess waiter;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display);
+  waiter.setProcessEnvironment(env);
+  waiter.start("python3", QStringList{ORLUNE_SOURCE_DIR "/tests/install/await_window.py", "30"} + arguments);
+  if (!waiter.waitForFinished(60000) || waiter.exitCode() != 0) return QString();
+  return QString::fromLatin1(waiter.readAllStandardOutput()).trimmed();
+}
+
+// Waits until the program's main window shows with a message box over it;
+// the box's kind ("error", "question"...), or "" when none showed.
+QString ShownMessageKind(const QString& display) {
+  const QStringList windows = AwaitWindows(display, {"--count", "2"}).split('\n', Qt::SkipEmptyParts);
+  if (windows.size() != 2) return QString();
+  const QString told = AwaitWindows(display, {"--kind", "--not", windows[0]});
+  return told.section(' ', 1);
 }
 
 // Whether the process holds a descriptor on the file at path.
@@ -217,11 +247,16 @@ bool HoldsFile(qint64 pid, const std::string& path) {
 
 // The built program, started as a user starts it: a program folder of its
 // own (a copy of the program beside the library), its own settings and
-// temporary folders, offscreen. The message it shows waits for an answer;
-// the test looks at what the program holds and then ends it.
+// temporary folders, on an X server of the test's own. Once the message it
+// shows is on the screen, waiting for an answer, the test looks at what the
+// program holds and then ends it.
 TEST_F(NonRegularFileOpenTest, TheBuiltProgramNeitherBlocksOnAPipeNorOpensAProcFile) {
   const QString built = QStringLiteral(ORLUNE_PROGRAM_DIR "/orlune");
   if (!QFile::exists(built)) GTEST_SKIP() << "the program is not built";
+  for (const char* tool : {"Xvfb", "xwd", "python3"})
+    if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is missing";
+  TXServer x;
+  ASSERT_FALSE(x.display.isEmpty()) << "Xvfb did not start";
   QTemporaryDir scratch;
   ASSERT_TRUE(scratch.isValid());
   const QString programDir = scratch.filePath("program");
@@ -229,7 +264,10 @@ TEST_F(NonRegularFileOpenTest, TheBuiltProgramNeitherBlocksOnAPipeNorOpensAProcF
   ASSERT_TRUE(QFile::copy(built, programDir + "/orlune"));
   ASSERT_TRUE(QFile::link(QStringLiteral(ORLUNE_PROGRAM_DIR "/libdvk.so"), programDir + "/libdvk.so"));
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("DISPLAY", x.display);
+  env.remove("WAYLAND_DISPLAY");
+  env.remove("XAUTHORITY");
   env.insert("HOME", scratch.filePath("home"));
   env.insert("XDG_CONFIG_HOME", scratch.filePath("config"));
   env.insert("XDG_RUNTIME_DIR", scratch.filePath("runtime"));
@@ -253,8 +291,9 @@ TEST_F(NonRegularFileOpenTest, TheBuiltProgramNeitherBlocksOnAPipeNorOpensAProcF
     program.start(programDir + "/orlune", c.arguments);
     ASSERT_TRUE(program.waitForStarted(10000));
     const qint64 pid = program.processId();
-    const bool waits = WaitsForEvents(pid, 30000);
-    EXPECT_TRUE(waits) << "the program never reached its event loop";
+    const QString shown = ShownMessageKind(x.display);
+    const bool waits = shown == "error";
+    EXPECT_TRUE(waits) << "the program showed no error message but '" << shown.toStdString() << "'";
     const std::string file = c.file.empty() ? QString("/proc/%1/status").arg(pid).toStdString() : c.file;
     EXPECT_FALSE(HoldsFile(pid, file)) << "the file is open as a document";
     if (!c.file.empty()) {

@@ -92,7 +92,13 @@ class RandomSessionTest : public DocumentsTest, public ::testing::WithParamInter
   }
 
   // ---- the user's hands ----
-  void Settle() { QTest::qWait(2); }
+  // What the action queued is done: its posted events, the deletions it
+  // deferred and the timers it set to run at once.
+  void Settle() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
 
   QLineEdit* TitleEditor() {
     QApplication::processEvents();

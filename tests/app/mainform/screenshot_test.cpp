@@ -35,7 +35,7 @@ TEST_F(MainFormTest, EmptyMainWindowShowsEveryArea) {
   form->Panel_FoundList->show();
   form->Splitter3->setSizes({420, 90});
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-  QTest::qWait(50);
+  QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
   struct Area {
     const char* name;
@@ -62,7 +62,8 @@ TEST_F(MainFormTest, EmptyMainWindowShowsEveryArea) {
   form->PopMenu_Outline->setActiveAction(form->Menu_OutlineUtilities);
   QMenu* utilities = form->Menu_OutlineUtilities->menu();
   utilities->popup(form->PopMenu_Outline->geometry().topRight());
-  QTest::qWait(50);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form->PopMenu_Outline));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(utilities));
   EXPECT_TRUE(form->PopMenu_Outline->grab().save(ScreenshotPath("menu-outline.png")));
   EXPECT_TRUE(utilities->grab().save(ScreenshotPath("menu-outline-utilities.png")));
   utilities->close();

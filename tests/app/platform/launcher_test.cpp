@@ -1,6 +1,5 @@
 #include "platform/launcher.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QStandardPaths>
@@ -120,11 +119,10 @@ TEST(LauncherTest, WaitingEndsWithTheProgramOrWhenCancelled) {
   TProcessPtr sleeper = Launcher().Start("/bin/sleep", {"3"});
   ASSERT_TRUE(sleeper);
   bool cancel = false;
-  QTimer::singleShot(100, [&] { cancel = true; });
-  QElapsedTimer clock;
-  clock.start();
+  // Cancelled from inside the wait's own loop, as a dialog's button does.
+  QTimer::singleShot(0, [&] { cancel = true; });
   EXPECT_FALSE(sleeper->WaitForExit(&cancel));
-  EXPECT_LT(clock.elapsed(), 2000);
+  EXPECT_TRUE(cancel) << "the wait ended before it was cancelled";
   EXPECT_TRUE(sleeper->IsRunning());  // a cancel leaves the program running
 }
 
@@ -134,7 +132,8 @@ TEST(LauncherTest, ScriptedLauncherRecordsAndStartsNothing) {
   TProcessPtr p = Launcher().OpenDocument("/tmp/x.rtf");
   ASSERT_TRUE(p);
   EXPECT_TRUE(p->IsRunning());
-  QTimer::singleShot(20, [&] { fake.processes[0]->Finish(); });
+  // Ended from inside the wait's own loop.
+  QTimer::singleShot(0, [&] { fake.processes[0]->Finish(); });
   EXPECT_TRUE(p->WaitForExit(nullptr));
   EXPECT_TRUE(Launcher().OpenUrl(QUrl("https://example.org/")));
   EXPECT_FALSE(Launcher().OpenUrl(QUrl("file:///usr/bin/xterm")));

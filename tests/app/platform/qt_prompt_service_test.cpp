@@ -83,8 +83,7 @@ TEST(QtPromptServiceTest, ASaveDialogChecksTheNameBeforeAskingToReplaceIt) {
   QStringList checked;
   QStringList questions;
   int round = 0;
-  // The looks still pending when the test ends go with it, not into the
-  // next test's event loop.
+  // Owns every look that is still to come, so that none outlives the test.
   QObject looks;
   std::function<void()> act;
   act = [&] {
@@ -98,7 +97,7 @@ TEST(QtPromptServiceTest, ASaveDialogChecksTheNameBeforeAskingToReplaceIt) {
     }
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     if (!dialog) {
-      QTimer::singleShot(10, &looks, act);
+      QTimer::singleShot(10, &looks, act);  // until the dialog shows
       return;
     }
     if (++round > 5) return;  // the test has failed: leave the dialog open for the timeout

@@ -2,6 +2,7 @@
 // been decoded, nothing of an old page in a new one.
 #include "platform/web_view.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
@@ -16,7 +17,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -118,7 +118,9 @@ TEST_F(WebViewTest, ANewPageDropsThePicturesTheOldOneWaitedFor) {
     Shot();
     EXPECT_EQ(view_->PendingPictures(), 3);
     WaitForPictures();
-    QTest::qWait(30);  // late pictures of the red page, if any, would land now
+    // Every picture of the red page decoded, and delivered: none lands later.
+    view_->WaitForDecoding();
+    QCoreApplication::sendPostedEvents();
     const QImage shot = Shot();
     EXPECT_EQ(PixelsOf(shot, Qt::red), 0) << events;
     EXPECT_EQ(PixelsOf(shot, Qt::blue), 3 * 60 * 40) << events;
@@ -148,8 +150,10 @@ TEST_F(WebViewTest, AShownPagesPicturesAreFreedOnceTheWindowWaitsAndNeverShowOnT
   ASSERT_EQ(MakePage(dir_, "page", 3, Qt::blue), red);
   ASSERT_TRUE(view_->Navigate(red));
   EXPECT_EQ(PixelsOf(Shot(), Qt::red), 0) << "the new page is painted before the old pictures are freed";
+  // The window's loop runs until it has nothing to do and waits.
   QEventLoop idle;
-  QTimer::singleShot(20, &idle, &QEventLoop::quit);
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &idle,
+                   &QEventLoop::quit);
   idle.exec();
   EXPECT_TRUE(shown.isDetached()) << "nothing but this test holds the old page's picture";
   WaitForPictures();
@@ -161,8 +165,10 @@ TEST_F(WebViewTest, AShownPagesPicturesAreFreedOnceTheWindowWaitsAndNeverShowOnT
 TEST_F(WebViewTest, AViewClosedWhileDecodingLeavesNothingBehind) {
   ASSERT_TRUE(view_->Navigate(MakePage(dir_, "a", 12, Qt::red)));
   QApplication::processEvents();  // decoding has started
-  view_.reset();
-  QTest::qWait(50);  // nothing arrives at the view that is gone
+  view_.reset();  // waits for the pictures being decoded
+  // What they sent the view that is gone is dropped, not delivered.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
   SUCCEED();
 }
 

@@ -12,6 +12,7 @@
 
 #include "foundation/config_options.h"
 #include "platform/scripted_launcher.h"
+#include "support/wait_for.h"
 #include "support/widget_shots.h"
 #include "tools/about_box.h"
 #include "tools/help_commands.h"
@@ -103,13 +104,12 @@ TEST_F(HelpCommandsTest, AboutBoxShowsTheTitleAndItsLinksLightUpUnderTheMouse) {
   const QColor maroon(0x80, 0, 0), navy(0, 0, 0x80);
   for (QLabel* link : {about.Label_Email, about.Label_WebSite}) {
     SCOPED_TRACE(link->objectName().toStdString());
+    // The mouse's arrival and departure reach the label from the event loop.
     QCursor::setPos(link->mapToGlobal(link->rect().center()));
-    QTest::qWait(150);
-    EXPECT_EQ(link->palette().color(QPalette::WindowText), maroon);
+    EXPECT_TRUE(WaitFor([&] { return link->palette().color(QPalette::WindowText) == maroon; }));
     EXPECT_TRUE(link->font().underline());
     QCursor::setPos(about.mapToGlobal(QPoint(-50, -50)));
-    QTest::qWait(150);
-    EXPECT_EQ(link->palette().color(QPalette::WindowText), navy);
+    EXPECT_TRUE(WaitFor([&] { return link->palette().color(QPalette::WindowText) == navy; }));
     EXPECT_FALSE(link->font().underline());
   }
   // A click on a link opens it.
