@@ -21,6 +21,7 @@
 #include "foundation/disk_write_text.h"
 #include "foundation/dll_wrapper.h"
 #include "foundation/package_file_output.h"
+#include "mainform/document_file_dialogs.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
 #include "mainform/node_data.h"
@@ -91,8 +92,6 @@ std::string BusyText() {
       "The document cannot be changed while the program works on it.\nPlease wait until the work has finished.");
 }
 
-// The window's document filter in the form of the file dialogs.
-QString DocumentFilter() { return QtDialogFilter(QString::fromStdString(GetDocumentFileFilter())); }
 }  // namespace
 
 bool TMainForm::SetViewOnlyMode(bool on) { return session_.SetBusy(on); }
@@ -144,12 +143,8 @@ void TMainForm::Menu_NewDocClick(QObject* sender) {
   TMyString name(
       (std::string(ConfigOptions.application.title.c_str()) + "_" + std::to_string(NewDocumentCounter++)).c_str());
   MyTools::MakeValidFileName(name, "_");
-  TFileDialogRequest request;
-  request.title = "Create a new document";
-  request.folder = UiFromPath(FolderOf(ConfigOptions.PathHistory.Branch.c_str()));
-  request.fileName = QString::fromStdString(name.c_str());
-  request.filter = DocumentFilter();
-  request.defaultSuffix = "ozt";
+  const TFileDialogRequest request = NewDocumentFileRequest(
+      "Create a new document", ConfigOptions.PathHistory.Branch.c_str(), QString::fromStdString(name.c_str()));
   const QString chosen = Prompts().SaveFile(request);
   if (chosen.isEmpty()) return;
   const std::string path = PathFromUi(chosen);
@@ -188,7 +183,7 @@ void TMainForm::Menu_OpenDocClick(QObject* sender) {
   CheckNotBusy();
   // The dialog of this desktop has no read-only box: the window adds its own.
   QFileDialog dialog(this, "Open an existing document", UiFromPath(FolderOf(ConfigOptions.PathHistory.AppFile.c_str())),
-                     DocumentFilter());
+                     DocumentDialogFilter());
   dialog.setObjectName("OpenDialog1");
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -13,6 +13,7 @@
 #include "foundation/dll_wrapper.h"
 #include "foundation/package_file_output.h"
 #include "foundation/picked_file.h"
+#include "mainform/document_file_dialogs.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
 #include "mainform/tree_update_guard.h"
@@ -38,9 +39,6 @@ std::string FileNameOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-// The document filter in the form of the file dialogs.
-QString DocumentDialogFilter() { return QtDialogFilter(QString::fromStdString(GetDocumentFileFilter())); }
 
 // Shows the language text of key (a format with one %s) for path.
 void ShowFileMessage(const char* key, const char* format, const std::string& path) {
@@ -107,8 +105,8 @@ TDVK_DocWrapper::TDVK_DocWrapper(const std::string& fileName, bool readOnly, TDV
     document_ = dvk_->dvk_open(fileName.c_str(), readOnly, &AskPasswordCallback);
   ForgetAskedPassword();
   if (!document_) {
-    const std::string message =
-        "Can't load the " + std::string(ConfigOptions.application.title.c_str()) + " document '" + (shownName.empty() ? fileName : shownName) + "'";
+    const std::string message = "Can't load the " + std::string(ConfigOptions.application.title.c_str()) +
+                                " document '" + (shownName.empty() ? fileName : shownName) + "'";
     throw EMyLocaleException("", message.c_str(), "TDVK_DocWrapper::TDVK_DocWrapper()", "", "");
   }
 }
@@ -306,13 +304,9 @@ void ExportTreeBranchCommand(TMainForm& window) {
   if (!source) source = window.GetFirstNode();
   if (!source) return;
   TAutoTempState<bool> monitorOff(&window.ClipboardMonitorOn(), false);
-  TFileDialogRequest request;
-  request.title = "Export branch";
+  TFileDialogRequest request = NewDocumentFileRequest("Export branch", ConfigOptions.PathHistory.Branch.c_str(),
+                                                      QStringLiteral("branch_%1").arg(ExportCounter++));
   request.refuses = [&window](const QString& file) { return RefuseOpenDocumentTarget(window, PathFromUi(file)); };
-  request.folder = UiFromPath(FolderOf(ConfigOptions.PathHistory.Branch.c_str()));
-  request.fileName = QStringLiteral("branch_%1").arg(ExportCounter++);
-  request.filter = DocumentDialogFilter();
-  request.defaultSuffix = "ozt";
   const QString chosen = Prompts().SaveFile(request);
   if (chosen.isEmpty()) return;
   TWaitCursor wait;
@@ -328,12 +322,8 @@ void SaveMirrorCommand(TMainForm& window) {
   TMyString name(
       (std::string(ConfigOptions.application.title.c_str()) + "_" + std::to_string(MirrorCounter++)).c_str());
   MyTools::MakeValidFileName(name, "_");
-  TFileDialogRequest request;
-  request.title = "Save a copy";
-  request.folder = UiFromPath(FolderOf(ConfigOptions.PathHistory.AppFile.c_str()));
-  request.fileName = QString::fromUtf8(name.c_str());
-  request.filter = DocumentDialogFilter();
-  request.defaultSuffix = "ozt";
+  TFileDialogRequest request =
+      NewDocumentFileRequest("Save a copy", ConfigOptions.PathHistory.AppFile.c_str(), QString::fromUtf8(name.c_str()));
   request.refuses = [&window](const QString& file) { return RefuseOpenDocumentTarget(window, PathFromUi(file)); };
   const QString chosen = Prompts().SaveFile(request);
   if (chosen.isEmpty()) return;
