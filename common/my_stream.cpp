@@ -38,9 +38,8 @@ int TMyStream::read(void* buffer, int count) {
 int TMyStream::write(const void* buffer, int count) {
   lastError_ = 0;
   if (_write(buffer, count) < count) {
-    const TMyString params =
-        MyFormatText("CurStreamSize = %d\nWritingSize = %d\nStreamName = %s%s", GetSize(), count, GetName(),
-                     ErrorParams().c_str());
+    const TMyString params = MyFormatText("CurStreamSize = %d\nWritingSize = %d\nStreamName = %s%s", GetSize(), count,
+                                          GetName(), ErrorParams().c_str());
     throw EMyLocaleException("TMyStream.WriteErr", "Fails to write data to stream!", "TMyStream::write()",
                              params.c_str(), kTransferComment);
   }
@@ -51,9 +50,8 @@ int TMyStream::SetSize(int size) {
   lastError_ = 0;
   const int r = _SetSize(size);
   if (r < 0) {
-    const TMyString params =
-        MyFormatText("CurStreamSize = %d\nNewSize = %d\nStreamName = %s%s", GetSize(), size, GetName(),
-                     ErrorParams().c_str());
+    const TMyString params = MyFormatText("CurStreamSize = %d\nNewSize = %d\nStreamName = %s%s", GetSize(), size,
+                                          GetName(), ErrorParams().c_str());
     throw EMyLocaleException("TMyStream.SetSizeErr", "Fails to change stream size!", "TMyStream::SetSize()",
                              params.c_str(), "It's very possible the stream size expand out of disk/storage space.");
   }

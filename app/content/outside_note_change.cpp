@@ -13,17 +13,15 @@ TMainForm::TOutsideNoteChange TMainForm::CheckOutsideNoteChange(const std::strin
     return TOutsideNoteChange::kUnchanged;
   TAutoTempState<bool> monitorOff(&ClipboardMonitorOn(), false);
   const QString question =
-      QString::fromStdString(ConfigOptions.GetLangFormat(
-                                 "Prompt.OutsideFileChanged",
-                                 "' %s ' has changed since this note was shown: another window or program wrote "
-                                 "it.\n\nYes: replace it with this note; what was written there is lost.\n"
-                                 "No: keep the file and save this note into another file.\n"
-                                 "Cancel: keep the file; the note stays in the editor."))
+      QString::fromStdString(
+          ConfigOptions.GetLangFormat("Prompt.OutsideFileChanged",
+                                      "' %s ' has changed since this note was shown: another window or program wrote "
+                                      "it.\n\nYes: replace it with this note; what was written there is lost.\n"
+                                      "No: keep the file and save this note into another file.\n"
+                                      "Cancel: keep the file; the note stays in the editor."))
           .replace("%s", UiFromPath(target));
   switch (ShowAppMessageBox(question, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3)) {
-    case IDYES:
-      FOutsideWritesAllowed.insert(target);
-      return TOutsideNoteChange::kReplace;
+    case IDYES: FOutsideWritesAllowed.insert(target); return TOutsideNoteChange::kReplace;
     case IDNO:
       // A save cancelled or failed keeps the note in the editor.
       if (ExportEditorText(MyRichEdit1)) return TOutsideNoteChange::kSavedElsewhere;

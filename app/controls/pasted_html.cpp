@@ -148,8 +148,8 @@ TLeftOut LeftOutPicture(int position, const QTextImageFormat& image, const QUrl&
                        int(QTextFormat::ImageHeight), int(QTextFormat::ImageQuality)})
     f.clearProperty(property);
   const QString scheme = address.scheme().toLower();
-  const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-                   scheme == QLatin1String("ftp");
+  const bool web =
+      scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp");
   QString text = alt;
   if (text.isEmpty() && (web || scheme == QLatin1String("file") || address.isRelative()))
     text = address.toString(QUrl::PreferLocalFile).left(2048);
@@ -191,7 +191,8 @@ void FixPictures(QTextDocument& doc, const TPastedHtml& paste) {
         }
         continue;
       }
-      for (int k = 0; altsOfPicture && k < frag.length() && !altsOfPicture->isEmpty(); ++k) altsOfPicture->removeFirst();
+      for (int k = 0; altsOfPicture && k < frag.length() && !altsOfPicture->isEmpty(); ++k)
+        altsOfPicture->removeFirst();
       const QByteArray kind = PictureFormatOf(bytes);
       const int format = kind == "png" ? kPicturePng : (kind == "jpeg" || kind == "jpg") ? kPictureJpeg : 0;
       const QString name = "picture:" + QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -43,7 +43,9 @@ std::string UserFileReadFailureText(const std::string& path, const TUserFileRead
                                      {path, UserFileReadReason(error)});
 }
 
-std::string NotReadableFileText(const std::string& path) { return UserFileReadFailureText(path, CheckUserFile(path.c_str())); }
+std::string NotReadableFileText(const std::string& path) {
+  return UserFileReadFailureText(path, CheckUserFile(path.c_str()));
+}
 
 bool ReadPickedFile(const std::string& path, size_t limit, std::string* bytes) {
   const TUserFileReadError error = ReadUserFile(path.c_str(), limit, bytes);
@@ -68,12 +70,12 @@ void ReportSkippedFiles(const std::vector<std::string>& paths) {
     allNotRegular = allNotRegular && notRegular;
     lines.push_back(notRegular || !error.Failed() ? paths[i] : paths[i] + " (" + UserFileReadReason(error) + ")");
   }
-  std::string text = allNotRegular
-                         ? ConfigOptions.GetLangText("Prompt.SkippedNotRegularFiles",
-                                                     "These are not regular files (named pipes, devices, sockets or "
-                                                     "folders) and were left out:")
-                         : ConfigOptions.GetLangText("Prompt.SkippedUnreadFiles",
-                                                     "These files cannot be read and were left out:");
+  std::string text =
+      allNotRegular
+          ? ConfigOptions.GetLangText("Prompt.SkippedNotRegularFiles",
+                                      "These are not regular files (named pipes, devices, sockets or "
+                                      "folders) and were left out:")
+          : ConfigOptions.GetLangText("Prompt.SkippedUnreadFiles", "These files cannot be read and were left out:");
   for (const std::string& line : lines) text += "\n" + line;
   if (paths.size() > kListedSkipped)
     text += "\n" + ConfigOptions.GetLangFilled("Prompt.SkippedMore", "... and %s more",

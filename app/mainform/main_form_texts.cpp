@@ -321,9 +321,9 @@ bool TMainForm::SaveConfig() {
   GatherLayoutOptions();
   std::string why;
   if (!WriteConfigFile(GetConfigFilePath(ConfigOptions.programFolder, true), &why)) {
-    ShowAppMessageBox(why.empty() ? std::string("Fails to save configuration!")
-                                  : "Fails to save configuration!\n\n" + why,
-                      MB_OK | MB_ICONERROR);
+    ShowAppMessageBox(
+        why.empty() ? std::string("Fails to save configuration!") : "Fails to save configuration!\n\n" + why,
+        MB_OK | MB_ICONERROR);
     return false;
   }
   return true;

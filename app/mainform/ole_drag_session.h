@@ -21,7 +21,7 @@ struct TOleDragSession {
 
   TDragKind kind = TDragKind::Branch;
   std::string dragId;
-  std::string folder;              // the drag's own folder in the exchange folder
+  std::string folder;  // the drag's own folder in the exchange folder
   // This copy's claim on the folder, so that another copy starting does not
   // take it for a killed run's leftover.
   std::shared_ptr<TDragFolderHold> hold;

@@ -48,8 +48,7 @@ TLocalFileRead ReadLocalFileHead(const QString& path, qint64 size) {
   TUserFileReader reader;
   QByteArray bytes(qsizetype(std::max<qint64>(size, 0)), '\0');
   size_t got = 0;
-  if (reader.Open(QFile::encodeName(path).constData()))
-    reader.Read(bytes.data(), size_t(bytes.size()), &got);
+  if (reader.Open(QFile::encodeName(path).constData())) reader.Read(bytes.data(), size_t(bytes.size()), &got);
   const TUserFileReadError& error = reader.Error();
   read.size = reader.Size();
   read.err = error.err;
@@ -58,7 +57,7 @@ TLocalFileRead ReadLocalFileHead(const QString& path, qint64 size) {
     read.result = TLocalFileRead::kRead;
     read.bytes = bytes.left(qsizetype(got));
   } else {
-    read.result = error.kind == TUserFileReadError::kMissing ? TLocalFileRead::kMissing
+    read.result = error.kind == TUserFileReadError::kMissing  ? TLocalFileRead::kMissing
                   : error.kind == TUserFileReadError::kFailed ? TLocalFileRead::kFailed
                                                               : TLocalFileRead::kNotRegular;
   }

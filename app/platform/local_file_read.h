@@ -21,10 +21,10 @@ TLocalFileKind LocalFileKindOf(const QString& path);
 struct TLocalFileRead {
   enum TResult { kRead, kMissing, kNotRegular, kTooLarge, kFailed };
   TResult result = kFailed;
-  QByteArray bytes;  // the content, when read
-  qint64 size = 0;   // the file's size, when it is a regular file
-  int err = 0;          // the errno of the failed call, for kFailed
-  std::string reason;   // why it was not read, in a few plain words
+  QByteArray bytes;    // the content, when read
+  qint64 size = 0;     // the file's size, when it is a regular file
+  int err = 0;         // the errno of the failed call, for kFailed
+  std::string reason;  // why it was not read, in a few plain words
 };
 
 // The whole content of the regular file at path when it holds at most limit

@@ -52,8 +52,7 @@ std::optional<TDragFilesState> SendersWord(TMainForm& form, const TDragNotice& n
   // The file is there from the drag's start until the sender removes one it
   // could not write whole; its word may not fit on a full disk.
   struct stat st;
-  if (::lstat(file.c_str(), &st) != 0 && errno == ENOENT)
-    return TDragFilesState{false, BranchNotWrittenReason()};
+  if (::lstat(file.c_str(), &st) != 0 && errno == ENOENT) return TDragFilesState{false, BranchNotWrittenReason()};
   if (notice.processId > 0 && ::kill(pid_t(notice.processId), 0) != 0 && errno == ESRCH)
     return TDragFilesState{false, ConfigOptions.GetLangText("OleDragDrop.SenderEnded",
                                                             "the window it was dragged from ended before it had "
@@ -116,9 +115,7 @@ std::function<bool()> ProducedFilesReporter(TMainForm& form, const TDragNotice& 
     *answer = produce() ? 1 : 0;
     if (*answer == 0) {
       const std::optional<TDragFilesState> word = SendersWord(form, notice, file);
-      ShowNotArrived(file, word && !word->why.empty()
-                               ? word->why
-                               : BranchNotWrittenReason());
+      ShowNotArrived(file, word && !word->why.empty() ? word->why : BranchNotWrittenReason());
     }
     return *answer == 1;
   };

@@ -41,7 +41,8 @@ struct TRunGlyphs {
 
 std::vector<TRunGlyphs> GlyphsOf(const QTextLayout& layout, int from, int length) {
   std::vector<TRunGlyphs> out;
-  for (const QGlyphRun& run : layout.glyphRuns(from, length)) out.push_back({run.rawFont(), run.glyphIndexes(), run.isRightToLeft()});
+  for (const QGlyphRun& run : layout.glyphRuns(from, length))
+    out.push_back({run.rawFont(), run.glyphIndexes(), run.isRightToLeft()});
   return out;
 }
 

@@ -164,7 +164,8 @@ std::map<uint, int> ReadWidths(const QByteArray& cidFont) {
       ++i;
     } else if (i + 2 < tokens.size()) {
       const uint last = tokens[i + 1].toUInt();
-      for (uint code = first; code <= last && code - first <= 0xFFFF; ++code) widths[code] = int(tokens[i + 2].toDouble());
+      for (uint code = first; code <= last && code - first <= 0xFFFF; ++code)
+        widths[code] = int(tokens[i + 2].toDouble());
       i += 3;
     } else {
       break;
@@ -215,8 +216,8 @@ std::optional<QByteArray> MendedMap(const QByteArray& object, int number, const 
   }
   if (!changed) return std::nullopt;
   const QByteArray cmap = WriteCMap(map);
-  return QByteArray::number(number) + " 0 obj\n<< /Length " + QByteArray::number(cmap.size()) + " >>\nstream\n" +
-         cmap + "\nendstream\nendobj";
+  return QByteArray::number(number) + " 0 obj\n<< /Length " + QByteArray::number(cmap.size()) + " >>\nstream\n" + cmap +
+         "\nendstream\nendobj";
 }
 
 }  // namespace
@@ -226,8 +227,9 @@ bool RewriteToUnicodeMaps(QByteArray& pdf, const TGlyphTextSource& drawn) {
   if (!xref) return false;
   const std::vector<qsizetype>& offsets = xref->offsets;
   static const QRegularExpression fontDict(
-      QStringLiteral("/Subtype\\s*/Type0.*?/BaseFont\\s*/([^\\s/<>\\[\\]]+).*?/DescendantFonts\\s*\\[\\s*(\\d+)\\s+0\\s+R"
-                     "\\s*\\].*?/ToUnicode\\s+(\\d+)\\s+0\\s+R"),
+      QStringLiteral(
+          "/Subtype\\s*/Type0.*?/BaseFont\\s*/([^\\s/<>\\[\\]]+).*?/DescendantFonts\\s*\\[\\s*(\\d+)\\s+0\\s+R"
+          "\\s*\\].*?/ToUnicode\\s+(\\d+)\\s+0\\s+R"),
       QRegularExpression::DotMatchesEverythingOption);
   std::vector<TReplacement> replacements;
   std::vector<size_t> mapsSeen;

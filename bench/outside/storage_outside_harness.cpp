@@ -188,7 +188,8 @@ void DvkThreeLevels(const Dvk& dvk, const std::string& pkg) {
     for (int j = -1; j < 100; ++j)
       for (int k = -1; k < (j < 0 ? 0 : 100); ++k) {
         void* folder = dvk.getFolder(doc, ThreeLevelPath(i, j, k).c_str(), true);
-        const std::string hint = "Title of item " + std::to_string(i) + "." + std::to_string(j) + "." + std::to_string(k);
+        const std::string hint =
+            "Title of item " + std::to_string(i) + "." + std::to_string(j) + "." + std::to_string(k);
         if (!folder || !dvk.entrySetHint(folder, hint.c_str())) Fail("dvk_get_folder");
       }
   if (!dvk.save(doc)) Fail("dvk_save");
@@ -313,7 +314,8 @@ void SqliteThreeLevels(const std::string& path) {
         const int64_t parent = j < 0 ? 0 : k < 0 ? top : sub;
         if (j >= 0 && k < 0) sub = id;
         const std::string name = "item" + std::to_string(k >= 0 ? k : j >= 0 ? j : i);
-        const std::string hint = "Title of item " + std::to_string(i) + "." + std::to_string(j) + "." + std::to_string(k);
+        const std::string hint =
+            "Title of item " + std::to_string(i) + "." + std::to_string(j) + "." + std::to_string(k);
         sqlite3_bind_int64(entry, 1, id++);
         sqlite3_bind_int64(entry, 2, parent);
         sqlite3_bind_text(entry, 3, name.c_str(), -1, SQLITE_TRANSIENT);

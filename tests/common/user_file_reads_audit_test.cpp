@@ -19,16 +19,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // The ways to open a file for reading by its name.
-const std::regex kReadOpens(
-    R"(\bfopen\s*\()"
-    R"(|::open\s*\()"
-    R"(|\.open\s*\(\s*(QIODevice|QFile)::(ReadOnly|ReadWrite))"
-    R"(|\bstd::(i|)fstream\b)"
-    R"(|\bQImageReader\s*(\w+\s*)?\(\s*[a-z])"
-    R"(|\bQImageReader::imageFormat\s*\(\s*[a-z])"
-    R"(|\bTMyOpenRead(Write)?File\b)"
-    R"(|\b(QPixmap|QImage|QIcon|QMovie)\s*(\w+\s*)?\(\s*\w*(path|file|Path|File)\w*\s*[,)])"
-    R"(|\.load\s*\(\s*\w*(path|file|Path|File)\w*\s*[,)])");
+const std::regex kReadOpens(R"(\bfopen\s*\()"
+                            R"(|::open\s*\()"
+                            R"(|\.open\s*\(\s*(QIODevice|QFile)::(ReadOnly|ReadWrite))"
+                            R"(|\bstd::(i|)fstream\b)"
+                            R"(|\bQImageReader\s*(\w+\s*)?\(\s*[a-z])"
+                            R"(|\bQImageReader::imageFormat\s*\(\s*[a-z])"
+                            R"(|\bTMyOpenRead(Write)?File\b)"
+                            R"(|\b(QPixmap|QImage|QIcon|QMovie)\s*(\w+\s*)?\(\s*\w*(path|file|Path|File)\w*\s*[,)])"
+                            R"(|\.load\s*\(\s*\w*(path|file|Path|File)\w*\s*[,)])");
 // Opens that write or only name a folder are the writer's to audit.
 const std::regex kNotARead(R"(O_WRONLY|O_CREAT|O_DIRECTORY|fopen\(.*"w)");
 
@@ -117,8 +116,7 @@ TEST(UserFileReadsAudit, EveryOpenForReadingOutsideCommonGoesThroughTheReaderOrI
       std::ifstream in(entry.path());
       std::string line;
       for (int number = 1; std::getline(in, line); ++number) {
-        if (IsCommentLine(line) || !std::regex_search(line, kReadOpens) || std::regex_search(line, kNotARead))
-          continue;
+        if (IsCommentLine(line) || !std::regex_search(line, kReadOpens) || std::regex_search(line, kNotARead)) continue;
         bool listed = false;
         for (size_t i = 0; i < std::size(kAllowed); ++i) {
           if (file == kAllowed[i].file && line.find(kAllowed[i].snippet) != std::string::npos) {

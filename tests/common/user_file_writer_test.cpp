@@ -146,7 +146,8 @@ TEST(UserFileWriterTest, NothingIsMadeOnAKernelFileSystemEvenForAMoment) {
   int devErr = 0;
   const char* devFs = KernelFileSystemOf(std::string("/dev"), &devErr);
   ASSERT_STREQ(devFs ? devFs : "", "devtmpfs") << "this machine's /dev";
-  struct stat devBefore {}, devAfter {};
+  struct stat devBefore {
+  }, devAfter{};
   ASSERT_EQ(::stat("/dev", &devBefore), 0);
   const TUserFileError dev = Write("/dev/full.html", "x", TUserFileWriter::kMayCreate);
   ASSERT_EQ(::stat("/dev", &devAfter), 0);

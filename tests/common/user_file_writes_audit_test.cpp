@@ -42,14 +42,20 @@ TSource Blank(const std::string& text) {
     };
     switch (state) {
       case kCode:
-        if (c == '/' && next == '/') state = kLine, blank(true);
-        else if (c == '/' && next == '*') state = kBlock, blank(true);
-        else if (c == '"') state = kString;
-        else if (c == '\'' && !(i > 0 && std::isxdigit(static_cast<unsigned char>(text[i - 1])))) state = kChar;
+        if (c == '/' && next == '/')
+          state = kLine, blank(true);
+        else if (c == '/' && next == '*')
+          state = kBlock, blank(true);
+        else if (c == '"')
+          state = kString;
+        else if (c == '\'' && !(i > 0 && std::isxdigit(static_cast<unsigned char>(text[i - 1]))))
+          state = kChar;
         break;
       case kLine:
-        if (c == '\n') state = kCode;
-        else blank(true);
+        if (c == '\n')
+          state = kCode;
+        else
+          blank(true);
         break;
       case kBlock:
         blank(true);
@@ -131,7 +137,6 @@ bool OpensForWriting(const TSource& s, size_t at, const std::string& statement, 
   static const std::regex flags("\\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND)\\b");
   return NotAMember(s, at, statement, raw) && std::regex_search(statement, flags);
 }
-
 
 bool DeviceOpenForWriting(const TSource& s, size_t at, const std::string& statement, const std::string&) {
   static const std::regex modes("QIODevice::(WriteOnly|ReadWrite|Append|Truncate)");
@@ -346,8 +351,8 @@ TEST(UserFileWritesAuditTest, EveryWriteOfAFileOutsideTheWriterIsListedWithItsRe
     if (int(calls.size()) <= count) continue;
     std::string list;
     for (const THit* h : calls) list += "\n  " + h->file + ":" + std::to_string(h->line) + ": " + h->text;
-    ADD_FAILURE() << key.first << " has " << calls.size() << " call(s) of the kind '" << key.second << "', "
-                  << count << " allowed. Write users' files through TUserFileWriter, or list the call with "
+    ADD_FAILURE() << key.first << " has " << calls.size() << " call(s) of the kind '" << key.second << "', " << count
+                  << " allowed. Write users' files through TUserFileWriter, or list the call with "
                   << "its reason:" << list;
   }
   for (const TAllowed& a : kAllowed) {
@@ -386,12 +391,16 @@ TEST(UserFileWritesAuditTest, TheScanFindsEachKindOfWrite) {
   std::vector<std::string> kinds;
   for (const THit& h : Scan(root)) kinds.push_back(std::to_string(h.line) + " " + h.kind);
   fs::remove_all(root);
-  std::sort(kinds.begin(), kinds.end(), [](const std::string& a, const std::string& b) {
-    return std::stoi(a) < std::stoi(b);
-  });
-  const std::vector<std::string> expected = {
-      "2 rename",   "3 unlink",           "4 open for writing",        "6 fopen for writing",
-      "9 QIODevice open for writing", "13 truncate", "14 setOutputFileName", "17 file stream for writing"};
+  std::sort(kinds.begin(), kinds.end(),
+            [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); });
+  const std::vector<std::string> expected = {"2 rename",
+                                             "3 unlink",
+                                             "4 open for writing",
+                                             "6 fopen for writing",
+                                             "9 QIODevice open for writing",
+                                             "13 truncate",
+                                             "14 setOutputFileName",
+                                             "17 file stream for writing"};
   EXPECT_EQ(kinds, expected);
 }
 

@@ -171,7 +171,7 @@ void Reader::CloseGroup() {
   if (dest == Dest::FontTable && !owns && fontEntry_ >= 0) FinishFontEntry();  // {\f0 ... Arial;}
   if (dest == Dest::StyleSheet && !owns && depth == styleSheetDepth_ + 1) FinishStyleEntry();
   if (boxDepth_ != 0 && boxDepth_ == depth) EndTextBox();
-  skipChars_ = 0;                                                              // the end of a group ends a \u fallback
+  skipChars_ = 0;  // the end of a group ends a \u fallback
   if (pict_.active && pict_.depth == depth) FinishPicture();
   if (obj_.active && obj_.depth == depth) FinishObject();
   if (dest == Dest::Text && cur_.chr.field >= 0 && cur_.chr.field != stack_.back().chr.field && !cutOff_)

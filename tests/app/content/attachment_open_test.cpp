@@ -215,10 +215,11 @@ TEST_F(AttachmentOpenTest, StoppingTheWaitAReadOnlyDocumentAndAFailedStartStoreN
        false,
        [](TMainForm& form, TScriptedProcess& process) {
          process.Finish(true);
-         OnceTrue([f = &form] { return WaitDialog(*f) && WaitDialog(*f)->IsDoneForm(); }, [f = &form] {
-           ASSERT_TRUE(WaitDialog(*f)->IsDoneForm());
-           WaitDialog(*f)->CancelBtn->click();
-         });
+         OnceTrue([f = &form] { return WaitDialog(*f) && WaitDialog(*f)->IsDoneForm(); },
+                  [f = &form] {
+                    ASSERT_TRUE(WaitDialog(*f)->IsDoneForm());
+                    WaitDialog(*f)->CancelBtn->click();
+                  });
        },
        {IDYES}},
       {"read-only document", true, [](TMainForm&, TScriptedProcess& process) { process.Finish(); }, {}},
@@ -233,8 +234,9 @@ TEST_F(AttachmentOpenTest, StoppingTheWaitAReadOnlyDocumentAndAFailedStartStoreN
     launcher_.onStart = [&](const TScriptedLauncher::Request& request, TScriptedProcess& process) {
       Change(request.target, "changed");
       // Once the wait shows (a read-only document waits without a dialog).
-      OnceTrue([f = &form, readOnly = c.readOnly] { return readOnly || (WaitDialog(*f) && WaitDialog(*f)->isVisible()); },
-               [f = &form, p = &process, then = c.then] { then(*f, *p); });
+      OnceTrue(
+          [f = &form, readOnly = c.readOnly] { return readOnly || (WaitDialog(*f) && WaitDialog(*f)->isVisible()); },
+          [f = &form, p = &process, then = c.then] { then(*f, *p); });
     };
     form.Menu_OpenAttachmentsClick(nullptr);
     EXPECT_EQ(Stored(form, "a.txt"), "alpha");
@@ -254,12 +256,13 @@ TEST_F(AttachmentOpenTest, DoneEditingStoresBackWhatTheRunningProgramSaved) {
     // The handler passes the file to a running copy and returns; the user
     // edits on and says when done.
     process.Finish(true);
-    OnceTrue([&form] { return WaitDialog(form) && WaitDialog(form)->IsDoneForm(); }, [&form, target = request.target] {
-      TDlgBox_WaitApp* dialog = WaitDialog(form);
-      ASSERT_TRUE(dialog && dialog->IsDoneForm() && dialog->DoneBtn->isVisible());
-      Change(target, "beta edited later");
-      dialog->DoneBtn->click();
-    });
+    OnceTrue([&form] { return WaitDialog(form) && WaitDialog(form)->IsDoneForm(); },
+             [&form, target = request.target] {
+               TDlgBox_WaitApp* dialog = WaitDialog(form);
+               ASSERT_TRUE(dialog && dialog->IsDoneForm() && dialog->DoneBtn->isVisible());
+               Change(target, "beta edited later");
+               dialog->DoneBtn->click();
+             });
   };
   form.Menu_OpenAttachmentsClick(nullptr);
   EXPECT_EQ(Stored(form, "b.txt"), "beta edited later");

@@ -141,8 +141,9 @@ TEST_F(NotesStoreTest, AnOutsideNoteNeverGoesIntoAKernelFileOrOverAProtectionUna
   auto asked = typeAndLeave(0, {});
   EXPECT_TRUE(asked.empty()) << Joined(asked).toStdString();
   EXPECT_TRUE(form.SelectNode(form.MyTreeView1->topLevelItem(0)));
-  EXPECT_TRUE(form.HeldNoteLine().contains("' /proc/self/comm ' cannot be read: it lies on the kernel file system "
-                                           "'proc'"))
+  EXPECT_TRUE(
+      form.HeldNoteLine().contains("' /proc/self/comm ' cannot be read: it lies on the kernel file system "
+                                   "'proc'"))
       << form.HeldNoteLine().toStdString();
   EXPECT_EQ(Bytes(kernel), kernelBefore);
 

@@ -41,8 +41,8 @@ TEST_F(OutsideNoteChangeTest, AFileAnotherWindowWroteSinceTheNoteWasShownIsRepla
   const struct {
     const char* what;
     int answer;
-    bool left;           // B left the item
-    bool replaced;       // shared.txt holds B's note
+    bool left;            // B left the item
+    bool replaced;        // shared.txt holds B's note
     bool savedElsewhere;  // elsewhere.rtf holds B's note
   } cases[] = {
       {"replace it", IDYES, true, true, false},

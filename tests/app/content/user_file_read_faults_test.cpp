@@ -57,14 +57,23 @@ TEST_F(UserFileReadFaultsTest, EveryCommandThatReadsAPickedFileKeepsTheNoteAndNa
     std::function<void()> scriptAfter;   // answers after it
   };
   const Command commands[] = {
-      {"Utilities > Load from file, text", text, [&] { form.Menu_LoadTextFileClick(nullptr); }, {},
+      {"Utilities > Load from file, text",
+       text,
+       [&] { form.Menu_LoadTextFileClick(nullptr); },
+       {},
        [&] { prompts_.AnswerMessageBox(IDYES); }},
-      {"Utilities > Load from file, rich text", rich, [&] { form.Menu_LoadTextFileClick(nullptr); }, {},
+      {"Utilities > Load from file, rich text",
+       rich,
+       [&] { form.Menu_LoadTextFileClick(nullptr); },
+       {},
        [&] { prompts_.AnswerMessageBox(IDYES); }},
       {"Insert > Text file", text, [&] { form.Menu_EditorInsTextFileClick(nullptr); }, {}, {}},
       {"Insert > Picture", picture, [&] { form.Menu_InsObjClick(nullptr); }, {}, {}},
-      {"Import > Browser bookmarks", bookmarks, [&] { form.Menu_ImportBookmarksIEClick(nullptr); },
-       [&] { prompts_.AnswerMessageBox(IDYES); }, {}},
+      {"Import > Browser bookmarks",
+       bookmarks,
+       [&] { form.Menu_ImportBookmarksIEClick(nullptr); },
+       [&] { prompts_.AnswerMessageBox(IDYES); },
+       {}},
   };
   // What the command did when every read worked is put back.
   const auto undo = [&] {
@@ -88,8 +97,9 @@ TEST_F(UserFileReadFaultsTest, EveryCommandThatReadsAPickedFileKeepsTheNoteAndNa
     }
     prompts_.DropPending();
     EXPECT_GT(reads, 0) << "the file was not read through the reader";
-    EXPECT_NE(form.MyRichEdit1->WideGetText().toStdString() + std::to_string(form.MyTreeView1->topLevelItem(0)->childCount()),
-              "kept words0")
+    EXPECT_NE(
+        form.MyRichEdit1->WideGetText().toStdString() + std::to_string(form.MyTreeView1->topLevelItem(0)->childCount()),
+        "kept words0")
         << "the command did nothing with a file that reads";
     undo();
     for (int nth = 1; nth <= reads; ++nth) {
@@ -170,8 +180,9 @@ TEST_F(UserFileReadFaultsTest, AnOutsideNoteWhoseReadFailsIsHeldAndItsFileKept) 
     EXPECT_TRUE(form.SelectNode(form.GetFirstNode()));
     EXPECT_TRUE(FileFaults::Fired());
   }
-  EXPECT_TRUE(form.HeldNoteLine().contains(QString::fromStdString("' " + outside + " ' cannot be read: Input/output "
-                                                                                   "error.")))
+  EXPECT_TRUE(form.HeldNoteLine().contains(QString::fromStdString("' " + outside +
+                                                                  " ' cannot be read: Input/output "
+                                                                  "error.")))
       << form.HeldNoteLine().toStdString();
   EXPECT_TRUE(form.MyRichEdit1->isReadOnly());
   form.show();

@@ -196,8 +196,7 @@ TEST_F(FileShortcutsTest, WhatIsNoFileToReadIsLeftOutAndNamed) {
   TMainForm& form = Open([](TDocBuilder& doc) { doc.Item("0").Title("Top"); });
   const std::string top = form.GetNodePath(form.MyTreeView1->topLevelItem(0));
   prompts_.asked.clear();
-  prompts_
-      .AnswerFiles({QString::fromStdString(pipe), "/dev/null", QString::fromStdString(real), "/proc/self/mem"})
+  prompts_.AnswerFiles({QString::fromStdString(pipe), "/dev/null", QString::fromStdString(real), "/proc/self/mem"})
       .AnswerMessageBox(IDOK);
   ASSERT_TRUE(form.TriggerCommand(form.Menu_AddShortcuts));
   EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();

@@ -383,8 +383,8 @@ TEST_F(FolderExportTest, AFullDiskGivesOneMessageNamingWhatWasNotWritten) {
   const std::string top = disk.folder() + "/Top/";
   // Without a disk of its own, the cause is the one the size limit gives.
   const std::string cause = disk.mounted() ? " ' cannot be written: the disk is full." : " ' cannot be written: ";
-  const std::vector<std::string> files = {top + "_~_~_notes.rtf", top + "Plan",        top + "big.txt",
-                                          top + "plain.bin",      top + "link.url",    top + "Plan1/p.txt",
+  const std::vector<std::string> files = {top + "_~_~_notes.rtf",   top + "Plan",        top + "big.txt",
+                                          top + "plain.bin",        top + "link.url",    top + "Plan1/p.txt",
                                           top + "Plan2/Deep/d.txt", top + "Binned/b.txt"};
   EXPECT_EQ(lines.size(), 12) << prompts_.asked[1].text.toStdString();  // every file of the branch
   for (const std::string& file : files) {

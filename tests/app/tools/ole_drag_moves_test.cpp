@@ -449,8 +449,8 @@ TEST_F(OleDragTest, ABranchThatCouldNotBeWrittenWholeNeverArrivesAndTheSenderKee
     planned = QString::fromUtf8(data.data(kDragFilesMime)).trimmed();
     if (!disk.mounted()) limit = std::make_unique<TFileSizeLimit>(512 << 10);
     // Dropped with Shift: moved as a child of the receiver's item.
-    EXPECT_TRUE(receiver->DropFileTarget3Take(data, receiver->MyTreeView1->visualItemRect(target).center(),
-                                              Qt::ShiftModifier));
+    EXPECT_TRUE(
+        receiver->DropFileTarget3Take(data, receiver->MyTreeView1->visualItemRect(target).center(), Qt::ShiftModifier));
     QApplication::processEvents();
     limit.reset();
     return Qt::MoveAction;
@@ -471,7 +471,8 @@ TEST_F(OleDragTest, ABranchThatCouldNotBeWrittenWholeNeverArrivesAndTheSenderKee
   ASSERT_EQ(prompts_.asked.size(), 2u);
   EXPECT_TRUE(prompts_.asked[1].text.startsWith("The dragged branch ' " + planned + " ' did not arrive: "))
       << prompts_.asked[1].text.toStdString();
-  TFileEntry* kept = Dvk().dvk_get_file(sender.Document(), (sender.GetNodePath(Find("Big")) + "big.bin").c_str(), false);
+  TFileEntry* kept =
+      Dvk().dvk_get_file(sender.Document(), (sender.GetNodePath(Find("Big")) + "big.bin").c_str(), false);
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(Dvk().dvk_file_getsize(kept, false), int32_t(big.size()));
   EXPECT_FALSE(QFileInfo::exists(planned)) << "a branch file cut short is never offered";

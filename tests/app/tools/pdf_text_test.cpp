@@ -156,9 +156,11 @@ TEST_F(PdfTextMendTest, FootnoteTextsReadAsWritten) {
   const std::string path = folder_ + "footnote.ozt";
   {
     TDocBuilder doc(Dvk(), path);
-    doc.Item("00").Title("footnote").Notes(
-        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Noto Sans;}}\\f0\\fs24 Text{\\super\\chftn}"
-        "{\\footnote\\pard\\plain\\f0\\fs24{\\super\\chftn} Noted in the office files.}\\par }");
+    doc.Item("00")
+        .Title("footnote")
+        .Notes(
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Noto Sans;}}\\f0\\fs24 Text{\\super\\chftn}"
+            "{\\footnote\\pard\\plain\\f0\\fs24{\\super\\chftn} Noted in the office files.}\\par }");
     doc.Save();
   }
   OpenWith(path);
@@ -199,7 +201,8 @@ TEST(PdfGlyphTextTest, EachGlyphGivesTheCharactersItWasDrawnFor) {
 }
 
 TEST(PdfToUnicodeTest, MapsTakeTheDrawnTextAndTheFileStaysWhole) {
-  const QString file = QDir::temp().filePath(QStringLiteral("orlune-pdf-text-%1.pdf").arg(QCoreApplication::applicationPid()));
+  const QString file =
+      QDir::temp().filePath(QStringLiteral("orlune-pdf-text-%1.pdf").arg(QCoreApplication::applicationPid()));
   {
     QPdfWriter writer(file);
     QPainter painter(&writer);

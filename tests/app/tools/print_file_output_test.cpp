@@ -46,10 +46,10 @@ TEST_F(PrintFileOutputTest, AFullDiskKeepsTheOldFileAndSaysSo) {
   enum Way { kPrintDialog, kPrintTextCommand };
   struct Case {
     Way way;
-    bool oldFile;    // the name holds a file already
-    int freeBytes;   // left free on the disk; 0: full at once
+    bool oldFile;   // the name holds a file already
+    int freeBytes;  // left free on the disk; 0: full at once
   } cases[] = {
-      {kPrintDialog, true, 0},     {kPrintDialog, true, 8192},     {kPrintDialog, false, 0},
+      {kPrintDialog, true, 0},      {kPrintDialog, true, 8192},      {kPrintDialog, false, 0},
       {kPrintTextCommand, true, 0}, {kPrintTextCommand, true, 8192}, {kPrintTextCommand, false, 8192},
   };
   const std::string old = "%PDF old 16 byte";
@@ -67,14 +67,13 @@ TEST_F(PrintFileOutputTest, AFullDiskKeepsTheOldFileAndSaysSo) {
       if (c.freeBytes > 0) fs::resize_file(filler, fs::file_size(filler) - c.freeBytes);
     } else {
       // The first write fails, or the second after half its bytes.
-      full = std::make_unique<FileFaults::TScope>(c.freeBytes ? 2 : 1,
-                                                  FileFaults::kWrite | (c.freeBytes ? FileFaults::kTorn : 0u), true,
-                                                  file.c_str());
+      full = std::make_unique<FileFaults::TScope>(
+          c.freeBytes ? 2 : 1, FileFaults::kWrite | (c.freeBytes ? FileFaults::kTorn : 0u), true, file.c_str());
     }
     GlobalPrinter().setOutputFileName(QString::fromStdString(file));
     prompts_.asked.clear();
     if (c.way == kPrintDialog) {
-      prompts_.AnswerMessageBox(IDYES);                  // ready to print
+      prompts_.AnswerMessageBox(IDYES);                 // ready to print
       if (c.oldFile) prompts_.AnswerMessageBox(IDYES);  // replace it
       prompts_.AnswerMessageBox(IDOK);
       Dialog().Btn_Print->click();

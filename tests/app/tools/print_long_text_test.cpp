@@ -64,8 +64,8 @@ class PrintLongTextTest : public PrintTest {
   static QRectF TextRectPoints() {
     QPrinter& printer = GlobalPrinter();
     const auto& m = ConfigOptions.print.PageMargin;
-    const TPageRect rc = MarginsToPageRect(printer, {0, 0, printer.width(), printer.height()}, m.left, m.top,
-                                           m.right, m.bottom, false);
+    const TPageRect rc =
+        MarginsToPageRect(printer, {0, 0, printer.width(), printer.height()}, m.left, m.top, m.right, m.bottom, false);
     const QPointF origin = printer.pageRect(QPrinter::Point).topLeft();
     const double k = kPointsPerInch / printer.resolution();
     return QRectF(origin + QPointF(rc.left * k, rc.top * k), QSizeF(rc.Width() * k, rc.Height() * k));
@@ -119,7 +119,8 @@ TEST_F(PrintLongTextTest, EveryLineWrapsAtTheMarginAtAnyLength) {
       for (int w = 0; w < words_[size_t(p)]; ++w)
         if (!printed.contains(NoteWord(p, w))) fault("not on paper", NoteWord(p, w));
       const QRectF first = printed.value(NoteWord(p, 0)), last = printed.value(NoteWord(p, words_[size_t(p)] - 1));
-      if (p % 3 == 0 && std::abs(first.left() - text.left()) > slack) fault("left-aligned not at the margin", NoteWord(p, 0));
+      if (p % 3 == 0 && std::abs(first.left() - text.left()) > slack)
+        fault("left-aligned not at the margin", NoteWord(p, 0));
       if (p % 3 == 2 && std::abs(last.right() - text.right()) > 2 * slack)
         fault("right-aligned not at the margin", NoteWord(p, words_[size_t(p)] - 1));
     }
@@ -138,8 +139,7 @@ TEST_F(PrintLongTextTest, ThePreviewDrawsALongNoteAtThePageWidth) {
   EXPECT_TRUE(sheet.save(ScreenshotPath("print_long_preview_page2.png")));
   const int w = preview.PageSize().width(), h = preview.PageSize().height();
   const auto& mg = ConfigOptions.print.PageMargin;
-  const TPageRect m =
-      MarginsToPageRect(*preview.PaintBox1, {0, 0, w, h}, mg.left, mg.top, mg.right, mg.bottom, false);
+  const TPageRect m = MarginsToPageRect(*preview.PaintBox1, {0, 0, w, h}, mg.left, mg.top, mg.right, mg.bottom, false);
   // Rows of the text rectangle by where their ink ends: right-aligned
   // lines end at the right margin, the last lines of the other paragraphs
   // well before it.

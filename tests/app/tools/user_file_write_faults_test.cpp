@@ -134,8 +134,7 @@ TEST_F(UserFileWriteFaultsTest, EachCommandKeepsTheOldBytesAndNamesTheFileForEac
        },
        64 * 1024, true},
       {"New document", [](const std::string& folder) { return folder + "/new.ozt"; },
-       [](TMainForm& form, TFaultPrompts&, const std::string&) { form.Menu_NewDocClick(nullptr); },
-       0, true},
+       [](TMainForm& form, TFaultPrompts&, const std::string&) { form.Menu_NewDocClick(nullptr); }, 0, true},
   };
   const TFault faults[] = {TFault::kFullAtOnce, TFault::kFullPartWay, TFault::kWriteProtected, TFault::kKernelFile,
                            TFault::kOtherWindowsDocument};
@@ -148,8 +147,8 @@ TEST_F(UserFileWriteFaultsTest, EachCommandKeepsTheOldBytesAndNamesTheFileForEac
     for (const TFault fault : faults) {
       const bool full = fault == TFault::kFullAtOnce || fault == TFault::kFullPartWay;
       if (full && !disk.mounted()) continue;
-      if (fault == TFault::kFullPartWay && !command.room) continue;  // too small to fail part way
-      if (fault == TFault::kKernelFile && !command.chosen) continue;    // its file is never on one
+      if (fault == TFault::kFullPartWay && !command.room) continue;   // too small to fail part way
+      if (fault == TFault::kKernelFile && !command.chosen) continue;  // its file is never on one
       const std::string where = NameOf(fault) + std::string(" / ") + command.name;
       SCOPED_TRACE(where);
       ConfigOptions.SetDefaultOptions();

@@ -30,8 +30,11 @@ QString CorpusDir() { return QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/contro
 bool ConvertToHtml(const QString& soffice, const QString& profile, const QStringList& files, const QString& outDir) {
   QProcess p;
   QStringList args{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-                   QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("html"),
-                   QStringLiteral("--outdir"), outDir};
+                   QStringLiteral("--headless"),
+                   QStringLiteral("--convert-to"),
+                   QStringLiteral("html"),
+                   QStringLiteral("--outdir"),
+                   outDir};
   p.start(soffice, args + files);
   return p.waitForFinished(300000);
 }
@@ -75,7 +78,7 @@ TEST(RtfPeer, LibreOfficeShowsTextBoxesAndStyledTextOfOurStoredNotes) {
   const struct {
     const char* fixture;
     std::vector<std::pair<std::string, std::string>> looks;  // word, "size b i"
-    bool sameText;  // LibreOffice reads all of the original's text too
+    bool sameText;                                           // LibreOffice reads all of the original's text too
   } cases[] = {
       {"text_boxes_in_shapes.rtf", {{"Ada", "10 b"}, {"Analyst", "10 i"}, {"Engine", "9"}, {"recycled", "12"}}, true},
       {"text_box_drawing_object.rtf", {{"Return", "10 b"}, {"Quay", "10"}, {"drawing", "11"}, {"Body", "12"}}, true},
@@ -83,8 +86,13 @@ TEST(RtfPeer, LibreOfficeShowsTextBoxesAndStyledTextOfOurStoredNotes) {
       // classes that a reader of the page need not know: only our stored
       // note is looked at.
       {"styles_in_style_sheet.rtf",
-       {{"heading", "14 b"}, {"Eleven", "11"}, {"Ten", "10"}, {"stressed", "10 i"}, {"bold", "10 b"},
-        {"Subject:", "11 b"}, {"Own", "14"}},
+       {{"heading", "14 b"},
+        {"Eleven", "11"},
+        {"Ten", "10"},
+        {"stressed", "10 i"},
+        {"bold", "10 b"},
+        {"Subject:", "11 b"},
+        {"Own", "14"}},
        false},
   };
   QTemporaryDir dir;

@@ -31,8 +31,7 @@ std::string Look(const QTextDocument& doc, const char* word) {
   const QStringList families = f.fontFamilies().toStringList();
   return QString::number(f.fontPointSize()).toStdString() + " " +
          (families.isEmpty() ? std::string("-") : families.first().toStdString()) +
-         (f.fontWeight() == QFont::Bold ? " b" : "") + (f.fontItalic() ? " i" : "") +
-         (f.fontUnderline() ? " u" : "");
+         (f.fontWeight() == QFont::Bold ? " b" : "") + (f.fontItalic() ? " i" : "") + (f.fontUnderline() ? " u" : "");
 }
 
 TEST(RtfStyles, ParagraphsAndRunsTakeWhatTheirStylesGive) {
@@ -44,12 +43,11 @@ TEST(RtfStyles, ParagraphsAndRunsTakeWhatTheirStylesGive) {
     const char* word;
     std::string look;
   } cases[] = {
-      {"heading", "14 DejaVu Sans b"},  // \s16 on \s0
-      {"Eleven", "11 DejaVu Serif"},    // \s21: only the size differs from its base
-      {"Ten", "10 DejaVu Sans"},        // \s22 on \s21 on \s0
+      {"heading", "14 DejaVu Sans b"},   // \s16 on \s0
+      {"Eleven", "11 DejaVu Serif"},     // \s21: only the size differs from its base
+      {"Ten", "10 DejaVu Sans"},         // \s22 on \s21 on \s0
       {"stressed", "10 DejaVu Sans i"},  // \cs15 in a \s22 paragraph
-      {"bold", "10 DejaVu Sans b"},
-      {"Subject", "11 DejaVu Serif b u"},
+      {"bold", "10 DejaVu Sans b"},     {"Subject", "11 DejaVu Serif b u"},
       {"Click", "11 DejaVu Serif b u"},  // a field's placeholder in a \s23 paragraph
       {"Own", "14 DejaVu Serif"},        // the run's own size wins
   };
