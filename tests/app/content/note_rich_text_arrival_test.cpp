@@ -8,6 +8,7 @@
 #include "controls/wide_strings_rtf.h"
 #include "support/documents_fixture.h"
 #include "support/widget_shots.h"
+#include "support/rtf_corpus.h"
 
 namespace {
 
@@ -20,17 +21,12 @@ class NoteRichTextArrivalTest : public DocumentsTest {
   TMyRichEdit& Edit() { return *form_->MyRichEdit1; }
   QTreeWidgetItem* First() { return form_->MyTreeView1->topLevelItem(0); }
   QTreeWidgetItem* Second() { return form_->MyTreeView1->topLevelItem(1); }
-  static QByteArray Fixture(const char* name) {
-    QFile f(QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/corpus/") + QLatin1String(name));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    return f.readAll();
-  }
 };
 
 TEST_F(NoteRichTextArrivalTest, APastedLinkedPictureIsStoredOnceAtEveryStore) {
   TMainForm& form = OpenEmptyNote();
   auto* data = new QMimeData;
-  richedit_stream::PutRtf(data, Fixture("linked_picture_field.rtf"));
+  richedit_stream::PutRtf(data, RtfCorpusFixture("linked_picture_field.rtf"));
   QGuiApplication::clipboard()->setMimeData(data);
   form.Menu_EditorPasteClick(nullptr);
   // The pasted paragraph's mark ends it; the editor's own empty paragraph follows.
@@ -58,7 +54,7 @@ TEST_F(NoteRichTextArrivalTest, AFileWithBreaksAfterParagraphMarksLoadsWithoutIn
   {
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Fixture("par_before_section_breaks.rtf"));
+    f.write(RtfCorpusFixture("par_before_section_breaks.rtf"));
   }
   prompts_.AnswerFiles({file});
   form.Menu_LoadTextFileClick(nullptr);
@@ -72,7 +68,7 @@ TEST_F(NoteRichTextArrivalTest, AFileWithBreaksAfterParagraphMarksLoadsWithoutIn
 // A note whose text is all in text boxes (a business card): a key and
 // Backspace change nothing, and leaving the item stores the boxes' text.
 TEST_F(NoteRichTextArrivalTest, ANoteOfTextBoxesKeepsTheirTextWhenStoredAfterAKey) {
-  const QByteArray card = Fixture("text_boxes_in_shapes.rtf");
+  const QByteArray card = RtfCorpusFixture("text_boxes_in_shapes.rtf");
   const std::string path =
       MakeDocument("card.ozt", {{"0\\", "Card", card.toStdString()}, {"1\\", "Second", "other note"}});
   StartOnFirstItem(path);

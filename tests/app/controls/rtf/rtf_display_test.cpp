@@ -17,6 +17,7 @@
 
 #include "controls/my_rich_edit.h"
 #include "support/rich_edit_fixture.h"
+#include "support/rtf_corpus.h"
 
 namespace {
 
@@ -53,12 +54,6 @@ QImage Shot(TMyRichEdit& edit) {
   edit.clearFocus();  // the caret blinks
   QApplication::processEvents();
   return edit.viewport()->grab().toImage();
-}
-
-QByteArray Fixture(const char* name) {
-  QFile f(QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/corpus/") + QLatin1String(name));
-  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-  return f.readAll();
 }
 
 // The leftmost and rightmost inked columns of a band of the picture; -1, -1
@@ -120,7 +115,7 @@ TEST(RtfDisplay, RunsInFamiliesNotInstalledAreDrawnInOnesOfTheirKind) {
 // on the right; bold is written for other readers of right-to-left text.
 TEST(RtfDisplay, RightToLeftParagraphsKeepTheirDirectionSideAndNumbers) {
   EditorFixture first;
-  LoadNote(*first, Fixture("right_to_left.rtf"));
+  LoadNote(*first, RtfCorpusFixture("right_to_left.rtf"));
   const QImage shot = Shot(*first);
   ASSERT_TRUE(shot.save(QStringLiteral(ORLUNE_PROGRAM_DIR "/rtf_right_to_left.png")));
   QTextDocument* doc = first->document();

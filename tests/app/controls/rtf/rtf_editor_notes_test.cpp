@@ -13,16 +13,11 @@
 #include "controls/rich_text_properties.h"
 #include "support/rich_edit_fixture.h"
 #include "support/widget_shots.h"
+#include "support/rtf_corpus.h"
 
 using namespace richtext;
 
 namespace {
-
-QByteArray Fixture(const char* name) {
-  QFile f(QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/corpus/") + QLatin1String(name));
-  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-  return f.readAll();
-}
 
 QTextCharFormat FormatAt(TMyRichEdit& edit, int position) {
   QTextCursor c(edit.document());
@@ -35,7 +30,7 @@ QTextCharFormat FormatAt(TMyRichEdit& edit, int position) {
 // picture and a link to its address, and each store writes it once.
 TEST(RtfEditorNotes, ALinkedPictureShowsOnceAsALinkAndIsStoredOnce) {
   EditorFixture edit;
-  LoadNote(*edit, Fixture("linked_picture_field.rtf"));
+  LoadNote(*edit, RtfCorpusFixture("linked_picture_field.rtf"));
   EXPECT_EQ(edit->WideGetText(), QStringLiteral("Logo: \uFFFC end."));
   const QTextCharFormat picture = FormatAt(*edit, 6);
   ASSERT_TRUE(picture.isImageFormat());
@@ -74,7 +69,7 @@ TEST(RtfEditorNotes, ALinkedPictureShowsOnceAsALinkAndIsStoredOnce) {
 // the stream has stays.
 TEST(RtfEditorNotes, ABreakAfterAParagraphMarkAddsNoParagraph) {
   EditorFixture edit;
-  LoadNote(*edit, Fixture("par_before_section_breaks.rtf"));
+  LoadNote(*edit, RtfCorpusFixture("par_before_section_breaks.rtf"));
   const QString text = QStringLiteral("one\rtwo\rthree\rfour\r\rafter an empty one");
   EXPECT_EQ(edit->WideGetText(), text);
   const QByteArray stored = StoreNote(*edit);
@@ -89,7 +84,7 @@ TEST(RtfEditorNotes, ABreakAfterAParagraphMarkAddsNoParagraph) {
 // text of the note: it is copied, found and greyed, and the field is stored
 // as read; text typed beside it is the user's own.
 TEST(RtfEditorNotes, APlaceholdersTextIsTextAndItsFieldIsStoredAsRead) {
-  const QByteArray rtf = Fixture("fields_without_result.rtf");
+  const QByteArray rtf = RtfCorpusFixture("fields_without_result.rtf");
   const QByteArray field = "{\\field{\\*\\fldinst MACROBUTTON NoMacro [Click and type a name]}}";
   EditorFixture edit;
   LoadNote(*edit, rtf);
@@ -168,7 +163,7 @@ TEST(RtfEditorNotes, APlaceholderPastedBesideItselfIsStoredAsTwo) {
 // and 6 of a list that starts at 1, and is stored starting at 5.
 TEST(RtfEditorNotes, AListThatStartsAtFiveShowsFive) {
   EditorFixture edit;
-  LoadNote(*edit, Fixture("list_start_five.rtf"));
+  LoadNote(*edit, RtfCorpusFixture("list_start_five.rtf"));
   ASSERT_NE(edit->document()->begin().textList(), nullptr);
   const QByteArray counted =
       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\\pard{\\*\\pn\\pnlvlbody\\pnf0"

@@ -20,10 +20,10 @@
 
 #include "support/outside_tool.h"
 #include "support/rich_edit_fixture.h"
+#include "support/rtf_corpus.h"
 
 namespace {
 
-QString CorpusDir() { return QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/corpus"); }
 
 // Converts the files in one run; false when LibreOffice did not finish.
 // A file it cannot read gives no page.
@@ -103,7 +103,7 @@ TEST(RtfPeer, LibreOfficeShowsTextBoxesAndStyledTextOfOurStoredNotes) {
   QDir().mkpath(ours);
   QStringList originalFiles, ourFiles;
   for (const auto& c : cases) {
-    QFile in(CorpusDir() + QLatin1Char('/') + QLatin1String(c.fixture));
+    QFile in(RtfCorpusDir() + QLatin1Char('/') + QLatin1String(c.fixture));
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     EditorFixture edit;
     LoadNote(*edit, in.readAll());

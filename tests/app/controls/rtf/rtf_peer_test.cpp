@@ -19,6 +19,7 @@
 #include "support/outside_tool.h"
 #include "support/rich_edit_fixture.h"
 #include "flat_odt_looks.h"
+#include "support/rtf_corpus.h"
 
 namespace {
 
@@ -46,7 +47,6 @@ bool ConvertToText(const QString& soffice, const QString& profile, const QString
   return Convert(soffice, profile, files, outDir, QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral(".txt"));
 }
 
-QString CorpusDir() { return QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/corpus"); }
 
 QByteArray ReadAll(const QString& path) {
   QFile f(path);
@@ -159,7 +159,7 @@ TEST(RtfPeer, LibreOfficeReadsOurStoredCorpusNotesAsTheOriginals) {
   QDir().mkpath(ours);
   // Damaged fixtures (broken_*, fuzz_*) are for our reader alone: what
   // another reader makes of them is its own guess.
-  QStringList names = QDir(CorpusDir()).entryList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name);
+  QStringList names = QDir(RtfCorpusDir()).entryList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name);
   // A date or time field shows the moment of each conversion, so two
   // conversions need not agree on it.
   // Text boxes come back as one-cell rows, by design, where LibreOffice
@@ -174,18 +174,18 @@ TEST(RtfPeer, LibreOfficeReadsOurStoredCorpusNotesAsTheOriginals) {
   names.removeIf([&shownOtherwise](const QString& n) {
     return shownOtherwise.contains(n) || n.startsWith(QLatin1String("broken_")) ||
            n.startsWith(QLatin1String("fuzz_")) ||
-           QString::fromLatin1(ReadAll(CorpusDir() + QLatin1Char('/') + n))
+           QString::fromLatin1(ReadAll(RtfCorpusDir() + QLatin1Char('/') + n))
                .contains(QRegularExpression(QStringLiteral("fldinst[^}]*\\b(TIME|DATE)\\b")));
   });
   ASSERT_FALSE(names.isEmpty());
   QStringList originalFiles, ourFiles;
   for (const QString& name : names) {
     EditorFixture edit;
-    LoadNote(*edit, ReadAll(CorpusDir() + QLatin1Char('/') + name));
+    LoadNote(*edit, ReadAll(RtfCorpusDir() + QLatin1Char('/') + name));
     QFile out(ours + QLatin1Char('/') + name);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(StoreNote(*edit));
-    originalFiles << CorpusDir() + QLatin1Char('/') + name;
+    originalFiles << RtfCorpusDir() + QLatin1Char('/') + name;
     ourFiles << out.fileName();
   }
   const QString profile = dir.filePath(QStringLiteral("profile"));

@@ -11,16 +11,11 @@
 #include "controls/rich_text_properties.h"
 #include "controls/rtf/rtf_reader.h"
 #include "controls/rtf/rtf_writer.h"
+#include "support/rtf_corpus.h"
 
 using namespace richtext;
 
 namespace {
-
-QByteArray Fixture(const char* name) {
-  QFile f(QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/corpus/") + QLatin1String(name));
-  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-  return f.readAll();
-}
 
 // The paragraphs, each with "[row]" before a table row's text and "<pic>"
 // for a picture.
@@ -61,7 +56,7 @@ TEST(RtfShapes, TextBoxesShowAsRowsBeforeTheirAnchorsAndAreStored) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
     QTextDocument doc;
-    ASSERT_TRUE(rtf::LoadDocument(&doc, Fixture(c.fixture)));
+    ASSERT_TRUE(rtf::LoadDocument(&doc, RtfCorpusFixture(c.fixture)));
     EXPECT_EQ(Blocks(doc), c.blocks);
     // Stored and read again, the boxes' text is all there.
     QTextDocument again;
@@ -69,7 +64,7 @@ TEST(RtfShapes, TextBoxesShowAsRowsBeforeTheirAnchorsAndAreStored) {
     EXPECT_EQ(Blocks(again), c.blocks);
   }
   QTextDocument doc;
-  ASSERT_TRUE(rtf::LoadDocument(&doc, Fixture("text_boxes_in_shapes.rtf")));
+  ASSERT_TRUE(rtf::LoadDocument(&doc, RtfCorpusFixture("text_boxes_in_shapes.rtf")));
   EXPECT_TRUE(FormatAt(doc, QStringLiteral("Ada")).fontWeight() == QFont::Bold);
   EXPECT_TRUE(FormatAt(doc, QStringLiteral("Analyst")).fontItalic());
   EXPECT_EQ(FormatAt(doc, QStringLiteral("Engine")).fontPointSize(), 9.0);
@@ -77,7 +72,7 @@ TEST(RtfShapes, TextBoxesShowAsRowsBeforeTheirAnchorsAndAreStored) {
 }
 
 TEST(RtfShapes, OnlyWhatAShapeShowsIsRead) {
-  const QByteArray png = Fixture("text_boxes_in_shapes.rtf");
+  const QByteArray png = RtfCorpusFixture("text_boxes_in_shapes.rtf");
   const qsizetype at = png.indexOf("89504e47");
   const QByteArray hex = png.mid(at, png.indexOf('}', at) - at);
   const QByteArray pict = "{\\pict\\pngblip " + hex + "}";

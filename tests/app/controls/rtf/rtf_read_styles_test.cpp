@@ -10,16 +10,11 @@
 #include "controls/rich_text_properties.h"
 #include "controls/rtf/rtf_reader.h"
 #include "controls/rtf/rtf_writer.h"
+#include "support/rtf_corpus.h"
 
 using namespace richtext;
 
 namespace {
-
-QByteArray Fixture(const char* name) {
-  QFile f(QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/corpus/") + QLatin1String(name));
-  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-  return f.readAll();
-}
 
 // "size family b i u" of the word's first character.
 std::string Look(const QTextDocument& doc, const char* word) {
@@ -36,7 +31,7 @@ std::string Look(const QTextDocument& doc, const char* word) {
 
 TEST(RtfStyles, ParagraphsAndRunsTakeWhatTheirStylesGive) {
   QTextDocument doc;
-  ASSERT_TRUE(rtf::LoadDocument(&doc, Fixture("styles_in_style_sheet.rtf")));
+  ASSERT_TRUE(rtf::LoadDocument(&doc, RtfCorpusFixture("styles_in_style_sheet.rtf")));
   QTextDocument stored;
   ASSERT_TRUE(rtf::LoadDocument(&stored, rtf::WriteDocument(doc)));
   const struct {

@@ -12,15 +12,15 @@
 #include "controls/rich_text_properties.h"
 #include "controls/rtf/rtf_reader.h"
 #include "controls/rtf/rtf_writer.h"
+#include "support/rtf_corpus.h"
 
 using namespace richtext;
 
 namespace {
 
-QString CorpusDir() { return QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/corpus"); }
 
 QByteArray ReadFixture(const QString& name) {
-  QFile f(CorpusDir() + QLatin1Char('/') + name);
+  QFile f(RtfCorpusDir() + QLatin1Char('/') + name);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
   return f.readAll();
 }
@@ -40,7 +40,7 @@ QByteArray Save(const QByteArray& rtf) {
 }
 
 TEST(RtfCorpus, EveryFixtureLoadsAndSavingIsAFixedPoint) {
-  const QStringList files = QDir(CorpusDir()).entryList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name);
+  const QStringList files = QDir(RtfCorpusDir()).entryList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name);
   ASSERT_GE(files.size(), 20);
   for (const QString& name : files) {
     SCOPED_TRACE(name.toStdString());
