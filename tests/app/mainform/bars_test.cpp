@@ -19,6 +19,7 @@
 #include "forms/cool_bar.h"
 #include "forms/panel.h"
 #include "support/main_form_fixture.h"
+#include "support/wait_for.h"
 #include "support/widget_shots.h"
 #include "platform/message_box.h"
 #include "platform/qt_prompt_service.h"
@@ -39,32 +40,15 @@ class MainFormBarsTest : public MainFormTest {
   }
 };
 
-// Calls then() from inside whatever loop runs (an open menu's own) once
-// until() holds. After five seconds it calls then() all the same, so that the
-// checks it makes fail instead of the test waiting for good.
-void OnceTrue(QObject* owner, std::function<bool()> until, std::function<void()> then) {
-  auto* poll = new QTimer(owner);
-  poll->setInterval(5);
-  const QDeadlineTimer deadline(5000);
-  QObject::connect(poll, &QTimer::timeout, owner, [poll, until, then, deadline] {
-    if (!until() && !deadline.hasExpired()) return;
-    poll->stop();
-    poll->deleteLater();
-    then();
-  });
-  poll->start();
-}
-
 // Calls then() once the menu-bar tracking timer has ticked count more times:
 // what the bar does with the mouse or a key happens on those ticks.
 void AfterTicks(TMainForm* form, int count, std::function<void()> then) {
   auto ticks = std::make_shared<int>(0);
-  OnceTrue(
-      form, [ticks, count] { return *ticks >= count; },
-      [ticks, then] {
-        *ticks = -1000;  // the connection below stays; nothing calls then() twice
-        then();
-      });
+  OnceTrue([ticks, count] { return *ticks >= count; },
+           [ticks, then] {
+             *ticks = -1000;  // the connection below stays; nothing calls then() twice
+             then();
+           });
   QObject::connect(form->Timer1, &QTimer::timeout, form, [ticks] { ++*ticks; });
 }
 
@@ -73,16 +57,10 @@ bool MenuOpen(TMainForm* form) { return form->OpenMenuIndex() >= 0 && QApplicati
 // Calls then() from the open menu's own loop once a menu-bar menu is open;
 // gives up after five seconds, so that nothing waits for a menu that never came.
 void OnceMenuOpen(TMainForm* form, std::function<void()> then) {
-  OnceTrue(form, [form] { return MenuOpen(form); }, [form, then] {
-    if (MenuOpen(form)) then();
-  });
-}
-
-// Waits, within five seconds, until done() holds.
-bool WaitFor(const std::function<bool()>& done) {
-  const QDeadlineTimer deadline(5000);
-  while (!done() && !deadline.hasExpired()) QTest::qWait(5);
-  return done();
+  OnceTrue([form] { return MenuOpen(form); },
+           [form, then] {
+             if (MenuOpen(form)) then();
+           });
 }
 
 void CloseOpenMenus() {
@@ -101,15 +79,16 @@ TEST_F(MainFormBarsTest, MovingToAnotherMenuButtonSwitchesTheOpenMenu) {
   OnceMenuOpen(form.get(), [&] {
     openAtFirst = form->OpenMenuIndex();
     QCursor::setPos(overHelp);
-    OnceTrue(form.get(), [&] { return MenuOpen(form.get()) && form->OpenMenuIndex() != openAtFirst; }, [&] {
-      openAfterMove = form->OpenMenuIndex();
-      QCursor::setPos(overHelp + QPoint(1, 0));  // hovering the open one changes nothing
-      AfterTicks(form.get(), 5, [&] {
-        openAfterHover = form->OpenMenuIndex();
-        CloseOpenMenus();
-        done = true;
-      });
-    });
+    OnceTrue([&] { return MenuOpen(form.get()) && form->OpenMenuIndex() != openAtFirst; },
+             [&] {
+               openAfterMove = form->OpenMenuIndex();
+               QCursor::setPos(overHelp + QPoint(1, 0));  // hovering the open one changes nothing
+               AfterTicks(form.get(), 5, [&] {
+                 openAfterHover = form->OpenMenuIndex();
+                 CloseOpenMenus();
+                 done = true;
+               });
+             });
   });
   QCursor::setPos(form->ToolBtn_File->mapToGlobal(form->ToolBtn_File->rect().center()));
   form->ToolBtn_File->click();
@@ -142,7 +121,7 @@ TEST_F(MainFormBarsTest, LeftAndRightKeysGoToTheNeighbouringMenu) {
     }
     if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, Qt::Key(keys.front()));
     keys.erase(keys.begin());
-    OnceTrue(form.get(), [&, openNow] { return MenuOpen(form.get()) && form->OpenMenuIndex() != openNow; },
+    OnceTrue([&, openNow] { return MenuOpen(form.get()) && form->OpenMenuIndex() != openNow; },
              [&, keys] { pressInTurn(keys); });
   };
   // File -> Help (wraps) -> File -> Outline
@@ -194,15 +173,17 @@ TEST_F(MainFormBarsTest, TheReopenSubmenuShowsAgainAfterItWasOpenedEmpty) {
     OnceMenuOpen(form.get(), [&] {
       form->PopMenu_File->setActiveAction(form->Menu_Reopen);
       QTest::keyClick(form->PopMenu_File, Qt::Key_Right);
-      OnceTrue(form.get(), [&] { return form->PopMenu_Reopen->isVisible(); }, [&] {
-        if (form->PopMenu_Reopen->isVisible()) {
-          QStringList rows;
-          for (QAction* a : form->PopMenu_Reopen->actions()) rows << a->text() + (a->isEnabled() ? "" : " (off)");
-          shown = rows.join(';');
-        }
-        CloseOpenMenus();
-        done = true;
-      });
+      OnceTrue([&] { return form->PopMenu_Reopen->isVisible(); },
+               [&] {
+                 if (form->PopMenu_Reopen->isVisible()) {
+                   QStringList rows;
+                   for (QAction* a : form->PopMenu_Reopen->actions())
+                     rows << a->text() + (a->isEnabled() ? "" : " (off)");
+                   shown = rows.join(';');
+                 }
+                 CloseOpenMenus();
+                 done = true;
+               });
     });
     form->ToolBtn_File->click();
     EXPECT_TRUE(WaitFor([&] { return done && form->OpenMenuIndex() == -1; }));
@@ -342,7 +323,7 @@ void DragBand(QToolBar* band, const QPoint& by) {
 TEST_F(MainFormBarsTest, BarsComeBackWhereTheUserDraggedThem) {
   // A start, what the user does to the two bands, a restart; the bands
   // (the menu bar's, the main toolbar's) as the restart shows them.
-  auto run = [&](const std::function<void(TMainForm&, QToolBar* menu, QToolBar* tool)>& user,
+  auto run = [&](const std::function<void(TMainForm&, QToolBar * menu, QToolBar * tool)>& user,
                  const QString& shot) -> std::unique_ptr<TMainForm> {
     auto form = StartQuietly();
     form->resize(900, 600);
