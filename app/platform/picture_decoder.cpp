@@ -1,5 +1,6 @@
 #include "platform/picture_decoder.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QImageReader>
@@ -8,13 +9,32 @@
 #include <QThread>
 #include <algorithm>
 
+#include "platform/local_file_read.h"
+
 namespace {
 
 // A few threads keep up with a page and leave the machine to the window.
 constexpr int kMaxDecodingThreads = 4;
 
+// The header of most pictures is in their first bytes; a JPEG's size may
+// follow a large block of camera data, so a file whose head tells none is
+// read whole.
+constexpr qint64 kPictureHeadBytes = 64 * 1024;
+
+QSize SizeIn(QByteArray bytes) {
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  return QImageReader(&buffer).size();
+}
+
+// Read through the one reader of user files and decoded from its bytes: the
+// file that is read is the one that was checked.
 QImage Decode(const QString& path, const QSize& decodeSize) {
-  QImageReader reader(path);
+  TLocalFileRead read = ReadLocalFile(path, TPictureDecoder::kPictureFileLimit);
+  if (read.result != TLocalFileRead::kRead) return QImage();
+  QBuffer buffer(&read.bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
   if (decodeSize.isValid()) reader.setScaledSize(decodeSize);
   QImage picture = reader.read();
   // Converted here, so that making the window's pixmap of it copies nothing.
@@ -24,6 +44,15 @@ QImage Decode(const QString& path, const QSize& decodeSize) {
 }
 
 }  // namespace
+
+QSize TPictureDecoder::SizeOf(const QString& path) {
+  const TLocalFileRead head = ReadLocalFileHead(path, kPictureHeadBytes);
+  if (head.result != TLocalFileRead::kRead) return QSize();
+  const QSize size = SizeIn(head.bytes);
+  if (!size.isEmpty() || head.size <= head.bytes.size()) return size;
+  const TLocalFileRead whole = ReadLocalFile(path, kPictureFileLimit);
+  return whole.result == TLocalFileRead::kRead ? SizeIn(whole.bytes) : QSize();
+}
 
 TPictureDecoder::TPictureDecoder(TShown shown) : shown_(std::move(shown)) {
   pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, kMaxDecodingThreads));

@@ -19,6 +19,13 @@
 
 class TPictureDecoder : public QObject {
  public:
+  // The largest picture file read to be shown.
+  static constexpr qint64 kPictureFileLimit = qint64(256) << 20;
+  // A picture's size as its file's header tells it; empty where the file is
+  // no picture, or is not a regular file. The file is read as every shown
+  // file is, by the one reader of user files.
+  static QSize SizeOf(const QString& path);
+
   // Called on the window's thread with each decoded picture of the page; a
   // null picture when the file could not be decoded.
   using TShown = std::function<void(const QUrl& url, const QPixmap& picture)>;

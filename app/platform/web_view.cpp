@@ -262,10 +262,9 @@ QVariant TWebView::RequestPicture(const QUrl& name) {
   const QUrl url = Resolved(name);
   if (!url.isLocalFile()) return QVariant();
   const QString path = url.toLocalFile();
-  // A picture is read only from a regular file: a pipe would never answer.
-  if (LocalFileKindOf(path) != TLocalFileKind::kRegular) return QVariant();
-  // The header alone tells the size, which is all the layout needs.
-  const QSize size = QImageReader(path).size();
+  // The header alone tells the size, which is all the layout needs; only a
+  // regular file is read (a pipe would never answer).
+  const QSize size = TPictureDecoder::SizeOf(path);
   if (size.isEmpty()) return QVariant();
   return pictures_->Request(name, path, size, DecodeSize(url, size));
 }

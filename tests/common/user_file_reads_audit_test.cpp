@@ -70,6 +70,8 @@ const TAllowed kAllowed[] = {
     {"app/content/notes_store.cpp", "in.open(QIODevice::ReadOnly)", "a QBuffer over bytes the reader read"},
     {"app/controls/wide_strings.cpp", "in.open(QIODevice::ReadOnly)", "a QBuffer over bytes the reader read"},
     {"app/platform/local_file_read.cpp", "buffer.open(QIODevice::ReadOnly)", "a QBuffer over bytes the reader read"},
+    {"app/platform/picture_decoder.cpp", "buffer.open(QIODevice::ReadOnly)",
+     "a QBuffer over a picture's bytes the reader read"},
     {"app/controls/my_rich_edit.cpp", "buffer.open(QIODevice::ReadOnly)", "a QBuffer over rich text in memory"},
     // Documents: the library opens them itself, once, and checks what it
     // opened (a regular file, on no kernel file system); these only probe
@@ -93,10 +95,6 @@ const TAllowed kAllowed[] = {
     // imports it and checks the file it opens itself.
     {"app/tools/folder_import.cpp", "O_RDONLY | O_NONBLOCK | O_CLOEXEC",
      "a folder import's file: its size and times from the open descriptor"},
-    // The web view shows pictures named by a page; a picture that does not
-    // read shows as missing, and nothing it shows is stored.
-    {"app/platform/picture_decoder.cpp", "QImageReader reader(path)", "a web view picture, decoded for display only"},
-    {"app/platform/web_view.cpp", "QImageReader(path).size()", "a web view picture's size, for layout only"},
 };
 
 bool IsCommentLine(const std::string& line) {

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "common/my_file_stream.h"
 #include "support/scratch_dir.h"
 #include "support/widget_shots.h"
 
@@ -165,7 +166,7 @@ TEST_F(WebViewTest, AShownPagesPicturesAreFreedOnceTheWindowWaitsAndNeverShowOnT
 TEST_F(WebViewTest, AViewClosedWhileDecodingLeavesNothingBehind) {
   ASSERT_TRUE(view_->Navigate(MakePage(dir_, "a", 12, Qt::red)));
   QApplication::processEvents();  // decoding has started
-  view_.reset();  // waits for the pictures being decoded
+  view_.reset();                  // waits for the pictures being decoded
   // What they sent the view that is gone is dropped, not delivered.
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
@@ -191,8 +192,10 @@ TEST_F(WebViewTest, APictureThatCannotBeDecodedLooksLikeOneThatCannotBeRead) {
     buffer.open(QIODevice::WriteOnly);
     dot.save(&buffer, "PNG");
   }
-  WriteText(folder + "/index.htm", "<html><body><img src=\"whole.png\"><img src=\"cut.png\"><img src=\"none.png\">"
-                                   "<img src=\"data:image/png;base64," + inline_.toBase64() + "\"></body></html>");
+  WriteText(folder + "/index.htm",
+            "<html><body><img src=\"whole.png\"><img src=\"cut.png\"><img src=\"none.png\">"
+            "<img src=\"data:image/png;base64," +
+                inline_.toBase64() + "\"></body></html>");
   ASSERT_TRUE(view_->Navigate(folder + "/index.htm"));
   Shot();
   EXPECT_EQ(view_->PendingPictures(), 2) << "the whole picture and the cut one";
@@ -209,6 +212,33 @@ TEST_F(WebViewTest, APictureThatCannotBeDecodedLooksLikeOneThatCannotBeRead) {
   EXPECT_EQ(PixelsOf(shot, Qt::blue), 7 * 5);
   // The cut picture's place shrank to the broken look: no blank is left.
   EXPECT_LT(PixelsOf(shot, kStandIn), 120 * 90 / 10);
+}
+
+// A picture is read as every shown file is, once, through the one reader: a
+// read that fails after a good open shows the broken look, as a file that
+// does not open does, and nothing on a kernel file system is read at all.
+TEST_F(WebViewTest, APictureWhoseReadFailsLooksBrokenAndAKernelFileIsNotRead) {
+  const QString folder = QString::fromStdString(dir_.Path());
+  WritePicture(folder + "/fails.png", {120, 90}, Qt::red);
+  WritePicture(folder + "/reads.png", {60, 40}, Qt::green);
+  WriteText(folder + "/index.htm",
+            "<html><body><img src=\"fails.png\"><img src=\"reads.png\"><img src=\"/proc/self/status\"></body></html>");
+  const std::string failing = (folder + "/fails.png").toStdString();
+  FileFaults::TScope fault(1, FileFaults::kRead, false, failing.c_str());
+  ASSERT_TRUE(view_->Navigate(folder + "/index.htm"));
+  Shot();
+  WaitForPictures();
+  const QImage shot = Shot();
+  EXPECT_TRUE(FileFaults::Fired());
+  EXPECT_EQ(PixelsOf(shot, Qt::red), 0) << "a picture whose read failed was shown";
+  EXPECT_EQ(PixelsOf(shot, Qt::green), 60 * 40);
+  auto shown = [&](const QString& name) {
+    return view_->document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QPixmap>().toImage();
+  };
+  const QImage broken = shown("fails.png");
+  ASSERT_FALSE(broken.isNull());
+  EXPECT_LT(broken.width(), 120);
+  EXPECT_EQ(shown("/proc/self/status"), broken);
 }
 
 TEST_F(WebViewTest, ABlankStandInIsHeldByNobodyOnceItsPictureIsShown) {
