@@ -17,8 +17,30 @@
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
 #include "support/fixture_package.h"
+#include "support/wait_for.h"
 
 namespace {
+
+// Waits until a file written now gets a later modify time, to the
+// millisecond an entry keeps, than one written before the wait: the next
+// store then has a modify time of its own. File times follow the kernel's
+// coarse clock, so this is the state to wait on, not the wall clock.
+bool FileTimesMoveOn(const std::string& folder) {
+  const std::string probe = folder + "/clock-probe";
+  auto written = [&probe]() -> long long {
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    const bool ok = ::write(fd, "t", 1) == 1;
+    struct stat st {};
+    const bool known = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    return ok && known ? (long long)st.st_mtim.tv_sec * 1000 + st.st_mtim.tv_nsec / 1000000 : -1;
+  };
+  const long long before = written();
+  const bool moved = before >= 0 && WaitFor([&] { return written() > before; });
+  ::unlink(probe.c_str());
+  return moved;
+}
 
 class NotesStoreTest : public DocumentsTest {
  protected:
@@ -203,7 +225,7 @@ TEST_F(NotesStoreTest, AnAttachmentEditedInTheEditorKeepsItsProperties) {
   form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0));
   form.Menu_OpenWithEditorClick(nullptr);
   ASSERT_EQ(form.EditorFileName(), "words.txt");
-  QTest::qWait(20);  // a modify time of its own
+  ASSERT_TRUE(FileTimesMoveOn(folder_));
   form.MyRichEdit1->WideSetText("new words");
   form.MyRichEdit1->SetModified(true);
   ASSERT_TRUE(form.CommitNotes());
@@ -270,7 +292,7 @@ TEST_F(NotesStoreTest, AnAttachmentWithACaseTwinIsWrittenBackFromTheEditor) {
     form.ListView1->setCurrentItem(form.ListView1->topLevelItem(row));
     form.Menu_OpenWithEditorClick(nullptr);
     ASSERT_EQ(form.EditorFileName(), name.toStdString());
-    QTest::qWait(20);  // a modify time of its own
+    ASSERT_TRUE(FileTimesMoveOn(folder_));
     form.MyRichEdit1->WideSetText(text);
     form.MyRichEdit1->SetModified(true);
   };
