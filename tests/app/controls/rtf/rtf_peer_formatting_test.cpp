@@ -21,9 +21,9 @@
 #include "support/outside_tool.h"
 #include "support/rich_edit_fixture.h"
 #include "support/rtf_corpus.h"
+#include "support/peer_folders.h"
 
 namespace {
-
 
 // Converts the files in one run; false when LibreOffice did not finish.
 // A file it cannot read gives no page.
@@ -95,12 +95,10 @@ TEST(RtfPeer, LibreOfficeShowsTextBoxesAndStyledTextOfOurStoredNotes) {
         {"Own", "14"}},
        false},
   };
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString originals = dir.filePath(QStringLiteral("originals"));
-  const QString ours = dir.filePath(QStringLiteral("ours"));
-  QDir().mkpath(originals);
-  QDir().mkpath(ours);
+  const TPeerFolders folders;
+  ASSERT_TRUE(folders.Made());
+  const QString& originals = folders.originals;
+  const QString& ours = folders.ours;
   QStringList originalFiles, ourFiles;
   for (const auto& c : cases) {
     QFile in(RtfCorpusDir() + QLatin1Char('/') + QLatin1String(c.fixture));
@@ -113,7 +111,7 @@ TEST(RtfPeer, LibreOfficeShowsTextBoxesAndStyledTextOfOurStoredNotes) {
     originalFiles << in.fileName();
     ourFiles << out.fileName();
   }
-  const QString profile = dir.filePath(QStringLiteral("profile"));
+  const QString& profile = folders.profile;
   ASSERT_TRUE(ConvertToHtml(soffice, profile, originalFiles, originals));
   ASSERT_TRUE(ConvertToHtml(soffice, profile, ourFiles, ours));
   for (const auto& c : cases) {

@@ -20,6 +20,7 @@
 #include "support/rich_edit_fixture.h"
 #include "flat_odt_looks.h"
 #include "support/rtf_corpus.h"
+#include "support/peer_folders.h"
 
 namespace {
 
@@ -47,7 +48,6 @@ bool ConvertToText(const QString& soffice, const QString& profile, const QString
   return Convert(soffice, profile, files, outDir, QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral(".txt"));
 }
 
-
 QByteArray ReadAll(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -65,12 +65,10 @@ QString ReadText(const QString& path) {
 TEST(RtfPeer, LibreOfficeReadsOurFilesAsTheOriginals) {
   const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
   if (soffice.isEmpty()) SKIP_WITHOUT_OUTSIDE_TOOL("LibreOffice (soffice)");
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString originals = dir.filePath(QStringLiteral("originals"));
-  const QString ours = dir.filePath(QStringLiteral("ours"));
-  QDir().mkpath(originals);
-  QDir().mkpath(ours);
+  const TPeerFolders folders;
+  ASSERT_TRUE(folders.Made());
+  const QString& originals = folders.originals;
+  const QString& ours = folders.ours;
   const QStringList names = QDir(WritersDir()).entryList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name);
   ASSERT_FALSE(names.isEmpty());
   QStringList originalFiles, ourFiles;
@@ -85,7 +83,7 @@ TEST(RtfPeer, LibreOfficeReadsOurFilesAsTheOriginals) {
     originalFiles << WritersDir() + QLatin1Char('/') + name;
     ourFiles << out.fileName();
   }
-  const QString profile = dir.filePath(QStringLiteral("profile"));
+  const QString& profile = folders.profile;
   ASSERT_TRUE(ConvertToText(soffice, profile, originalFiles, originals));
   ASSERT_TRUE(ConvertToText(soffice, profile, ourFiles, ours));
   for (const QString& name : names) {
@@ -151,12 +149,10 @@ TEST(RtfPeer, LibreOfficeShowsStoredRightToLeftBoldAndItalic) {
 TEST(RtfPeer, LibreOfficeReadsOurStoredCorpusNotesAsTheOriginals) {
   const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
   if (soffice.isEmpty()) SKIP_WITHOUT_OUTSIDE_TOOL("LibreOffice (soffice)");
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString originals = dir.filePath(QStringLiteral("originals"));
-  const QString ours = dir.filePath(QStringLiteral("ours"));
-  QDir().mkpath(originals);
-  QDir().mkpath(ours);
+  const TPeerFolders folders;
+  ASSERT_TRUE(folders.Made());
+  const QString& originals = folders.originals;
+  const QString& ours = folders.ours;
   // Damaged fixtures (broken_*, fuzz_*) are for our reader alone: what
   // another reader makes of them is its own guess.
   QStringList names = QDir(RtfCorpusDir()).entryList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name);
@@ -188,7 +184,7 @@ TEST(RtfPeer, LibreOfficeReadsOurStoredCorpusNotesAsTheOriginals) {
     originalFiles << RtfCorpusDir() + QLatin1Char('/') + name;
     ourFiles << out.fileName();
   }
-  const QString profile = dir.filePath(QStringLiteral("profile"));
+  const QString& profile = folders.profile;
   // A file LibreOffice does not open at all has nothing to compare.
   Convert(soffice, profile, originalFiles, originals, QStringLiteral("fodt"), QStringLiteral(".fodt"));
   Convert(soffice, profile, ourFiles, ours, QStringLiteral("fodt"), QStringLiteral(".fodt"));
