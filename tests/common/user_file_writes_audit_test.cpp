@@ -138,11 +138,28 @@ bool OpensForWriting(const TSource& s, size_t at, const std::string& statement, 
   return NotAMember(s, at, statement, raw) && std::regex_search(statement, flags);
 }
 
-bool DeviceOpenForWriting(const TSource& s, size_t at, const std::string& statement, const std::string&) {
+bool OpensDeviceForWriting(const std::string& statement) {
   static const std::regex modes("QIODevice::(WriteOnly|ReadWrite|Append|Truncate)");
-  if (!std::regex_search(statement, modes)) return false;
-  // A buffer in memory is no file.
-  return !Declares(s.code, "QBuffer", NameBefore(s.code, at));
+  return std::regex_search(statement, modes);
+}
+
+// A device's own open (open(...) inside a QIODevice of the program's), or a
+// device opened for writing that is not a buffer in memory.
+bool DeviceOpenForWriting(const TSource& s, size_t at, const std::string& statement, const std::string&) {
+  return OpensDeviceForWriting(statement) && !Declares(s.code, "QBuffer", NameBefore(s.code, at));
+}
+
+// A buffer in memory writes no file; each is still named, so that a file
+// taken for one shows in the list.
+bool BufferOpenForWriting(const TSource& s, size_t at, const std::string& statement, const std::string&) {
+  return OpensDeviceForWriting(statement) && Declares(s.code, "QBuffer", NameBefore(s.code, at));
+}
+
+bool OwnDeviceOpenForWriting(const TSource& s, size_t at, const std::string& statement, const std::string& raw) {
+  size_t i = at;
+  while (i > 0 && s.code[i - 1] == ' ') --i;
+  const bool member = i > 0 && (s.code[i - 1] == '.' || s.code[i - 1] == '>' || s.code[i - 1] == ':');
+  return !member && OpensDeviceForWriting(statement);
 }
 
 bool FileObjectCall(const TSource& s, size_t at, const std::string&, const std::string&) {
@@ -182,6 +199,8 @@ const std::vector<TRule>& Rules() {
     add("mkstemp", "mkdtemp", "\\bmkdtemp\\s*\\(", Always);
     add("open for writing", "open", "\\bopen(at)?\\s*\\(", OpensForWriting);
     add("QIODevice open for writing", ".open", "\\.open\\s*\\(", DeviceOpenForWriting);
+    add("QIODevice open for writing", "open", "\\bopen\\s*\\(", OwnDeviceOpenForWriting);
+    add("buffer in memory", ".open", "\\.open\\s*\\(", BufferOpenForWriting);
     add("setOutputFileName", "setOutputFileName", "\\bsetOutputFileName\\s*\\(", Always);
     add("unlink", "unlink", "\\bunlink(at)?\\s*\\(", Always);
     add("remove", "remove", "\\b(std::remove|::remove|remove|QFile::remove|std::filesystem::remove(_all)?)\\s*\\(",
@@ -317,6 +336,14 @@ const TAllowed kAllowed[] = {
     // Owned by the work going on elsewhere (the dragged files, print to file,
     // the editor's text files, the first start).
     {"app/tools/ole_drag.cpp", "unlink", 1, "a dragged file that could not be written whole"},
+    // Buffers in memory: no file, named so that a file taken for one shows.
+    {"app/content/editor_text_files.cpp", "buffer in memory", 1,
+     "the editor's text rendered before the writer writes it"},
+    {"app/content/notes_store.cpp", "buffer in memory", 1, "the editor's note rendered before it is stored"},
+    {"app/controls/my_rich_edit.cpp", "buffer in memory", 1, "rich text rendered for the clipboard"},
+    {"app/controls/rtf/rtf_write_fields_pictures.cpp", "buffer in memory", 1, "a picture encoded into the RTF"},
+    {"app/tools/print_file_output.cpp", "QIODevice open for writing", 1,
+     "the device Qt's PDF writer writes into opens itself; every byte goes to its TUserFileWriter"},
     {"app/tools/print_file_output.cpp", "file writer of Qt", 1,
      "Qt's PDF writer paints into a device on a TUserFileWriter, which keeps the first failed write"},
     {"app/tools/print_file_output.h", "file writer of Qt", 2, "that PDF writer's declaration and member"},
@@ -383,6 +410,8 @@ TEST(UserFileWritesAuditTest, TheScanFindsEachKindOfWrite) {
       "  // std::rename(in, a comment);\n"
       "  Show(\"Fails to rename(x) the file\");\n"
       "  TMyCreateFile made(p);\n"
+      "  open(QIODevice::WriteOnly);\n"
+      "  reader.open(QIODevice::ReadOnly);\n"
       "}\n";
   const fs::path root = fs::temp_directory_path() / ("orlune-audit-" + std::to_string(::getpid()));
   fs::create_directories(root / "app");
@@ -398,9 +427,11 @@ TEST(UserFileWritesAuditTest, TheScanFindsEachKindOfWrite) {
                                              "4 open for writing",
                                              "6 fopen for writing",
                                              "9 QIODevice open for writing",
+                                             "11 buffer in memory",
                                              "13 truncate",
                                              "14 setOutputFileName",
-                                             "17 file stream for writing"};
+                                             "17 file stream for writing",
+                                             "18 QIODevice open for writing"};
   EXPECT_EQ(kinds, expected);
 }
 
