@@ -228,17 +228,19 @@ void BM_PrintPdf(benchmark::State& state) {
   state.counters["pages"] = pages;
 }
 
-void BM_QtPrint(benchmark::State& state) {
-  auto dialog = OpenDialog(2000);
-  const std::string file = InBenchFolder("qt.pdf");
+// The floor: Qt printing the text the dialog composed, alone, into name.
+void TimeQtPrint(benchmark::State& state, TDlgBox_PageSetup& dialog, const char* name) {
+  const std::string file = InBenchFolder(name);
   QPrinter& printer = Printer600(file);
-  std::unique_ptr<QTextDocument> copy(dialog->GetPrintSourceWindow()->document()->clone());
+  std::unique_ptr<QTextDocument> copy(dialog.GetPrintSourceWindow()->document()->clone());
   for (auto _ : state) {
     std::unique_ptr<QTextDocument> doc(copy->clone());
     state.SetIterationTime(Seconds([&] { doc->print(&printer); }));
     std::remove(file.c_str());
   }
 }
+
+void BM_QtPrint(benchmark::State& state) { TimeQtPrint(state, *OpenDialog(2000), "qt.pdf"); }
 
 // A top item and 19 below it, each with a note of 25 paragraphs of some 185
 // characters: about 100,000 characters composed.
@@ -288,18 +290,7 @@ void BM_PrintBranch(benchmark::State& state) {
   state.counters["chars"] = dialog->GetPrintSourceWindow()->GetTextLen();
 }
 
-void BM_QtPrintBranch(benchmark::State& state) {
-  auto dialog = OpenBranchDialog();
-  const std::string file = InBenchFolder("qt_branch.pdf");
-  QPrinter& printer = Printer600(file);
-  std::unique_ptr<QTextDocument> copy(dialog->GetPrintSourceWindow()->document()->clone());
-  for (auto _ : state) {
-    std::unique_ptr<QTextDocument> doc(copy->clone());
-    state.SetIterationTime(Seconds([&] { doc->print(&printer); }));
-    std::remove(file.c_str());
-  }
-  state.counters["chars"] = copy->characterCount() - 1;
-}
+void BM_QtPrintBranch(benchmark::State& state) { TimeQtPrint(state, *OpenBranchDialog(), "qt_branch.pdf"); }
 
 void BM_Repaint(benchmark::State& state) {
   auto dialog = OpenDialog(int(state.range(0)));

@@ -99,8 +99,8 @@ class TDiskNames {
 // Exports to the target through the library, which writes it as every user's
 // file is written: a new name created exclusively, an existing file replaced
 // only once the new one is whole beside it, a link replaced, never followed.
-int32_t ExportFile(TDVK_DllWrapper& dvk, TStructStorageDocument* doc, const std::string& source,
-                   const std::string&, const std::string& target) {
+int32_t ExportFile(TDVK_DllWrapper& dvk, TStructStorageDocument* doc, const std::string& source, const std::string&,
+                   const std::string& target) {
   return dvk.dvk_export_file(doc, source.c_str(), target.c_str());
 }
 
@@ -213,33 +213,33 @@ class TFolderExport {
   // full disk each one fails, and a box for each would not end.
   void ReportNotWritten() {
     if (notWritten_.isEmpty()) return;
-    constexpr int kShown = 20;
-    QStringList lines = notWritten_.mid(0, kShown);
-    if (notWritten_.size() > kShown)
-      lines << QString::fromStdString(ConfigOptions.GetLangFilled("Prompt.PathsTooLongMore", "... and %s more",
-                                                                  {std::to_string(notWritten_.size() - kShown)}));
-    notWritten_.clear();
-    ShowAppMessageBox(ConfigOptions.GetLangQText("Prompt.ExportNotWritten",
-                                                 "These were not written; everything else was exported:") +
-                          "\n" + lines.join('\n'),
-                      MB_OK | MB_ICONSTOP);
+    ShowAppMessageBox(
+        ConfigOptions.GetLangQText("Prompt.ExportNotWritten", "These were not written; everything else was exported:") +
+            "\n" + TakeShownLines(notWritten_, 20),
+        MB_OK | MB_ICONSTOP);
+  }
+
+  // The first shown of lines, one a line, and how many more there are; the
+  // list is emptied.
+  static QString TakeShownLines(QStringList& lines, int shown) {
+    QStringList first = lines.mid(0, shown);
+    if (lines.size() > shown)
+      first << QString::fromStdString(ConfigOptions.GetLangFilled("Prompt.PathsTooLongMore", "... and %s more",
+                                                                  {std::to_string(lines.size() - shown)}));
+    lines.clear();
+    return first.join('\n');
   }
 
   // One message for everything whose disk path would pass the system's
   // limit: a deep outline would otherwise ask once per item.
   void ReportTooLong() {
     if (tooLong_.isEmpty()) return;
-    constexpr int kShown = 10;
-    QStringList lines = tooLong_.mid(0, kShown);
-    if (tooLong_.size() > kShown)
-      lines << QString::fromStdString(ConfigOptions.GetLangFilled("Prompt.PathsTooLongMore", "... and %s more",
-                                                                  {std::to_string(tooLong_.size() - kShown)}));
-    tooLong_.clear();
+    const QString lines = TakeShownLines(tooLong_, 10);
     ShowAppMessageBox(ConfigOptions.GetLangQText("Prompt.PathsTooLong",
                                                  "These were not exported because their paths on the disk would be "
                                                  "too long (the system allows 4095 bytes); everything else was "
                                                  "exported:") +
-                          "\n" + lines.join('\n'),
+                          "\n" + lines,
                       MB_OK | MB_ICONWARNING);
   }
 
@@ -254,8 +254,8 @@ class TFolderExport {
     const TDvkErrorRecord error = TDvkErrorRecord::Capture(dvk_);
     std::string line = window_.DiskFailureHeadline(error, target);
     if (line.empty())
-      line = ConfigOptions.GetLangFilled("Prompt.FileWriteFailed", "' %s ' cannot be written: ", {target}) +
-             error.message;
+      line =
+          ConfigOptions.GetLangFilled("Prompt.FileWriteFailed", "' %s ' cannot be written: ", {target}) + error.message;
     notWritten_ << QString::fromStdString(line);
   }
 
@@ -333,8 +333,8 @@ void ExportToWinFolderCommand(TMainForm& window) {
     if (answer != IDYES) return;
     if (!IsRealDirectory(start)) {  // a file, or a link that would lead elsewhere
       ShowAppMessageBox(StartFolderNotCreatedText(start, ConfigOptions.GetLangText("Prompt.NotAFolderInTheWay",
-                                                                                "something that is not a folder has "
-                                                                                "its name")),
+                                                                                   "something that is not a folder has "
+                                                                                   "its name")),
                         MB_OK | MB_ICONSTOP);
       return;
     }
