@@ -123,13 +123,6 @@ QPrinter& Printer600(const std::string& file) {
   return printer;
 }
 
-template <typename F>
-double Seconds(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 int CountPages(TDlgBox_PageSetup& dialog, QPrinter& printer) {
   return dialog.PrintOrRenderPages(printer, nullptr, {0, 0, printer.width(), printer.height()}, -1, -1, nullptr);
 }

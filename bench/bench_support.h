@@ -6,11 +6,20 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
 #include "common/my_string.h"
 #include "common/my_tools.h"
+
+// The seconds work takes, by the steady clock.
+template <typename Work>
+double Seconds(Work&& work) {
+  const auto began = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+}
 
 // A size or repeat count a run may override ("ORLUNE_SEARCH_SCALE=0.1").
 inline double EnvNumber(const char* name, double fallback) {

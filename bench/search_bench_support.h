@@ -41,13 +41,6 @@ inline std::string Words(std::mt19937& random, size_t size) {
   return text;
 }
 
-template <typename Work>
-double Seconds(Work&& work) {
-  const auto began = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-}
-
 // Each export goes to a new name of the folder the program reads back from,
 // removed once read, as the program's do: exporting onto a name that exists
 // waits for a disk write on ext4.

@@ -80,10 +80,7 @@ TMyCustomRichEdit::TPictureFile TMyCustomRichEdit::InsertPictureFromFile(const Q
   }
   QImage image;
   if (read.result != TLocalFileRead::kRead || !image.loadFromData(read.bytes)) return TPictureFile::kNotAPicture;
-  const QByteArray kind = PictureFormatOf(read.bytes);
-  int format = 0;
-  if (kind == "png") format = richtext::kPicturePng;
-  if (kind == "jpeg" || kind == "jpg") format = richtext::kPictureJpeg;
+  const int format = richtext::StoredPictureFormat(PictureFormatOf(read.bytes));
   return InsertPicture(image, format ? read.bytes : QByteArray(), format) ? TPictureFile::kInserted
                                                                           : TPictureFile::kNotAPicture;
 }

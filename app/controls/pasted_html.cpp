@@ -193,8 +193,7 @@ void FixPictures(QTextDocument& doc, const TPastedHtml& paste) {
       }
       for (int k = 0; altsOfPicture && k < frag.length() && !altsOfPicture->isEmpty(); ++k)
         altsOfPicture->removeFirst();
-      const QByteArray kind = PictureFormatOf(bytes);
-      const int format = kind == "png" ? kPicturePng : (kind == "jpeg" || kind == "jpg") ? kPictureJpeg : 0;
+      const int format = StoredPictureFormat(PictureFormatOf(bytes));
       const QString name = "picture:" + QUuid::createUuid().toString(QUuid::WithoutBraces);
       doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
       f.setName(name);

@@ -227,6 +227,12 @@ enum PictureFormat : int {
   kPictureJpeg = 2,
 };
 
+// The format a picture's bytes are kept in, by the kind of file they are
+// ("png", "jpeg", as PictureFormatOf tells it); 0 for any other kind.
+inline int StoredPictureFormat(const QByteArray& kind) {
+  return kind == "png" ? kPicturePng : (kind == "jpeg" || kind == "jpg") ? kPictureJpeg : 0;
+}
+
 // ---- Opaque objects ----------------------------------------------------------
 // Embedded or linked objects and pictures Qt cannot draw (metafiles, device
 // bitmaps) are one object character whose format keeps the whole stream

@@ -481,11 +481,6 @@ void TWideRichEditStrings::InFileFormat(const std::string& fileName, const std::
   streamFormat_ = saved;
 }
 
-void TWideRichEditStrings::LoadFromFile(const std::string& fileName) {
-  // The format by the name is taken where the bytes are loaded.
-  TWideStrings::LoadFromFile(fileName);
-}
-
 void TWideRichEditStrings::LoadFromFileBytes(const std::string& fileName, const QByteArray& bytes) {
   InFileFormat(fileName, [&] { TWideStrings::LoadFromFileBytes(fileName, bytes); });
 }

@@ -125,7 +125,6 @@ class TWideRichEditStrings : public TWideStrings {
   void Delete(int index) override;
   void WideInsert(int index, const QString& s) override;
   void AddStrings(const TWideStrings& strings) override;
-  void LoadFromFile(const std::string& fileName) override;
   void LoadFromFileBytes(const std::string& fileName, const QByteArray& bytes) override;
   void LoadFromStream(QIODevice& stream) override;
   void SaveToFile(const std::string& fileName) override;

@@ -92,8 +92,8 @@ bool IsWriteFailure(const std::string& identifier) {
   return identifier == "TMyStream.WriteErr" || identifier == "TMyStream.SetSizeErr" ||
          identifier == "TMyStream.FlushErr" || identifier == "TStructStorage.FATOutOfStorageCapacity" ||
          identifier == "TStructStorage.MirrorOutOfStorageCapacity" ||
-         identifier == "TLinearStorage.AppendOutOfStorageCapacity" ||
-         identifier == "TMyFileStream.WriteErr" || identifier == "TMyFileStream.FlushErr";
+         identifier == "TLinearStorage.AppendOutOfStorageCapacity" || identifier == "TMyFileStream.WriteErr" ||
+         identifier == "TMyFileStream.FlushErr";
 }
 
 std::string FolderOf(const std::string& path) {
@@ -173,8 +173,8 @@ std::string DocumentFailureText(TDocumentAction action, TDiskCause cause, const 
   }
   std::string text = action == TDocumentAction::kSave
                          ? Format("Prompt.SaveFailed", "Fails to save ' %s ': ", document)
-                         : ConfigOptions.GetLangFilled("Prompt.BackupFailed", "Fails to back up ' %s ' to ' %s ': ",
-                                                       {document, backup});
+                         : ConfigOptions.GetLangFilled("Prompt.BackupFailed",
+                                                       "Fails to back up ' %s ' to ' %s ': ", {document, backup});
   return text + reason + (cause == TDiskCause::kNone ? "" : ".");
 }
 
@@ -193,30 +193,21 @@ std::string DiskCauseText(TDiskCause cause, const std::string& libraryMessage, c
 
 std::string WrittenFileOf(const std::string& identifier, const std::string& parameters) {
   // The stream's name, or the file the storage or the mirror wrote.
-  static const char* const kWriteKeys[] = {"StreamName = ", "StorageName = ", "DvkFile = ", "DestFile = "};
-  static const char* const kExportKeys[] = {"DiskFile = "};
-  std::vector<const char*> keys;
-  if (IsWriteFailure(identifier)) keys.assign(std::begin(kWriteKeys), std::end(kWriteKeys));
-  else if (identifier == "TFileEntry.ExportFileErr") keys.assign(std::begin(kExportKeys), std::end(kExportKeys));
-  const char* key = nullptr;
-  size_t at = std::string::npos;
-  for (const char* k : keys) {
-    at = parameters.find(k);
-    if (at != std::string::npos) {
-      key = k;
-      break;
-    }
-  }
-  if (!key) return "";
-  const size_t from = at + std::strlen(key);
-  const std::string file = parameters.substr(from, parameters.find('\n', from) - from);
+  static const std::vector<const char*> kWriteKeys = {"StreamName", "StorageName", "DvkFile", "DestFile"};
+  static const std::vector<const char*> kExportKeys = {"DiskFile"};
+  static const std::vector<const char*> kNone;
+  const std::vector<const char*>& keys = IsWriteFailure(identifier)                 ? kWriteKeys
+                                         : identifier == "TFileEntry.ExportFileErr" ? kExportKeys
+                                                                                    : kNone;
+  std::string file;
+  for (const char* key : keys)
+    if (ParameterOf(parameters, key, &file)) break;
   // Streams in memory have names that are no paths.
   return file.rfind('/', 0) == 0 ? file : std::string();
 }
 
-
-std::string OtherFileFailureText(const std::string& libraryMessage, const std::string& file,
-                                 const std::string& written, const std::string& parameters) {
+std::string OtherFileFailureText(const std::string& libraryMessage, const std::string& file, const std::string& written,
+                                 const std::string& parameters) {
   std::string code, reason = libraryMessage;
   const bool known = ParameterOf(parameters, "ErrorCode", &code);
   if (known) ParameterOf(parameters, "Reason", &reason);
@@ -238,12 +229,11 @@ std::string OtherFileFailureText(const std::string& libraryMessage, const std::s
   return Format("Prompt.FileWriteFailed", "' %s ' cannot be written: ", file) + reason;
 }
 
-std::string DamagedEntryText(const std::string& entryName, const std::string& itemTitle,
-                             const std::string& document) {
+std::string DamagedEntryText(const std::string& entryName, const std::string& itemTitle, const std::string& document) {
   if (entryName == kNotesFileName)
-    return ConfigOptions.GetLangFilled(
-        "Prompt.NoteDamaged", "The note of ' %s ' in ' %s ' is damaged: its stored text fails its checksum.",
-        {itemTitle, document});
+    return ConfigOptions.GetLangFilled("Prompt.NoteDamaged",
+                                       "The note of ' %s ' in ' %s ' is damaged: its stored text fails its checksum.",
+                                       {itemTitle, document});
   return ConfigOptions.GetLangFilled(
       "Prompt.AttachmentDamaged",
       "The attachment ' %s ' of ' %s ' in ' %s ' is damaged: its stored data fails its checksum.",
@@ -274,8 +264,7 @@ std::string NotAFileText(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return Format("Prompt.FileNotExist", "The file does not exist ' %s '", path);
   if (S_ISDIR(st.st_mode)) return Format("Prompt.OpenFolder", "' %s ' is a folder, not a document.", path);
-  if (S_ISFIFO(st.st_mode))
-    return Format("Prompt.OpenNamedPipe", "' %s ' is a named pipe, not a document file.", path);
+  if (S_ISFIFO(st.st_mode)) return Format("Prompt.OpenNamedPipe", "' %s ' is a named pipe, not a document file.", path);
   if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
     return Format("Prompt.OpenDevice", "' %s ' is a device, not a document file.", path);
   return Format("Prompt.OpenNotRegularFile", "' %s ' is not a document file.", path);

@@ -250,7 +250,8 @@ bool RewriteToUnicodeMaps(QByteArray& pdf, const TGlyphTextSource& drawn) {
     if (cidFontNumber < offsets.size() && offsets[cidFontNumber] >= 0 && offsets[cidFontNumber] < xref->tableAt)
       widths = ReadWidths(ObjectAt(pdf, offsets[cidFontNumber], xref->tableAt));
     if (mapNumber >= offsets.size() || offsets[mapNumber] < 0 || offsets[mapNumber] >= xref->tableAt) continue;
-    // A map that two fonts share is left as it is.
+    // A map that two fonts share is not of the layout Qt writes (one map a
+    // font): the whole file is left as Qt wrote it.
     if (std::find(mapsSeen.begin(), mapsSeen.end(), mapNumber) != mapsSeen.end()) return false;
     mapsSeen.push_back(mapNumber);
     const QByteArray mapObject = ObjectAt(pdf, offsets[mapNumber], xref->tableAt);

@@ -8,15 +8,7 @@
 #include <QTimer>
 #include <functional>
 
-inline bool WaitFor(const std::function<bool()>& done, int boundMs = 5000) {
-  const QDeadlineTimer deadline(boundMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::sendPostedEvents();
-    QTest::qWait(5);
-  }
-  return true;
-}
+inline bool WaitFor(const std::function<bool()>& done, int boundMs = 5000) { return QTest::qWaitFor(done, boundMs); }
 
 // Calls then() from the event loop once until() holds, or at the bound, so
 // that a test acting inside a modal wait acts on the state it means and

@@ -101,14 +101,12 @@ TEST(RtfPeer, LibreOfficeShowsTextBoxesAndStyledTextOfOurStoredNotes) {
   const QString& ours = folders.ours;
   QStringList originalFiles, ourFiles;
   for (const auto& c : cases) {
-    QFile in(RtfCorpusDir() + QLatin1Char('/') + QLatin1String(c.fixture));
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     EditorFixture edit;
-    LoadNote(*edit, in.readAll());
+    LoadNote(*edit, RtfCorpusFixture(c.fixture));
     QFile out(ours + QLatin1Char('/') + QLatin1String(c.fixture));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(StoreNote(*edit));
-    originalFiles << in.fileName();
+    originalFiles << RtfCorpusDir() + QLatin1Char('/') + QLatin1String(c.fixture);
     ourFiles << out.fileName();
   }
   const QString& profile = folders.profile;
