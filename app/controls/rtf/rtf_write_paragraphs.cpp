@@ -214,7 +214,10 @@ void Writer::Block(const QTextBlock& block, int from, int to, bool withMark) {
     if (w.inList) Numbering(block, w, true);
     ParaProps(w);
   } else if (w.inList) {
+    // An item's number group starts it as \pard would: a reader of
+    // directions forgets the direction after it.
     Numbering(block, w, false);
+    if (rightToLeft_) cur_.rtl = -1;
   }
   para_ = w;
   paraWritten_ = true;

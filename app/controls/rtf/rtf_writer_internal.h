@@ -137,8 +137,9 @@ class Writer {
   // right-to-left text (LibreOffice) take \b, \ab, \i, \ai, \fs and \afs
   // for the direction named last (\ltrch, \rtlch): what each direction
   // holds. Such a reader forgets the direction at \pard, so once the text
-  // has run right to left, cur_.rtl is -1 (not named) after each \pard and
-  // each \cell, and the first run names its direction and formats again.
+  // has run right to left, cur_.rtl is -1 (not named) after each \pard,
+  // each \cell and each list item's number, and the first run names its
+  // direction and formats again.
   struct Sides {
     std::array<int, 2> bold{}, italic{};
     std::array<int, 2> size{24, 24};

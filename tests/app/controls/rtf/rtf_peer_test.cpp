@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <map>
 #include <gtest/gtest.h>
 
 #include "controls/rtf/rtf_reader.h"
@@ -19,6 +20,7 @@
 #include "support/outside_tool.h"
 #include "support/rich_edit_fixture.h"
 #include "flat_odt_looks.h"
+#include "note_looks.h"
 #include "support/rtf_corpus.h"
 #include "support/peer_folders.h"
 
@@ -167,8 +169,12 @@ TEST(RtfPeer, LibreOfficeReadsOurStoredCorpusNotesAsTheOriginals) {
   const QStringList shownOtherwise = {QStringLiteral("styles_in_style_sheet.rtf"),
                                       QStringLiteral("text_boxes_in_shapes.rtf"),
                                       QStringLiteral("text_box_drawing_object.rtf")};
-  names.removeIf([&shownOtherwise](const QString& n) {
-    return shownOtherwise.contains(n) || n.startsWith(QLatin1String("broken_")) ||
+  // A note stored by an older writer is no original to compare with:
+  // LibreOffice reads it otherwise than the note shows
+  // (LibreOfficeShowsOurStoredNotesAsTheEditorDoes).
+  const QString storedByOlderWriter = QStringLiteral("right_to_left_list_items_as_stored.rtf");
+  names.removeIf([&shownOtherwise, &storedByOlderWriter](const QString& n) {
+    return shownOtherwise.contains(n) || n == storedByOlderWriter || n.startsWith(QLatin1String("broken_")) ||
            n.startsWith(QLatin1String("fuzz_")) ||
            QString::fromLatin1(ReadAll(RtfCorpusDir() + QLatin1Char('/') + n))
                .contains(QRegularExpression(QStringLiteral("fldinst[^}]*\\b(TIME|DATE)\\b")));
@@ -199,6 +205,36 @@ TEST(RtfPeer, LibreOfficeReadsOurStoredCorpusNotesAsTheOriginals) {
               flat_odt::Describe(flat_odt::Reader().Read(ReadAll(originals + fodt))).toStdString());
   }
   EXPECT_GE(compared, names.size() / 2);
+}
+
+// Notes whose stored form LibreOffice read otherwise than the editor shows
+// them: right-to-left list items that follow each other. LibreOffice shows
+// each letter of our stored note in the editor's bold, italic and size, and
+// each list paragraph in its kind.
+TEST(RtfPeer, LibreOfficeShowsOurStoredNotesAsTheEditorDoes) {
+  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (soffice.isEmpty()) SKIP_WITHOUT_OUTSIDE_TOOL("LibreOffice (soffice)");
+  const TPeerFolders folders;
+  ASSERT_TRUE(folders.Made());
+  const char* const fixtures[] = {"right_to_left_list_items_as_stored.rtf"};
+  std::map<QString, QString> shown;
+  QStringList ourFiles;
+  for (const char* name : fixtures) {
+    EditorFixture edit;
+    LoadNote(*edit, RtfCorpusFixture(name));
+    shown[QLatin1String(name)] = flat_odt::Describe(note_looks::Read(*edit->document()));
+    QFile out(folders.ours + QLatin1Char('/') + QLatin1String(name));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(StoreNote(*edit));
+    ourFiles << out.fileName();
+  }
+  ASSERT_TRUE(
+      Convert(soffice, folders.profile, ourFiles, folders.ours, QStringLiteral("fodt"), QStringLiteral(".fodt")));
+  for (const auto& [name, note] : shown) {
+    SCOPED_TRACE(name.toStdString());
+    const QString fodt = folders.ours + QLatin1Char('/') + QFileInfo(name).completeBaseName() + QStringLiteral(".fodt");
+    EXPECT_EQ(flat_odt::Describe(flat_odt::Reader().Read(ReadAll(fodt))).toStdString(), note.toStdString());
+  }
 }
 
 }  // namespace
