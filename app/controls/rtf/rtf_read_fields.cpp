@@ -47,7 +47,11 @@ void Reader::FieldInstruction() {
 void Reader::KeepFieldWithoutResult() {
   const int index = cur_.chr.field;
   FieldDef& field = model_->fields[size_t(index)];
-  if (field.result || field.instruction.isEmpty() || stack_.back().dest != Dest::Text) return;
+  if (field.instruction.isEmpty() || stack_.back().dest != Dest::Text) return;
+  if (field.result) {
+    KeepPlaceholderResult();
+    return;
+  }
   DropContentOfGroup();
   const QByteArray group(input_.data() + cur_.start, tok_.Offset() - cur_.start);
   const auto [shown, display] = ShownTextOfField(field.instruction, docCodePage_);
@@ -71,6 +75,30 @@ void Reader::KeepFieldWithoutResult() {
   run.chr = model_->Intern(cur_.chr);
   cur_.chr = saved;
   model_->paras.back().runs.push_back(std::move(run));
+}
+
+// A MACROBUTTON whose result is its display text in one run, as our
+// writer gives it for readers that draw the placeholder in its result's
+// look, is the placeholder still: kept as the field without its result.
+void Reader::KeepPlaceholderResult() {
+  const int index = cur_.chr.field;
+  const FieldDef& field = model_->fields[size_t(index)];
+  std::vector<Run>& runs = model_->paras.back().runs;
+  if (runs.empty()) return;
+  Run& run = runs.back();
+  if (run.kind != Run::Text || run.format.isValid() || model_->chars[size_t(run.chr)].field != index) return;
+  if (runs.size() > 1 && model_->chars[size_t(runs[runs.size() - 2].chr)].field == index) return;
+  FlushBytes();
+  const auto [shown, display] = ShownTextOfField(field.instruction, docCodePage_);
+  if (!display || run.text != shown) return;
+  QTextCharFormat placeholder;
+  placeholder.setProperty(kFieldPlaceholder, QByteArray("{\\field" + field.instruction + "}"));
+  placeholder.setProperty(kFieldId, index + 1);
+  run.format = placeholder;
+  CharState chr = model_->chars[size_t(run.chr)];
+  chr.field = stack_.back().chr.field;
+  run.chr = model_->Intern(chr);
+  runOpen_ = false;
 }
 
 // A footnote is not note text: its group is kept whole at its place, with

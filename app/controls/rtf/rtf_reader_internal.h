@@ -211,6 +211,7 @@ class Reader {
   void FieldShows();
   void FieldInstruction();
   void KeepFieldWithoutResult();
+  void KeepPlaceholderResult();
   void Footnote();
   // Pictures and objects (rtf_read_pictures.cpp).
   void PictureWord(Kw kw, int n);

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTextFragment>
 #include <QUrl>
 
@@ -80,8 +81,28 @@ bool Writer::Placeholder(QTextBlock::iterator& it, int from, int to) {
   }
   if (shown != f.stringProperty(kFieldPlaceholderText)) return false;
   EnterField({});
-  CharChanges(StateOf(f, nullptr));
-  out_ += f.property(kFieldPlaceholder).toByteArray();
+  int codePage = 0;
+  const CharState state = StateOf(f, &codePage);
+  CharChanges(state);
+  QByteArray group = f.property(kFieldPlaceholder).toByteArray();
+  // A reader that computes the field (LibreOffice) draws its text in the
+  // look of the field's result, and without one in the paragraph's plain
+  // look: text in a look of its own gets its text as the result too.
+  CharState plain;
+  plain.font = 0;
+  plain.lang = state.lang;
+  plain.rtl = state.rtl;
+  static const QRegularExpression kEmptyResult(QStringLiteral("\\{\\\\fldrslt[^{}]*\\}"));
+  if (!(state == plain) && group.endsWith("}}")) {
+    group = QString::fromLatin1(group).remove(kEmptyResult).toLatin1();
+    out_ += group.chopped(1);
+    out_ += "{\\fldrslt ";
+    afterWord_ = false;
+    Text(shown, codePage, false);
+    out_ += "}}";
+  } else {
+    out_ += group;
+  }
   afterWord_ = false;
   it = last;
   return true;

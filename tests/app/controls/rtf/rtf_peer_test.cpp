@@ -208,15 +208,16 @@ TEST(RtfPeer, LibreOfficeReadsOurStoredCorpusNotesAsTheOriginals) {
 }
 
 // Notes whose stored form LibreOffice read otherwise than the editor shows
-// them: right-to-left list items that follow each other. LibreOffice shows
-// each letter of our stored note in the editor's bold, italic and size, and
-// each list paragraph in its kind.
+// them: right-to-left list items that follow each other, and placeholders
+// in a style's size and bold. LibreOffice shows each letter of our stored
+// note in the editor's bold, italic and size, and each list paragraph in
+// its kind.
 TEST(RtfPeer, LibreOfficeShowsOurStoredNotesAsTheEditorDoes) {
   const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
   if (soffice.isEmpty()) SKIP_WITHOUT_OUTSIDE_TOOL("LibreOffice (soffice)");
   const TPeerFolders folders;
   ASSERT_TRUE(folders.Made());
-  const char* const fixtures[] = {"right_to_left_list_items_as_stored.rtf"};
+  const char* const fixtures[] = {"right_to_left_list_items_as_stored.rtf", "placeholders_in_styled_letter.rtf"};
   std::map<QString, QString> shown;
   QStringList ourFiles;
   for (const char* name : fixtures) {

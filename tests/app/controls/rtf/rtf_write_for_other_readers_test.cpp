@@ -1,10 +1,19 @@
 // What the writer writes for readers that keep formats otherwise than ours:
-// the direction named again where a list item starts.
+// the direction named again where a list item starts, and a placeholder's
+// text in its field's result where it has a look of its own.
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
 #include <gtest/gtest.h>
 
+#include "controls/rich_text_properties.h"
+#include "controls/rtf/rtf_reader.h"
+#include "controls/rtf/rtf_writer.h"
 #include "support/rich_edit_fixture.h"
 #include "support/rtf_corpus.h"
+
+using namespace richtext;
 
 namespace {
 
@@ -31,6 +40,56 @@ TEST(RtfWriteForOtherReaders, EachListItemNamesItsDirectionBeforeItsFormats) {
     ++items;
   }
   EXPECT_EQ(items, 3) << stored.toStdString();
+}
+
+const QTextFragment FragmentWith(const QTextDocument& doc, const QString& text) {
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+    for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+      if (it.fragment().text().contains(text)) return it.fragment();
+  return {};
+}
+
+// A placeholder in a look of its own (a style's size, bold) carries its
+// text as the field's result; the note stored and read again still holds
+// the placeholder in that look, and stores the same again. One in the plain
+// look stays the field as read.
+TEST(RtfWriteForOtherReaders, PlaceholdersInALookOfTheirOwnCarryTheirTextAsResult) {
+  EditorFixture edit;
+  LoadNote(*edit, RtfCorpusFixture("placeholders_in_styled_letter.rtf"));
+  const QByteArray stored = StoreNote(*edit);
+  for (const char* field : {"{\\field{\\*\\fldinst MACROBUTTON NoMacro [Your street]}{\\fldrslt [Your street]}}",
+                            "\\b\\ab Subject: {\\field{\\*\\fldinst MACROBUTTON NoMacro [Click and type the subject]}"
+                            "{\\fldrslt [Click and type the subject]}}"})
+    EXPECT_NE(stored.indexOf(field), -1) << field << "\n" << stored.toStdString();
+
+  EditorFixture again;
+  LoadNote(*again, stored);
+  const QTextDocument& doc = *again->document();
+  const struct {
+    const char* text;
+    double size;
+    bool bold;
+  } placeholders[] = {
+      {"[Your street]", 10, false}, {"[Click and type the subject]", 11, true}, {"[Closing]", 11, false}};
+  for (const auto& p : placeholders) {
+    SCOPED_TRACE(p.text);
+    const QTextFragment frag = FragmentWith(doc, QLatin1String(p.text));
+    ASSERT_TRUE(frag.isValid());
+    EXPECT_EQ(frag.text(), QLatin1String(p.text));
+    const QTextCharFormat f = frag.charFormat();
+    EXPECT_TRUE(f.hasProperty(kFieldPlaceholder));
+    EXPECT_FALSE(f.hasProperty(kFieldInstruction));
+    EXPECT_EQ(f.fontPointSize(), p.size);
+    EXPECT_EQ(f.fontWeight() >= QFont::DemiBold, p.bold);
+  }
+  EXPECT_EQ(StoreNote(*again).toStdString(), stored.toStdString());
+
+  // A result that is not the placeholder's display text is the field's own.
+  QTextDocument other;
+  ASSERT_TRUE(rtf::LoadDocument(
+      &other, "{\\rtf1\\ansi\\fs22 {\\field{\\*\\fldinst MACROBUTTON NoMacro [Name]}{\\fldrslt Ada}}\\par}"));
+  EXPECT_TRUE(FragmentWith(other, QStringLiteral("Ada")).charFormat().hasProperty(kFieldInstruction));
+  EXPECT_FALSE(FragmentWith(other, QStringLiteral("Ada")).charFormat().hasProperty(kFieldPlaceholder));
 }
 
 }  // namespace
