@@ -80,7 +80,9 @@ int Writer::ListNumberOf(const QTextList* list, const QTextListFormat& format, c
 }
 
 // The list table that programs of today number by (\ls, \ilvl); levels
-// no paragraph uses count like the first.
+// no paragraph uses count like the first level a paragraph uses. Those
+// before it take its start too: a reader may number its items by the
+// list's first level (LibreOffice does, for a list that starts deeper).
 void Writer::ListTable() {
   if (lists_.empty()) return;
   out_ += "{\\*\\listtable";
@@ -88,12 +90,15 @@ void Writer::ListTable() {
     const ListOut& list = lists_[i];
     const QByteArray id = QByteArray::number(qsizetype(i + 1));
     out_ += "\r\n{\\list\\listtemplateid" + id;
+    const auto used = std::find_if(list.begin(), list.end(), [](const ListLevelOut& l) { return l.set; });
     for (int k = 0; k < kMaxListLevels; ++k) {
       ListLevelOut level = list[size_t(k)];
       if (!level.set) {
-        level.pn = list[0].set ? list[0].pn : PnState{};
+        level.pn = used != list.end() ? used->pn : PnState{};
         if (level.pn.numbering == kNumberingNone) level.pn.numbering = kNumberingArabic;
-        level.pn.start = 1;
+        // Another level's number text shows numbers of levels around that one.
+        if (used != list.begin()) level.pn.levelText.clear();
+        if (k > used - list.begin()) level.pn.start = 1;
         level.li = 360 * (k + 1);
         level.fi = -360;
       }

@@ -211,7 +211,8 @@ TEST(RtfPeer, LibreOfficeReadsOurStoredCorpusNotesAsTheOriginals) {
 // them: right-to-left list items that follow each other, and placeholders
 // in a style's size and bold. LibreOffice shows each letter of our stored
 // note in the editor's bold, italic and size, and each list paragraph in
-// its kind.
+// its kind. (A bullet nested in a numbered list is held to its original
+// among the corpus notes.)
 TEST(RtfPeer, LibreOfficeShowsOurStoredNotesAsTheEditorDoes) {
   const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
   if (soffice.isEmpty()) SKIP_WITHOUT_OUTSIDE_TOOL("LibreOffice (soffice)");

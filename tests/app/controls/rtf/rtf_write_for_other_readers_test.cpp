@@ -1,11 +1,15 @@
 // What the writer writes for readers that keep formats otherwise than ours:
-// the direction named again where a list item starts, and a placeholder's
-// text in its field's result where it has a look of its own.
+// the direction named again where a list item starts, a placeholder's text
+// in its field's result where it has a look of its own, and a list table
+// whose unused levels are of the kind of the levels the note uses.
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
 #include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
 
 #include "controls/rich_text_properties.h"
 #include "controls/rtf/rtf_reader.h"
@@ -90,6 +94,57 @@ TEST(RtfWriteForOtherReaders, PlaceholdersInALookOfTheirOwnCarryTheirTextAsResul
       &other, "{\\rtf1\\ansi\\fs22 {\\field{\\*\\fldinst MACROBUTTON NoMacro [Name]}{\\fldrslt Ada}}\\par}"));
   EXPECT_TRUE(FragmentWith(other, QStringLiteral("Ada")).charFormat().hasProperty(kFieldInstruction));
   EXPECT_FALSE(FragmentWith(other, QStringLiteral("Ada")).charFormat().hasProperty(kFieldPlaceholder));
+}
+
+// The kind (\levelnfc) and start of each level of each list of the list
+// table written.
+std::map<int, std::vector<std::pair<int, int>>> ListLevels(const QByteArray& rtf) {
+  std::map<int, std::vector<std::pair<int, int>>> lists;
+  static const QRegularExpression kList(QStringLiteral("\\{\\\\list\\\\listtemplateid([0-9]+)(.*?)\\\\listid"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression kLevel(QStringLiteral("\\\\levelnfc([0-9]+).*?\\\\levelstartat([0-9]+)"));
+  for (auto m = kList.globalMatch(QString::fromLatin1(rtf)); m.hasNext();) {
+    const QRegularExpressionMatch list = m.next();
+    auto& levels = lists[list.captured(1).toInt()];
+    for (auto l = kLevel.globalMatch(list.captured(2)); l.hasNext();) {
+      const QRegularExpressionMatch level = l.next();
+      levels.emplace_back(level.captured(1).toInt(), level.captured(2).toInt());
+    }
+  }
+  return lists;
+}
+
+// A list whose paragraphs all stand deeper than its first level: the levels
+// before theirs are of their kind and start, those after of their kind.
+TEST(RtfWriteForOtherReaders, UnusedListLevelsAreOfTheKindOfTheLevelUsed) {
+  const QByteArray table =
+      "{\\*\\listtable{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}}"
+      "{\\listlevel\\levelnfc23\\levelstartat1{\\leveltext\\'01\\u8226 ?;}}\\listid1}"
+      "{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}}"
+      "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'01.;}}"
+      "{\\listlevel\\levelnfc4\\levelstartat3{\\leveltext\\'02\\'02);}}\\listid2}}"
+      "{\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}}";
+  const struct {
+    const char* name;
+    const char* body;
+    std::vector<std::pair<int, int>> levels;  // of the list written for the paragraph
+  } cases[] = {
+      {"bullet at the second level",
+       "\\pard\\ls1\\ilvl1 nested bullet\\par",
+       {{23, 1}, {23, 1}, {23, 1}, {23, 1}, {23, 1}, {23, 1}, {23, 1}, {23, 1}, {23, 1}}},
+      {"letters from c at the third level",
+       "\\pard\\ls2\\ilvl2 deep\\par",
+       {{4, 3}, {4, 3}, {4, 3}, {4, 1}, {4, 1}, {4, 1}, {4, 1}, {4, 1}, {4, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::LoadDocument(&doc, "{\\rtf1\\ansi" + table + c.body + "}"));
+    const QByteArray saved = rtf::WriteDocument(doc);
+    const auto lists = ListLevels(saved);
+    ASSERT_EQ(lists.size(), 1u) << saved.toStdString();
+    EXPECT_EQ(lists.begin()->second, c.levels) << saved.toStdString();
+  }
 }
 
 }  // namespace
