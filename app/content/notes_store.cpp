@@ -6,12 +6,10 @@
 #include "content/notes_store_parts.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,13 +27,13 @@
 #include "foundation/config_options.h"
 #include "foundation/disk_write_text.h"
 #include "foundation/dll_wrapper.h"
+#include "foundation/dvk_error_record.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
 #include "platform/ansi_code_page.h"
 #include "platform/message_box.h"
 #include "platform/tall_text_layout.h"
 #include "platform/text_kinds.h"
-#include "tools/copy_branch.h"
 
 bool IsBlankNoteText(const QString& text) {
   if (text.isEmpty()) return true;

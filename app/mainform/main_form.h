@@ -955,6 +955,14 @@ class TMainForm : public QMainWindow {
   // The outline's expanding event: false keeps the item collapsed.
   void MyTreeView1Expanding(TTreeNode* item, bool& allow);
 
+  // ==== Printing (app/tools/print_commands.cpp) ====
+  // Prints an editor's whole text on the program's printer, without margins,
+  // header or footer, as a job titled title: into a file when the printer
+  // writes PDF (the user names it, and a full disk keeps an earlier file),
+  // with the job's progress, Esc for this window or escapeWindow stopping it.
+  // Raises the message of a file that could not be written.
+  void PrintEditorText(TMyCustomRichEdit& edit, const QString& title, QWidget* escapeWindow);
+
   // ==== Drags that leave the window (tools/ole_drag.cpp) ====
   // This window's id in drag notices: "the same running copy" is the same
   // window.

@@ -11,6 +11,7 @@
 #include "controls/my_tree_view.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
+#include "foundation/dvk_error_record.h"
 #include "foundation/package_file_output.h"
 #include "foundation/picked_file.h"
 #include "mainform/document_file_dialogs.h"
