@@ -28,6 +28,7 @@
 #include "foundation/disk_write_text.h"
 #include "foundation/dll_wrapper.h"
 #include "foundation/dvk_error_record.h"
+#include "foundation/user_file_reasons.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
 #include "platform/ansi_code_page.h"
@@ -374,7 +375,7 @@ std::string TMainForm::ReadNoteIntoEditor(const std::string& source, size_t limi
                             "the file ' %s ' it is kept in is not there, or is not a regular file.", source);
   if (error.Failed())
     return LangTextWithPath("Prompt.NoteFileUnreadable", "' %s ' cannot be read", source) + ": " +
-           UserFileReadReason(error) + ".";
+           UserFileReadReasonText(error) + ".";
   QByteArray bytes(read.data(), qsizetype(read.size()));
   if (!FNoteShortcutFile.empty()) {
     const int codePage = MyRichEdit1->CodePage() ? MyRichEdit1->CodePage() : ansi_cp::LegacyCodePage();
