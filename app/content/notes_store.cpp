@@ -194,6 +194,7 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
   }
   // Failed until stored; a store the user declines clears it.
   FNoteStoreFailed = true;
+  FNoteKeptInEditor = false;
   const std::string folderPath = GetNodePath(item);
   const std::string file = folderPath + FEditorFileName;
   const bool plainNotes = FEditorFileName == kNotesFileName && ConfigOptions.editor.PlainText;

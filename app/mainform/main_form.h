@@ -426,6 +426,9 @@ class TMainForm : public QMainWindow {
   // What that file was when the note was read from it, or last written.
   std::optional<TOutsideFileIdentity> FNoteShortcutIdentity;
   bool FNoteStoreFailed = false;  // the last store of the note failed: leaving the item asks first
+  // The user chose to keep the note in the editor at the last store: leaving
+  // is refused without asking again.
+  bool FNoteKeptInEditor = false;
   // Why the editor holds the note read-only (it could not be loaded, or it
   // is longer than the editor takes); empty while the note is editable.
   QString FHeldNoteLine;
