@@ -321,7 +321,7 @@ bool TMainForm::CreateBackup(const std::string& path) {
       continue;
     }
     TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
-    ShowAppMessageBox(UserFileFailureText(backup, error), MB_OK | MB_ICONERROR);
+    ShowAppMessageBox(OwnFileFailureText(backup, error), MB_OK | MB_ICONERROR);
     return false;
   }
 }
