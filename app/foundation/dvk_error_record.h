@@ -11,4 +11,7 @@ struct TDvkErrorRecord {
   static TDvkErrorRecord Capture(TDVK_DllWrapper& dvk);
   // An empty message: a cancelled password prompt, nothing to show.
   bool Empty() const { return message.empty(); }
+  // The record with every mention of the file written (a working file beside
+  // the file chosen) told as the file shown: the user knows only that one.
+  TDvkErrorRecord NamingAs(const std::string& written, const std::string& shown) const;
 };

@@ -466,14 +466,18 @@ class TMainForm : public QMainWindow {
   QString GetHintLine() const;
   std::string GetDvkErrorMsg() const;
   // A library failure of a call that writes `target` on disk: a full disk
-  // there names `target`, not the document.
-  void ReportDvkWriteError(const std::string& target);
+  // there names `target`, not the document. `writing`: the working file the
+  // library wrote in target's place, told as target in the details too.
+  void ReportDvkWriteError(const std::string& target, const std::string& writing = std::string());
   // The same for an error taken earlier.
-  void ShowDvkWriteError(const TDvkErrorRecord& error, const std::string& target);
+  void ShowDvkWriteError(const TDvkErrorRecord& error, const std::string& target,
+                         const std::string& writing = std::string());
   void ReportDvkError();
   // A failed save or backup (into `backup`) of the document, naming the
-  // files and the cause.
-  void ReportDocumentError(TDocumentAction action, const std::string& backup = std::string());
+  // files and the cause. `writing`: the working file the backup was written
+  // under, told as the backup in the details too.
+  void ReportDocumentError(TDocumentAction action, const std::string& backup = std::string(),
+                           const std::string& writing = std::string());
   // Runs body; an exception is handed to AppException instead of leaving.
   // Every slot and event handler of the window goes through it.
   template <typename Body>

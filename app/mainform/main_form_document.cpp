@@ -299,11 +299,12 @@ bool TMainForm::CreateBackup(const std::string& path) {
   unsigned options = 0;
   for (;;) {
     TUserFileError error;
-    switch (session_.MakeBackup(path, nullptr, options, &error)) {
+    std::string temp;
+    switch (session_.MakeBackup(path, &temp, options, &error)) {
       case TDocumentSession::TBackupResult::Made: return true;
       case TDocumentSession::TBackupResult::NotMade: return false;
       case TDocumentSession::TBackupResult::MirrorFailed:
-        ReportDocumentError(TDocumentAction::kBackup, backup);
+        ReportDocumentError(TDocumentAction::kBackup, backup, temp);
         return false;
       case TDocumentSession::TBackupResult::NotReplaced: break;
     }
