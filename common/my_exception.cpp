@@ -19,3 +19,7 @@ TMyString MyFormatText(const char* format, ...) {
   va_end(args);
   return TMyString(buf);
 }
+
+TMyString SystemErrorParams(int err, const char* reason) {
+  return MyFormatText("ErrorCode = %d\nReason = %s", err, reason ? reason : "");
+}

@@ -31,3 +31,8 @@ class EMyLocaleException : public EMyExceptionBase {
 // printf-style formatting into a fresh text, cut at 4095 bytes like the
 // scratch buffer the parameter texts are built in.
 TMyString MyFormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The closing lines of the parameters of a failure that a system call caused:
+// "ErrorCode = <errno>\nReason = <the cause in words>", in this order in every
+// record, so that a reader finds the errno and words the cause from it.
+TMyString SystemErrorParams(int err, const char* reason);

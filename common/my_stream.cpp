@@ -20,7 +20,9 @@ TMyString TMyStream::ErrorParams() const {
   if (!lastError_) return TMyString();
   TUserFileError error;
   error.err = lastError_;
-  return MyFormatText("\nErrorCode = %d\nReason = %s", lastError_, UserFileReason(error).c_str());
+  TMyString params("\n");
+  params += SystemErrorParams(lastError_, UserFileReason(error).c_str());
+  return params;
 }
 
 void TMyStream::ThrowReadErr(int requiredSize) {

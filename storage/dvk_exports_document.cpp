@@ -111,7 +111,7 @@ int32_t dvk_make_mirror(TStructStorageDocument* doc, const char* destPath) {
     TUserFileStream out(writer, destPath);
     const int copied = d.MakeMirrorStream(out);
     if (!writer.Commit())
-      TStructStorageDocument::ThrowUserFileNotMade(destPath, writer.Error(), "TStructStorage::MakeMirrorStream()");
+      TStructStorageDocument::ThrowUserFileNotCommitted(destPath, writer.Error(), "TStructStorage::MakeMirrorStream()");
     return copied;
   });
 }

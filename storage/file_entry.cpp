@@ -99,16 +99,15 @@ constexpr int kOnePassLimit = 1 << 20;
       "to a new file.");
 }
 
-// Reason is the cause in words; ErrorCode the errno as the failing call gave
-// it, so a caller words the cause from what happened (ENOSPC: the disk is
+// ErrorCode is the errno as the failing call gave it, Reason the cause in
+// words, so a caller words the cause from what happened (ENOSPC: the disk is
 // full), not from how the disk looks.
 [[noreturn]] void ThrowExportErr(const TFileEntry* e, const char* path, const std::string& reason, int err) {
   TMyString p = NameParams(e);
   p += "\nDiskFile = ";
   p += path;
-  p += "\nReason = ";
-  p += reason.c_str();
-  p += MyFormatText("\nErrorCode = %d", err);
+  p += "\n";
+  p += SystemErrorParams(err, reason.c_str());
   throw EMyLocaleException("TFileEntry.ExportFileErr", "Fails to write the exported file!", "TFileEntry::ExportFile()",
                            p.c_str(), "Check that the folder exists, is writable and has enough free space.");
 }

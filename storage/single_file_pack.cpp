@@ -41,7 +41,7 @@ bool Transform(const char* src, const char* dest, const char* where, Work&& work
     TStructStorageDocument::ThrowUserFileNotMade(dest ? dest : "", writer.Error(), where);
   TUserFileStream out(writer, dest);
   work(in, out);
-  if (!writer.Commit()) TStructStorageDocument::ThrowUserFileNotMade(dest, writer.Error(), where);
+  if (!writer.Commit()) TStructStorageDocument::ThrowUserFileNotCommitted(dest, writer.Error(), where);
   return true;
 }
 

@@ -197,6 +197,10 @@ class TStructStorageDocument : public TStructStorage {
   // Fails for a user's file that the writer of users' files refused or could
   // not make: "TMyFileStream.OpenFileErr" with the reason and the errno.
   [[noreturn]] static void ThrowUserFileNotMade(const char* path, const TUserFileError& error, const char* where);
+  // Fails for a user's file whose whole content could not be made durable
+  // under its name (the sync or the rename failed): "TMyFileStream.FlushErr"
+  // naming the file, with the reason and the errno; a refusal as above.
+  [[noreturn]] static void ThrowUserFileNotCommitted(const char* path, const TUserFileError& error, const char* where);
 
  private:
   // The file is opened before the storage is built over it.

@@ -168,12 +168,20 @@ void TStructStorageDocument::ThrowOpenDocumentTarget(const char* path, const cha
 void TStructStorageDocument::ThrowUserFileNotMade(const char* path, const TUserFileError& error, const char* where) {
   if (error.refusal == TUserFileRefusal::kOpenDocument) ThrowOpenDocumentTarget(path, where);
   if (error.refusal == TUserFileRefusal::kKernelFileSystem) ThrowKernelFileErr(path, error.fileSystem.c_str(), where);
-  throw EMyLocaleException("TMyFileStream.OpenFileErr", "Fails to open file!", where,
-                           MyFormatText("FileName = %s\nReason = %s\nErrorCode = %d", path,
-                                        UserFileReason(error).c_str(), error.err)
-                               .c_str(),
+  TMyString params = MyFormatText("FileName = %s\n", path);
+  params += SystemErrorParams(error.err, UserFileReason(error).c_str());
+  throw EMyLocaleException("TMyFileStream.OpenFileErr", "Fails to open file!", where, params.c_str(),
                            "Check the filename / file path / disk / file attributes / network connections / "
                            "access limitations / file in use or not ...");
+}
+
+void TStructStorageDocument::ThrowUserFileNotCommitted(const char* path, const TUserFileError& error,
+                                                       const char* where) {
+  if (error.refusal != TUserFileRefusal::kNone) ThrowUserFileNotMade(path, error, where);
+  TMyString params = MyFormatText("StreamName = %s\n", path);
+  params += SystemErrorParams(error.err, UserFileReason(error).c_str());
+  throw EMyLocaleException("TMyFileStream.FlushErr", "Fails to write the file to the disk!", where, params.c_str(),
+                           "The file keeps the content it had before. Check the disk, then try again.");
 }
 
 void TStructStorageDocument::CheckNotOpenDocumentFile(const char* path, const char* where) {

@@ -6,12 +6,10 @@
 #include "content/notes_store_parts.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,13 +27,14 @@
 #include "foundation/config_options.h"
 #include "foundation/disk_write_text.h"
 #include "foundation/dll_wrapper.h"
+#include "foundation/dvk_error_record.h"
+#include "foundation/user_file_reasons.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
 #include "platform/ansi_code_page.h"
 #include "platform/message_box.h"
 #include "platform/tall_text_layout.h"
 #include "platform/text_kinds.h"
-#include "tools/copy_branch.h"
 
 bool IsBlankNoteText(const QString& text) {
   if (text.isEmpty()) return true;
@@ -195,6 +194,7 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
   }
   // Failed until stored; a store the user declines clears it.
   FNoteStoreFailed = true;
+  FNoteKeptInEditor = false;
   const std::string folderPath = GetNodePath(item);
   const std::string file = folderPath + FEditorFileName;
   const bool plainNotes = FEditorFileName == kNotesFileName && ConfigOptions.editor.PlainText;
@@ -376,7 +376,7 @@ std::string TMainForm::ReadNoteIntoEditor(const std::string& source, size_t limi
                             "the file ' %s ' it is kept in is not there, or is not a regular file.", source);
   if (error.Failed())
     return LangTextWithPath("Prompt.NoteFileUnreadable", "' %s ' cannot be read", source) + ": " +
-           UserFileReadReason(error) + ".";
+           UserFileReadReasonText(error) + ".";
   QByteArray bytes(read.data(), qsizetype(read.size()));
   if (!FNoteShortcutFile.empty()) {
     const int codePage = MyRichEdit1->CodePage() ? MyRichEdit1->CodePage() : ansi_cp::LegacyCodePage();

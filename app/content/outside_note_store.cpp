@@ -65,7 +65,11 @@ bool TMainForm::SaveOutsideNote(TTreeNode* item, const std::string& folderPath, 
     case TOutsideNoteChange::kUnchanged: break;
     case TOutsideNoteChange::kReplace: replaceAgreed = true; break;
     case TOutsideNoteChange::kSavedElsewhere: return StoredNote(item, folderPath);
-    case TOutsideNoteChange::kKeepFile: return false;
+    case TOutsideNoteChange::kKeepFile:
+      // The user answered: the note stays in the editor, and nothing more
+      // is asked about it.
+      FNoteKeptInEditor = true;
+      return false;
   }
   // Checked, and its file made beside it, before anything is asked: what
   // cannot be written (a kernel file system's file, an open document) is

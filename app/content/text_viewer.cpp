@@ -11,7 +11,6 @@
 #include "platform/launcher.h"
 #include "mainform/main_form.h"
 #include "platform/prompt_service.h"
-#include "tools/page_setup_dialog.h"
 
 namespace {
 QString Lang(const char* control, const QString& current) {
@@ -69,7 +68,7 @@ void TDlgBox_TextViewer::Btn_PrintRTFClick() {
   // On the program's printer, as the editor's text prints: into a file the
   // user names where the printer writes PDF.
   if (MainForm)
-    MainForm->Guarded([this] { PrintEditorText(*MainForm, *MyRichEdit1, windowTitle(), this); });
+    MainForm->Guarded([this] { MainForm->PrintEditorText(*MyRichEdit1, windowTitle(), this); });
   else
     MyRichEdit1->Print(windowTitle().toStdString());
 }

@@ -4,12 +4,10 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QClipboard>
 #include <QImage>
-#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>

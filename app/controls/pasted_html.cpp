@@ -2,7 +2,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
-#include <QImageReader>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTextBlock>

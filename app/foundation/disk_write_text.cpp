@@ -18,17 +18,24 @@ std::string LangTextWithPath(const char* key, const char* defaultFormat, const s
   return text;
 }
 
-std::string DiskWriteFailureText(const std::string& path, int err) {
+std::string DiskWriteFailureText(const std::string& path, int err, bool hadFile) {
   if (IsDiskFullError(err))
-    return LangTextWithPath("Prompt.DiskFullNotWritten",
-                            "The disk is full: ' %s ' was not written, and the file is as it was. Free some space "
-                            "and try again.",
-                            path);
-  return LangTextWithPath("Prompt.FileNotWritten", "Fails to write the file ' %s ', and the file is as it was", path) +
+    return hadFile ? LangTextWithPath("Prompt.DiskFullNotWritten",
+                                      "The disk is full: ' %s ' was not written, and the file is as it was. Free "
+                                      "some space and try again.",
+                                      path)
+                   : LangTextWithPath("Prompt.DiskFullNotMade",
+                                      "The disk is full: ' %s ' was not written, and no file of that name was left. "
+                                      "Free some space and try again.",
+                                      path);
+  return (hadFile ? LangTextWithPath("Prompt.FileNotWritten",
+                                     "Fails to write the file ' %s ', and the file is as it was", path)
+                  : LangTextWithPath("Prompt.FileNotMade",
+                                     "Fails to write the file ' %s ', and no file of that name was left", path)) +
          ": " + std::strerror(err);
 }
 
-std::string UserFileFailureText(const std::string& path, const TUserFileError& error) {
+std::string UserFileFailureText(const std::string& path, const TUserFileError& error, bool hadFile) {
   switch (error.refusal) {
     case TUserFileRefusal::kOpenDocument:
       return LangTextWithPath("Prompt.TargetIsOpenInWindow",
@@ -53,7 +60,23 @@ std::string UserFileFailureText(const std::string& path, const TUserFileError& e
       return LangTextWithPath("Prompt.TargetWriteProtected", "' %s ' is write-protected: nothing was written.", path);
     case TUserFileRefusal::kNone: break;
   }
-  return DiskWriteFailureText(path, error.err);
+  return DiskWriteFailureText(path, error.err, hadFile);
+}
+
+std::string OwnFileFailureText(const std::string& path, const TUserFileError& error) {
+  switch (error.refusal) {
+    case TUserFileRefusal::kOpenDocument:
+      return LangTextWithPath("Prompt.OwnFileIsOpenInWindow",
+                              "The file ' %s ' is a document open in a window of the program: it is not written "
+                              "over.\nClose the document there first.",
+                              path);
+    case TUserFileRefusal::kInUse:
+      return LangTextWithPath("Prompt.OwnFileInUse",
+                              "The file ' %s ' is in use by another program: it is not written over.\nClose it "
+                              "there first.",
+                              path);
+    default: return UserFileFailureText(path, error);
+  }
 }
 
 std::string ChosenFileTarget(const std::string& path) {

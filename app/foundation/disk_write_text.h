@@ -11,8 +11,9 @@ struct TUserFileError;
 bool IsDiskFullError(int err);
 
 // "The disk is full: ' path ' was not written. ..." for a full disk, else the
-// file and the system's reason. The file is named as given.
-std::string DiskWriteFailureText(const std::string& path, int err);
+// file and the system's reason. The file is named as given. hadFile: a file
+// of that name was there before, and is as it was; else none is left.
+std::string DiskWriteFailureText(const std::string& path, int err, bool hadFile = true);
 
 // The format text of key with its one "%s" replaced by path.
 std::string LangTextWithPath(const char* key, const char* defaultFormat, const std::string& path);
@@ -21,7 +22,11 @@ std::string LangTextWithPath(const char* key, const char* defaultFormat, const s
 // refusal names the file and why it is no file to write over (an open
 // document, a kernel file system's file, a write-protected file, ...); a
 // failed call says what DiskWriteFailureText says for its errno.
-std::string UserFileFailureText(const std::string& path, const TUserFileError& error);
+std::string UserFileFailureText(const std::string& path, const TUserFileError& error, bool hadFile = true);
+// The same for a file whose name the program gives (the backup beside the
+// document): there is no other name to choose, so the advice is only what
+// frees the file.
+std::string OwnFileFailureText(const std::string& path, const TUserFileError& error);
 
 // The file a name the user chose means: a link leads to its file.
 std::string ChosenFileTarget(const std::string& path);

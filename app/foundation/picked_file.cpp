@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "foundation/config_options.h"
+#include "foundation/user_file_reasons.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -40,7 +41,7 @@ std::string UserFileReadFailureText(const std::string& path, const TUserFileRead
     case TUserFileReadError::kFailed: break;
   }
   return ConfigOptions.GetLangFilled("Prompt.FileNotRead", "'%s' cannot be read: %s.",
-                                     {path, UserFileReadReason(error)});
+                                     {path, UserFileReadReasonText(error)});
 }
 
 std::string NotReadableFileText(const std::string& path) {
@@ -68,7 +69,7 @@ void ReportSkippedFiles(const std::vector<std::string>& paths) {
     const TUserFileReadError error = CheckUserFile(paths[i].c_str());
     const bool notRegular = error.kind == TUserFileReadError::kNotRegular;
     allNotRegular = allNotRegular && notRegular;
-    lines.push_back(notRegular || !error.Failed() ? paths[i] : paths[i] + " (" + UserFileReadReason(error) + ")");
+    lines.push_back(notRegular || !error.Failed() ? paths[i] : paths[i] + " (" + UserFileReadReasonText(error) + ")");
   }
   std::string text =
       allNotRegular

@@ -426,6 +426,9 @@ class TMainForm : public QMainWindow {
   // What that file was when the note was read from it, or last written.
   std::optional<TOutsideFileIdentity> FNoteShortcutIdentity;
   bool FNoteStoreFailed = false;  // the last store of the note failed: leaving the item asks first
+  // The user chose to keep the note in the editor at the last store: leaving
+  // is refused without asking again.
+  bool FNoteKeptInEditor = false;
   // Why the editor holds the note read-only (it could not be loaded, or it
   // is longer than the editor takes); empty while the note is editable.
   QString FHeldNoteLine;
@@ -463,14 +466,18 @@ class TMainForm : public QMainWindow {
   QString GetHintLine() const;
   std::string GetDvkErrorMsg() const;
   // A library failure of a call that writes `target` on disk: a full disk
-  // there names `target`, not the document.
-  void ReportDvkWriteError(const std::string& target);
+  // there names `target`, not the document. `writing`: the working file the
+  // library wrote in target's place, told as target in the details too.
+  void ReportDvkWriteError(const std::string& target, const std::string& writing = std::string());
   // The same for an error taken earlier.
-  void ShowDvkWriteError(const TDvkErrorRecord& error, const std::string& target);
+  void ShowDvkWriteError(const TDvkErrorRecord& error, const std::string& target,
+                         const std::string& writing = std::string());
   void ReportDvkError();
   // A failed save or backup (into `backup`) of the document, naming the
-  // files and the cause.
-  void ReportDocumentError(TDocumentAction action, const std::string& backup = std::string());
+  // files and the cause. `writing`: the working file the backup was written
+  // under, told as the backup in the details too.
+  void ReportDocumentError(TDocumentAction action, const std::string& backup = std::string(),
+                           const std::string& writing = std::string());
   // Runs body; an exception is handed to AppException instead of leaving.
   // Every slot and event handler of the window goes through it.
   template <typename Body>
@@ -954,6 +961,14 @@ class TMainForm : public QMainWindow {
   void DropFileTarget2Drop(const QStringList& files);
   // The outline's expanding event: false keeps the item collapsed.
   void MyTreeView1Expanding(TTreeNode* item, bool& allow);
+
+  // ==== Printing (app/tools/print_commands.cpp) ====
+  // Prints an editor's whole text on the program's printer, without margins,
+  // header or footer, as a job titled title: into a file when the printer
+  // writes PDF (the user names it, and a full disk keeps an earlier file),
+  // with the job's progress, Esc for this window or escapeWindow stopping it.
+  // Raises the message of a file that could not be written.
+  void PrintEditorText(TMyCustomRichEdit& edit, const QString& title, QWidget* escapeWindow);
 
   // ==== Drags that leave the window (tools/ole_drag.cpp) ====
   // This window's id in drag notices: "the same running copy" is the same

@@ -20,6 +20,7 @@
 #include "foundation/config_options.h"
 #include "foundation/disk_write_text.h"
 #include "foundation/dll_wrapper.h"
+#include "foundation/dvk_error_record.h"
 #include "foundation/package_file_output.h"
 #include "mainform/document_file_dialogs.h"
 #include "mainform/main_form.h"
@@ -32,7 +33,6 @@
 #include "platform/font.h"
 #include "platform/message_box.h"
 #include "platform/prompt_service.h"
-#include "tools/copy_branch.h"
 #include "tools/found_list.h"
 #include "tools/item_links.h"
 #include "tools/locate_path.h"
@@ -299,11 +299,12 @@ bool TMainForm::CreateBackup(const std::string& path) {
   unsigned options = 0;
   for (;;) {
     TUserFileError error;
-    switch (session_.MakeBackup(path, nullptr, options, &error)) {
+    std::string temp;
+    switch (session_.MakeBackup(path, &temp, options, &error)) {
       case TDocumentSession::TBackupResult::Made: return true;
       case TDocumentSession::TBackupResult::NotMade: return false;
       case TDocumentSession::TBackupResult::MirrorFailed:
-        ReportDocumentError(TDocumentAction::kBackup, backup);
+        ReportDocumentError(TDocumentAction::kBackup, backup, temp);
         return false;
       case TDocumentSession::TBackupResult::NotReplaced: break;
     }
@@ -321,7 +322,7 @@ bool TMainForm::CreateBackup(const std::string& path) {
       continue;
     }
     TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
-    ShowAppMessageBox(UserFileFailureText(backup, error), MB_OK | MB_ICONERROR);
+    ShowAppMessageBox(OwnFileFailureText(backup, error), MB_OK | MB_ICONERROR);
     return false;
   }
 }

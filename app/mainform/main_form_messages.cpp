@@ -11,10 +11,10 @@
 #include "forms/panel.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
+#include "foundation/dvk_error_record.h"
 #include "foundation/error_dialog.h"
 #include "mainform/main_form.h"
 #include "mainform/open_failure.h"
-#include "tools/copy_branch.h"
 #include "platform/color.h"
 #include "platform/exception.h"
 #include "platform/message_box.h"
@@ -152,14 +152,13 @@ void TMainForm::ReportDvkError() {
   ShowDvkErrorWithHeadline(error, DiskFailureHeadline(error));
 }
 
-void TMainForm::ReportDvkWriteError(const std::string& target) {
-  const TDvkErrorRecord error = TDvkErrorRecord::Capture(*FDvk);
-  if (error.Empty()) return;
-  ShowDvkErrorWithHeadline(error, DiskFailureHeadline(error, target));
+void TMainForm::ReportDvkWriteError(const std::string& target, const std::string& writing) {
+  ShowDvkWriteError(TDvkErrorRecord::Capture(*FDvk), target, writing);
 }
 
-void TMainForm::ShowDvkWriteError(const TDvkErrorRecord& error, const std::string& target) {
-  if (error.Empty()) return;
+void TMainForm::ShowDvkWriteError(const TDvkErrorRecord& taken, const std::string& target, const std::string& writing) {
+  if (taken.Empty()) return;
+  const TDvkErrorRecord error = taken.NamingAs(writing, target);
   ShowDvkErrorWithHeadline(error, DiskFailureHeadline(error, target));
 }
 
@@ -192,8 +191,8 @@ std::string TMainForm::DiskFailureHeadline(const TDvkErrorRecord& error, const s
   return DiskCauseText(ClassifyDiskCause(error.id, DocFileName(), error.parameters), error.message, DocFileName());
 }
 
-void TMainForm::ReportDocumentError(TDocumentAction action, const std::string& backup) {
-  const TDvkErrorRecord error = TDvkErrorRecord::Capture(*FDvk);
+void TMainForm::ReportDocumentError(TDocumentAction action, const std::string& backup, const std::string& writing) {
+  const TDvkErrorRecord error = TDvkErrorRecord::Capture(*FDvk).NamingAs(writing, backup);
   if (error.Empty()) return;
   const std::string written = action == TDocumentAction::kBackup ? backup : DocFileName();
   ShowDvkErrorWithHeadline(

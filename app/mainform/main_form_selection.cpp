@@ -171,6 +171,10 @@ bool TMainForm::CheckNodeAccess(TTreeNode* item) {
 
 bool TMainForm::KeepsUnstoredNote(const char* questionKey, const char* question) {
   if (!FNoteStoreFailed || !MyRichEdit1->Modified()) return false;
+  if (FNoteKeptInEditor) {
+    FNoteKeptInEditor = false;
+    return true;
+  }
   // The message of the failed store came first; the text is lost only when
   // the user says so.
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);

@@ -229,6 +229,21 @@ std::string OtherFileFailureText(const std::string& libraryMessage, const std::s
   return Format("Prompt.FileWriteFailed", "' %s ' cannot be written: ", file) + reason;
 }
 
+std::string DraggedBranchFailureText(const std::string& libraryMessage, const std::string& title,
+                                     const std::string& folder, const std::string& parameters) {
+  std::string code, reason = libraryMessage;
+  const bool known = ParameterOf(parameters, "ErrorCode", &code);
+  if (known) ParameterOf(parameters, "Reason", &reason);
+  if (known ? IsDiskFullError(std::atoi(code.c_str())) : DiskIsFull(folder))
+    return ConfigOptions.GetLangFilled("Prompt.DragDiskFull",
+                                       "The dragged branch ' %s ' cannot be written: the disk of the drag's files "
+                                       "' %s ' is full.",
+                                       {title, folder});
+  return ConfigOptions.GetLangFilled("Prompt.DragWriteFailed",
+                                     "The dragged branch ' %s ' cannot be written into ' %s ': ", {title, folder}) +
+         reason;
+}
+
 std::string DamagedEntryText(const std::string& entryName, const std::string& itemTitle, const std::string& document) {
   if (entryName == kNotesFileName)
     return ConfigOptions.GetLangFilled("Prompt.NoteDamaged",

@@ -85,6 +85,12 @@ std::string WrittenFileOf(const std::string& identifier, const std::string& para
 std::string OtherFileFailureText(const std::string& libraryMessage, const std::string& file,
                                  const std::string& written, const std::string& parameters = std::string());
 
+// The same for the file of a dragged branch, which the user never named:
+// the branch by its title, and the folder of the drag's files, where the
+// disk is full.
+std::string DraggedBranchFailureText(const std::string& libraryMessage, const std::string& title,
+                                     const std::string& folder, const std::string& parameters);
+
 // The message for a note or attachment whose stored data fails its checksum.
 std::string DamagedEntryText(const std::string& entryName, const std::string& itemTitle,
                              const std::string& document);

@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "common/ascii_case.h"
+#include "foundation/config_options.h"
+#include "foundation/user_file_reasons.h"
 
 namespace {
 
@@ -203,7 +205,9 @@ bool ReadBookmarksFile(const std::string& path, TBookmarkFolder* root, std::stri
   std::string bytes;
   const TUserFileReadError read = ReadUserFile(path.c_str(), size_t(kMaxFileSize), &bytes);
   if (read.Failed()) {
-    *error = read.kind == TUserFileReadError::kTooLarge ? "the file is larger than 256 MB" : UserFileReadReason(read);
+    *error = read.kind == TUserFileReadError::kTooLarge
+                 ? ConfigOptions.GetLangText("Reason.BookmarksTooLarge", "the file is larger than 256 MB")
+                 : UserFileReadReasonText(read);
     return false;
   }
 

@@ -11,11 +11,13 @@
 #include "controls/my_tree_view.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
+#include "foundation/dvk_error_record.h"
 #include "foundation/package_file_output.h"
 #include "foundation/picked_file.h"
 #include "mainform/document_file_dialogs.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
+#include "mainform/open_failure.h"
 #include "mainform/tree_update_guard.h"
 #include "platform/exception.h"
 #include "platform/message_box.h"
@@ -63,25 +65,39 @@ bool RefuseOpenDocumentTarget(const TMainForm& window, const std::string& path) 
   return true;
 }
 
+// Where a copy writes: a file being made for the user, named as the user
+// chose it (file) and not as the working file it is written under
+// (writing); or a dragged branch, named by its title (draggedTitle) and the
+// drag's folder. Empty for a copy into the open document.
+struct TCopyTarget {
+  std::string file, writing, draggedTitle, dragFolder;
+};
+
+void ShowWriteFailure(TMainForm& window, const TDvkErrorRecord& error, const TCopyTarget& target) {
+  if (error.Empty()) return;
+  if (target.file.empty())
+    ShowDvkError(error);
+  else if (!target.draggedTitle.empty())
+    window.ShowDvkErrorWithHeadline(
+        error, DraggedBranchFailureText(error.message, target.draggedTitle, target.dragFolder, error.parameters));
+  else
+    window.ShowDvkWriteError(error, target.file, target.writing);
+}
+
 // Runs a copy: the window is busy meanwhile and Esc ends it. A library
 // failure is shown and gives false; Esc ends it quietly with false; any
 // other exception is shown and gives false.
 bool RunCopy(TMainForm& window, TStructStorageDocument* source, TStructStorageDocument* dest,
              const std::string& sourcePath, const std::string& destPath, TAutoHintLine& hint, bool* cut,
-             const std::string& target = std::string(), const std::string& scratchFolder = std::string()) {
+             const TCopyTarget& target = {}) {
   *cut = false;
   try {
     TLongOperation operation(window);
     TDvkErrorRecord error;
     if (CopyBranchToDocument(window, source, dest, sourcePath, destPath, CopyFlagsFromOptions(), &hint, &error,
-                             scratchFolder))
+                             target.dragFolder))
       return true;
-    // A write into a file being made for the user is that file's failure,
-    // named as the user chose it, not as the file it is written under.
-    if (target.empty())
-      ShowDvkError(error);
-    else
-      window.ShowDvkWriteError(error, target);
+    ShowWriteFailure(window, error, target);
     return false;
   } catch (const EUserCancel&) {
   } catch (const std::exception& e) {
@@ -185,6 +201,9 @@ bool ExportBranchToFile(TMainForm& window, QTreeWidgetItem* item, const std::str
 
   TPackageFileOutput output;
   if (!output.Begin(fileName)) return false;
+  // A drag's file lies in the drag's folder: the user knows the branch.
+  const TCopyTarget shown{fileName, output.WritingPath(),
+                          scratchFolder.empty() ? std::string() : item->text(0).toStdString(), scratchFolder};
   bool copied = false;
   {
     TDVK_DocWrapper target(output.WritingPath(), false, &dvk, fileName);
@@ -198,15 +217,14 @@ bool ExportBranchToFile(TMainForm& window, QTreeWidgetItem* item, const std::str
     dvk.dvk_entry_setattr(reinterpret_cast<_TEntryBase*>(top), attr);
 
     bool cut = false;
-    copied = RunCopy(window, window.Document(), target.Document(), sourcePath, destPath, hint, &cut, fileName,
-                     scratchFolder);
+    copied = RunCopy(window, window.Document(), target.Document(), sourcePath, destPath, hint, &cut, shown);
     // What was copied is saved after a cut too, and the export still failed:
     // a branch without some of its content is not the branch. A copy that
     // failed (its message shown) makes no file.
     if (!copied && !cut) return false;
     hint.SetHint("Finishing ...");
     if (!dvk.dvk_save(target.Document())) {
-      window.ReportDvkWriteError(fileName);
+      ShowWriteFailure(window, TDvkErrorRecord::Capture(dvk), shown);
       return false;
     }
   }  // closed, and so unlocked, before it takes the target's name
@@ -223,7 +241,7 @@ bool SaveMirrorCopy(TMainForm& window, const std::string& fileName) {
     TPackageFileOutput output;
     if (!output.Begin(fileName)) return false;
     if (dvk.dvk_make_mirror(window.Document(), output.WritingPath().c_str()) < 0) {
-      window.ReportDvkWriteError(fileName);
+      window.ReportDvkWriteError(fileName, output.WritingPath());
       return false;
     }
     return output.Commit();
@@ -249,11 +267,12 @@ bool SaveMirrorCopy(TMainForm& window, const std::string& fileName) {
       hint.ShowProgress(dvk.dvk_folder_subfoldercount(sourceRoot, true), "Copying (Esc:Abort)");
     }
     bool cut = false;
-    copied = RunCopy(window, window.Document(), target.Document(), root, root, hint, &cut, fileName);
+    copied = RunCopy(window, window.Document(), target.Document(), root, root, hint, &cut,
+                     TCopyTarget{fileName, output.WritingPath(), {}, {}});
     if (!copied && !cut) return false;  // shown; no file is made
     dvk.dvk_copy_docpwd(window.Document(), target.Document());
     if (!dvk.dvk_save(target.Document())) {
-      window.ReportDvkWriteError(fileName);
+      window.ReportDvkWriteError(fileName, output.WritingPath());
       return false;
     }
   }  // closed before it takes the target's name

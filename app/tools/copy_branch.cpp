@@ -19,6 +19,7 @@
 #include "content/notes_store.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
+#include "foundation/dvk_error_record.h"
 #include "foundation/error_dialog.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
@@ -32,15 +33,6 @@ int CopyFlagsFromOptions() {
          (ConfigOptions.CopyMove.RemovedFolders ? kCopyRemovedFolders : 0);
 }
 
-namespace {
-std::string Copy(const char* text) { return text ? text : ""; }
-}  // namespace
-
-TDvkErrorRecord TDvkErrorRecord::Capture(TDVK_DllWrapper& dvk) {
-  return {Copy(dvk._error_getid()), Copy(dvk._error_getmsg()), Copy(dvk._error_getwhere()),
-          Copy(dvk._error_getparameters()), Copy(dvk._error_getcomments())};
-}
-
 void ShowDvkError(const TDvkErrorRecord& error) {
   if (error.Empty()) return;
   std::optional<TAutoTempState<bool>> monitorOff;
@@ -50,6 +42,8 @@ void ShowDvkError(const TDvkErrorRecord& error) {
 }
 
 namespace {
+
+std::string Copy(const char* text) { return text ? text : ""; }
 
 constexpr int32_t kAttrRemoved = 4;
 constexpr int32_t kAppAttrShortcut = 1;

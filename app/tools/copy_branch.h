@@ -12,6 +12,7 @@ class TAutoHintLine;
 class TDVK_DllWrapper;
 class TMainForm;
 class TStructStorageDocument;
+struct TDvkErrorRecord;
 
 // Copy flags.
 constexpr int kCopyRemovedFiles = 4;    // files in the recycle bin are copied too
@@ -19,14 +20,6 @@ constexpr int kCopyRemovedFolders = 8;  // folders in the recycle bin are copied
 // The flags of the settings CopyMove.RemovedFiles and CopyMove.RemovedFolders.
 int CopyFlagsFromOptions();
 
-// The library's last-error record, taken at once: a later library call
-// clears it.
-struct TDvkErrorRecord {
-  std::string id, message, where, parameters, comments;
-  static TDvkErrorRecord Capture(TDVK_DllWrapper& dvk);
-  // An empty message: a cancelled password prompt, nothing to show.
-  bool Empty() const { return message.empty(); }
-};
 // Shows the record in the error dialog, the clipboard monitor held off;
 // nothing for an empty record.
 void ShowDvkError(const TDvkErrorRecord& error);

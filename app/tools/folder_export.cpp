@@ -18,6 +18,7 @@
 #include "common/my_tools.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
+#include "foundation/dvk_error_record.h"
 #include "foundation/win_tools.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"

@@ -15,7 +15,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPaintDevice;
-class QPrinter;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -97,17 +96,6 @@ class TDlgBox_PageSetup : public QDialog {
   TMainForm* window_;
   TMyRichEdit* staging_ = nullptr;
 };
-
-// A PDF job needs a file: the one chosen before, else one the user names; it
-// is never the open document's own file. False when the job must not start.
-bool ChoosePrintOutput(TMainForm& window, QPrinter& printer);
-
-// Prints an editor's whole text on the program's printer, without margins,
-// header or footer, as a job titled title: into a file when the printer
-// writes PDF (the user names it, and a full disk keeps an earlier file), with
-// the job's progress, Esc for window or escapeWindow stopping it. Raises the
-// message of a file that could not be written.
-void PrintEditorText(TMainForm& window, TMyCustomRichEdit& edit, const QString& title, QWidget* escapeWindow);
 
 // A spin box that stores its number the moment it changes, also when its
 // text is cleared (then emptyValue is stored, as a number read from an empty

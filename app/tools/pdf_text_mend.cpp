@@ -26,7 +26,7 @@ namespace {
 [[noreturn]] void Fail(TPrintFileOutput& output, int err) {
   TUserFileError error;
   error.err = err;
-  throw EFileError(UserFileFailureText(PathFromUi(output.ChosenName()), error));
+  throw EFileError(UserFileFailureText(PathFromUi(output.ChosenName()), error, output.HadFile()));
 }
 
 QByteArray ReadAll(TPrintFileOutput& output, int fd) {
@@ -63,7 +63,7 @@ void MendPrintedPdfText(TPrintFileOutput& output, const TPdfGlyphText& drawn) {
   QByteArray pdf = ReadAll(output, writer->Descriptor());
   if (!RewriteToUnicodeMaps(pdf, drawn)) return;
   if (!writer->WriteAt(0, pdf.constData(), size_t(pdf.size())) || !writer->Resize(off_t(pdf.size())))
-    throw EFileError(UserFileFailureText(PathFromUi(output.ChosenName()), writer->Error()));
+    throw EFileError(UserFileFailureText(PathFromUi(output.ChosenName()), writer->Error(), output.HadFile()));
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "platform/prompt_service.h"
 #include "tools/page_setup_dialog.h"
 #include "tools/pdf_text_mend.h"
+#include "tools/print_job.h"
 #include "tools/print_file_output.h"
 #include "tools/print_progress.h"
 
@@ -48,13 +49,13 @@ void TMainForm::Menu_ExportToTextClick(QObject* sender) {
   if (answer == IDYES) Menu_PrintClick(sender);
 }
 
-void PrintEditorText(TMainForm& window, TMyCustomRichEdit& edit, const QString& title, QWidget* escapeWindow) {
+void TMainForm::PrintEditorText(TMyCustomRichEdit& edit, const QString& title, QWidget* escapeWindow) {
   QPrinter& printer = GlobalPrinter();
-  if (!ChoosePrintOutput(window, printer)) return;
+  if (!ChoosePrintOutput(*this, printer)) return;
   printer.setDocName(title);
   TPrintFileOutput output(printer);
   const int length = std::max(1, edit.GetTextLen());
-  TPrintProgress progress(window, escapeWindow, length);
+  TPrintProgress progress(*this, escapeWindow, length);
   // The job counts the characters it printed, the footnotes after the text
   // too: the bar is full with the text.
   edit.PrintTo(output.Device(), [&](int done, int) {
@@ -73,5 +74,5 @@ void TMainForm::Menu_PrintRTFClick(QObject* sender) {
   TTreeNode* item = SelectedNode();
   if (!item) return;
   const QString title = item->text(0);
-  PrintEditorText(*this, *MyRichEdit1, title.isEmpty() ? QStringLiteral("Text from Orlune") : title, nullptr);
+  PrintEditorText(*MyRichEdit1, title.isEmpty() ? QStringLiteral("Text from Orlune") : title, nullptr);
 }

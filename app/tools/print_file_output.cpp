@@ -1,5 +1,7 @@
 #include "tools/print_file_output.h"
 
+#include <sys/stat.h>
+
 #include <QIODevice>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -44,9 +46,11 @@ TPrintFileOutput::TPrintFileOutput(QPrinter& printer) : printer_(printer) {
   if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty()) return;
   chosen_ = printer.outputFileName();
   const std::string target = ChosenFileTarget(PathFromUi(chosen_));
+  struct stat st {};
+  hadFile_ = ::lstat(target.c_str(), &st) == 0;
   writer_ = std::make_unique<TUserFileWriter>();
   if (!writer_->Begin(target.c_str(), TUserFileWriter::kMayCreate))
-    throw EFileError(UserFileFailureText(target, writer_->Error()));
+    throw EFileError(UserFileFailureText(target, writer_->Error(), hadFile_));
   file_ = std::make_unique<TUserFileDevice>(*writer_);
 }
 
@@ -68,12 +72,12 @@ QPagedPaintDevice& TPrintFileOutput::Device() {
 TUserFileWriter* TPrintFileOutput::WrittenFile() {
   if (!writer_) return nullptr;
   // The device holds back the last piece until it is flushed.
-  if (!file_->Flush()) throw EFileError(UserFileFailureText(PathFromUi(chosen_), writer_->Error()));
+  if (!file_->Flush()) throw EFileError(UserFileFailureText(PathFromUi(chosen_), writer_->Error(), hadFile_));
   return writer_.get();
 }
 
 void TPrintFileOutput::Commit() {
   if (!writer_) return;
   if (!file_->Flush() || !writer_->Commit())
-    throw EFileError(UserFileFailureText(PathFromUi(chosen_), writer_->Error()));
+    throw EFileError(UserFileFailureText(PathFromUi(chosen_), writer_->Error(), hadFile_));
 }

@@ -44,10 +44,14 @@ class TPrintFileOutput {
   // failed.
   TUserFileWriter* WrittenFile();
   const QString& ChosenName() const { return chosen_; }
+  // Whether the chosen name held a file before the job: a failed job leaves
+  // it as it was; else it leaves none.
+  bool HadFile() const { return hadFile_; }
 
  private:
   QPrinter& printer_;
   QString chosen_;
+  bool hadFile_ = false;
   std::unique_ptr<TUserFileWriter> writer_;
   std::unique_ptr<TUserFileDevice> file_;
   std::unique_ptr<QPdfWriter> pdf_;

@@ -17,6 +17,7 @@
 #include "platform/prompt_service.h"
 #include "tools/page_setup_dialog.h"
 #include "tools/print_compose.h"
+#include "tools/print_job.h"
 #include "tools/pdf_text_mend.h"
 #include "tools/print_file_output.h"
 #include "tools/print_progress.h"

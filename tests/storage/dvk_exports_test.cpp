@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -490,6 +491,37 @@ TEST_F(DvkExports, AnExportWritesOnlyUsersFilesAndAFullDiskKeepsTheOldFile) {
   }
   EXPECT_EQ(ReadWholeFile(old), "the old file");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("disk")), {}), 1) << "no temporary file is left";
+  EXPECT_TRUE(d.dvk_close(doc));
+}
+
+// Whichever export refused the file, the record's parameters end with the
+// errno and then the cause in words, so that one reading finds both.
+TEST_F(DvkExports, AFileNotWrittenEndsTheRecordWithItsCodeThenItsReason) {
+  const Dvk& d = Lib();
+  const std::string pkg = Path("codes.ozt");
+  WriteWholeFile(pkg, "");
+  WriteWholeFile(Path("a.txt"), "a");
+  TStructStorageDocument* doc = d.dvk_open(pkg.c_str(), false, nullptr);
+  ASSERT_NE(doc, nullptr) << d.Msg();
+  ASSERT_GE(d.dvk_import_file(doc, "\\a.txt", Path("a.txt").c_str()), 0) << d.Msg();
+  const std::string folder = Path("folder");  // a folder is no file to write
+  ::mkdir(folder.c_str(), 0700);
+  const struct {
+    const char* name;
+    std::function<bool()> write;
+  } cases[] = {
+      {"export", [&] { return d.dvk_export_file(doc, "\\a.txt", folder.c_str()) >= 0; }},
+      {"mirror", [&] { return d.dvk_make_mirror(doc, folder.c_str()) >= 0; }},
+      {"pack", [&] { return d._pack_file(Path("a.txt").c_str(), folder.c_str(), 0, 6); }},
+  };
+  const std::string ending = "\nErrorCode = " + std::to_string(EISDIR) + "\nReason = it is not a regular file";
+  for (const auto& c : cases) {
+    EXPECT_FALSE(c.write()) << c.name;
+    const std::string params = ParamsOf(d);
+    EXPECT_TRUE(params.size() >= ending.size() &&
+                params.compare(params.size() - ending.size(), ending.size(), ending) == 0)
+        << c.name << ": " << params;
+  }
   EXPECT_TRUE(d.dvk_close(doc));
 }
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -371,6 +372,40 @@ TEST_F(StructStorage, NothingOverwritesAnOpenPackage) {
   EXPECT_EQ(dvk_export_file(&doc, "\\f.txt", pkg.c_str()), -1);
   EXPECT_STREQ(_error_getid(), "TStructStorage.OpenDocumentTarget");
   EXPECT_EQ(ReadWholeFile(pkg), bytes);
+}
+
+// A copy that was written whole but could not be made durable under the
+// name (its sync failed) is a failed write of that file, never a file that
+// could not be opened; the earlier file keeps its bytes.
+TEST_F(StructStorage, ACopyWhoseSyncFailsIsAWriteFailureOfTheFile) {
+  const std::string pkg = Path("synced.ozt");
+  WriteWholeFile(pkg, "");
+  TStructStorageDocument doc(pkg.c_str(), false, nullptr);
+  doc.ImportFile("\\f.txt", Disk("f", "content").c_str());
+  doc.update();
+  const std::string plain = Disk("plain", "some plain bytes");
+  const struct {
+    const char* name;
+    std::function<bool(const char* dest)> copy;
+  } cases[] = {
+      {"mirror", [&](const char* dest) { return dvk_make_mirror(&doc, dest) >= 0; }},
+      {"pack", [&](const char* dest) { return _pack_file(plain.c_str(), dest, 0, 6); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dest = Path((std::string(c.name) + ".out").c_str());
+    WriteWholeFile(dest, "earlier bytes");
+    {
+      FileFaults::TScope fail(1, FileFaults::kFlush, true, dest.c_str());
+      EXPECT_FALSE(c.copy(dest.c_str()));
+      EXPECT_TRUE(FileFaults::Fired());
+    }
+    EXPECT_STREQ(_error_getid(), "TMyFileStream.FlushErr");
+    const std::string params = _error_getparameters();
+    EXPECT_EQ(params,
+              "StreamName = " + dest + "\nErrorCode = " + std::to_string(EIO) + "\nReason = Input/output error");
+    EXPECT_EQ(ReadWholeFile(dest), "earlier bytes");
+  }
 }
 
 TEST_F(StructStorage, OptimiseThatFailsMidwaySavesWhatMemoryHolds) {

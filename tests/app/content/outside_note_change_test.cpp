@@ -70,9 +70,9 @@ TEST_F(OutsideNoteChangeTest, AFileAnotherWindowWroteSinceTheNoteWasShownIsRepla
     prompts_.asked.clear();
     prompts_.AnswerMessageBox(c.answer);
     if (c.savedElsewhere) prompts_.AnswerSaveFile(QString::fromStdString(elsewhere), 1);
-    if (!c.left) prompts_.AnswerMessageBox(IDNO);  // "lose your changes?": stay
     EXPECT_EQ(b.SelectNode(rest), c.left);
-    ASSERT_GE(prompts_.asked.size(), 1u);
+    // Cancel was the answer: nothing more is asked.
+    ASSERT_EQ(prompts_.asked.size(), 1u + c.savedElsewhere);
     EXPECT_TRUE(prompts_.asked[0].text.startsWith("' " + QString::fromStdString(shared) +
                                                   " ' has changed since this note was shown"))
         << prompts_.asked[0].text.toStdString();
@@ -84,10 +84,14 @@ TEST_F(OutsideNoteChangeTest, AFileAnotherWindowWroteSinceTheNoteWasShownIsRepla
       EXPECT_EQ(b.SelectedNode(), note);
       EXPECT_TRUE(b.MyRichEdit1->Modified());
       EXPECT_TRUE(b.MyRichEdit1->toPlainText().endsWith(" typed in B"));
-      // Leaving anyway drops the text, as the user chose; the file stays.
-      prompts_.AnswerMessageBox(IDCANCEL).AnswerMessageBox(IDYES);
-      EXPECT_TRUE(b.SelectNode(rest));
+      // Each leave asks once more, and Cancel keeps the note each time.
+      prompts_.asked.clear();
+      prompts_.AnswerMessageBox(IDCANCEL);
+      EXPECT_FALSE(b.SelectNode(rest));
+      EXPECT_EQ(prompts_.asked.size(), 1u);
       EXPECT_EQ(Bytes(shared), fromA);
+      EXPECT_TRUE(b.MyRichEdit1->Modified());
+      b.MyRichEdit1->SetModified(false);
     }
   }
   EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();

@@ -7,6 +7,7 @@
 
 #include "content/notes_store.h"
 #include "content/password_callback.h"
+#include "mainform/document_session.h"
 #include "support/documents_fixture.h"
 
 namespace {
@@ -424,6 +425,32 @@ TEST_F(DocumentSafetyTest, DangerousCasesAreRefused) {
   form.CloseDocument();
   EXPECT_EQ(ReadEntry(self, "\\Ventrel\\data\\0\\_~_~_notes.rtf"), "<no entry>");
   EXPECT_TRUE(QDir(dir_.path()).entryList({"~zv*"}, QDir::Files).isEmpty()) << "no temporary file left";
+  EXPECT_TRUE(prompts_.failures.empty());
+}
+
+// The backup's name is the program's, not the user's: a backup that another
+// window holds open is left alone, and the message offers no name to choose.
+TEST_F(DocumentSafetyTest, ABackupOpenInAnotherWindowIsNamedWithNothingToChoose) {
+  const std::string path = MakeDocument("kept.ozt", {{"0\\", "Kept", ""}});
+  const std::string backup = TDocumentSession::BackupPathOf(path);
+  const std::string older = MakeDocument("older.ozt", {{"0\\", "Older", ""}});
+  ASSERT_EQ(::rename(older.c_str(), backup.c_str()), 0);
+  TMainForm& form = Start();
+  TStructStorageDocument* held = Dvk().dvk_open(backup.c_str(), false, nullptr);  // as another window holds it
+  ASSERT_NE(held, nullptr);
+  struct stat before {};
+  ASSERT_EQ(::stat(backup.c_str(), &before), 0);
+  ConfigOptions.DataSafe.BackupOnOpen = true;
+  prompts_.AnswerMessageBox(IDOK);
+  EXPECT_TRUE(form.OpenDocument(path, false, false, true));
+  Dvk().dvk_close(held);
+  struct stat after {};
+  ASSERT_EQ(::stat(backup.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino) << "the held backup is not replaced";
+  ASSERT_EQ(Count(TPromptKind::MessageBox), 1);
+  const QString said = prompts_.asked.back().text;
+  EXPECT_TRUE(said.contains(QString::fromStdString(backup))) << said.toStdString();
+  EXPECT_FALSE(said.contains("choose", Qt::CaseInsensitive)) << said.toStdString();
   EXPECT_TRUE(prompts_.failures.empty());
 }
 

@@ -9,7 +9,9 @@
 #include <filesystem>
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -240,12 +242,22 @@ TEST_F(BranchTransferTest, AnExistingTargetKeepsItsBytesUntilTheNewPackageIsWhol
     prompts_.asked.clear();
     // One message naming the chosen file: the new document's own, or the
     // library's record of the failed copy (no save follows it).
+    QString shown;  // the error dialog's headline and details
     if (c.chosenInADialog)
       prompts_.AnswerSaveFile(QString::fromStdString(target)).AnswerMessageBox(IDOK);
     else
-      prompts_.AnswerDialog(QDialog::Accepted);
+      prompts_.AnswerDialog(QDialog::Accepted, [&shown](QDialog& dialog) {
+        for (QLabel* label : dialog.findChildren<QLabel*>()) shown += label->text() + "\n";
+        for (QPlainTextEdit* details : dialog.findChildren<QPlainTextEdit*>()) shown += details->toPlainText();
+      });
     c.run(target);
     ASSERT_EQ(prompts_.asked.size(), c.chosenInADialog ? 2u : 1u);
+    if (!c.chosenInADialog) {
+      // The details too name the chosen file, never the working file beside
+      // it that the library wrote.
+      EXPECT_TRUE(shown.contains(QString::fromStdString(target))) << shown.toStdString();
+      EXPECT_FALSE(shown.contains("/.~or")) << shown.toStdString();
+    }
     if (c.chosenInADialog) {
       EXPECT_TRUE(prompts_.asked[1].text.startsWith(QString::fromStdString("' " + target + " ' cannot be written: ")))
           << prompts_.asked[1].text.toStdString();

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "content/password_callback.h"
+#include "foundation/dvk_error_record.h"
 #include "mainform/main_form_state.h"
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"

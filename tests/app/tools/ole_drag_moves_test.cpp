@@ -466,8 +466,15 @@ TEST_F(OleDragTest, ABranchThatCouldNotBeWrittenWholeNeverArrivesAndTheSenderKee
   EXPECT_EQ(Outline(receiver->MyTreeView1), "Target\n");
   EXPECT_FALSE(TExchangeFolder::OpenDefault()->ReadFile(kDropNoticeFileName, kMaxNoticeBytes));
   EXPECT_EQ(Outline(sender.MyTreeView1), "Big\nOther\n");
-  // The sender names the branch file it could not write, and why.
-  EXPECT_TRUE(reported.contains("Big.ozt ' cannot be written: the disk is full.")) << reported.toStdString();
+  // The sender names the dragged branch it could not write, and why: its
+  // file in the drag's folder is the program's own, never named to the user.
+  const QString drags = QFileInfo(planned).path();
+  const QString expected =
+      disk.mounted()
+          ? "The dragged branch ' Big ' cannot be written: the disk of the drag's files ' " + drags + " ' is full."
+          : "The dragged branch ' Big ' cannot be written into ' " + drags + " ': ";
+  EXPECT_TRUE(reported.contains(expected)) << reported.toStdString();
+  EXPECT_FALSE(reported.contains("Big.ozt")) << reported.toStdString();
   ASSERT_EQ(prompts_.asked.size(), 2u);
   EXPECT_TRUE(prompts_.asked[1].text.startsWith("The dragged branch ' " + planned + " ' did not arrive: "))
       << prompts_.asked[1].text.toStdString();

@@ -86,6 +86,8 @@ TEST_F(PrintFileOutputTest, AFullDiskKeepsTheOldFileAndSaysSo) {
     const QString message = prompts_.asked.back().text;
     EXPECT_TRUE(message.startsWith(QString::fromStdString("The disk is full: ' " + file + " '")))
         << message.toStdString();
+    // An earlier file is said to be as it was; a new name had none.
+    EXPECT_EQ(message.contains("the file is as it was"), c.oldFile) << message.toStdString();
     if (c.oldFile) {
       EXPECT_EQ(ReadBytes(file), old);
       EXPECT_EQ(DiskNames(disk.folder()), (std::set<std::string>{"printed.pdf"}));
