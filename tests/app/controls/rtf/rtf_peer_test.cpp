@@ -19,6 +19,7 @@
 #include "support/outside_tool.h"
 #include "support/rich_edit_fixture.h"
 #include "flat_odt_looks.h"
+#include "flat_odt_paragraph_looks.h"
 #include "support/rtf_corpus.h"
 #include "support/peer_folders.h"
 
@@ -199,6 +200,31 @@ TEST(RtfPeer, LibreOfficeReadsOurStoredCorpusNotesAsTheOriginals) {
               flat_odt::Describe(flat_odt::Reader().Read(ReadAll(originals + fodt))).toStdString());
   }
   EXPECT_GE(compared, names.size() / 2);
+}
+
+// A paragraph that names its style after its own settings (as AbiWord
+// writes) keeps them in our stored note: LibreOffice lays out the stored
+// note's paragraphs as the original's.
+TEST(RtfPeer, LibreOfficeLaysOutStoredParagraphsThatNameTheirStyleLast) {
+  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (soffice.isEmpty()) SKIP_WITHOUT_OUTSIDE_TOOL("LibreOffice (soffice)");
+  const TPeerFolders folders;
+  ASSERT_TRUE(folders.Made());
+  const QString name = QStringLiteral("style_after_paragraph_settings.rtf");
+  EditorFixture edit;
+  LoadNote(*edit, RtfCorpusFixture("style_after_paragraph_settings.rtf"));
+  QFile out(folders.ours + QLatin1Char('/') + name);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(StoreNote(*edit));
+  out.close();
+  ASSERT_TRUE(Convert(soffice, folders.profile, {RtfCorpusDir() + QLatin1Char('/') + name}, folders.originals,
+                      QStringLiteral("fodt"), QStringLiteral(".fodt")));
+  ASSERT_TRUE(Convert(soffice, folders.profile, {out.fileName()}, folders.ours, QStringLiteral("fodt"),
+                      QStringLiteral(".fodt")));
+  const QString fodt = QStringLiteral("/style_after_paragraph_settings.fodt");
+  const QString original = flat_odt::ParagraphLooks(ReadAll(folders.originals + fodt));
+  EXPECT_EQ(original.toStdString(), "left 24 24 200%\nleft 24 24 200%\n");
+  EXPECT_EQ(flat_odt::ParagraphLooks(ReadAll(folders.ours + fodt)).toStdString(), original.toStdString());
 }
 
 }  // namespace
