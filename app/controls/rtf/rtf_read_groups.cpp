@@ -189,6 +189,8 @@ void Reader::CloseGroup() {
 }
 
 void Reader::Word(const Token& t) {
+  if (model_->paras.back().section == Para::kSectionBreak && cur_.dest == Dest::Text)
+    model_->paras.back().section = Para::kSectionOpened;
   const Keyword keyword = Lookup(t.word);
   const Kw kw = keyword.kw;
   const int n = t.hasParam ? t.param : 0;
