@@ -329,7 +329,7 @@ void DocumentBuilder::Build(QTextCursor& c, bool wholeDocument) {
   std::vector<Para>& paras = model.paras;
   // The stream's last paragraph mark ends the last paragraph; it opens no
   // empty one after it.
-  if (wholeDocument && paras.size() > 1 && paras.back().runs.empty()) paras.pop_back();
+  if (wholeDocument && paras.size() > 1 && paras.back().OnlyAfterMark()) paras.pop_back();
   // Lists of the list table stay open across other paragraphs: an item of
   // the same list and level continues its numbers, an item of a higher
   // level ends the lower levels. Old-style numbering has no list ids: its
@@ -347,7 +347,7 @@ void DocumentBuilder::Build(QTextCursor& c, bool wholeDocument) {
   const bool firstOwnsBlock = wholeDocument || (c.atBlockStart() && paras.size() > 1);
   // A fragment that ends with a mark leaves the text after it in the
   // paragraph it was in, with that paragraph's format.
-  const bool endsWithMark = !wholeDocument && paras.size() > 1 && paras.back().runs.empty();
+  const bool endsWithMark = !wholeDocument && paras.size() > 1 && paras.back().OnlyAfterMark();
   const QTextBlockFormat restFormat = c.blockFormat();
   const QTextCharFormat restMark = c.blockCharFormat();
   ListPlace place;
@@ -451,7 +451,7 @@ void BuildDocument(ReadModel& model, QTextCursor& cursor, bool wholeDocument) {
 QString DocumentRawText(ReadModel& model) {
   std::vector<Para>& paras = model.paras;
   size_t count = paras.size();
-  if (count > 1 && paras.back().runs.empty()) --count;  // the last mark opens no paragraph
+  if (count > 1 && paras.back().OnlyAfterMark()) --count;  // the last mark opens no paragraph
   qsizetype length = 0;
   for (size_t i = 0; i < count; ++i) {
     length += i > 0;

@@ -82,7 +82,7 @@ void Reader::OpenGroup(qsizetype offset) {
   cur_.runs = runs.size();
   cur_.text = runs.empty() ? 0 : runs.back().text.size();
   cur_.boxRows = 0;
-  if (cur_.dest == Dest::StyleSheet && stack_.size() == styleSheetDepth_ + 1) BeginStyleEntry();
+  if (cur_.dest == Dest::StyleSheet && styles_.IsEntry(stack_.size())) styles_.BeginEntry();
 }
 
 // An opaque group is kept whole from its brace: what its groups before its
@@ -169,8 +169,8 @@ void Reader::CloseGroup() {
     }
   }
   if (dest == Dest::FontTable && !owns && fontEntry_ >= 0) FinishFontEntry();  // {\f0 ... Arial;}
-  if (dest == Dest::StyleSheet && !owns && depth == styleSheetDepth_ + 1) FinishStyleEntry();
-  if (boxDepth_ != 0 && boxDepth_ == depth) EndTextBox();
+  if (dest == Dest::StyleSheet && !owns && styles_.IsEntry(depth)) styles_.FinishEntry();
+  if (shapes_.TextBoxEndsAt(depth)) EndTextBox();
   skipChars_ = 0;  // the end of a group ends a \u fallback
   if (pict_.active && pict_.depth == depth) FinishPicture();
   if (obj_.active && obj_.depth == depth) FinishObject();
@@ -189,6 +189,8 @@ void Reader::CloseGroup() {
 }
 
 void Reader::Word(const Token& t) {
+  if (model_->paras.back().section == Para::kSectionBreak && cur_.dest == Dest::Text)
+    model_->paras.back().section = Para::kSectionOpened;
   const Keyword keyword = Lookup(t.word);
   const Kw kw = keyword.kw;
   const int n = t.hasParam ? t.param : 0;
@@ -274,14 +276,22 @@ void Reader::Word(const Token& t) {
     case Dest::List:
     case Dest::ListLevel: ListWord(kw, n); return;
     case Dest::ListOverride: ListOverrideWord(kw, n); return;
-    case Dest::ShapeInst: ShapeWord(kw, n); return;
-    case Dest::StyleSheet: StyleSheetWord(keyword, t); return;
+    case Dest::ShapeInst: shapes_.Word(kw, n); return;
+    case Dest::StyleSheet:
+      if (styles_.IsEntry(stack_.size())) styles_.EntryWord(keyword, t.param, t.hasParam);
+      return;
     case Dest::Text: break;
     default: return;
   }
   switch (keyword.group) {
-    case Group::Char: CharWord(kw, t); return;
-    case Group::Para: ParaWord(kw, t); return;
+    case Group::Char:
+      cur_.charNamed = kw == Kw::Plain ? 0 : cur_.charNamed | CharPropertyBit(kw);
+      CharWord(kw, t);
+      return;
+    case Group::Para:
+      cur_.paraNamed = kw == Kw::Pard ? 0 : cur_.paraNamed | ParaPropertyBit(kw);
+      ParaWord(kw, t);
+      return;
     case Group::Text: break;
     default: return;
   }

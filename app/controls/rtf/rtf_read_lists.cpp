@@ -6,6 +6,49 @@
 namespace rtf {
 namespace reading {
 
+// The older numbering's group with the text around its number, and the
+// list table's lists, levels, number texts and overrides.
+void Reader::ListDestination(Kw kw) {
+  switch (kw) {
+    case Kw::Pn:
+      if (cur_.dest != Dest::Text) return;
+      pn_ = PnState{};
+      cur_.Own(Dest::Pn);
+      return;
+    case Kw::PnTxtA:
+    case Kw::PnTxtB:
+      if (cur_.dest != Dest::Pn) return;
+      pnText_.clear();
+      cur_.Own(kw == Kw::PnTxtA ? Dest::PnTextAfter : Dest::PnTextBefore);
+      return;
+    case Kw::List:
+      if (cur_.dest == Dest::ListTable) {
+        listCur_ = ListDef{};
+        cur_.Own(Dest::List);
+      }
+      return;
+    case Kw::ListLevel:
+      if (cur_.dest == Dest::List) {
+        ++listCur_.levels;
+        cur_.Own(Dest::ListLevel);
+      }
+      return;
+    case Kw::LevelText:
+      if (cur_.dest == Dest::ListLevel) {
+        levelText_.clear();
+        cur_.Own(Dest::LevelText);
+      }
+      return;
+    case Kw::ListOverride:
+      if (cur_.dest == Dest::ListOverrideTable) {
+        overrideId_ = overrideLs_ = 0;
+        cur_.Own(Dest::ListOverride);
+      }
+      return;
+    default: return;
+  }
+}
+
 void Reader::PnWord(Kw kw, int n) {
   switch (kw) {
     case Kw::PnLvlBlt: pn_.numbering = kNumberingBullet; return;

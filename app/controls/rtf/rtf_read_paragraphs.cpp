@@ -18,7 +18,10 @@ void Reader::ParaWord(Kw kw, const Token& t) {
     case Kw::PageBreak:
       // A break ends the paragraph that is open; right after a paragraph
       // mark none is (LibreOffice writes \par\sect at each section change).
-      if (!p.intbl && model_->paras.back().runs.empty()) return;
+      if (!p.intbl && model_->paras.back().runs.empty()) {
+        if (t.word == "sect") model_->paras.back().section = Para::kSectionBreak;
+        return;
+      }
       [[fallthrough]];
     case Kw::Par:
       if (p.intbl) {

@@ -8,6 +8,47 @@
 namespace rtf {
 namespace reading {
 
+// A picture's or an object's group, and the groups of an object's class
+// and of its result.
+void Reader::PictureDestination(Kw kw) {
+  switch (kw) {
+    case Kw::Pict:
+      // An opaque group is kept from its brace, so it must open there.
+      // Of a shape's properties only its picture (pib) is one to show.
+      if (pict_.active || stack_.empty() || !wordIsFirst_ ||
+          (cur_.dest == Dest::ShapeInst && !shapes_.PropertyIs("pib"))) {
+        SkipRestOfGroup();
+        return;
+      }
+      if (cur_.dest == Dest::Text) DropContentOfGroup();
+      pict_ = PictState{};
+      pict_.active = true;
+      pict_.depth = stack_.size();
+      pict_.start = cur_.start;
+      cur_.Own(Dest::Pict);
+      return;
+    case Kw::Object:
+      if (obj_.active || stack_.empty() || cur_.dest != Dest::Text || !wordIsFirst_) {
+        SkipRestOfGroup();
+        return;
+      }
+      DropContentOfGroup();
+      obj_ = ObjectState{};
+      obj_.active = true;
+      obj_.depth = stack_.size();
+      obj_.start = cur_.start;
+      cur_.Own(Dest::Object);
+      return;
+    case Kw::ObjClass:
+      if (cur_.dest == Dest::Object) cur_.Own(Dest::ObjClass);
+      return;
+    case Kw::Result:
+      if (cur_.dest == Dest::Object) cur_.Own(Dest::ObjResult);
+      return;
+    default: return;
+  }
+}
+
 void Reader::PictureWord(Kw kw, int n) {
   switch (kw) {
     case Kw::PngBlip:
@@ -102,7 +143,7 @@ void Reader::FinishPicture() {
   GroupState& outer = stack_.back();
   // A shape's picture (pib) stands where the shape is anchored.
   if (outer.dest == Dest::ShapeInst)
-    shapeShown_ = true;
+    shapes_.Shown();
   else if (outer.dest != Dest::Text)
     return;
   // The run goes into the paragraph with the format around the picture.

@@ -10,14 +10,35 @@
 namespace rtf {
 namespace reading {
 
+namespace {
+
+using G = Group;
+
+// Shapes and the drawing objects of older writers, with their text boxes.
+constexpr NamedKeyword kShapeKeywordTable[] = {
+    {"shp", {Kw::Shp, G::Destination}},
+    {"shpgrp", {Kw::Shp, G::Destination}},
+    {"shpinst", {Kw::ShpInst, G::Destination}},
+    {"shptxt", {Kw::ShpTxt, G::Destination}},
+    {"shprslt", {Kw::ShpRslt, G::Destination}},
+    {"sn", {Kw::Sn, G::Destination}},
+    {"sv", {Kw::Sv, G::Destination}},
+    {"do", {Kw::Do, G::Destination}},
+    {"dptxbxtext", {Kw::DpTxbxText, G::Destination}},
+    {"shpleft", {Kw::ShpLeft, G::Shape}},
+    {"shpright", {Kw::ShpRight, G::Shape}},
+    {"dpxsize", {Kw::DpXSize, G::Shape}},
+};
+
+}  // namespace
+
+std::span<const NamedKeyword> ShapeKeywords() { return kShapeKeywordTable; }
+
 void Reader::ShapeDestination(Kw kw) {
   const bool inShape = cur_.dest == Dest::ShapeInst;
   switch (kw) {
     case Kw::Shp:
-      if (cur_.dest == Dest::Text && boxDepth_ == 0) {
-        shapeShown_ = false;
-        shapeLeft_ = shapeRight_ = 0;
-      }
+      if (cur_.dest == Dest::Text && !shapes_.InTextBox()) shapes_.Start();
       return;
     case Kw::ShpInst:
     case Kw::Do:
@@ -26,64 +47,43 @@ void Reader::ShapeDestination(Kw kw) {
         SkipRestOfGroup();
         return;
       }
-      cur_.dest = Dest::ShapeInst;
-      cur_.ownsDest = true;
+      cur_.Own(Dest::ShapeInst);
       return;
     case Kw::Sv:
       // The text a shape draws in its own letters (LibreOffice writes a
       // shape's text so) is a box of the shape too.
-      if (!inShape || !wordIsFirst_ || shapeProp_ != QLatin1String("gtextUNICODE")) return;
+      if (!inShape || !wordIsFirst_ || !shapes_.PropertyIs("gtextUNICODE")) return;
       [[fallthrough]];
     case Kw::ShpTxt:
     case Kw::DpTxbxText:
       if (!inShape || !wordIsFirst_) return;
-      shapeShown_ = true;
-      if (boxDepth_ == 0) {
+      shapes_.Shown();
+      if (!shapes_.InTextBox()) {
         BeginTextBox();
       } else {
         // A box in a box: its text goes on in the outer box.
-        cur_.dest = Dest::Text;
-        cur_.ownsDest = true;
+        cur_.Own(Dest::Text);
       }
       return;
     case Kw::ShpRslt:
       // What the shape shows to readers that do not know shapes: the same
       // box or picture again, once the shape's own was shown.
-      if (cur_.dest == Dest::Text && shapeShown_) SkipRestOfGroup();
+      if (cur_.dest == Dest::Text && shapes_.WasShown()) SkipRestOfGroup();
       return;
     case Kw::Sn:
       if (!inShape) return;
-      shapeProp_.clear();
-      cur_.dest = Dest::ShapePropName;
-      cur_.ownsDest = true;
+      shapes_.StartPropertyName();
+      cur_.Own(Dest::ShapePropName);
       return;
     default: return;
   }
 }
 
-void Reader::ShapeWord(Kw kw, int n) {
-  switch (kw) {
-    case Kw::ShpLeft: shapeLeft_ = Clamp(n, -kMaxTwips, kMaxTwips); return;
-    case Kw::ShpRight: shapeRight_ = Clamp(n, -kMaxTwips, kMaxTwips); return;
-    case Kw::DpXSize:
-      shapeLeft_ = 0;
-      shapeRight_ = Clamp(n, 0, kMaxTwips);
-      return;
-    default: return;
-  }
-}
-
-// The box's paragraphs are read in place of the anchor's paragraph, which
-// waits aside until the box ends.
 void Reader::BeginTextBox() {
   FlushBytes();
   runOpen_ = false;
-  boxFirst_ = model_->paras.size() - 1;
-  boxAnchor_ = std::move(model_->paras.back());
-  model_->paras.back() = Para{};
-  boxDepth_ = stack_.size();
-  cur_.dest = Dest::Text;
-  cur_.ownsDest = true;
+  shapes_.BeginTextBox(*model_, stack_.size());
+  cur_.Own(Dest::Text);
   cur_.para = ParaState{};
   cellTabLast_ = false;
 }
@@ -92,10 +92,37 @@ void Reader::EndTextBox() {
   FieldShows();
   FlushBytes();
   runOpen_ = false;
+  model_->paras.back().props = model_->Intern(cur_.para);
+  model_->paras.back().mark = cur_.chr;
+  shapes_.EndTextBox(*model_, stack_);
+}
+
+void ShapeReader::Word(Kw kw, int n) {
+  switch (kw) {
+    case Kw::ShpLeft: left_ = Clamp(n, -kMaxTwips, kMaxTwips); return;
+    case Kw::ShpRight: right_ = Clamp(n, -kMaxTwips, kMaxTwips); return;
+    case Kw::DpXSize:
+      left_ = 0;
+      right_ = Clamp(n, 0, kMaxTwips);
+      return;
+    default: return;
+  }
+}
+
+void ShapeReader::PropertyNameText(std::string_view bytes) {
+  if (property_.size() < 64) property_ += QString::fromLatin1(bytes.data(), qsizetype(bytes.size())).trimmed();
+}
+
+void ShapeReader::BeginTextBox(ReadModel& model, size_t depth) {
+  boxFirst_ = model.paras.size() - 1;
+  boxAnchor_ = std::move(model.paras.back());
+  model.paras.back() = Para{};
+  boxDepth_ = depth;
+}
+
+void ShapeReader::EndTextBox(ReadModel& model, std::vector<GroupState>& stack) {
   boxDepth_ = 0;
-  std::vector<Para>& paras = model_->paras;
-  paras.back().props = model_->Intern(cur_.para);
-  paras.back().mark = cur_.chr;
+  std::vector<Para>& paras = model.paras;
   auto shows = [](const Para& p) {
     for (const Run& r : p.runs)
       if (r.kind != Run::Text || !r.text.trimmed().isEmpty()) return true;
@@ -107,13 +134,13 @@ void Reader::EndTextBox() {
   if (end > boxFirst_) {
     // Paragraphs of one cell are kept apart by paragraph separators, as a
     // table cell's are.
-    ParaState props = model_->paraStates[size_t(paras[boxFirst_].props)];
+    ParaState props = model.paraStates[size_t(paras[boxFirst_].props)];
     props.intbl = 1;
-    row.props = model_->Intern(props);
+    row.props = model.Intern(props);
     for (size_t i = boxFirst_; i < end; ++i) {
       if (i > boxFirst_) {
         Run separator;
-        separator.chr = model_->Intern(paras[i - 1].mark);
+        separator.chr = model.Intern(paras[i - 1].mark);
         separator.text = QString(QChar(0x2028));
         row.runs.push_back(std::move(separator));
       }
@@ -121,7 +148,7 @@ void Reader::EndTextBox() {
     }
     row.mark = paras[end - 1].mark;
     row.tableRow = true;
-    if (shapeRight_ > shapeLeft_) row.cells = QString::number(std::min(shapeRight_ - shapeLeft_, kMaxTwips));
+    if (right_ > left_) row.cells = QString::number(std::min(right_ - left_, kMaxTwips));
   }
   const bool shown = end > boxFirst_;
   paras.resize(boxFirst_);
@@ -129,7 +156,7 @@ void Reader::EndTextBox() {
     paras.push_back(std::move(row));
     // The groups around the shape count the anchor's paragraph as their
     // last, where it still is, one further on.
-    for (GroupState& g : stack_) {
+    for (GroupState& g : stack) {
       if (g.paras <= boxFirst_) continue;
       ++g.paras;
       ++g.boxRows;

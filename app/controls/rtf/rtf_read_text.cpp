@@ -56,9 +56,7 @@ void Reader::Text(std::string_view bytes) {
         }
       }
       return;
-    case Dest::ShapePropName:
-      if (shapeProp_.size() < 64) shapeProp_ += QString::fromLatin1(bytes.data(), qsizetype(bytes.size())).trimmed();
-      return;
+    case Dest::ShapePropName: shapes_.PropertyNameText(bytes); return;
     case Dest::ObjClass:
       if (obj_.active && obj_.className.size() < 256)
         obj_.className += QString::fromLatin1(bytes.data(), qsizetype(bytes.size())).trimmed();

@@ -4,7 +4,9 @@
 // destination into the read model. Its files: the entry points
 // (rtf_reader.cpp), the keyword table, the token loop and group stack, text,
 // destinations, character runs with the font and colour tables, paragraphs
-// and table rows, lists, fields and footnotes, pictures and objects.
+// and table rows, lists, fields and footnotes, pictures and objects,
+// shapes and the style sheet. Shapes and the style sheet keep their state
+// in parts of their own (rtf_reader_shapes.h, rtf_reader_styles.h).
 
 #include <QByteArray>
 #include <QImage>
@@ -18,7 +20,10 @@
 
 #include "controls/rich_text_properties.h"
 #include "controls/rtf/rtf_code_pages.h"
+#include "controls/rtf/rtf_reader_keywords.h"
 #include "controls/rtf/rtf_reader_model.h"
+#include "controls/rtf/rtf_reader_shapes.h"
+#include "controls/rtf/rtf_reader_styles.h"
 #include "controls/rtf/rtf_tokenizer.h"
 
 namespace rtf {
@@ -57,62 +62,6 @@ enum class Dest : std::uint8_t {
   StyleSheet,
 };
 
-// clang-format off
-enum class Kw : int {
-  Unknown,
-  // header
-  Rtf, Ansi, Mac, Pc, Pca, AnsiCpg, Deff, Uc, U,
-  // destinations
-  FontTable, ColorTable, Pict, Object, ObjClass, ObjData, Result, Pn, PnTxtA, PnTxtB,
-  ShpPict, NonShpPict, Shp, ShpInst, ShpTxt, ShpRslt, Sn, Sv, Do, DpTxbxText, StyleSheet, ListTable, ListOverrideTable, List, ListLevel, ListOverride, SkipDest, Field, FldRslt, FldInst, Footnote,
-  // font table
-  F, FNil, FRoman, FSwiss, FModern, FScript, FDecor, FTech, FBidi, FCharset, FPrq,
-  Red, Green, Blue,
-  // characters
-  Plain, B, I, Ul, UlNone, Uld, Uldb, Ulw, UlWave, UlOther, Strike, Sub, Super, NoSuperSub, Up, Dn, Fs,
-  Cf, Cb, Highlight, ChCbPat, ChCfPat, ChShdng, V, Protect, Caps, Scaps, Outl, Shad, Embo, Impr, Disabled, Revised, RevAuth,
-  AnimText, Expnd, Expndtw, Kerning, Lang, Af, Ab, Ai, Afs, Dbch, Hich, Loch, Rtlch, Ltrch,
-  // paragraphs
-  Pard, Par, PageBreak, RtlPar, LtrPar, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tb, Tqr, Tqc, Tqdec, OutlineLevel,
-  S, Cs, SBasedOn, Ls, CbPat, Intbl, Trowd, Cellx, Cell, Row, NestCell, NestRow, RowLook,
-  // numbering
-  PnLvlBlt, PnLvlBody, PnLvlCont, PnLvl, PnDec, PnUcLtr, PnLcLtr, PnUcRm, PnLcRm, PnStart, PnIndent, PnF,
-  ListId, LevelNfc, LevelStartAt, LevelText, Ilvl,
-  // pictures and objects
-  PngBlip, JpegBlip, EmfBlip, WMetafile, DiBitmap, WBitmap, MacPict, PicW, PicH, PicWGoal, PicHGoal,
-  PicScaleX, PicScaleY, ShpLeft, ShpRight, DpXSize, ObjEmb, ObjLink, ObjOther, ObjW, ObjH, ObjScaleX, ObjScaleY, Bin,
-  // text
-  Tab, Line, EmDash, EnDash, EmSpace, EnSpace, QmSpace, Bullet, LQuote, RQuote, LDblQuote, RDblQuote,
-  Zwj, Zwnj, LtrMark, RtlMark, Chftn,
-};
-// clang-format on
-
-// What a keyword belongs to decides who reads it: a destination opens a
-// group of its own; the other groups are read only inside the destination
-// they belong to (character and paragraph words in the document text).
-enum class Group : std::uint8_t {
-  Header,
-  Destination,
-  FontTable,
-  ColorTable,
-  Char,
-  Para,
-  Numbering,
-  Picture,
-  Object,
-  Shape,
-  Style,
-  Text,
-};
-
-struct Keyword {
-  Kw kw = Kw::Unknown;
-  Group group = Group::Text;
-};
-
-Keyword Lookup(std::string_view word);
-int FontFamilyOf(Kw kw);
-
 struct GroupState {
   CharState chr;
   ParaState para;
@@ -128,6 +77,18 @@ struct GroupState {
   qsizetype text = 0;
   // Rows of text boxes read since, which stand before the last paragraph.
   size_t boxRows = 0;
+  // What the stream itself named since \plain and since \pard, one bit
+  // per property (CharPropertyBit, ParaPropertyBit): a style gives a run or
+  // a paragraph only the rest, wherever the style's number stands among
+  // its words.
+  std::uint64_t charNamed = 0;
+  std::uint32_t paraNamed = 0;
+
+  // The group reads a destination of its own.
+  void Own(Dest d) {
+    dest = d;
+    ownsDest = true;
+  }
 };
 
 struct PictState {
@@ -139,20 +100,6 @@ struct PictState {
   bool hasPicSize = false, hasGoal = false, hasScale = false;
   QByteArray data;
   int pendingNibble = -1;
-};
-
-// One entry of the style sheet: the character and paragraph words it
-// gives, replayed where a paragraph (\s) or a run (\cs) names it.
-struct StyleWord {
-  Kw kw = Kw::Unknown;
-  Group group = Group::Text;
-  int param = 0;
-  bool hasParam = false;
-};
-
-struct StyleDef {
-  int basedOn = -1;
-  std::vector<StyleWord> words;
 };
 
 struct ObjectState {
@@ -203,6 +150,7 @@ class Reader {
   void RowLookWord(const Token& t);
   void EndParagraph(bool tableRow);
   // Numbering and the list tables (rtf_read_lists.cpp).
+  void ListDestination(Kw kw);
   void PnWord(Kw kw, int n);
   void ListWord(Kw kw, int n);
   void ListOverrideWord(Kw kw, int n);
@@ -214,6 +162,7 @@ class Reader {
   void KeepPlaceholderResult();
   void Footnote();
   // Pictures and objects (rtf_read_pictures.cpp).
+  void PictureDestination(Kw kw);
   void PictureWord(Kw kw, int n);
   void ObjectWord(Kw kw, int n);
   void FinishPicture();
@@ -221,15 +170,12 @@ class Reader {
   QImage DecodePicture(const PictState& p) const;
   // Shapes, drawing objects and their text boxes (rtf_read_shapes.cpp).
   void ShapeDestination(Kw kw);
-  void ShapeWord(Kw kw, int n);
   void BeginTextBox();
   void EndTextBox();
   // The style sheet and the styles that paragraphs and runs name
   // (rtf_read_styles.cpp).
-  void BeginStyleEntry();
-  void StyleSheetWord(const Keyword& keyword, const Token& t);
-  void FinishStyleEntry();
-  void ApplyStyle(bool character, int number, int depth = 0);
+  void StyleSheetDestination();
+  void ApplyStyle(bool character, int number);
 
   std::string_view input_;
   Tokenizer tok_;
@@ -237,7 +183,7 @@ class Reader {
   std::vector<GroupState> stack_;
   GroupState cur_;
   bool ended_ = false;
-  bool cutOff_ = false;       // the input ended inside open groups
+  bool cutOff_ = false;  // the input ended inside open groups
   // The paragraph and character state where the document's group closes: a
   // last paragraph without its mark has these, not the state outside it.
   bool endSeen_ = false;
@@ -274,22 +220,9 @@ class Reader {
   PictState pict_;
   ObjectState obj_;
 
-  // The shape being read: whether its own text box or picture was shown,
-  // so that its result for older readers (\shprslt) is not shown as well.
-  bool shapeShown_ = false;
-  int shapeLeft_ = 0, shapeRight_ = 0;
-  QString shapeProp_;  // the name of the property whose value is being read
-  // The text box being read: the group depth it opened at, where its
-  // paragraphs start, and the paragraph its anchor stands in, set aside.
-  size_t boxDepth_ = 0;
-  size_t boxFirst_ = 0;
-  Para boxAnchor_;
+  ShapeReader shapes_;
 
-  std::unordered_map<int, StyleDef> paraStyles_, charStyles_;
-  size_t styleSheetDepth_ = 0;
-  StyleDef styleCur_;
-  int styleNumber_ = 0;
-  bool styleIsChar_ = false, styleNumbered_ = false;
+  StyleSheet styles_;
   CodePages& codePages_ = SharedCodePages();
 };
 

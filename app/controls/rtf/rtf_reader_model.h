@@ -113,6 +113,16 @@ struct Para {
   bool tableRow = false;
   QString cells;
   QString rowLook;  // see kTableRowLook
+  // A section break (\sect) right after a paragraph mark opens no paragraph
+  // of its own; the words of the section it starts open one, which is kept
+  // though empty at the end, where it holds the list item or the format
+  // that stood before the break.
+  enum Section : std::uint8_t { kNoSection, kSectionBreak, kSectionOpened };
+  Section section = kNoSection;
+
+  // The empty paragraph after the stream's last mark, which the mark did
+  // not mean to open.
+  bool OnlyAfterMark() const { return runs.empty() && section != kSectionOpened; }
 };
 
 struct CharStateHash {

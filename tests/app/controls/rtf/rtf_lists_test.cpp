@@ -11,6 +11,7 @@
 #include "controls/rtf/rtf_reader.h"
 #include "controls/rtf/rtf_writer.h"
 #include "rtf_list_labels.h"
+#include "support/rtf_corpus.h"
 
 using namespace richtext;
 using rtf_test::Labels;
@@ -177,6 +178,41 @@ TEST(RtfLists, NestedItemsOfOtherProgramsStandInAndShowTheirWholeNumbers) {
       EXPECT_EQ(levelsOf(back), levelsOf(doc));
       EXPECT_EQ(Labels(back), labels);
     }
+}
+
+// "text" of each paragraph, "*text" for a list item.
+std::string Items(const QTextDocument& doc) {
+  std::string out;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+    out += std::string(out.empty() ? "" : "|") + (b.textList() ? "*" : "") + b.text().toStdString();
+  return out;
+}
+
+// A section break right after a paragraph mark opens no paragraph, but the
+// section it starts holds one: at the end, that paragraph is an empty item
+// of the list before the break (LibreOffice writes such a last section).
+TEST(RtfLists, AnEmptyItemAfterASectionBreakIsKept) {
+  QTextDocument doc;
+  ASSERT_TRUE(rtf::LoadDocument(&doc, RtfCorpusFixture("empty_list_item_after_section_break.rtf")));
+  EXPECT_EQ(Items(doc), "Skills|*|*Item|*|*");
+  QTextDocument stored;
+  ASSERT_TRUE(rtf::LoadDocument(&stored, rtf::WriteDocument(doc)));
+  EXPECT_EQ(Items(stored), Items(doc));
+  const struct {
+    const char* body;
+    std::string items;
+  } cases[] = {
+      {"\\pard one\\par\\sect", "one"},                   // the break starts nothing
+      {"\\pard one\\par\\sect\\sectd\\sbknone", "one|"},  // a section starts
+      {"\\pard one\\par\\sect\\sectd\\pard two\\par", "one|two"},
+      {"\\pard one\\par\\page\\sectd", "one"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    QTextDocument d;
+    ASSERT_TRUE(rtf::LoadDocument(&d, QByteArray("{\\rtf1\\ansi ") + c.body + "}"));
+    EXPECT_EQ(Items(d), c.items);
+  }
 }
 
 }  // namespace

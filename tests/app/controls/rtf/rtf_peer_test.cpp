@@ -20,6 +20,7 @@
 #include "support/outside_tool.h"
 #include "support/rich_edit_fixture.h"
 #include "flat_odt_looks.h"
+#include "flat_odt_paragraph_looks.h"
 #include "note_looks.h"
 #include "support/rtf_corpus.h"
 #include "support/peer_folders.h"
@@ -205,6 +206,61 @@ TEST(RtfPeer, LibreOfficeReadsOurStoredCorpusNotesAsTheOriginals) {
               flat_odt::Describe(flat_odt::Reader().Read(ReadAll(originals + fodt))).toStdString());
   }
   EXPECT_GE(compared, names.size() / 2);
+}
+
+// A paragraph that names its style after its own settings (as AbiWord
+// writes) keeps them in our stored note: LibreOffice lays out the stored
+// note's paragraphs as the original's.
+TEST(RtfPeer, LibreOfficeLaysOutStoredParagraphsThatNameTheirStyleLast) {
+  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (soffice.isEmpty()) SKIP_WITHOUT_OUTSIDE_TOOL("LibreOffice (soffice)");
+  const TPeerFolders folders;
+  ASSERT_TRUE(folders.Made());
+  const QString name = QStringLiteral("style_after_paragraph_settings.rtf");
+  EditorFixture edit;
+  LoadNote(*edit, RtfCorpusFixture("style_after_paragraph_settings.rtf"));
+  QFile out(folders.ours + QLatin1Char('/') + name);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(StoreNote(*edit));
+  out.close();
+  ASSERT_TRUE(Convert(soffice, folders.profile, {RtfCorpusDir() + QLatin1Char('/') + name}, folders.originals,
+                      QStringLiteral("fodt"), QStringLiteral(".fodt")));
+  ASSERT_TRUE(Convert(soffice, folders.profile, {out.fileName()}, folders.ours, QStringLiteral("fodt"),
+                      QStringLiteral(".fodt")));
+  const QString fodt = QStringLiteral("/style_after_paragraph_settings.fodt");
+  const QString original = flat_odt::ParagraphLooks(ReadAll(folders.originals + fodt));
+  EXPECT_EQ(original.toStdString(), "left 24 24 200%\nleft 24 24 200%\n");
+  EXPECT_EQ(flat_odt::ParagraphLooks(ReadAll(folders.ours + fodt)).toStdString(), original.toStdString());
+}
+
+// An empty list item of a last section (as LibreOffice writes one) is
+// there when LibreOffice reads our stored note, as in the original.
+TEST(RtfPeer, LibreOfficeReadsTheEmptyItemsOfOurStoredNote) {
+  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (soffice.isEmpty()) SKIP_WITHOUT_OUTSIDE_TOOL("LibreOffice (soffice)");
+  const TPeerFolders folders;
+  ASSERT_TRUE(folders.Made());
+  const QString name = QStringLiteral("empty_list_item_after_section_break.rtf");
+  EditorFixture edit;
+  LoadNote(*edit, RtfCorpusFixture("empty_list_item_after_section_break.rtf"));
+  QFile out(folders.ours + QLatin1Char('/') + name);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(StoreNote(*edit));
+  out.close();
+  ASSERT_TRUE(Convert(soffice, folders.profile, {RtfCorpusDir() + QLatin1Char('/') + name}, folders.originals,
+                      QStringLiteral("fodt"), QStringLiteral(".fodt")));
+  ASSERT_TRUE(Convert(soffice, folders.profile, {out.fileName()}, folders.ours, QStringLiteral("fodt"),
+                      QStringLiteral(".fodt")));
+  auto items = [](const QByteArray& fodt) {
+    std::string out;
+    for (const flat_odt::Paragraph& p : flat_odt::Reader().Read(fodt))
+      out += "[" + p.list.toStdString() + "]" + p.text.toStdString() + " ";
+    return out;
+  };
+  const QString fodt = QStringLiteral("/empty_list_item_after_section_break.fodt");
+  const std::string original = items(ReadAll(folders.originals + fodt));
+  EXPECT_EQ(original, "[]Skills [bullet] [bullet]Item [bullet] [bullet] ");
+  EXPECT_EQ(items(ReadAll(folders.ours + fodt)), original);
 }
 
 // Notes whose stored form LibreOffice read otherwise than the editor shows

@@ -3,6 +3,7 @@
 // it is based on, for what it does not name itself, and the note stores it
 // as its own.
 #include <QFile>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -83,6 +84,64 @@ TEST(RtfStyles, StyleSheetsThatSayLittleOrTooMuch) {
   QTextDocument doc;
   ASSERT_TRUE(rtf::LoadDocument(&doc, "{\\rtf1{\\stylesheet{\\*\\cs5\\qc\\b Strong;}}{\\cs5 word}\\par}"));
   EXPECT_NE(doc.begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+}
+
+// "align before after spacing" of a paragraph, in points and percent.
+std::string ParagraphLook(const QTextBlock& block) {
+  const QTextBlockFormat f = block.blockFormat();
+  const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+  const char* align = a == Qt::AlignHCenter   ? "centre"
+                      : a == Qt::AlignJustify ? "justify"
+                      : a & Qt::AlignRight    ? "right"
+                                              : "left";
+  const QString spacing = f.lineHeightType() == QTextBlockFormat::ProportionalHeight
+                              ? QString::number(f.lineHeight()) + QLatin1Char('%')
+                              : QStringLiteral("single");
+  return std::string(align) + " " + QString::number(TwipsToPoints(PxToTwips(f.topMargin()))).toStdString() + " " +
+         QString::number(TwipsToPoints(PxToTwips(f.bottomMargin()))).toStdString() + " " + spacing.toStdString();
+}
+
+// AbiWord names a paragraph's style after its own settings, and again in
+// each run: the paragraph's settings stand, the style gives the rest.
+TEST(RtfStyles, AStyleGivesOnlyWhatTheParagraphDoesNotNameItself) {
+  QTextDocument doc;
+  ASSERT_TRUE(rtf::LoadDocument(&doc, RtfCorpusFixture("style_after_paragraph_settings.rtf")));
+  QTextDocument stored;
+  ASSERT_TRUE(rtf::LoadDocument(&stored, rtf::WriteDocument(doc)));
+  for (const QTextDocument* d : {&doc, &stored}) {
+    ASSERT_EQ(d->blockCount(), 2);
+    EXPECT_EQ(ParagraphLook(d->begin()), "left 24 24 200%");
+    EXPECT_EQ(ParagraphLook(d->begin().next()), "left 24 24 200%");
+  }
+}
+
+TEST(RtfStyles, WhatTheStreamNamesWinsBeforeOrAfterTheStyle) {
+  const char* const sheet =
+      "{\\rtf1{\\fonttbl{\\f0 A;}}{\\stylesheet{\\s1\\qc\\sb100\\sa139\\sl276\\slmult1\\fs30 One;}"
+      "{\\*\\cs5\\b\\i Strong;}}";
+  const struct {
+    const char* body;
+    std::string paragraph, run;
+  } cases[] = {
+      // The style again in a run of the paragraph takes nothing back.
+      {"\\pard\\plain\\ltrpar\\ql\\sb480\\sa239\\s1\\sl360\\slmult1{\\s1\\f0\\fs24 word}\\par", "left 24 11.95 150%",
+       "12 A"},
+      // \pard and \plain forget what was named before them.
+      {"\\pard\\qr\\sa20\\pard\\s1 word\\par", "centre 5 6.95 115%", "15 A"},
+      {"\\pard\\plain\\fs20\\plain\\s1 word\\par", "centre 5 6.95 115%", "15 A"},
+      // A group's own words end with it.
+      {"\\pard{\\ql\\fs20}\\s1 word\\par", "centre 5 6.95 115%", "15 A"},
+      // A character style gives a run what it does not name itself.
+      {"\\pard{\\b0\\cs5 word}\\par", "left 0 0 single", "12 A i"},
+      {"\\pard{\\cs5\\b0 word}\\par", "left 0 0 single", "12 A i"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::LoadDocument(&doc, QByteArray(sheet) + c.body + "}"));
+    EXPECT_EQ(ParagraphLook(doc.begin()), c.paragraph);
+    EXPECT_EQ(Look(doc, "word"), c.run);
+  }
 }
 
 }  // namespace
