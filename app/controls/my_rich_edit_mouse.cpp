@@ -325,6 +325,9 @@ void TMyCustomRichEdit::insertFromMimeData(const QMimeData* source) {
       paste.font = document()->defaultFont();
       paste.pictures = allowObjects_;
       paste.width = std::max(100, viewport()->width() - 2 * int(document()->documentMargin()));
+      QTextCursor start(document());
+      start.setPosition(s);
+      paste.atParagraphStart = start.atBlockStart();
       const std::optional<QByteArray> rtf = PastedHtmlAsRtf(paste, defaultFormat_);
       QTextCursor at = textCursor();
       if (rtf && InsertRichText(at, *rtf)) {

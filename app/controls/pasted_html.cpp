@@ -312,6 +312,26 @@ void FlattenTables(QTextDocument& doc, qreal width) {
   }
 }
 
+bool IsRow(const QTextBlock& b) { return b.blockFormat().intProperty(kTableStyle) == kTableRow; }
+
+// A row is a paragraph of its own wherever it lands: behind text, a first
+// row starts a new paragraph; a last row keeps its paragraph end, which the
+// fragment would leave off, so that what follows the paste stays apart.
+void KeepRowsApart(QTextDocument& doc, bool atParagraphStart) {
+  if (IsRow(doc.lastBlock())) {
+    QTextCursor end(&doc);
+    end.movePosition(QTextCursor::End);
+    end.insertBlock(QTextBlockFormat(), QTextCharFormat());
+  }
+  if (!atParagraphStart && IsRow(doc.firstBlock())) {
+    // The row's text moves into a new block of the row's format; the first
+    // block, left empty, joins the text before the paste.
+    QTextCursor start(&doc);
+    start.insertBlock(doc.firstBlock().blockFormat(), doc.firstBlock().charFormat());
+    QTextCursor(doc.firstBlock()).setBlockFormat(QTextBlockFormat());
+  }
+}
+
 // A clipboard-HTML header ("Version:0.9", "StartHTML:…", "SourceURL:…"), as
 // programs that copy the Windows clipboard's HTML write it: its lines up to
 // the first tag.
@@ -365,6 +385,7 @@ std::optional<QByteArray> PastedHtmlAsRtf(const TPastedHtml& paste, const QTextC
   doc.setHtml(paste.html);
   FixPictures(doc, paste);
   FlattenTables(doc, paste.width);
+  KeepRowsApart(doc, paste.atParagraphStart);
   FixFontSizes(doc);
   FixIndents(doc);
   return richedit_stream::SaveRtf(&doc, false, 0, doc.characterCount() - 1, !paste.pictures, defaults);

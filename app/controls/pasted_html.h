@@ -28,6 +28,9 @@ struct TPastedHtml {
   bool pictures = true;
   // The width the tables are laid out at to measure their cells, in pixels.
   qreal width = 600;
+  // Pasted where a paragraph starts; behind text, a table that comes first
+  // starts a paragraph of its own.
+  bool atParagraphStart = true;
 };
 
 // The address of the page the data was copied from, from every source

@@ -229,6 +229,7 @@ QTextBlockFormat DocumentBuilder::BlockFormatOf(const Para& para, const ListPlac
     case Alignment::Left:
       if (p.rtl) f.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
       break;
+    case Alignment::Start: break;  // Qt starts the lines on the direction's side
   }
   if (p.li || p.fi || p.ri || inList) SetIndentsTwips(f, p.li, p.fi, p.ri, inList);
   if (p.back > 0 && size_t(p.back) < model_->colors.size() && model_->colors[size_t(p.back)].isValid())

@@ -24,7 +24,9 @@ constexpr int kMaxTabs = 32;
 // The states below are hashed byte for byte, so their enums are 32 bits wide
 // like the other fields.
 enum class VerticalPos : std::int32_t { Normal, Subscript, Superscript };
-enum class Alignment : std::int32_t { Left, Center, Right, Justify };
+// Start: the paragraph names none, and its lines start on the side its
+// direction starts from (the right for a right-to-left one).
+enum class Alignment : std::int32_t { Start, Left, Center, Right, Justify };
 enum class TabKind : std::int32_t { Left, Center, Right, Decimal };
 
 // Character state of the stream. Only 32-bit fields, so that equal states
@@ -81,7 +83,7 @@ struct TabStop {
 };
 
 struct ParaState {
-  Alignment align = Alignment::Left;
+  Alignment align = Alignment::Start;
   std::int32_t li = 0, ri = 0, fi = 0, sb = 0, sa = 0, sl = 0, slmult = 0;
   std::int32_t intbl = 0, heading = 0, ls = 0;
   std::int32_t ilvl = 0;      // the level of a list paragraph (\ls)

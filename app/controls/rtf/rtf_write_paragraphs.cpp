@@ -28,6 +28,8 @@ WParaState Writer::ParaOf(const QTextBlock& block) {
     p.align = Alignment::Right;
   else if (a & Qt::AlignJustify)
     p.align = Alignment::Justify;
+  else if (p.rtl)
+    p.align = Alignment::Left;  // named: without it, a right-to-left paragraph starts at the right
   p.li = PxToTwips(f.leftMargin());
   p.ri = PxToTwips(f.rightMargin());
   p.fi = FirstIndentTwips(f);
@@ -116,7 +118,8 @@ void Writer::ParaProps(const WParaState& w) {
     case Alignment::Center: Keyword("qc"); break;
     case Alignment::Right: Keyword("qr"); break;
     case Alignment::Justify: Keyword("qj"); break;
-    case Alignment::Left: break;
+    case Alignment::Left: Keyword("ql"); break;
+    case Alignment::Start: break;
   }
   // A list paragraph always names its indents, on the side its lines start
   // from too: without them a reader takes the list level's.

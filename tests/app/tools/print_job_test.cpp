@@ -452,6 +452,41 @@ TEST_F(PrintLayoutTest, FootnotesPrintTheirTextsAfterTheNote) {
   }
 }
 
+// A right-to-left paragraph that names no alignment prints from the right,
+// as the editor shows it; one that names the left prints at the left.
+TEST_F(PrintLayoutTest, RightToLeftParagraphsPrintOnTheSideTheyAreShownOn) {
+  const std::string hebrew = "\\u1513?\\u1500?\\u1493?\\u1501? ";
+  const std::string note = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 \\pard\\rtlpar " + hebrew +
+                           "Unaligned\\par \\pard\\rtlpar\\ql " + hebrew + "Leftward\\par \\pard Latin\\par }";
+  const std::string path = folder_ + "right_to_left.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("0").Title("Printed right to left").Notes(note);
+    doc.Save();
+  }
+  ConfigOptions.print.header.left = "Orlune print";
+  TMainForm& form = OpenWith(path);
+  form.resize(900, 700);
+  form.show();
+  QApplication::processEvents();
+  for (const int range : {int(kPrintBranch), int(kPrintEditorText)}) {
+    SCOPED_TRACE(range == kPrintBranch ? "composed" : "editor's text");
+    const QString pdf = PrintRange("right_to_left", range);
+    const qreal middle = GlobalPrinter().paperRect(QPrinter::Point).width() / 2;
+    // The leftmost and rightmost ink of the line with the word.
+    auto sides = [&](const QString& word) -> std::pair<qreal, qreal> {
+      for (const auto& line : PdfLines(pdf))
+        for (const TWord& w : line)
+          if (w.text == word) return {line.front().x, line.back().right};
+      ADD_FAILURE() << word.toStdString() << " is not printed";
+      return {0, 0};
+    };
+    EXPECT_GT(sides("Unaligned").first, middle);
+    EXPECT_LT(sides("Leftward").second, middle);
+    EXPECT_LT(sides("Latin").second, middle);
+  }
+}
+
 }  // namespace
 
 namespace {

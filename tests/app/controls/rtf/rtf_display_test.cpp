@@ -160,6 +160,43 @@ TEST(RtfDisplay, RightToLeftParagraphsKeepTheirDirectionSideAndNumbers) {
   EXPECT_EQ(StoreNote(*again).toStdString(), stored.toStdString());
 }
 
+// A right-to-left paragraph that names no alignment starts at the right, as
+// other readers show it; one that names the left stands at the left. Stored
+// and read again, each stays on its side.
+TEST(RtfDisplay, RightToLeftParagraphWithoutAlignmentStartsAtTheRight) {
+  const struct {
+    const char* paragraph;
+    bool right;  // stands against the right side
+  } cases[] = {
+      {"\\rtlpar", true},
+      {"\\rtlpar\\ql", false},
+      {"\\rtlpar\\qr", true},
+      {"\\ltrpar", false},
+  };
+  QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 ";
+  for (const auto& c : cases) rtf += QByteArray("\\pard") + c.paragraph + " \\u1513?\\u1500?\\u1493?\\u1501? ab\\par ";
+  rtf += "}";
+  EditorFixture first;
+  LoadNote(*first, rtf);
+  const QImage shot = Shot(*first);
+  const int middle = shot.width() / 2;
+  const QTextDocument* doc = first->document();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].paragraph);
+    const auto [left, right] = InkedColumns(shot, doc->documentLayout()->blockBoundingRect(doc->findBlockByNumber(int(i))));
+    ASSERT_GE(left, 0);
+    if (cases[i].right)
+      EXPECT_GT(left, middle);
+    else
+      EXPECT_LT(right, middle);
+  }
+  const QByteArray stored = StoreNote(*first);
+  EditorFixture again;
+  LoadNote(*again, stored);
+  EXPECT_TRUE(Shot(*again) == shot) << stored.toStdString();
+  EXPECT_EQ(StoreNote(*again).toStdString(), stored.toStdString());
+}
+
 // Right-to-left text typed into a note names no direction: Qt draws it in
 // the direction of its text, and the note stores it so.
 TEST(RtfDisplay, TypedRightToLeftTextIsStoredAsItIsDrawn) {

@@ -9,34 +9,24 @@
 #include <vector>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QUrl>
 #include <gtest/gtest.h>
 
 #include "support/outside_tool.h"
 #include "support/rich_edit_fixture.h"
 #include "support/rtf_corpus.h"
+#include "support/libreoffice_convert.h"
 #include "support/peer_folders.h"
 
 namespace {
 
-// Converts the files in one run; false when LibreOffice did not finish.
-// A file it cannot read gives no page.
-bool ConvertToHtml(const QString& soffice, const QString& profile, const QStringList& files, const QString& outDir) {
-  QProcess p;
-  QStringList args{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-                   QStringLiteral("--headless"),
-                   QStringLiteral("--convert-to"),
-                   QStringLiteral("html"),
-                   QStringLiteral("--outdir"),
-                   outDir};
-  p.start(soffice, args + files);
-  return p.waitForFinished(300000);
+::testing::AssertionResult ConvertToHtml(const QString& soffice, const QString& profile, const QStringList& files,
+                                         const QString& outDir) {
+  return ConvertWithLibreOffice(soffice, profile, files, outDir, QStringLiteral("html"), QStringLiteral(".html"));
 }
 
 // Each word of the page LibreOffice wrote, with "b", "i" and its size in

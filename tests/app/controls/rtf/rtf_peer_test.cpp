@@ -5,11 +5,9 @@
 // its own LibreOffice profile, so parallel runs do not share one.
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
-#include <QUrl>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <map>
@@ -23,32 +21,17 @@
 #include "flat_odt_paragraph_looks.h"
 #include "note_looks.h"
 #include "support/rtf_corpus.h"
+#include "support/libreoffice_convert.h"
 #include "support/peer_folders.h"
 
 namespace {
 
 QString WritersDir() { return QStringLiteral(ORLUNE_SOURCE_DIR "/tests/app/controls/rtf/writers"); }
 
-// Converts the files to plain text in one run; true when every file came out.
-bool Convert(const QString& soffice, const QString& profile, const QStringList& files, const QString& outDir,
-             const QString& filter, const QString& extension) {
-  QProcess p;
-  QStringList args{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-                   QStringLiteral("--headless"),
-                   QStringLiteral("--convert-to"),
-                   filter,
-                   QStringLiteral("--outdir"),
-                   outDir};
-  args += files;
-  p.start(soffice, args);
-  if (!p.waitForFinished(300000)) return false;
-  for (const QString& f : files)
-    if (!QFile::exists(outDir + QLatin1Char('/') + QFileInfo(f).completeBaseName() + extension)) return false;
-  return true;
-}
-
-bool ConvertToText(const QString& soffice, const QString& profile, const QStringList& files, const QString& outDir) {
-  return Convert(soffice, profile, files, outDir, QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral(".txt"));
+::testing::AssertionResult ConvertToText(const QString& soffice, const QString& profile, const QStringList& files,
+                                         const QString& outDir) {
+  return ConvertWithLibreOffice(soffice, profile, files, outDir, QStringLiteral("txt:Text (encoded):UTF8"),
+                                QStringLiteral(".txt"));
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -130,8 +113,8 @@ TEST(RtfPeer, LibreOfficeShowsStoredRightToLeftBoldAndItalic) {
   ASSERT_TRUE(out.open(QIODevice::WriteOnly));
   out.write(stored);
   out.close();
-  ASSERT_TRUE(Convert(soffice, dir.filePath(QStringLiteral("profile")), {out.fileName()}, dir.path(),
-                      QStringLiteral("html"), QStringLiteral(".html")));
+  ASSERT_TRUE(ConvertWithLibreOffice(soffice, dir.filePath(QStringLiteral("profile")), {out.fileName()}, dir.path(),
+                                     QStringLiteral("html"), QStringLiteral(".html")));
   QFile html(dir.filePath(QStringLiteral("stored.html")));
   ASSERT_TRUE(html.open(QIODevice::ReadOnly));
   const QString page = QString::fromUtf8(html.readAll());
@@ -193,19 +176,21 @@ TEST(RtfPeer, LibreOfficeReadsOurStoredCorpusNotesAsTheOriginals) {
   }
   const QString& profile = folders.profile;
   // A file LibreOffice does not open at all has nothing to compare.
-  Convert(soffice, profile, originalFiles, originals, QStringLiteral("fodt"), QStringLiteral(".fodt"));
-  Convert(soffice, profile, ourFiles, ours, QStringLiteral("fodt"), QStringLiteral(".fodt"));
+  const ::testing::AssertionResult originalsRun = ConvertWithLibreOffice(
+      soffice, profile, originalFiles, originals, QStringLiteral("fodt"), QStringLiteral(".fodt"));
+  const ::testing::AssertionResult oursRun =
+      ConvertWithLibreOffice(soffice, profile, ourFiles, ours, QStringLiteral("fodt"), QStringLiteral(".fodt"));
   int compared = 0;
   for (const QString& name : names) {
     SCOPED_TRACE(name.toStdString());
     const QString fodt = QLatin1Char('/') + QFileInfo(name).completeBaseName() + QStringLiteral(".fodt");
     if (!QFile::exists(originals + fodt)) continue;
     ++compared;
-    ASSERT_TRUE(QFile::exists(ours + fodt));
+    ASSERT_TRUE(QFile::exists(ours + fodt)) << oursRun.message();
     EXPECT_EQ(flat_odt::Describe(flat_odt::Reader().Read(ReadAll(ours + fodt))).toStdString(),
               flat_odt::Describe(flat_odt::Reader().Read(ReadAll(originals + fodt))).toStdString());
   }
-  EXPECT_GE(compared, names.size() / 2);
+  EXPECT_GE(compared, names.size() / 2) << originalsRun.message();
 }
 
 // A paragraph that names its style after its own settings (as AbiWord
