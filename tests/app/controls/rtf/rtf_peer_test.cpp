@@ -208,10 +208,10 @@ TEST(RtfPeer, LibreOfficeLaysOutStoredParagraphsThatNameTheirStyleLast) {
   ASSERT_TRUE(out.open(QIODevice::WriteOnly));
   out.write(StoreNote(*edit));
   out.close();
-  ASSERT_TRUE(Convert(soffice, folders.profile, {RtfCorpusDir() + QLatin1Char('/') + name}, folders.originals,
-                      QStringLiteral("fodt"), QStringLiteral(".fodt")));
-  ASSERT_TRUE(Convert(soffice, folders.profile, {out.fileName()}, folders.ours, QStringLiteral("fodt"),
-                      QStringLiteral(".fodt")));
+  ASSERT_TRUE(ConvertWithLibreOffice(soffice, folders.profile, {RtfCorpusDir() + QLatin1Char('/') + name},
+                                     folders.originals, QStringLiteral("fodt"), QStringLiteral(".fodt")));
+  ASSERT_TRUE(ConvertWithLibreOffice(soffice, folders.profile, {out.fileName()}, folders.ours, QStringLiteral("fodt"),
+                                     QStringLiteral(".fodt")));
   const QString fodt = QStringLiteral("/style_after_paragraph_settings.fodt");
   const QString original = flat_odt::ParagraphLooks(ReadAll(folders.originals + fodt));
   EXPECT_EQ(original.toStdString(), "left 24 24 200%\nleft 24 24 200%\n");
@@ -232,10 +232,10 @@ TEST(RtfPeer, LibreOfficeReadsTheEmptyItemsOfOurStoredNote) {
   ASSERT_TRUE(out.open(QIODevice::WriteOnly));
   out.write(StoreNote(*edit));
   out.close();
-  ASSERT_TRUE(Convert(soffice, folders.profile, {RtfCorpusDir() + QLatin1Char('/') + name}, folders.originals,
-                      QStringLiteral("fodt"), QStringLiteral(".fodt")));
-  ASSERT_TRUE(Convert(soffice, folders.profile, {out.fileName()}, folders.ours, QStringLiteral("fodt"),
-                      QStringLiteral(".fodt")));
+  ASSERT_TRUE(ConvertWithLibreOffice(soffice, folders.profile, {RtfCorpusDir() + QLatin1Char('/') + name},
+                                     folders.originals, QStringLiteral("fodt"), QStringLiteral(".fodt")));
+  ASSERT_TRUE(ConvertWithLibreOffice(soffice, folders.profile, {out.fileName()}, folders.ours, QStringLiteral("fodt"),
+                                     QStringLiteral(".fodt")));
   auto items = [](const QByteArray& fodt) {
     std::string out;
     for (const flat_odt::Paragraph& p : flat_odt::Reader().Read(fodt))
@@ -271,8 +271,8 @@ TEST(RtfPeer, LibreOfficeShowsOurStoredNotesAsTheEditorDoes) {
     out.write(StoreNote(*edit));
     ourFiles << out.fileName();
   }
-  ASSERT_TRUE(
-      Convert(soffice, folders.profile, ourFiles, folders.ours, QStringLiteral("fodt"), QStringLiteral(".fodt")));
+  ASSERT_TRUE(ConvertWithLibreOffice(soffice, folders.profile, ourFiles, folders.ours, QStringLiteral("fodt"),
+                                     QStringLiteral(".fodt")));
   for (const auto& [name, note] : shown) {
     SCOPED_TRACE(name.toStdString());
     const QString fodt = folders.ours + QLatin1Char('/') + QFileInfo(name).completeBaseName() + QStringLiteral(".fodt");
