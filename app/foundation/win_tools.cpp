@@ -112,7 +112,9 @@ QIcon GetFileIconHandle(const char* path, bool) {
   return IconOf(FileTypeOf(p));
 }
 
-QIcon GetTypeIconByName(const std::string& fileName) { return IconOf(FileTypeOfName(QString::fromStdString(fileName))); }
+QIcon GetTypeIconByName(const std::string& fileName) {
+  return IconOf(FileTypeOfName(QString::fromStdString(fileName)));
+}
 
 std::string GetTypeNameByName(const std::string& fileName) {
   return FileTypeOfName(QString::fromStdString(fileName)).comment().left(80).toStdString();

@@ -98,7 +98,8 @@ TEST_F(UserFileReadFaultsTest, EveryCommandThatReadsAPickedFileKeepsTheNoteAndNa
     form.MyRichEdit1->SetModified(false);
     while (form.MyTreeView1->topLevelItem(0)->childCount() > 0) delete form.MyTreeView1->topLevelItem(0)->child(0);
     if (HoldsAttachment(form, "page.htm")) {
-      EXPECT_NE(Dvk().dvk_mark_removed(form.Document(), (form.GetNodePath(form.GetFirstNode()) + "page.htm").c_str()), 0);
+      const std::string entry = form.GetNodePath(form.GetFirstNode()) + "page.htm";
+      EXPECT_NE(Dvk().dvk_mark_removed(form.Document(), entry.c_str()), 0);
       EXPECT_TRUE(Dvk().dvk_purge(form.Document(), true));
       form.ListView1->clear();
     }
@@ -176,8 +177,8 @@ TEST_F(UserFileReadFaultsTest, AWebPageLinkedToTheKernelsMemoryIsNotAdded) {
   form.Menu_AddAttachmentsClick(nullptr);
   EXPECT_EQ(prompts_.Pending(), 0);
   const QString said = Joined(prompts_.asked);
-  EXPECT_TRUE(said.contains(QString::fromStdString("'" + page + "' cannot be read: it lies on the kernel file system 'proc'")))
-      << said.toStdString();
+  const std::string told = "'" + page + "' cannot be read: it lies on the kernel file system 'proc'";
+  EXPECT_TRUE(said.contains(QString::fromStdString(told))) << said.toStdString();
   EXPECT_FALSE(HoldsAttachment(form, "memory.htm"));
   EXPECT_EQ(form.ListView1->RowCount(), 0);
 }
