@@ -16,6 +16,7 @@
 #include "content/attachment_texts.h"
 #include "content/notes_store.h"
 #include "content/overwrite_question.h"
+#include "controls/rich_text_properties.h"
 #include "forms/list_view.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
@@ -32,6 +33,10 @@ namespace {
 // The open dialog's filter is kept from one "Add attachments" to the next
 // while the program runs.
 int gAddFilterIndex = 1;
+
+// A web page is read whole to take its folder's references out of it: at
+// most as much as a text file loaded into a note.
+constexpr qint64 kMaxPageFileBytes = richtext::kMaxTextFileBytes;
 
 QString FolderPart(const QString& path) {
   const qsizetype cut = std::max(path.lastIndexOf('/'), path.lastIndexOf(':'));
@@ -161,11 +166,13 @@ int TMainForm::AddAttachmentFiles(TTreeNode* node, const QStringList& files, boo
       const QString base = info.fileName().left(info.fileName().lastIndexOf('.'));
       QString reference = base + ".files/";
       if (!QFileInfo::exists(info.absolutePath() + "/" + reference)) reference = base + "_files/";
-      QFile in(file);
+      // A page that cannot be read is told and nothing of it is stored.
+      std::string text;
+      if (!ReadPickedFile(disk, size_t(kMaxPageFileBytes), &text)) break;
       const std::string copy = copyFolder.File(name);
       QFile out(QString::fromStdString(copy));
-      if (!copyFolder.ok() || !in.open(QIODevice::ReadOnly) || !out.open(QIODevice::NewOnly) ||
-          out.write(RemoveNoCase(in.readAll(), reference.toUtf8())) < 0 || !out.flush()) {
+      if (!copyFolder.ok() || !out.open(QIODevice::NewOnly) ||
+          out.write(RemoveNoCase(QByteArray::fromStdString(text), reference.toUtf8())) < 0 || !out.flush()) {
         ShowAppMessageBox("Fails to write the temporary file '" + copy + "'", MB_OK | MB_ICONERROR);
         break;
       }

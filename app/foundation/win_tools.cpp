@@ -1,13 +1,16 @@
 #include "foundation/win_tools.h"
 
 #include <QAbstractItemView>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFileIconProvider>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
 #include <QItemSelectionModel>
-#include <QMimeDatabase>
+#include <QMimeType>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QScreen>
@@ -20,10 +23,15 @@
 
 #include "common/ascii_case.h"
 #include "platform/exception.h"
+#include "platform/file_type.h"
 #include "platform/font.h"
+#include "platform/local_file_read.h"
 #include "platform/prompt_service.h"
 
 namespace {
+
+// Icon files hold a few pictures of up to 256 by 256 pixels.
+constexpr qint64 kOwnIconFileLimit = 4 << 20;
 
 std::string LowerExtension(std::string_view fileName) {
   const size_t slash = fileName.find_last_of('/');
@@ -35,18 +43,28 @@ std::string LowerExtension(std::string_view fileName) {
   return ext;
 }
 
-QMimeType MimeOf(const QString& path, bool byNameOnly) {
-  QMimeDatabase db;
-  const QFileInfo info(path);
-  // A name alone is matched by its extension: nothing is created or read.
-  if (byNameOnly || !info.isFile()) return db.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-  return db.mimeTypeForFile(info);
-}
-
 QIcon IconOf(const QMimeType& mime) {
   QIcon icon = QIcon::fromTheme(mime.iconName());
   if (icon.isNull()) icon = QIcon::fromTheme(mime.genericIconName());
   if (icon.isNull()) icon = QFileIconProvider().icon(QAbstractFileIconProvider::File);
+  return icon;
+}
+
+// The pictures of an icon or cursor file, read through the one reader of
+// user files and decoded from its bytes; null when it holds none or cannot
+// be read (a failing disk, a kernel file, a file far larger than an icon).
+QIcon OwnIconOf(const QString& path) {
+  TLocalFileRead read = ReadLocalFile(path, kOwnIconFileLimit);
+  if (read.result != TLocalFileRead::kRead) return QIcon();
+  QBuffer buffer(&read.bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  QIcon icon;
+  do {
+    const QImage picture = reader.read();
+    if (picture.isNull()) break;
+    icon.addPixmap(QPixmap::fromImage(picture));
+  } while (reader.jumpToNextImage());
   return icon;
 }
 
@@ -87,22 +105,24 @@ std::string FindCdromDrive(int n) {
 QIcon GetFileIconHandle(const char* path, bool) {
   const QString p = QString::fromUtf8(path ? path : "");
   const std::string ext = LowerExtension(path ? path : "");
-  if ((ext == ".ico" || ext == ".cur") && QFileInfo(p).isFile()) {
-    const QIcon own(p);
-    if (!own.availableSizes().isEmpty()) return own;
+  if (ext == ".ico" || ext == ".cur") {
+    const QIcon own = OwnIconOf(p);
+    if (!own.isNull()) return own;
   }
-  return IconOf(MimeOf(p, false));
+  return IconOf(FileTypeOf(p));
 }
 
-QIcon GetTypeIconByName(const std::string& fileName) { return IconOf(MimeOf(QString::fromStdString(fileName), true)); }
+QIcon GetTypeIconByName(const std::string& fileName) {
+  return IconOf(FileTypeOfName(QString::fromStdString(fileName)));
+}
 
 std::string GetTypeNameByName(const std::string& fileName) {
-  return MimeOf(QString::fromStdString(fileName), true).comment().left(80).toStdString();
+  return FileTypeOfName(QString::fromStdString(fileName)).comment().left(80).toStdString();
 }
 
 bool GetFileTypeName(const char* path, std::string& out) {
   if (!path || !*path) return false;
-  const QMimeType mime = MimeOf(QString::fromUtf8(path), false);
+  const QMimeType mime = FileTypeOf(QString::fromUtf8(path));
   if (!mime.isValid()) return false;
   out = mime.comment().left(80).toStdString();
   return true;

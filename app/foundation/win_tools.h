@@ -44,14 +44,16 @@ bool GetSpecialFolder(TMyString& out, int folderId);
 // order); empty when fewer are mounted.
 std::string FindCdromDrive(int n);
 inline std::string GetCDRomDrive(int n) { return FindCdromDrive(n); }
-// The desktop's icon for a file: by content when the file exists, else by
-// its name. Icon and cursor files show themselves. Never null.
+// The desktop's icon for a file, of the type FileTypeOf tells (by name, and
+// by the file's first bytes where the name leaves it open). Icon and cursor
+// files show themselves when they read within a limit. Never null.
 QIcon GetFileIconHandle(const char* path, bool small);
 // The icon and description of a type, from a file name's extension alone;
 // nothing on disk is read.
 QIcon GetTypeIconByName(const std::string& fileName);
 std::string GetTypeNameByName(const std::string& fileName);
-// The desktop's description of the file's type, at most 80 characters.
+// The desktop's description of the file's type (FileTypeOf), at most 80
+// characters.
 bool GetFileTypeName(const char* path, std::string& out);
 // Starts program with document as its one argument, or, with no program,
 // opens the document: a web or mail address in the user's browser or mail

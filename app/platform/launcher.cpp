@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QElapsedTimer>
-#include <QMimeDatabase>
+#include <QMimeType>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -20,6 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
+
+#include "platform/file_type.h"
 
 namespace {
 
@@ -345,7 +347,7 @@ QString DefaultHandlerId(const QString& mimeType) {
 
 std::optional<TLaunchCommand> DefaultHandlerCommand(const QString& path) {
   const QFileInfo info(path);
-  const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
+  const QMimeType mime = FileTypeOf(path);
   QStringList types{mime.name()};
   types += mime.allAncestors();
   for (const QString& type : types) {

@@ -90,7 +90,8 @@ class TScopedLauncher {
 bool IsWebOrMailUrl(const QUrl& url);
 
 // The command that opens `path` with the default handler of its MIME type
-// (or of the nearest parent type), from the XDG mimeapps.list files, the
+// (FileTypeOf: by name, or by a head read through the one reader of user
+// files; or of the nearest parent type), from the XDG mimeapps.list files, the
 // mimeinfo.cache files and the handler's desktop entry. Empty when the
 // desktop names no handler that is installed.
 std::optional<TLaunchCommand> DefaultHandlerCommand(const QString& path);

@@ -56,8 +56,6 @@ const TAllowed kAllowed[] = {
      "a shortcut's text, exported by the library into the private temporary folder"},
     {"app/content/attachment_export.cpp", "file.open(QIODevice::ReadOnly)",
      "a page exported into the private temporary folder, for the files it links"},
-    {"app/content/attachment_commands.cpp", "in.open(QIODevice::ReadOnly)",
-     "a page copied for viewing into the private temporary folder"},
     {"app/content/mht_reader.cpp", "file.open(QIODevice::ReadOnly)",
      "an archive attachment exported into the private temporary folder, read up to its limit"},
     {"app/tools/parallel_notes_reader.cpp", "::open(disk.c_str(), O_RDONLY",
@@ -73,6 +71,8 @@ const TAllowed kAllowed[] = {
     {"app/platform/picture_decoder.cpp", "buffer.open(QIODevice::ReadOnly)",
      "a QBuffer over a picture's bytes the reader read"},
     {"app/controls/my_rich_edit.cpp", "buffer.open(QIODevice::ReadOnly)", "a QBuffer over rich text in memory"},
+    {"app/foundation/win_tools.cpp", "buffer.open(QIODevice::ReadOnly)",
+     "a QBuffer over an icon file's bytes the reader read"},
     // Documents: the library opens them itself, once, and checks what it
     // opened (a regular file, on no kernel file system); these only probe
     // why an open failed, reading at most the header.

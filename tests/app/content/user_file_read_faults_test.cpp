@@ -7,9 +7,12 @@
 #include <QApplication>
 #include <QTreeWidgetItem>
 
+#include <unistd.h>
+
 #include <functional>
 
 #include "common/my_file_stream.h"
+#include "forms/list_view.h"
 #include "support/disk_bytes.h"
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
@@ -28,6 +31,11 @@ class UserFileReadFaultsTest : public DocumentsTest {
     return form;
   }
 
+  // Whether the first item holds an attachment of that name.
+  bool HoldsAttachment(TMainForm& form, const std::string& name) {
+    return Dvk().dvk_get_file(form.Document(), (form.GetNodePath(form.GetFirstNode()) + name).c_str(), false);
+  }
+
   static QString Joined(const std::vector<TPromptRecord>& asked) {
     QStringList texts;
     for (const TPromptRecord& r : asked) texts << r.text;
@@ -44,6 +52,8 @@ TEST_F(UserFileReadFaultsTest, EveryCommandThatReadsAPickedFileKeepsTheNoteAndNa
   const std::string bookmarks = folder_ + "bookmarks.html";
   Write(bookmarks,
         "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><A HREF=\"https://example.org/\">Example</A>\n</DL><p>\n");
+  const std::string page = folder_ + "page.htm";
+  Write(page, "<html><body><img src=\"page_files/dot.png\"> words of a page</body></html>");
   // A PNG of one pixel.
   const std::string picture = folder_ + "dot.png";
   Write(picture, QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx"
@@ -74,12 +84,25 @@ TEST_F(UserFileReadFaultsTest, EveryCommandThatReadsAPickedFileKeepsTheNoteAndNa
        [&] { form.Menu_ImportBookmarksIEClick(nullptr); },
        [&] { prompts_.AnswerMessageBox(IDYES); },
        {}},
+      {"Attachment > Add attachments, a web page", page, [&] { form.Menu_AddAttachmentsClick(nullptr); }, {}, {}},
+  };
+  // What the commands leave in the window and the document.
+  const auto state = [&] {
+    return form.MyRichEdit1->WideGetText().toStdString() +
+           std::to_string(form.MyTreeView1->topLevelItem(0)->childCount()) +
+           (HoldsAttachment(form, "page.htm") ? "+page.htm" : "");
   };
   // What the command did when every read worked is put back.
   const auto undo = [&] {
     form.MyRichEdit1->WideSetText("kept words");
     form.MyRichEdit1->SetModified(false);
     while (form.MyTreeView1->topLevelItem(0)->childCount() > 0) delete form.MyTreeView1->topLevelItem(0)->child(0);
+    if (HoldsAttachment(form, "page.htm")) {
+      const std::string entry = form.GetNodePath(form.GetFirstNode()) + "page.htm";
+      EXPECT_NE(Dvk().dvk_mark_removed(form.Document(), entry.c_str()), 0);
+      EXPECT_TRUE(Dvk().dvk_purge(form.Document(), true));
+      form.ListView1->clear();
+    }
   };
   for (const Command& command : commands) {
     SCOPED_TRACE(command.name);
@@ -97,10 +120,7 @@ TEST_F(UserFileReadFaultsTest, EveryCommandThatReadsAPickedFileKeepsTheNoteAndNa
     }
     prompts_.DropPending();
     EXPECT_GT(reads, 0) << "the file was not read through the reader";
-    EXPECT_NE(
-        form.MyRichEdit1->WideGetText().toStdString() + std::to_string(form.MyTreeView1->topLevelItem(0)->childCount()),
-        "kept words0")
-        << "the command did nothing with a file that reads";
+    EXPECT_NE(state(), "kept words0") << "the command did nothing with a file that reads";
     undo();
     for (int nth = 1; nth <= reads; ++nth) {
       SCOPED_TRACE("read " + std::to_string(nth) + " of " + std::to_string(reads) + " fails");
@@ -117,10 +137,10 @@ TEST_F(UserFileReadFaultsTest, EveryCommandThatReadsAPickedFileKeepsTheNoteAndNa
       const QString said = Joined(prompts_.asked);
       EXPECT_TRUE(said.contains(QString::fromStdString(command.file))) << said.toStdString();
       EXPECT_TRUE(said.contains("Input/output error")) << said.toStdString();
-      EXPECT_EQ(form.MyRichEdit1->WideGetText().toStdString(), "kept words");
+      ASSERT_NE(form.Document(), nullptr);
+      EXPECT_EQ(state(), "kept words0");
       EXPECT_FALSE(form.MyRichEdit1->Modified());
       EXPECT_EQ(form.MyTreeView1->topLevelItemCount(), 2);
-      EXPECT_EQ(form.MyTreeView1->topLevelItem(0)->childCount(), 0);
       undo();
     }
   }
@@ -144,6 +164,23 @@ TEST_F(UserFileReadFaultsTest, LoadingProcSelfMemKeepsTheNoteAndTheStoredNote) {
   EXPECT_TRUE(form.SaveDocument(false));
   EXPECT_TRUE(form.SelectNode(form.GetFirstNode()));
   EXPECT_EQ(form.MyRichEdit1->WideGetText().toStdString(), "kept words");
+}
+
+// A web page that is a link to the kernel's /proc/self/mem opens and fails
+// its first read: it was added as an empty attachment without a word. It is
+// not read now, nothing is added, and the message names the page and why.
+TEST_F(UserFileReadFaultsTest, AWebPageLinkedToTheKernelsMemoryIsNotAdded) {
+  TMainForm& form = OpenNote();
+  const std::string page = folder_ + "memory.htm";
+  ASSERT_EQ(::symlink("/proc/self/mem", page.c_str()), 0);
+  prompts_.AnswerFiles({QString::fromStdString(page)}).AnswerMessageBox(IDOK);
+  form.Menu_AddAttachmentsClick(nullptr);
+  EXPECT_EQ(prompts_.Pending(), 0);
+  const QString said = Joined(prompts_.asked);
+  const std::string told = "'" + page + "' cannot be read: it lies on the kernel file system 'proc'";
+  EXPECT_TRUE(said.contains(QString::fromStdString(told))) << said.toStdString();
+  EXPECT_FALSE(HoldsAttachment(form, "memory.htm"));
+  EXPECT_EQ(form.ListView1->RowCount(), 0);
 }
 
 // A file link with size and time of /proc/self/mem said "File Size : 0":

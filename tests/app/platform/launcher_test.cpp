@@ -1,5 +1,7 @@
 #include "platform/launcher.h"
 
+#include <unistd.h>
+
 #include <QEventLoop>
 #include <QFile>
 #include <QStandardPaths>
@@ -7,6 +9,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "common/my_file_stream.h"
 #include "platform/scripted_launcher.h"
 #include "support/fake_desktop.h"
 
@@ -75,6 +78,40 @@ TEST(LauncherTest, DefaultHandlerComesFromMimeDefaults) {
   ASSERT_TRUE(cmd);
   EXPECT_EQ(cmd->program, "/opt/my ed/bin");
   EXPECT_EQ(DefaultHandlerId("application/x-orlune-nothing"), QString());
+}
+
+// A name that leaves the type open is decided by the file's head, read
+// through the one reader of user files; a head that cannot be read, or a
+// kernel file, leaves the name to decide, and no handler of text is taken.
+TEST(LauncherTest, TheHandlerOfAFileWithoutExtensionComesFromItsHeadReadThroughTheReader) {
+  TFakeDesktop desktop;
+  WriteFile(desktop.Path("sys/applications/other.desktop"),
+            "[Desktop Entry]\nName=Other\nExec=other %f\nMimeType=text/plain;\n");
+  WriteFile(desktop.Path("sys/applications/mimeinfo.cache"), "[MIME Cache]\ntext/plain=other.desktop;\n");
+  const QString doc = desktop.Path("notes");
+  WriteFile(doc, "plain words of a note\n");
+  const QString kernel = desktop.Path("memory");
+  ASSERT_EQ(::symlink("/proc/self/mem", QFile::encodeName(kernel).constData()), 0);
+  struct Case {
+    const char* what;
+    QString path;
+    int failingRead;  // 0: every read works
+    bool read;
+    bool text;
+  } cases[] = {
+      {"a text", doc, 0, true, true},
+      {"a text whose read fails", doc, 1, true, false},
+      {"a kernel file", kernel, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QByteArray path = QFile::encodeName(c.path);
+    FileFaults::TScope fault(c.failingRead, FileFaults::kRead, false, path.constData());
+    const auto cmd = DefaultHandlerCommand(c.path);
+    EXPECT_EQ(FileFaults::Seen() > 0, c.read);
+    EXPECT_EQ(FileFaults::Fired(), c.failingRead > 0);
+    EXPECT_EQ(cmd && cmd->program == "other", c.text);
+  }
 }
 
 TEST(LauncherTest, OnlyWebAndMailAddressesAreHandedOn) {
