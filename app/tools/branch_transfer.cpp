@@ -16,6 +16,7 @@
 #include "mainform/document_file_dialogs.h"
 #include "mainform/main_form.h"
 #include "mainform/main_form_state.h"
+#include "mainform/open_failure.h"
 #include "mainform/tree_update_guard.h"
 #include "platform/exception.h"
 #include "platform/message_box.h"
@@ -78,10 +79,15 @@ bool RunCopy(TMainForm& window, TStructStorageDocument* source, TStructStorageDo
       return true;
     // A write into a file being made for the user is that file's failure,
     // named as the user chose it, not as the file it is written under.
-    if (target.empty())
-      ShowDvkError(error);
-    else
+    // A read the system failed is the failure of the file it was on (the
+    // other document, for an import), not damage.
+    const std::string unread = IsFailedRead(error.id, error.parameters) ? ReadFileOf(error.parameters) : "";
+    if (!target.empty())
       window.ShowDvkWriteError(error, target);
+    else if (!unread.empty())
+      window.ShowDvkErrorWithHeadline(error, ReadFailureText(unread, error.parameters));
+    else
+      ShowDvkError(error);
     return false;
   } catch (const EUserCancel&) {
   } catch (const std::exception& e) {
