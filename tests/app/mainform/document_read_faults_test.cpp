@@ -30,6 +30,9 @@ bool FailRead(const std::string& file) {
 TStructStorageDocument* OpenOnFailingDisk(const char* path, bool readOnly, GetPasswdCallback ask) {
   return FailRead(path) ? nullptr : gReal.dvk_open(path, readOnly, ask);
 }
+int32_t ImportOnFailingDisk(TStructStorageDocument* doc, const char* entryPath, const char* diskFile) {
+  return FailRead(diskFile) ? -1 : gReal.dvk_import_file(doc, entryPath, diskFile);
+}
 int32_t MirrorOnFailingDisk(TStructStorageDocument* doc, const char* path) {
   return FailRead(gFailingFile) ? -1 : gReal.dvk_make_mirror(doc, path);
 }
@@ -52,6 +55,7 @@ class DocumentReadFaultsTest : public DocumentsTest {
       gReal = d;
       d.dvk_open = &OpenOnFailingDisk;
       d.dvk_make_mirror = &MirrorOnFailingDisk;
+      d.dvk_import_file = &ImportOnFailingDisk;
       d._error_getid = &FailedId;
       d._error_getmsg = &FailedMessage;
       d._error_getwhere = &FailedWhere;
@@ -163,6 +167,51 @@ TEST_F(DocumentReadFaultsTest, CancelKeepsTheOpenDocumentAndTheSameFileReopens) 
   EXPECT_EQ(form.DocFileName(), current);
   ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
   EXPECT_EQ(form.MyRichEdit1->WideGetText().toStdString(), "stored words");
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
+}
+
+// Add attachments and Import branch of a file whose reads fail name that
+// file with the system's reason, not the open document as damaged, and
+// store nothing of it.
+TEST_F(DocumentReadFaultsTest, AddAttachmentsAndImportBranchNameTheFileThatCannotBeRead) {
+  const std::string path = MakeDocument("notes.ozt", {{"0\\", "First", "stored words"}});
+  const std::string attachment = folder_ + "attached.txt";
+  {
+    QFile f(QString::fromStdString(attachment));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(3000, 'a'));
+  }
+  const std::string other = MakeDocument("other.ozt", {{"0\\", "Imported", "imported words"}});
+  const struct {
+    const char* name;
+    std::string file;
+    void (TMainForm::*run)(QObject*);
+  } commands[] = {
+      {"Add attachments", attachment, &TMainForm::Menu_AddAttachmentsClick},
+      {"Import branch", other, &TMainForm::Menu_ImportTreeBranchClick},
+  };
+  TMainForm& form = StartOnFailingDisk();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  ASSERT_TRUE(form.SelectNode(form.GetFirstNode()));
+  const std::string item = form.GetNodePath(form.GetFirstNode());
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.name);
+    prompts_.asked.clear();
+    QString headline;
+    prompts_.AnswerFiles({QString::fromStdString(c.file)});
+    ExpectErrorDialog(headline);
+    gFailingFile = c.file;
+    (form.*c.run)(nullptr);
+    gFailingFile.clear();
+    EXPECT_EQ(prompts_.Pending(), 0) << "no error dialog";
+    prompts_.DropPending();
+    EXPECT_EQ(headline.toStdString(), "' " + c.file + " ' cannot be read: Input/output error.");
+    TFolderEntry* folder = Dvk().dvk_get_folder(form.Document(), item.c_str(), false);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(Dvk().dvk_folder_subfoldercount(folder, true) + Dvk().dvk_folder_filescount(folder, true), 1)
+        << "only the note";
+    EXPECT_EQ(form.DocFileName(), path);
+  }
   EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
 }
 
