@@ -184,8 +184,9 @@ bool TMyFileStream::_flush() {
 
 int TMyFileStream::_read(void* buffer, int count) {
   if (!buffer || count < 1) return 0;
-  // An armed read fault stands in for a failing disk: nothing comes.
-  if (FileFaults::ShouldFail(FileFaults::kRead, GetName())) return 0;
+  // An armed read fault stands in for a failing disk: nothing comes, and
+  // the stream keeps why, as a disk's failing read would.
+  if (FileFaults::ShouldFail(FileFaults::kRead, GetName())) return Failed(EIO, 0);
   // A stream that cannot write reads the file as the open found it, so the
   // end costs no call that reads nothing.
   if (readOnlySize_ >= 0) {
@@ -197,6 +198,8 @@ int TMyFileStream::_read(void* buffer, int count) {
   while (done < count) {
     const ssize_t r = ::pread(fd_, p + done, size_t(count - done), pos_ + done);
     if (r < 0 && errno == EINTR) continue;
+    // A failing read keeps its errno: a disk that fails is no short file.
+    if (r < 0) Failed(errno, 0);
     if (r <= 0) break;
     done += int(r);
   }

@@ -25,15 +25,25 @@ TMyString TMyStream::ErrorParams() const {
   return params;
 }
 
-void TMyStream::ThrowReadErr(int requiredSize) {
-  const TMyString params =
-      MyFormatText("AvailableSize = %d\nRequiredSize = %d\nStreamName = %s", GetSize(), requiredSize, GetName());
+namespace {
+
+// cause: the ErrorParams() of a read the system failed; empty for a read
+// that found the end, or a length the stream's own bytes give.
+[[noreturn]] void ThrowReadErrOf(TMyStream& stream, int requiredSize, const TMyString& cause) {
+  const TMyString params = MyFormatText("AvailableSize = %d\nRequiredSize = %d\nStreamName = %s%s", stream.GetSize(),
+                                        requiredSize, stream.GetName(), cause.c_str());
   throw EMyLocaleException("TMyStream.ReadErr", "Fails to read data from stream!", "TMyStream::read()", params.c_str(),
                            kTransferComment);
 }
 
+}  // namespace
+
+void TMyStream::ThrowReadErr(int requiredSize) { ThrowReadErrOf(*this, requiredSize, TMyString()); }
+
 int TMyStream::read(void* buffer, int count) {
-  if (_read(buffer, count) < count) ThrowReadErr(count);
+  lastError_ = 0;
+  // A read the system refused says why; one that found the end does not.
+  if (_read(buffer, count) < count) ThrowReadErrOf(*this, count, ErrorParams());
   return count;
 }
 

@@ -203,7 +203,8 @@ namespace {
 [[noreturn]] void ThrowSourceNotReadWhole(TMyStream& source, int32_t size) {
   throw EMyLocaleException(
       "TMyStream.ReadErr", "Fails to read data from stream!", "TFileEntry::ImportFile()",
-      MyFormatText("StreamName = %s\nFileSize = %d\nRead = %d", source.GetName(), size, size - source.GetRemaining())
+      MyFormatText("StreamName = %s\nFileSize = %d\nRead = %d%s", source.GetName(), size, size - source.GetRemaining(),
+                   source.ErrorParams().c_str())
           .c_str(),
       "The file could not be read whole, so it was not stored; the entry is as it was.");
 }

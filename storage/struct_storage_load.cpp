@@ -62,7 +62,7 @@ std::unique_ptr<TMyFileStream> OpenPackageFile(const char* path, bool readOnly) 
 [[noreturn]] void ThrowUnreadable(int error, const char* fileName) {
   throw EMyLocaleException("TMyStream.ReadErr", "Fails to read data from stream!",
                            "TStructStorageDocument::TStructStorageDocument()",
-                           MyFormatText("SystemError = %s\nDvkFile = %s", std::strerror(error), fileName).c_str(),
+                           MyFormatText("DvkFile = %s\nErrorCode = %d\nReason = %s", fileName, error, std::strerror(error)).c_str(),
                            "The file could not be read, so it was not opened; nothing was written into it.");
 }
 

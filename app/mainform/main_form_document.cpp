@@ -255,25 +255,52 @@ bool TMainForm::LoadDocument(const std::string& path, bool readOnly, bool addToR
   return true;
 }
 
-bool TMainForm::OpenDocumentFile(const std::string& path, bool readOnly) {
-  if (!CloseDocument()) return false;
-  // A wrong document password is asked again, up to three times. A password
-  // typed in letters beyond ASCII may have been set by a program that used
-  // the legacy code page: its other byte form is tried without asking.
+namespace {
+
+// The handle of path, the password asked as often as allowed: a wrong one
+// up to three times, and a password typed in letters beyond ASCII, which a
+// program using the legacy code page may have set, in its other byte form
+// without asking. Null with the library's error when it fails.
+TStructStorageDocument* OpenDocumentHandle(TDVK_DllWrapper& dvk, const std::string& path, bool readOnly) {
   constexpr int kPasswordTries = 3;
-  bool opened = false;
+  TStructStorageDocument* opened = nullptr;
   for (int tries = 1;; ++tries) {
-    opened = session_.Open(path, readOnly, &AskPasswordCallback, &RetryAskedPasswordInNextForm);
+    opened = dvk.dvk_open(path.c_str(), readOnly, &AskPasswordCallback);
+    while (!opened && RetryAskedPasswordInNextForm()) opened = dvk.dvk_open(path.c_str(), readOnly, &AskPasswordCallback);
     ForgetAskedPassword();
     if (opened || tries >= kPasswordTries) break;
-    if (ClassifyOpenFailure(LibraryText(FDvk->_error_getid()), path, readOnly) != TOpenFailure::kWrongPassword) break;
+    if (ClassifyOpenFailure(LibraryText(dvk._error_getid()), path, readOnly) != TOpenFailure::kWrongPassword) break;
     NoteWrongPasswordTyped();
   }
-  SetWindowTitle(opened ? path : std::string());
+  return opened;
+}
+
+}  // namespace
+
+bool TMainForm::OpenDocumentFile(const std::string& path, bool readOnly) {
+  // The open document itself holds the file's lock, so reopening it closes
+  // it first. Any other file is opened before the open document is closed:
+  // one that fails to open (damaged, unreadable, a wrong password) leaves
+  // the open document open with its unsaved edits.
+  if (!Document() || MyTools::IsSameFile(path.c_str(), DocFileName().c_str())) {
+    if (!CloseDocument()) return false;
+  }
+  TStructStorageDocument* opened = OpenDocumentHandle(*FDvk, path, readOnly);
   if (!opened) {
     ReportOpenError(path, readOnly);  // nothing shown after a cancelled password prompt
     return false;
   }
+  if (Document()) {
+    // A Cancel at the save question keeps the open document: the new one
+    // goes again. A close that failed has let go of the old one all the same.
+    CloseDocument();
+    if (Document()) {
+      FDvk->dvk_close(opened);
+      return false;
+    }
+  }
+  session_.Adopt(opened, path);
+  SetWindowTitle(path);
   FDvk->dvk_set_integritycheck(Document(), ConfigOptions.DataSafe.IntegrityCheck);
   return true;
 }
@@ -282,14 +309,16 @@ void TMainForm::ReportOpenError(const std::string& path, bool readOnly) {
   const std::string message = LibraryText(FDvk->_error_getmsg());
   if (message.empty()) return;  // a cancelled password prompt
   const std::string id = LibraryText(FDvk->_error_getid());
-  const std::string headline = OpenFailureText(ClassifyOpenFailure(id, path, readOnly), path, readOnly);
+  const std::string parameters = LibraryText(FDvk->_error_getparameters());
+  const std::string headline =
+      OpenFailureText(ClassifyOpenFailure(id, path, readOnly, parameters), path, readOnly, parameters);
   if (headline.empty()) {
     ReportDvkError();
     return;
   }
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
-  ShowErrorDialog(headline, id, message, LibraryText(FDvk->_error_getwhere()),
-                  LibraryText(FDvk->_error_getparameters()), LibraryText(FDvk->_error_getcomments()),
+  ShowErrorDialog(headline, id, message, LibraryText(FDvk->_error_getwhere()), parameters,
+                  LibraryText(FDvk->_error_getcomments()),
                   &ConfigOptions.ErrMsgBox.details);
 }
 

@@ -188,7 +188,8 @@ std::string TMainForm::DiskFailureHeadline(const TDvkErrorRecord& error, const s
     QTreeWidgetItem* item = SelectedNode();
     return DamagedEntryText(entry, item ? item->text(0).toStdString() : std::string(), DocFileName());
   }
-  return DiskCauseText(ClassifyDiskCause(error.id, DocFileName(), error.parameters), error.message, DocFileName());
+  return DiskCauseText(ClassifyDiskCause(error.id, DocFileName(), error.parameters), error.message, DocFileName(),
+                       error.parameters);
 }
 
 void TMainForm::ReportDocumentError(TDocumentAction action, const std::string& backup, const std::string& writing) {
@@ -197,5 +198,5 @@ void TMainForm::ReportDocumentError(TDocumentAction action, const std::string& b
   const std::string written = action == TDocumentAction::kBackup ? backup : DocFileName();
   ShowDvkErrorWithHeadline(
       error, DocumentFailureText(action, ClassifyDiskCause(error.id, written, error.parameters), error.message,
-                                 DocFileName(), backup));
+                                 DocFileName(), backup, error.parameters));
 }

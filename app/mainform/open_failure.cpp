@@ -46,10 +46,49 @@ std::string Format(const char* key, const char* fallback, const std::string& pat
   return ConfigOptions.GetLangFilled(key, fallback, {path});
 }
 
+// The value of "key = value" among the error's parameter lines; false when
+// it is not there.
+bool ParameterOf(const std::string& parameters, const char* key, std::string* value) {
+  const std::string name = std::string(key) + " = ";
+  for (size_t at = 0; at < parameters.size();) {
+    size_t end = parameters.find('\n', at);
+    if (end == std::string::npos) end = parameters.size();
+    if (parameters.compare(at, name.size(), name) == 0) {
+      *value = parameters.substr(at + name.size(), end - at - name.size());
+      return true;
+    }
+    at = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
-TOpenFailure ClassifyOpenFailure(const std::string& identifier, const std::string& path, bool readOnly) {
+bool IsFailedRead(const std::string& identifier, const std::string& parameters) {
+  std::string code;
+  return (identifier == "TMyStream.ReadErr" || identifier == "TMyFileStream.ReadErr") &&
+         ParameterOf(parameters, "ErrorCode", &code) && std::atoi(code.c_str()) != 0;
+}
+
+std::string ReadFileOf(const std::string& parameters) {
+  std::string file;
+  for (const char* key : {"StreamName", "DvkFile", "FileName"})
+    if (ParameterOf(parameters, key, &file)) break;
+  // Streams in memory have names that are no paths.
+  return file.rfind('/', 0) == 0 ? file : std::string();
+}
+
+std::string ReadFailureText(const std::string& file, const std::string& parameters) {
+  std::string code, reason;
+  if (!ParameterOf(parameters, "Reason", &reason) && ParameterOf(parameters, "ErrorCode", &code))
+    reason = std::strerror(std::atoi(code.c_str()));
+  return Format("Prompt.FileCannotBeRead", "' %s ' cannot be read: ", file) + reason + ".";
+}
+
+TOpenFailure ClassifyOpenFailure(const std::string& identifier, const std::string& path, bool readOnly,
+                                 const std::string& parameters) {
   if (identifier == ".Process.Cancelled") return TOpenFailure::kCancelled;
+  if (IsFailedRead(identifier, parameters)) return TOpenFailure::kReadFailed;
   if (identifier == "TDvkDocHeader.IncorrectDocPasswd") return TOpenFailure::kWrongPassword;
   if (identifier == "TDvkDocHeader.WrongDocHeader" || identifier == "TMyFileStream.KernelFileErr")
     return TOpenFailure::kNotADocument;
@@ -67,8 +106,10 @@ TOpenFailure ClassifyOpenFailure(const std::string& identifier, const std::strin
   return TOpenFailure::kOther;
 }
 
-std::string OpenFailureText(TOpenFailure failure, const std::string& path, bool readOnly) {
+std::string OpenFailureText(TOpenFailure failure, const std::string& path, bool readOnly,
+                            const std::string& parameters) {
   switch (failure) {
+    case TOpenFailure::kReadFailed: return ReadFailureText(path, parameters);
     case TOpenFailure::kInUse:
       return Format("Prompt.OpenFileInUse", "' %s ' is open in another Orlune window or another program.", path);
     case TOpenFailure::kNotADocument:
@@ -124,24 +165,6 @@ bool DiskIsFull(const std::string& path) {
   return free >= 0 && free < kRoomAnyWriteNeeds;
 }
 
-namespace {
-// The value of "key = value" among the error's parameter lines; false when
-// it is not there.
-bool ParameterOf(const std::string& parameters, const char* key, std::string* value) {
-  const std::string name = std::string(key) + " = ";
-  for (size_t at = 0; at < parameters.size();) {
-    size_t end = parameters.find('\n', at);
-    if (end == std::string::npos) end = parameters.size();
-    if (parameters.compare(at, name.size(), name) == 0) {
-      *value = parameters.substr(at + name.size(), end - at - name.size());
-      return true;
-    }
-    at = end + 1;
-  }
-  return false;
-}
-}  // namespace
-
 TDiskCause ClassifyDiskCause(const std::string& identifier, const std::string& diskPath,
                              const std::string& parameters) {
   if (IsWriteFailure(identifier)) {
@@ -152,6 +175,7 @@ TDiskCause ClassifyDiskCause(const std::string& identifier, const std::string& d
       return IsDiskFullError(std::atoi(code.c_str())) ? TDiskCause::kDiskFull : TDiskCause::kWriteFailed;
     return DiskIsFull(diskPath) ? TDiskCause::kDiskFull : TDiskCause::kWriteFailed;
   }
+  if (IsFailedRead(identifier, parameters)) return TDiskCause::kReadFailed;
   if (identifier == "TFileEntry.ChkIntegrityErrors" ||
       ClassifyOpenFailure(identifier, diskPath, true) == TOpenFailure::kDamaged)
     return TDiskCause::kDamaged;
@@ -159,9 +183,17 @@ TDiskCause ClassifyDiskCause(const std::string& identifier, const std::string& d
 }
 
 std::string DocumentFailureText(TDocumentAction action, TDiskCause cause, const std::string& libraryMessage,
-                                const std::string& document, const std::string& backup) {
+                                const std::string& document, const std::string& backup,
+                                const std::string& parameters) {
   std::string reason;
   switch (cause) {
+    case TDiskCause::kReadFailed: {
+      // The text ends with its own full stop.
+      const std::string file = ReadFileOf(parameters);
+      reason = ReadFailureText(file.empty() ? document : file, parameters);
+      reason.pop_back();
+      break;
+    }
     case TDiskCause::kDiskFull: reason = ConfigOptions.GetLangText("Prompt.CauseDiskFull", "the disk is full"); break;
     case TDiskCause::kDamaged:
       reason = ConfigOptions.GetLangText("Prompt.CauseDamaged", "the document is damaged");
@@ -178,8 +210,13 @@ std::string DocumentFailureText(TDocumentAction action, TDiskCause cause, const 
   return text + reason + (cause == TDiskCause::kNone ? "" : ".");
 }
 
-std::string DiskCauseText(TDiskCause cause, const std::string& libraryMessage, const std::string& document) {
+std::string DiskCauseText(TDiskCause cause, const std::string& libraryMessage, const std::string& document,
+                          const std::string& parameters) {
   switch (cause) {
+    case TDiskCause::kReadFailed: {
+      const std::string file = ReadFileOf(parameters);
+      return ReadFailureText(file.empty() ? document : file, parameters);
+    }
     case TDiskCause::kDiskFull:
       return Format("Prompt.DocumentDiskFull", "' %s ' cannot be written: the disk is full.", document);
     case TDiskCause::kWriteFailed:

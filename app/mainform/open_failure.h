@@ -9,6 +9,7 @@ enum class TOpenFailure {
   kInUse,          // another program (or another copy of this one) holds the file
   kNotADocument,   // the file is no document of this program
   kDamaged,        // the file is a document, but damaged
+  kReadFailed,     // the system failed a read of the file (a failing disk)
   kLaterVersion,   // written by a later version of the program
   kWrongPassword,  // the document password was wrong
   kCannotOpen,     // the system refused the file (permissions, ...)
@@ -17,12 +18,27 @@ enum class TOpenFailure {
 
 // Sorts the library's error identifier, looking at the file itself where the
 // identifier alone does not tell (a refused open: held by another program,
-// or refused by the system).
-TOpenFailure ClassifyOpenFailure(const std::string& identifier, const std::string& path, bool readOnly);
+// or refused by the system). `parameters` are the error's: a read whose
+// failed call left its errno there ("ErrorCode = ") failed, the file is not
+// damaged.
+TOpenFailure ClassifyOpenFailure(const std::string& identifier, const std::string& path, bool readOnly,
+                                 const std::string& parameters = std::string());
 
 // The message naming the file and the cause; for kCannotOpen the system's
-// reason is added. Empty for kCancelled and kOther.
-std::string OpenFailureText(TOpenFailure failure, const std::string& path, bool readOnly);
+// reason is added, for kReadFailed the failed read's from `parameters`.
+// Empty for kCancelled and kOther.
+std::string OpenFailureText(TOpenFailure failure, const std::string& path, bool readOnly,
+                            const std::string& parameters = std::string());
+
+// Whether the error is a read that the system failed: a read failure whose
+// parameters carry the errno of the call ("ErrorCode = ").
+bool IsFailedRead(const std::string& identifier, const std::string& parameters);
+// The disk file a failed read was on, as the error's parameters name it;
+// empty when they name none.
+std::string ReadFileOf(const std::string& parameters);
+// "' file ' cannot be read: " and the failed call's reason from the error's
+// parameters.
+std::string ReadFailureText(const std::string& file, const std::string& parameters);
 
 // Whether a regular file reads as what a new package starts from: nothing,
 // or at most 128 bytes that are all zero.
@@ -40,6 +56,7 @@ enum class TDiskCause {
   kDiskFull,     // a write failed and the file system has no room left
   kWriteFailed,  // a write failed for another reason
   kDamaged,      // the document's data does not read back as written
+  kReadFailed,   // the system failed a read (a failing disk)
 };
 
 // `diskPath` is the file that was written (the document, or a backup);
@@ -62,11 +79,14 @@ enum class TDocumentAction { kSave, kBackup };
 // backup file where there is one, and the cause; the library's message where
 // nothing more is known.
 std::string DocumentFailureText(TDocumentAction action, TDiskCause cause, const std::string& libraryMessage,
-                                const std::string& document, const std::string& backup);
+                                const std::string& document, const std::string& backup,
+                                const std::string& parameters = std::string());
 
 // The message for any other failure whose cause lies on the disk: names the
-// document. Empty for kNone.
-std::string DiskCauseText(TDiskCause cause, const std::string& libraryMessage, const std::string& document);
+// document, or for kReadFailed the file that could not be read (from the
+// error's parameters; the document when they name none). Empty for kNone.
+std::string DiskCauseText(TDiskCause cause, const std::string& libraryMessage, const std::string& document,
+                          const std::string& parameters = std::string());
 
 // ---- Failures writing a file other than the document ----
 

@@ -75,7 +75,12 @@ struct TCopyTarget {
 
 void ShowWriteFailure(TMainForm& window, const TDvkErrorRecord& error, const TCopyTarget& target) {
   if (error.Empty()) return;
-  if (target.file.empty())
+  // A read the system failed is the failure of the file it was on (the
+  // other document, for an import), not damage.
+  const std::string unread = IsFailedRead(error.id, error.parameters) ? ReadFileOf(error.parameters) : "";
+  if (target.file.empty() && !unread.empty())
+    window.ShowDvkErrorWithHeadline(error, ReadFailureText(unread, error.parameters));
+  else if (target.file.empty())
     ShowDvkError(error);
   else if (!target.draggedTitle.empty())
     window.ShowDvkErrorWithHeadline(

@@ -258,6 +258,12 @@ TEST(MyFileStream, AFailureCarriesTheErrnoOfTheCallThatFailed) {
        "\nErrorCode = 28\nReason = the disk is full"},
       {"flush", plain, FileFaults::kFlush, [&](TMyStream& s) { s.flush(); }, "TMyStream.FlushErr",
        "\nErrorCode = 5\nReason = Input/output error"},
+      {"read", plain, FileFaults::kRead,
+       [&](TMyStream& s) {
+         char buffer[3];
+         s.read(buffer, 3);
+       },
+       "TMyStream.ReadErr", "\nErrorCode = 5\nReason = Input/output error"},
   };
   for (const auto& c : cases) {
     const bool injected = c.fault || !disk.mounted();
@@ -272,7 +278,8 @@ TEST(MyFileStream, AFailureCarriesTheErrnoOfTheCallThatFailed) {
     }
     EXPECT_EQ(identifier, c.identifier) << c.what;
     EXPECT_NE(parameters.find(c.cause), std::string::npos) << c.what << ": " << parameters;
-    EXPECT_EQ(stream.LastError(), c.fault == FileFaults::kFlush ? EIO : ENOSPC) << c.what;
+    const bool failingDisk = c.fault == FileFaults::kFlush || c.fault == FileFaults::kRead;
+    EXPECT_EQ(stream.LastError(), failingDisk ? EIO : ENOSPC) << c.what;
   }
   // A later failure of another kind says its own cause, not the earlier one.
   TMyCreateFile stream(plain.c_str());
@@ -282,4 +289,18 @@ TEST(MyFileStream, AFailureCarriesTheErrnoOfTheCallThatFailed) {
   }
   stream.write("a", 1);
   EXPECT_EQ(stream.LastError(), 0);
+  // A read that finds the end of a short file names no system cause: that
+  // is a file cut short, not a disk that fails.
+  const std::string shortFile = dir / "short.bin";
+  TMyCreateFile(shortFile.c_str()).write("ab", 2);
+  TMyOpenReadFile reader(shortFile.c_str());
+  char buffer[4];
+  try {
+    reader.read(buffer, 4);
+    FAIL() << "read past the end";
+  } catch (const EMyLocaleException& e) {
+    EXPECT_STREQ(e.Identifier.c_str(), "TMyStream.ReadErr");
+    EXPECT_EQ(std::string(e.Parameters.c_str()).find("ErrorCode"), std::string::npos) << e.Parameters.c_str();
+  }
+  EXPECT_EQ(reader.LastError(), 0);
 }

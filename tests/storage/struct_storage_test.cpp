@@ -474,6 +474,59 @@ TEST_F(StructStorage, GuardRecordsAllFiveTextsAndForeignFailures) {
   EXPECT_STRNE(_error_getid(), "");
 }
 
+// A read that the disk fails, after a good open, reaches the record with
+// the file read and the system's errno and reason: the program then tells a
+// failing disk from a damaged document.
+TEST_F(StructStorage, AFailedReadKeepsTheSystemsCauseInTheRecord) {
+  const std::string pkg = Path("read.ozt");
+  const std::string source = Path("source.txt");
+  const std::string mirror = Path("mirror.ozt");
+  WriteWholeFile(pkg, "");
+  WriteWholeFile(source, std::string(5000, 's'));
+  {
+    TStructStorageDocument* doc = dvk_open(pkg.c_str(), false, nullptr);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_GE(dvk_import_file(doc, "\\a\\f.txt", source.c_str()), 0);
+    ASSERT_TRUE(dvk_save(doc));
+    ASSERT_TRUE(dvk_close(doc));
+  }
+  const struct {
+    const char* what;
+    std::string failing;  // the file whose reads fail
+    std::function<bool(TStructStorageDocument*)> run;  // false when it failed
+  } cases[] = {
+      {"open", pkg, [&](TStructStorageDocument*) {
+         TStructStorageDocument* other = dvk_open(pkg.c_str(), true, nullptr);
+         if (other) dvk_close(other);
+         return other != nullptr;
+       }},
+      {"import", source,
+       [&](TStructStorageDocument* doc) { return dvk_import_file(doc, "\\a\\g.txt", source.c_str()) >= 0; }},
+      {"mirror", pkg, [&](TStructStorageDocument* doc) {
+         WriteWholeFile(mirror, "");
+         return dvk_make_mirror(doc, mirror.c_str()) >= 0;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool opens = std::string(c.what) == "open";
+    TStructStorageDocument* doc = opens ? nullptr : dvk_open(pkg.c_str(), false, nullptr);
+    bool ok;
+    {
+      FileFaults::TScope fault(1, FileFaults::kRead, true, c.failing.c_str());
+      ok = c.run(doc);
+      EXPECT_TRUE(FileFaults::Fired());
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_STREQ(_error_getid(), "TMyStream.ReadErr");
+    const std::string parameters = _error_getparameters();
+    EXPECT_NE(parameters.find(c.failing), std::string::npos) << parameters;
+    EXPECT_NE(parameters.find("\nErrorCode = 5\nReason = Input/output error"), std::string::npos) << parameters;
+    if (doc) dvk_close(doc);
+  }
+  EXPECT_EQ(ReadWholeFile(source), std::string(5000, 's'));
+}
+
 TEST_F(StructStorage, SingleFilePacking) {
   const std::string src = Disk("src", "some text to pack, some text to pack, some text to pack");
   // Method 255 on an empty file: the LZ header and an end token only.

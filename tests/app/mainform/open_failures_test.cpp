@@ -366,4 +366,33 @@ TEST(DiskCauseTest, TheFailedCallsErrnoDecidesBeforeTheRoomLeft) {
   SetFreeSpaceProbe(nullptr);
 }
 
+// A read the system failed is told as such, naming the file read; a read
+// that found the end of a file cut short is damage.
+TEST(DiskCauseTest, AFailedReadIsNoDamage) {
+  const struct {
+    const char* identifier;
+    const char* parameters;
+    TDiskCause cause;
+    const char* said;
+  } cases[] = {
+      {"TMyStream.ReadErr", "StreamName = /d/b.txt\nErrorCode = 5\nReason = Input/output error",
+       TDiskCause::kReadFailed, "' /d/b.txt ' cannot be read: Input/output error."},
+      {"TMyStream.ReadErr", "DvkFile = /d/c.ozt\nErrorCode = 5\nReason = Input/output error", TDiskCause::kReadFailed,
+       "' /d/c.ozt ' cannot be read: Input/output error."},
+      // A stream in memory names no file: the document is named.
+      {"TMyStream.ReadErr", "StreamName = TMyMemoryStream Instance\nErrorCode = 5\nReason = Input/output error",
+       TDiskCause::kReadFailed, "' /d/a.ozt ' cannot be read: Input/output error."},
+      {"TMyStream.ReadErr", "AvailableSize = 2\nRequiredSize = 4\nStreamName = /d/a.ozt", TDiskCause::kDamaged,
+       "' /d/a.ozt ' is damaged: Fails to read data from stream!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parameters);
+    const TDiskCause cause = ClassifyDiskCause(c.identifier, "/d/a.ozt", c.parameters);
+    EXPECT_EQ(cause, c.cause);
+    EXPECT_EQ(DiskCauseText(cause, "Fails to read data from stream!", "/d/a.ozt", c.parameters), c.said);
+    EXPECT_EQ(ClassifyOpenFailure(c.identifier, "/d/a.ozt", true, c.parameters),
+              c.cause == TDiskCause::kReadFailed ? TOpenFailure::kReadFailed : TOpenFailure::kDamaged);
+  }
+}
+
 }  // namespace
