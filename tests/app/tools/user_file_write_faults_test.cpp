@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "common/user_file_writer.h"
+#include "controls/my_rich_edit.h"
 #include "foundation/user_folders.h"
 #include "mainform/document_session.h"
 #include "mainform/open_document_check.h"
 #include "support/doc_builder.h"
 #include "support/scratch_dir.h"
 #include "support/documents_fixture.h"
+#include "support/outside_tool.h"
 #include "support/small_disk.h"
 
 namespace {
@@ -133,12 +135,22 @@ TEST_F(UserFileWriteFaultsTest, EachCommandKeepsTheOldBytesAndNamesTheFileForEac
          form.Menu_ExportTreeBranchClick(nullptr);
        },
        64 * 1024, true},
+      {"Save to file (the editor's text)", [](const std::string& folder) { return folder + "/text.rtf"; },
+       [](TMainForm& form, TFaultPrompts&, const std::string&) {
+         form.SelectNode(form.GetFirstNode());
+         form.MyRichEdit1->WideSetText(QString(20000, 'e'));
+         form.MyRichEdit1->SetModified(false);  // no question about the note on close
+         form.Menu_SaveToTextFileClick(nullptr);
+       },
+       4096, true},
       {"New document", [](const std::string& folder) { return folder + "/new.ozt"; },
        [](TMainForm& form, TFaultPrompts&, const std::string&) { form.Menu_NewDocClick(nullptr); }, 0, true},
   };
   const TFault faults[] = {TFault::kFullAtOnce, TFault::kFullPartWay, TFault::kWriteProtected, TFault::kKernelFile,
                            TFault::kOtherWindowsDocument};
 
+  // The rows this machine cannot run, each with why.
+  std::vector<std::string> left;
   TMainForm& form = Start();
   InstallOpenDocumentCheck();
   const std::string plainFolder = folder_ + "plain";
@@ -146,7 +158,10 @@ TEST_F(UserFileWriteFaultsTest, EachCommandKeepsTheOldBytesAndNamesTheFileForEac
   for (const TCommand& command : commands) {
     for (const TFault fault : faults) {
       const bool full = fault == TFault::kFullAtOnce || fault == TFault::kFullPartWay;
-      if (full && !disk.mounted()) continue;
+      if (full && !disk.mounted()) {
+        left.push_back(NameOf(fault) + std::string(" / ") + command.name + ": no small disk could be mounted");
+        continue;
+      }
       if (fault == TFault::kFullPartWay && !command.room) continue;   // too small to fail part way
       if (fault == TFault::kKernelFile && !command.chosen) continue;  // its file is never on one
       const std::string where = NameOf(fault) + std::string(" / ") + command.name;
@@ -174,6 +189,9 @@ TEST_F(UserFileWriteFaultsTest, EachCommandKeepsTheOldBytesAndNamesTheFileForEac
       }
       // The settings go to the program folder only where it takes them.
       if (std::string(command.name) == "Save configuration" && GetConfigFilePath(folder + "/", true) != target) {
+        left.push_back(where + ": the program folder does not take the settings here (a 0444 file fails access "
+                               "unless the test runs as root)");
+        if (fault == TFault::kWriteProtected) ::chmod(target.c_str(), 0644);
         form.CloseDocument();
         continue;
       }
@@ -199,6 +217,12 @@ TEST_F(UserFileWriteFaultsTest, EachCommandKeepsTheOldBytesAndNamesTheFileForEac
       for (const auto& e : std::filesystem::directory_iterator(folder))
         EXPECT_EQ(e.path().filename().string().rfind(".~or", 0), std::string::npos) << e.path();
     }
+  }
+  if (!left.empty()) {
+    std::string why;
+    for (const std::string& row : left) why += "\n  " + row;
+    if (OutsideToolsRequired()) FAIL() << "rows not run:" << why;
+    GTEST_SKIP() << "rows not run:" << why;
   }
 }
 
