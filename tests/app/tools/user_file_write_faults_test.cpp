@@ -206,7 +206,10 @@ TEST_F(UserFileWriteFaultsTest, EachCommandKeepsTheOldBytesAndNamesTheFileForEac
         disk.Free();
       }
       EXPECT_EQ(ReadWholeFile(target), before);
-      EXPECT_TRUE(prompts.Named(target)) << (prompts.shown.empty() ? std::string("nothing shown")
+      // A chosen name that is a link may be named as the file it leads to.
+      std::error_code ec;
+      const std::string resolved = std::filesystem::canonical(target, ec).string();
+      EXPECT_TRUE(prompts.Named(target) || (!resolved.empty() && prompts.Named(resolved))) << (prompts.shown.empty() ? std::string("nothing shown")
                                                                    : prompts.shown.front().toStdString());
       EXPECT_EQ(prompts.shown.size(), 1u) << "one message, or the one question";
       EXPECT_NE(form.Document(), nullptr) << "the open document stays open";
