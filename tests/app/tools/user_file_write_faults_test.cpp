@@ -23,6 +23,7 @@
 #include "support/scratch_dir.h"
 #include "support/documents_fixture.h"
 #include "support/outside_tool.h"
+#include "tools/html_export.h"
 #include "support/small_disk.h"
 
 namespace {
@@ -143,12 +144,21 @@ TEST_F(UserFileWriteFaultsTest, EachCommandKeepsTheOldBytesAndNamesTheFileForEac
          form.Menu_SaveToTextFileClick(nullptr);
        },
        4096, true},
+      {"Export a branch to an HTML file", [](const std::string& folder) { return folder + "/branch.html"; },
+       [](TMainForm& form, TFaultPrompts&, const std::string&) {
+         form.SelectNode(form.GetFirstNode());
+         form.TriggerCommand(form.Menu_ExportToHTML);
+       },
+       0, true},
       {"New document", [](const std::string& folder) { return folder + "/new.ozt"; },
        [](TMainForm& form, TFaultPrompts&, const std::string&) { form.Menu_NewDocClick(nullptr); }, 0, true},
   };
   const TFault faults[] = {TFault::kFullAtOnce, TFault::kFullPartWay, TFault::kWriteProtected, TFault::kKernelFile,
                            TFault::kOtherWindowsDocument};
 
+  // The templates the HTML export reads from the program folder.
+  for (const char* name : {kHtmlPageTemplate, kHtmlNoteTemplate})
+    std::filesystem::copy_file(std::string(ORLUNE_SOURCE_DIR "/data/") + name, folder_ + name);
   // The rows this machine cannot run, each with why.
   std::vector<std::string> left;
   TMainForm& form = Start();
