@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "common/ascii_case.h"
+#include "common/held_scratch_file.h"
 #include "common/auto_buffer.h"
 #include "common/my_exception.h"
 #include "common/my_file_stream.h"
@@ -312,6 +313,8 @@ int RemoveStaleTempEntries(int64_t maxAgeSeconds) {
     // A drag's folder is held by the copy that made it and goes when no
     // copy holds it, whatever its age (the exchange folder's clean-up).
     if (e.path().filename().string().rfind("drag-", 0) == 0) continue;
+    // So is a held scratch file (RemoveUnheldScratchFiles).
+    if (IsHeldScratchName(e.path().filename().string())) continue;
     struct stat st;
     if (::lstat(e.path().c_str(), &st) != 0) continue;
     if (now - st.st_mtime < maxAgeSeconds) continue;

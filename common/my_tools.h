@@ -86,7 +86,7 @@ bool RemoveTree(const char* path);
 // for maxAgeSeconds. Every copy of the program shares the folder, so only old
 // entries go; the ones a running copy uses are recent. Drag folders
 // ("drag-...") are passed over: their copy holds them while it runs, and they
-// go as soon as none does. Returns how many went.
+// go as soon as none does; so are held scratch files. Returns how many went.
 int RemoveStaleTempEntries(int64_t maxAgeSeconds);
 
 // The directory record of one file or folder.

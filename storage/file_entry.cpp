@@ -14,6 +14,7 @@
 #include <string>
 
 #include "common/check_sum.h"
+#include "common/held_scratch_file.h"
 #include "common/my_exception.h"
 #include "common/my_file_stream.h"
 #include "common/my_memory_stream.h"
@@ -37,20 +38,20 @@ TMyString NameParams(const TFileEntry* e) {
   return p;
 }
 
-// A private temporary file ("~zv" prefix) that is deleted at the end of the
-// scope, opened for reading and writing.
+// A private scratch file that is deleted at the end of the scope, opened
+// for reading and writing, and held while it lives (THeldScratchFile).
 class TScratchFile {
  public:
+  // The stream takes no lock of its own: the file's hold is its lock, which
+  // an exclusive one would conflict with.
   TScratchFile()
-      : name_(TTempFile("", "~zv", false).GetFileName()),
-        remove_(name_.c_str(), true),
-        stream_(name_.c_str(), TMyFileStream::kRead | TMyFileStream::kWrite) {}
+      : stream_(file_.Name(), TMyFileStream::kRead | TMyFileStream::kWrite | TMyFileStream::kShareRead |
+                                  TMyFileStream::kShareWrite) {}
   TMyFileStream& Stream() { return stream_; }
-  const char* Name() const { return name_.c_str(); }
+  const char* Name() const { return file_.Name(); }
 
  private:
-  TMyString name_;
-  TAutoRemoveFile remove_;  // declared before the stream: the file closes first
+  THeldScratchFile file_;  // declared before the stream: the file closes first
   TMyFileStream stream_;
 };
 

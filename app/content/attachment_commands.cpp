@@ -160,7 +160,7 @@ int TMainForm::AddAttachmentFiles(TTreeNode* node, const QStringList& files, boo
     const std::string extension = LowerExtension(name);
     const bool page = extension == ".htm" || extension == ".html";
     std::string source = disk;
-    TOperationFolder copyFolder;
+    TScopedPrivateFolder copyFolder;
     if (page) {
       const QFileInfo info(file);
       const QString base = info.fileName().left(info.fileName().lastIndexOf('.'));

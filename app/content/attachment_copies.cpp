@@ -16,14 +16,6 @@
 #include "platform/message_box.h"
 #include "platform/text_kinds.h"
 
-TOperationFolder::TOperationFolder() { ok_ = MyTools::MakeTempSubfolder(path_); }
-
-TOperationFolder::~TOperationFolder() {
-  if (ok_) MyTools::RemoveTree(path_.c_str());
-}
-
-std::string TOperationFolder::File(const std::string& name) const { return MyTools::CombinePath(path_.c_str(), name); }
-
 void KeepCopyPrivate(const std::string& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;

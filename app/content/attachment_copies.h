@@ -8,25 +8,7 @@
 
 #include <string>
 
-#include "common/my_string.h"
-
-// A fresh subfolder of the private temporary folder, removed with
-// everything in it when the scope ends.
-class TOperationFolder {
- public:
-  TOperationFolder();
-  ~TOperationFolder();
-  TOperationFolder(const TOperationFolder&) = delete;
-  TOperationFolder& operator=(const TOperationFolder&) = delete;
-  bool ok() const { return ok_; }
-  // The folder with a trailing '/'; empty when none could be made.
-  std::string Path() const { return path_.c_str(); }
-  std::string File(const std::string& name) const;
-
- private:
-  TMyString path_;
-  bool ok_ = false;
-};
+#include "common/scoped_private_folder.h"
 
 // Owner read and write (read only when the copy is read-only), nothing for
 // anyone else, no execute bits.

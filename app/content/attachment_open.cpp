@@ -33,7 +33,7 @@ void TMainForm::Menu_OpenAttachmentsClick(QObject*) {
   // An open notes file is then the note as the editor shows it; a note
   // that could not be stored keeps the command from opening an older one.
   if (!CommitNotes()) return;
-  TOperationFolder folder;
+  TScopedPrivateFolder folder;
   if (!folder.ok()) {
     ShowAppMessageBox(ConfigOptions.GetLangQText("Prompt.NoPrivateTempFolder",
                                                  "Fails to create a private temporary folder for the attachments."),

@@ -8,6 +8,7 @@
 #include "common/my_tools.h"
 #include "content/attachment_kinds.h"
 #include "content/mht_reader.h"
+#include "content/private_write_failure.h"
 #include "content/web_pages.h"
 #include "controls/my_rich_edit.h"
 #include "foundation/config_options.h"
@@ -39,8 +40,15 @@ std::string TMainForm::ViewableAddress(const std::string& copy) {
   // cannot collide with the item's other copies.
   const std::string folder = MyTools::CombinePath(ViewFolder(), "archive");
   const QString unpackFolder = QString::fromStdString(folder);
-  const QString page = QDir().mkpath(unpackFolder) ? UnpackMhtPage(UiFromPath(copy), unpackFolder) : QString();
+  TMhtWriteFailure unpackFailure;
+  const QString page =
+      QDir().mkpath(unpackFolder) ? UnpackMhtPage(UiFromPath(copy), unpackFolder, {}, &unpackFailure) : QString();
   if (!page.isEmpty()) return PathFromUi(page);
+  if (unpackFailure.error) {
+    // A page without all its parts is not shown as if it were whole.
+    ShowPrivateWriteFailure(PathFromUi(unpackFailure.file), unpackFailure.error);
+    return {};
+  }
   const std::string failure = WriteLoadFailurePage(copy);
   return failure.empty() ? copy : failure;
 }

@@ -8,6 +8,8 @@
 
 #include "common/my_string.h"
 #include "common/my_tools.h"
+#include "common/private_file.h"
+#include "content/private_write_failure.h"
 #include "content/web_pages.h"
 #include "controls/my_rich_edit.h"
 #include "foundation/config_options.h"
@@ -23,15 +25,6 @@ namespace {
 QString ShortDate(const TEntryTime& time) {
   const QDate date(time.year, time.month, time.day);
   return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString();
-}
-
-// Writes a page of its own: an existing file or link is never written.
-bool WritePage(const std::string& path, const QString& page) {
-  QFile out(QString::fromStdString(path));
-  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
-  out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  const QByteArray bytes = page.toUtf8();
-  return out.write(bytes) == bytes.size();
 }
 
 // The file-name part of a setting's path, written with "\\" or "/".
@@ -144,7 +137,12 @@ std::string TMainForm::MakePictureFramePage(TFolderEntry* folder, TFileEntry* en
   QDir().mkpath(QString::fromStdString(albumFolder));
   const std::string albumPage = MyTools::CombinePath(albumFolder, "albumpage.html");
   QFile::remove(QString::fromStdString(albumPage));
-  if (!WritePage(albumPage, page)) return picturePath;
+  const QByteArray bytes = page.toUtf8();
+  if (const int err = WritePrivateFile(albumPage, std::string_view(bytes.constData(), size_t(bytes.size())))) {
+    // The picture is shown without its frame.
+    ShowPrivateWriteFailure(albumPage, err);
+    return picturePath;
+  }
   tempFiles_.AddExported(albumPage, true);
   return albumPage;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/my_tools.h"
+#include "common/private_file.h"
 #include "platform/html_text.h"
 
 namespace {
@@ -237,12 +238,11 @@ class TNamer {
   int unnamed_ = 0;
 };
 
-// Writes a new file of the user's own; an existing file is never written.
-bool WriteNew(const QString& path, const QByteArray& bytes) {
-  QFile out(path);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
-  out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  return out.write(bytes) == bytes.size();
+// Writes a new private file whole; a failure is kept in failure.
+bool WriteNew(const QString& path, const QByteArray& bytes, TMhtWriteFailure* failure) {
+  const int err = WritePrivateFile(QFile::encodeName(path).toStdString(), std::string_view(bytes.constData(), size_t(bytes.size())));
+  if (err && failure) *failure = {path, err};
+  return !err;
 }
 
 // The unpacked file a reference names (by its location, its location
@@ -299,7 +299,9 @@ QString RewriteReferences(const QString& text, const QUrl& base, const QHash<QSt
 
 }  // namespace
 
-QString UnpackMhtPage(const QString& archivePath, const QString& folder, const TMhtLimits& limits) {
+QString UnpackMhtPage(const QString& archivePath, const QString& folder, const TMhtLimits& limits,
+                      TMhtWriteFailure* failure) {
+  if (failure) *failure = {};
   QFile file(archivePath);
   if (!file.open(QIODevice::ReadOnly) || file.size() > limits.maxArchiveBytes) return {};
   const QByteArray archive = file.read(limits.maxArchiveBytes + 1);
@@ -344,11 +346,11 @@ QString UnpackMhtPage(const QString& archivePath, const QString& folder, const T
     }
     unpacked += bytes.size();
     if (unpacked > limits.maxUnpackedBytes) return {};
-    if (!WriteNew(folder + "/" + names[i], bytes)) return {};
+    if (!WriteNew(folder + "/" + names[i], bytes, failure)) return {};
   }
   const QByteArray pageBytes = Decode(*pageIt);
   if (unpacked + pageBytes.size() > limits.maxUnpackedBytes) return {};
   const QString page = RewriteReferences(DecodeHtml(pageBytes, pageIt->charset), base, local, true);
   const QString pagePath = folder + "/" + pageName;
-  return WriteNew(pagePath, page.toUtf8()) ? pagePath : QString();
+  return WriteNew(pagePath, page.toUtf8(), failure) ? pagePath : QString();
 }

@@ -20,6 +20,15 @@ struct TMhtLimits {
   int maxHeaderBytes = 64 << 10;  // one part's header block
 };
 
+// A file of the unpacked archive that could not be written, and why.
+struct TMhtWriteFailure {
+  QString file;
+  int error = 0;  // errno; 0 when every file was written
+};
+
 // Unpacks the archive into folder (which exists) and returns the path of the
-// unpacked page; empty when the archive cannot be read or holds no page.
-QString UnpackMhtPage(const QString& archivePath, const QString& folder, const TMhtLimits& limits = {});
+// unpacked page; empty when the archive cannot be read or holds no page, or
+// when a file could not be written whole (then failure says which). The page
+// is written last: it is there only when all its parts are.
+QString UnpackMhtPage(const QString& archivePath, const QString& folder, const TMhtLimits& limits = {},
+                      TMhtWriteFailure* failure = nullptr);

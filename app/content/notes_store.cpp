@@ -19,6 +19,8 @@
 
 #include "common/auto_temp_state.h"
 #include "common/my_tools.h"
+#include "common/private_file.h"
+#include "common/scoped_private_folder.h"
 #include "common/user_file_reader.h"
 #include "common/user_file_writer.h"
 #include "content/password_callback.h"
@@ -103,46 +105,6 @@ QByteArray RenderEditor(TMyRichEdit* editor, bool rich) {
 
 namespace {
 
-// A fresh private folder for one operation, removed with all it holds.
-class TScopedTempFolder {
- public:
-  TScopedTempFolder() {
-    errno = 0;
-    ok_ = MyTools::MakeTempSubfolder(path_);
-    error_ = ok_ ? 0 : (errno ? errno : EIO);
-  }
-  ~TScopedTempFolder() {
-    if (ok_) MyTools::RemoveTree(path_.c_str());
-  }
-  bool ok() const { return ok_; }
-  int error() const { return error_; }
-  std::string File(const std::string& name) const { return MyTools::CombinePath(path_.c_str(), name); }
-
- private:
-  TMyString path_;
-  bool ok_ = false;
-  int error_ = 0;
-};
-
-// Writes bytes into a new file of its own (never an existing one or a
-// link); 0 or errno.
-int WriteNewFile(const std::string& path, const QByteArray& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return errno;
-  int err = 0;
-  for (qsizetype done = 0; done < bytes.size() && !err;) {
-    const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-    if (n > 0)
-      done += n;
-    else if (n == 0)
-      err = ENOSPC;
-    else if (errno != EINTR)
-      err = errno;
-  }
-  if (::close(fd) != 0 && !err) err = errno;
-  return err;
-}
-
 std::string PrivateTempFolder() {
   TMyString folder;
   return MyTools::GetTempFolder(folder) ? std::string(folder.c_str()) : std::string();
@@ -210,11 +172,11 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
     return StoredNote(item, folderPath);
   }
 
-  TScopedTempFolder temp;
+  TScopedPrivateFolder temp;
   const std::string diskFile = temp.File(DiskNameFor(FEditorFileName));
   const QByteArray bytes =
       notes_store::RenderEditor(MyRichEdit1, notes_store::HasRtfExtension(FEditorFileName) && !plainNotes);
-  if (const int err = temp.ok() ? WriteNewFile(diskFile, bytes) : temp.error()) {
+  if (const int err = temp.ok() ? WritePrivateFile(diskFile, std::string_view(bytes.constData(), size_t(bytes.size()))) : temp.error()) {
     ShowAppMessageBox(TempWriteFailureText(temp.ok() ? diskFile : PrivateTempFolder(), err) + "\n\n" +
                           notes_store::KeptInEditorText(),
                       MB_OK | MB_ICONERROR);
@@ -318,7 +280,7 @@ bool TMainForm::LoadNotes(const std::string& folderPath) {
   if (!entry) return false;
 
   std::optional<TAutoHintLine> status(std::in_place, "Retrieving text ...", false, false);
-  TScopedTempFolder temp;
+  TScopedPrivateFolder temp;
   std::string source;
   // The outside file's name comes from the document, which may come from
   // someone else: it is read as any picked file is, once, with the limit of

@@ -7,7 +7,9 @@
 
 #include "common/auto_temp_state.h"
 #include "common/my_tools.h"
+#include "common/private_file.h"
 #include "common/temp_file.h"
+#include "content/private_write_failure.h"
 #include "content/web_pages.h"
 #include "controls/my_rich_edit.h"
 #include "forms/panel.h"
@@ -126,8 +128,10 @@ std::string TMainForm::WriteLoadFailurePage(const std::string& path) {
     // keeps this one unique too.
     const std::string html = std::string(name.c_str()) + ".html";
     tempFiles_.AddExported(html, true);
-    QFile out(QString::fromStdString(html));
-    if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly) && out.write(page.toUtf8()) >= 0) return html;
+    const QByteArray bytes = page.toUtf8();
+    const int err = WritePrivateFile(html, std::string_view(bytes.constData(), size_t(bytes.size())));
+    if (!err) return html;
+    ShowPrivateWriteFailure(html, err);
   } catch (int) {
     // No page could be made: the view shows nothing new.
   }

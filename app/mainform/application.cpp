@@ -1,5 +1,6 @@
 #include "mainform/application.h"
 
+#include "common/held_scratch_file.h"
 #include "common/my_tools.h"
 
 #include <cstdio>
@@ -83,10 +84,11 @@ TMainForm* CreateMainForm() {
 }
 
 void RemoveEarlierRunsLeftovers() {
-  // A drag's files go as soon as no running copy holds their folder; other
-  // temporary files after a day, which keeps clear of the ones another
-  // running copy is using.
+  // A drag's files and the library's scratch files go as soon as no
+  // running copy holds them; other temporary files after a day, which keeps
+  // clear of the ones another running copy is using.
   if (const auto exchange = TExchangeFolder::OpenDefault()) exchange->RemoveUnheldDragFolders();
+  RemoveUnheldScratchFiles();
   MyTools::RemoveStaleTempEntries(24 * 60 * 60);
 }
 

@@ -21,6 +21,7 @@
 #include "common/disk_listing.h"
 #include "common/disk_name_set.h"
 #include "common/my_tools.h"
+#include "common/private_file.h"
 #include "common/temp_file.h"
 #include "content/editor_texts.h"
 #include "content/notes_store.h"
@@ -264,18 +265,12 @@ bool Walk(TMainForm& window, int mode, const std::string& diskFolder, const std:
 bool StoreTextNote(TMainForm& window, const std::string& storagePath, const std::string& text) {
   TTempFile temp("", "~zv", false);
   TMyString name;
-  temp.MakeName(name);
+  // A free name, written new: the file system need not flush a file it can
+  // delete again before giving it blocks.
+  temp.MakeFreeName(name);
   TAutoRemoveFile remove(name.c_str(), true);
-  {
-    // The file is new and empty: opened without truncating it, the file
-    // system need not flush it before it is deleted again.
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-    const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    const int error = errno;
-    if (fd >= 0) ::close(fd);
-    if (!written)
-      throw EFileError("Fails to write the file '" + std::string(name.c_str()) + "': " + std::strerror(error));
-  }
+  if (const int error = WritePrivateFile(name.c_str(), text))
+    throw EFileError("Fails to write the file '" + std::string(name.c_str()) + "': " + std::strerror(error));
   const std::string notes = MyTools::CombinePackagePath(storagePath, kNotesFileName);
   if (window.Dvk()->dvk_import_file(window.Document(), notes.c_str(), name.c_str()) < 0) {
     window.ReportDvkError();

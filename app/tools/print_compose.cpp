@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/my_tools.h"
+#include "common/scoped_private_folder.h"
 #include "content/notes_store.h"
 #include "controls/my_rich_edit.h"
 #include "controls/my_tree_view.h"
@@ -29,23 +30,6 @@
 #include "tools/user_cancel.h"
 
 namespace {
-
-// A temporary folder of its own, removed with what it holds.
-class TNotesTempFolder {
- public:
-  TNotesTempFolder() { ok_ = MyTools::MakeTempSubfolder(path_); }
-  ~TNotesTempFolder() {
-    if (ok_) MyTools::RemoveTree(path_.c_str());
-  }
-  TNotesTempFolder(const TNotesTempFolder&) = delete;
-  TNotesTempFolder& operator=(const TNotesTempFolder&) = delete;
-  bool ok() const { return ok_; }
-  std::string File(const std::string& name) const { return MyTools::CombinePath(path_.c_str(), name); }
-
- private:
-  TMyString path_;
-  bool ok_ = false;
-};
 
 // The character format of item titles, from the setting print.NodeFont.
 QTextCharFormat TitleFormat() {
@@ -186,7 +170,7 @@ bool ComposePrintBranch(TMainForm& window, TTreeNode* item, TMyCustomRichEdit* t
     const bool withNotes = range == kPrintEverything || range == kPrintBranch;
     const QTextCharFormat titleFormat = TitleFormat();
     // One scratch folder for the notes of the whole composition.
-    TNotesTempFolder temp;
+    TScopedPrivateFolder temp;
     if (withNotes && !temp.ok()) throw Exception("Cannot make a temporary folder for the notes.");
     const std::string scratch = temp.File("notes.rtf");
     int done = 0;
@@ -211,6 +195,6 @@ bool ComposePrintBranch(TMainForm& window, TTreeNode* item, TMyCustomRichEdit* t
 
 bool LoadItemNotesInto(TMainForm& window, TTreeNode* item, QByteArray& notes) {
   notes.clear();
-  TNotesTempFolder temp;
+  TScopedPrivateFolder temp;
   return temp.ok() && ReadItemNotes(window, item, temp.File("notes.rtf"), notes);
 }

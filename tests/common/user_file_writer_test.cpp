@@ -12,6 +12,8 @@
 
 #include <cerrno>
 #include <fstream>
+#include <sstream>
+#include <utility>
 #include <string>
 
 #include "common/kernel_file_system.h"
@@ -139,22 +141,50 @@ TEST(UserFileWriterTest, WhatIsNotAUsersFileIsRefusedUntouched) {
   EXPECT_EQ(EntryCount(dir.Path()), 5);
 }
 
+// A folder on a kernel file system of this machine, with that file
+// system's name: devtmpfs where /dev is one (the superuser may create
+// there), else the first kernel mount of /proc/self/mountinfo. Empty where
+// none can be found (the mount table cannot be read).
+std::pair<std::string, std::string> KernelFolder() {
+  std::ifstream in("/proc/self/mountinfo");
+  std::pair<std::string, std::string> found;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, point;
+    if (!(fields >> id >> parent >> device >> root >> point)) continue;
+    // Blanks and backslashes in a mount point are written as octal escapes.
+    std::string folder;
+    for (size_t i = 0; i < point.size(); ++i) {
+      if (point[i] == '\\' && i + 3 < point.size()) {
+        folder += char(std::stoi(point.substr(i + 1, 3), nullptr, 8));
+        i += 3;
+      } else {
+        folder += point[i];
+      }
+    }
+    const char* fs = KernelFileSystemOf(folder);
+    if (!fs) continue;
+    if (std::string(fs) == "devtmpfs") return {folder, fs};
+    if (found.first.empty()) found = {folder, fs};
+  }
+  return found;
+}
+
 // Nothing is made on a kernel's file system even for a moment: the folder,
-// which a file made and removed in it would change, is as it was (the
-// superuser may create in /dev).
+// which a file made and removed in it would change, is as it was.
 TEST(UserFileWriterTest, NothingIsMadeOnAKernelFileSystemEvenForAMoment) {
-  int devErr = 0;
-  const char* devFs = KernelFileSystemOf(std::string("/dev"), &devErr);
-  ASSERT_STREQ(devFs ? devFs : "", "devtmpfs") << "this machine's /dev";
-  struct stat devBefore {
-  }, devAfter{};
-  ASSERT_EQ(::stat("/dev", &devBefore), 0);
-  const TUserFileError dev = Write("/dev/full.html", "x", TUserFileWriter::kMayCreate);
-  ASSERT_EQ(::stat("/dev", &devAfter), 0);
-  EXPECT_EQ(dev.refusal, TUserFileRefusal::kKernelFileSystem);
-  EXPECT_EQ(dev.fileSystem, "devtmpfs");
-  EXPECT_EQ(devAfter.st_mtim.tv_sec, devBefore.st_mtim.tv_sec);
-  EXPECT_EQ(devAfter.st_mtim.tv_nsec, devBefore.st_mtim.tv_nsec);
+  const auto [folder, fs] = KernelFolder();
+  if (folder.empty()) GTEST_SKIP() << "no kernel file system found in /proc/self/mountinfo";
+  SCOPED_TRACE(folder + " (" + fs + ")");
+  struct stat before {
+  }, after{};
+  ASSERT_EQ(::stat(folder.c_str(), &before), 0);
+  const TUserFileError made = Write(folder + "/orlune-probe.html", "x", TUserFileWriter::kMayCreate);
+  ASSERT_EQ(::stat(folder.c_str(), &after), 0);
+  EXPECT_EQ(made.refusal, TUserFileRefusal::kKernelFileSystem);
+  EXPECT_EQ(made.fileSystem, fs);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
 TEST(UserFileWriterTest, AProtectedFileIsReplacedOnlyWhenTheUserAgreedAndKeepsItsMode) {

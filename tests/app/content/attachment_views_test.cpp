@@ -21,6 +21,8 @@
 #include "platform/web_view.h"
 #include "support/doc_builder.h"
 #include "support/documents_fixture.h"
+#include "support/outside_tool.h"
+#include "support/small_disk.h"
 #include "support/wait_for.h"
 #include "support/widget_shots.h"
 
@@ -375,6 +377,50 @@ TEST_F(AttachmentViewsTest, ShortcutsShowTheirTargetOrSayItIsMissing) {
   QFile target(QString::fromStdString(folder_ + "gone.txt"));
   ASSERT_TRUE(target.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(target.readAll()).trimmed(), "edited outside");
+}
+
+
+// A private folder that takes the archive's copy but not its unpacked page
+// (a small disk mounted as the private folder, filled but for a little more
+// than the copy): the page is not shown, and the message names it.
+TEST_F(AttachmentViewsTest, AnArchivePageThePrivateFolderCannotTakeIsNotShownAndTheUserIsTold) {
+  const std::string run = folder_ + "run";
+  ASSERT_EQ(::mkdir(run.c_str(), 0700), 0);
+  const QByteArray savedRun = qgetenv("XDG_RUNTIME_DIR");
+  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(run));
+  struct TRestore {
+    QByteArray value;
+    ~TRestore() { qputenv("XDG_RUNTIME_DIR", value); }
+  } restore{savedRun};
+  TSmallDisk disk(run + "/orlune", "1m");
+  if (!disk.mounted()) {
+    if (OutsideToolsRequired()) FAIL() << "no small disk could be mounted as the private folder";
+    GTEST_SKIP() << "no small disk could be mounted as the private folder (not root, or mounting is forbidden)";
+  }
+  const std::string path = folder_ + "archive.ozt";
+  {
+    TDocBuilder doc(Dvk(), path);
+    doc.Item("0").Title("Web").Attach(
+        "big.mht",
+        "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b1\"; type=\"text/html\"\r\n\r\n"
+        "--b1\r\nContent-Type: text/html; charset=\"utf-8\"\r\n\r\n<html><body><p>" +
+            std::string(20000, 'w') + "</p></body></html>\r\n--b1--\r\n",
+        DVK_PACK_STORED);
+    doc.Save();
+  }
+  TMainForm& form = Start();
+  ASSERT_TRUE(form.OpenDocument(path, false, false, false));
+  form.SelectNode(form.MyTreeView1->topLevelItem(0));
+  if (!form.IsAttachmentPaneVisible()) form.ShowAttachmentPane(true);
+  ASSERT_NE(Pick(form, "big.mht"), nullptr);
+  prompts_.asked.clear();
+  disk.FillLeaving(28 * 1024);
+  form.Menu_BrowseWebPageInplaceClick(nullptr);
+  disk.Free();
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  const QString text = prompts_.asked.front().text;
+  EXPECT_TRUE(text.contains("/archive/index.html") && text.contains("full")) << text.toStdString();
+  EXPECT_FALSE(Shown(form).endsWith("/archive/index.html")) << Shown(form).toStdString();
 }
 
 }  // namespace

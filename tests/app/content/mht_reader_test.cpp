@@ -7,7 +7,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "content/mht_reader.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -94,6 +97,41 @@ TEST_F(MhtReaderTest, UnpacksThePageWithItsPartsAndPointsItsReferencesAtThem) {
     }
     EXPECT_EQ(names, QStringList({"2-index.html", "chart.png", "index.html", "part1.png"}));
     EXPECT_EQ(Read(out + "/chart.png"), kPng);
+  }
+}
+
+// A file of the archive the folder cannot take whole (a file size limit
+// stands in for a full private folder) fails the unpacking, names that file
+// and leaves no page: a page cut short, or one whose picture is, is never
+// shown as whole.
+TEST_F(MhtReaderTest, AFileThatIsNotWrittenWholeLeavesNoPage) {
+  const QByteArray big(8000, 'x');
+  const struct {
+    const char* name;
+    QByteArray page, picture;
+    const char* failed;
+  } cases[] = {
+      {"the page", "<html><body>" + big + "<img src=3D\"p.png\"></body></html>", kPng.toBase64(), "index.html"},
+      {"a picture", "<html><body><img src=3D\"p.png\"></body></html>", (kPng + big).toBase64(), "p.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString archive =
+        Write(Archive({Page(c.page), {"Content-Type: image/png\nContent-Transfer-Encoding: base64\n"
+                                      "Content-Location: http://example.com/site/p.png",
+                                      c.picture}}));
+    const QString out = Out();
+    TMhtWriteFailure failure;
+    QString page;
+    {
+      TFileSizeLimit limit(4096);
+      page = UnpackMhtPage(archive, out, {}, &failure);
+    }
+    EXPECT_TRUE(page.isEmpty()) << page.toStdString();
+    EXPECT_EQ(failure.file, out + "/" + c.failed);
+    EXPECT_EQ(failure.error, EFBIG);
+    EXPECT_FALSE(QFileInfo::exists(out + "/index.html"));
+    EXPECT_FALSE(QFileInfo::exists(out + "/" + c.failed)) << "no file cut short is left";
   }
 }
 

@@ -15,12 +15,15 @@
 #include <vector>
 
 #include "common/user_file_writer.h"
+#include "controls/my_rich_edit.h"
 #include "foundation/user_folders.h"
 #include "mainform/document_session.h"
 #include "mainform/open_document_check.h"
 #include "support/doc_builder.h"
 #include "support/scratch_dir.h"
 #include "support/documents_fixture.h"
+#include "support/outside_tool.h"
+#include "tools/html_export.h"
 #include "support/small_disk.h"
 
 namespace {
@@ -133,12 +136,31 @@ TEST_F(UserFileWriteFaultsTest, EachCommandKeepsTheOldBytesAndNamesTheFileForEac
          form.Menu_ExportTreeBranchClick(nullptr);
        },
        64 * 1024, true},
+      {"Save to file (the editor's text)", [](const std::string& folder) { return folder + "/text.rtf"; },
+       [](TMainForm& form, TFaultPrompts&, const std::string&) {
+         form.SelectNode(form.GetFirstNode());
+         form.MyRichEdit1->WideSetText(QString(20000, 'e'));
+         form.MyRichEdit1->SetModified(false);  // no question about the note on close
+         form.Menu_SaveToTextFileClick(nullptr);
+       },
+       4096, true},
+      {"Export a branch to an HTML file", [](const std::string& folder) { return folder + "/branch.html"; },
+       [](TMainForm& form, TFaultPrompts&, const std::string&) {
+         form.SelectNode(form.GetFirstNode());
+         form.TriggerCommand(form.Menu_ExportToHTML);
+       },
+       0, true},
       {"New document", [](const std::string& folder) { return folder + "/new.ozt"; },
        [](TMainForm& form, TFaultPrompts&, const std::string&) { form.Menu_NewDocClick(nullptr); }, 0, true},
   };
   const TFault faults[] = {TFault::kFullAtOnce, TFault::kFullPartWay, TFault::kWriteProtected, TFault::kKernelFile,
                            TFault::kOtherWindowsDocument};
 
+  // The templates the HTML export reads from the program folder.
+  for (const char* name : {kHtmlPageTemplate, kHtmlNoteTemplate})
+    std::filesystem::copy_file(std::string(ORLUNE_SOURCE_DIR "/data/") + name, folder_ + name);
+  // The rows this machine cannot run, each with why.
+  std::vector<std::string> left;
   TMainForm& form = Start();
   InstallOpenDocumentCheck();
   const std::string plainFolder = folder_ + "plain";
@@ -146,7 +168,10 @@ TEST_F(UserFileWriteFaultsTest, EachCommandKeepsTheOldBytesAndNamesTheFileForEac
   for (const TCommand& command : commands) {
     for (const TFault fault : faults) {
       const bool full = fault == TFault::kFullAtOnce || fault == TFault::kFullPartWay;
-      if (full && !disk.mounted()) continue;
+      if (full && !disk.mounted()) {
+        left.push_back(NameOf(fault) + std::string(" / ") + command.name + ": no small disk could be mounted");
+        continue;
+      }
       if (fault == TFault::kFullPartWay && !command.room) continue;   // too small to fail part way
       if (fault == TFault::kKernelFile && !command.chosen) continue;  // its file is never on one
       const std::string where = NameOf(fault) + std::string(" / ") + command.name;
@@ -174,6 +199,9 @@ TEST_F(UserFileWriteFaultsTest, EachCommandKeepsTheOldBytesAndNamesTheFileForEac
       }
       // The settings go to the program folder only where it takes them.
       if (std::string(command.name) == "Save configuration" && GetConfigFilePath(folder + "/", true) != target) {
+        left.push_back(where + ": the program folder does not take the settings here (a 0444 file fails access "
+                               "unless the test runs as root)");
+        if (fault == TFault::kWriteProtected) ::chmod(target.c_str(), 0644);
         form.CloseDocument();
         continue;
       }
@@ -188,7 +216,10 @@ TEST_F(UserFileWriteFaultsTest, EachCommandKeepsTheOldBytesAndNamesTheFileForEac
         disk.Free();
       }
       EXPECT_EQ(ReadWholeFile(target), before);
-      EXPECT_TRUE(prompts.Named(target)) << (prompts.shown.empty() ? std::string("nothing shown")
+      // A chosen name that is a link may be named as the file it leads to.
+      std::error_code ec;
+      const std::string resolved = std::filesystem::canonical(target, ec).string();
+      EXPECT_TRUE(prompts.Named(target) || (!resolved.empty() && prompts.Named(resolved))) << (prompts.shown.empty() ? std::string("nothing shown")
                                                                    : prompts.shown.front().toStdString());
       EXPECT_EQ(prompts.shown.size(), 1u) << "one message, or the one question";
       EXPECT_NE(form.Document(), nullptr) << "the open document stays open";
@@ -199,6 +230,12 @@ TEST_F(UserFileWriteFaultsTest, EachCommandKeepsTheOldBytesAndNamesTheFileForEac
       for (const auto& e : std::filesystem::directory_iterator(folder))
         EXPECT_EQ(e.path().filename().string().rfind(".~or", 0), std::string::npos) << e.path();
     }
+  }
+  if (!left.empty()) {
+    std::string why;
+    for (const std::string& row : left) why += "\n  " + row;
+    if (OutsideToolsRequired()) FAIL() << "rows not run:" << why;
+    GTEST_SKIP() << "rows not run:" << why;
   }
 }
 
