@@ -106,10 +106,13 @@ bool DoorProbe(const QString& path) {
   return f.open(QIODeviceBase::ReadOnly);
 }
 #elif defined(DOOR_PROBE_mode_on_the_next_line)
+// clang-format off
 bool DoorProbe(const QString& path) {
   QFile f(path);
-  return f.open(QIODevice::ReadOnly);
+  return f.open(
+      QIODevice::ReadOnly);
 }
+// clang-format on
 #elif defined(DOOR_PROBE_open_through_a_device)
 // A device's open through a reference is a virtual call and imports no
 // symbol; the file it opens was named where it was made.
