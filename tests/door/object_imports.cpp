@@ -254,22 +254,25 @@ std::map<std::string, std::vector<TFileImport>> FileImports(const std::string& n
   std::map<std::string, std::string> nameOf;
   for (const TObjectFile& o : objects) nameOf[o.path] = o.name;
 
-  // "<object>: <symbol> U", one line per undefined symbol.
+  // "<object>: <symbol> U", one line per undefined symbol (llvm-nm adds
+  // "0 0" after the type). The object is the listed path the line starts with.
   std::map<std::string, std::map<std::string, std::set<std::string>>> found;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    const size_t type = line.rfind(' ');
-    const size_t symbol = type == std::string::npos ? std::string::npos : line.rfind(": ", type);
-    if (symbol == std::string::npos) continue;
-    const std::string raw = line.substr(symbol + 2, type - symbol - 2);
-    const std::string function = FileFunctionOf(raw);
-    if (function.empty()) continue;
-    const auto object = nameOf.find(line.substr(0, symbol));
+    if (line.empty()) continue;
+    auto object = nameOf.end();
+    size_t colon = line.find(": ");
+    while (colon != std::string::npos && (object = nameOf.find(line.substr(0, colon))) == nameOf.end())
+      colon = line.find(": ", colon + 1);
     if (object == nameOf.end()) {
       *error = "nm named an object it was not given: " + line;
       return {};
     }
+    std::istringstream rest(line.substr(colon + 2));
+    std::string raw;
+    rest >> raw;
+    const std::string function = FileFunctionOf(raw);
+    if (function.empty()) continue;
     found[object->second][function].insert(Demangled(raw));
   }
   for (const auto& [object, functions] : found)
