@@ -1,7 +1,6 @@
 // The editing commands of the attachment list: adding disk files (web pages
 // with their pictures), moving attachments to the recycle bin and back,
 // renaming in place, creating an empty attachment and editing a comment.
-#include <QFile>
 #include <QFileInfo>
 #include <QTreeWidgetItem>
 #include <algorithm>
@@ -11,11 +10,13 @@
 #include "common/auto_temp_state.h"
 #include "common/my_exception.h"
 #include "common/my_tools.h"
+#include "common/private_file.h"
 #include "content/attachment_copies.h"
 #include "content/attachment_rows.h"
 #include "content/attachment_texts.h"
 #include "content/notes_store.h"
 #include "content/overwrite_question.h"
+#include "content/private_write_failure.h"
 #include "controls/rich_text_properties.h"
 #include "forms/list_view.h"
 #include "foundation/config_options.h"
@@ -170,10 +171,11 @@ int TMainForm::AddAttachmentFiles(TTreeNode* node, const QStringList& files, boo
       std::string text;
       if (!ReadPickedFile(disk, size_t(kMaxPageFileBytes), &text)) break;
       const std::string copy = copyFolder.File(name);
-      QFile out(QString::fromStdString(copy));
-      if (!copyFolder.ok() || !out.open(QIODevice::NewOnly) ||
-          out.write(RemoveNoCase(QByteArray::fromStdString(text), reference.toUtf8())) < 0 || !out.flush()) {
-        ShowAppMessageBox("Fails to write the temporary file '" + copy + "'", MB_OK | MB_ICONERROR);
+      const QByteArray page = RemoveNoCase(QByteArray::fromStdString(text), reference.toUtf8());
+      const int err = copyFolder.ok() ? WritePrivateFile(copy, std::string_view(page.constData(), size_t(page.size())))
+                                      : copyFolder.error();
+      if (err != 0) {
+        ShowPrivateWriteFailure(copy, err);
         break;
       }
       source = copy;
