@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
 #include <cerrno>
 #include <memory>
@@ -76,9 +77,12 @@ std::optional<TDragFilesState> WaitForWord(TMainForm& form, const TDragNotice& n
   }
 }
 
+// The branch is named as the user dragged it: its drag file carries its
+// title, and the folder that file sits in is the program's own.
 void ShowNotArrived(const std::string& file, const std::string& why) {
+  const std::string branch = PathFromUi(QFileInfo(QString::fromStdString(file)).completeBaseName());
   ShowAppMessageBox(ConfigOptions.GetLangFilled("OleDragDrop.BranchDidNotArrive",
-                                                "The dragged branch ' %s ' did not arrive: %s.", {file, why}),
+                                                "The dragged branch ' %s ' did not arrive: %s.", {branch, why}),
                     MB_OK | MB_ICONSTOP);
 }
 

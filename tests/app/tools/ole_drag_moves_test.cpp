@@ -417,7 +417,7 @@ TEST_F(OleDragTest, ABranchTheSenderCouldNotWriteIsNamedWithTheReason) {
     }
     EXPECT_EQ(Outline(receiver->MyTreeView1), "Target\n");
     ASSERT_EQ(prompts_.asked.size(), 1u);
-    EXPECT_EQ(prompts_.asked[0].text, "The dragged branch ' " + planned + " ' did not arrive: " + c.reason + ".");
+    EXPECT_EQ(prompts_.asked[0].text, "The dragged branch ' Big ' did not arrive: " + c.reason + ".");
     EXPECT_FALSE(whileWaiting.act) << "the receiver waited for the word";
   }
   EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
@@ -476,8 +476,9 @@ TEST_F(OleDragTest, ABranchThatCouldNotBeWrittenWholeNeverArrivesAndTheSenderKee
   EXPECT_TRUE(reported.contains(expected)) << reported.toStdString();
   EXPECT_FALSE(reported.contains("Big.ozt")) << reported.toStdString();
   ASSERT_EQ(prompts_.asked.size(), 2u);
-  EXPECT_TRUE(prompts_.asked[1].text.startsWith("The dragged branch ' " + planned + " ' did not arrive: "))
+  EXPECT_TRUE(prompts_.asked[1].text.startsWith("The dragged branch ' Big ' did not arrive: "))
       << prompts_.asked[1].text.toStdString();
+  EXPECT_FALSE(prompts_.asked[1].text.contains("Big.ozt")) << "the drag's own file is never named";
   TFileEntry* kept =
       Dvk().dvk_get_file(sender.Document(), (sender.GetNodePath(Find("Big")) + "big.bin").c_str(), false);
   ASSERT_NE(kept, nullptr);
