@@ -4,7 +4,9 @@
 #include "storage/struct_storage.h"
 
 #include <algorithm>
+#include <exception>
 #include <string>
+#include <string_view>
 
 #include "common/my_exception.h"
 #include "common/my_stream.h"
@@ -267,6 +269,24 @@ int TStructStorage::MakeMirrorStream(TMyStream& dest) {
   return copied;
 }
 
+namespace {
+
+// Whether a failure is a read the system failed (a stream's read error that
+// carries its errno as "ErrorCode = N").
+bool IsFailedSystemRead(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EMyLocaleException& e) {
+    const std::string_view id(e.Identifier.c_str());
+    return id.size() > 8 && id.substr(id.size() - 8) == ".ReadErr" &&
+           std::string_view(e.Parameters.c_str()).find("ErrorCode = ") != std::string_view::npos;
+  } catch (...) {
+  }
+  return false;
+}
+
+}  // namespace
+
 int TStructStorage::OptimizeForSize(OptimizeProgressCallback callback, intptr_t userValue) {
   int moved = -1;
   // The last saved state stays readable at every moment: everything changed
@@ -291,6 +311,7 @@ int TStructStorage::OptimizeForSize(OptimizeProgressCallback callback, intptr_t 
       if (made == 0) break;
     }
   } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
     linear_.SetKeepStreamSize(false);
     // The moves made so far are in a consistent table over bytes that no
     // move overwrote: save what memory holds when the disk lets us.
@@ -301,6 +322,9 @@ int TStructStorage::OptimizeForSize(OptimizeProgressCallback callback, intptr_t 
       } catch (...) {
       }
     }
+    // A read the system failed is told as that failure, with its file and
+    // cause: the package is not damaged by it.
+    if (IsFailedSystemRead(failure)) std::rethrow_exception(failure);
     throw EMyLocaleException(
         "TStructStorage.OptimizeForSizeErr", "Fatal error detected in optimization procedure !",
         "TStructStorage::OptimizeForSize()", MyFormatText("MovedBlocks = %d", moved).c_str(),

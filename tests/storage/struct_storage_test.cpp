@@ -492,19 +492,30 @@ TEST_F(StructStorage, AFailedReadKeepsTheSystemsCauseInTheRecord) {
   }
   const struct {
     const char* what;
-    std::string failing;  // the file whose reads fail
+    std::string failing;                               // the file whose reads fail
     std::function<bool(TStructStorageDocument*)> run;  // false when it failed
   } cases[] = {
-      {"open", pkg, [&](TStructStorageDocument*) {
+      {"open", pkg,
+       [&](TStructStorageDocument*) {
          TStructStorageDocument* other = dvk_open(pkg.c_str(), true, nullptr);
          if (other) dvk_close(other);
          return other != nullptr;
        }},
       {"import", source,
        [&](TStructStorageDocument* doc) { return dvk_import_file(doc, "\\a\\g.txt", source.c_str()) >= 0; }},
-      {"mirror", pkg, [&](TStructStorageDocument* doc) {
+      {"mirror", pkg,
+       [&](TStructStorageDocument* doc) {
          WriteWholeFile(mirror, "");
          return dvk_make_mirror(doc, mirror.c_str()) >= 0;
+       }},
+      {"optimize", pkg,
+       [&](TStructStorageDocument* doc) {
+         // Blocks behind a freed one, so that the compaction reads them to
+         // move them; the saves before it read nothing of the package.
+         for (const char* name : {"\\a\\g1.txt", "\\a\\g2.txt", "\\a\\g3.txt"})
+           if (dvk_import_file(doc, name, source.c_str()) < 0) return true;
+         if (dvk_mark_removed(doc, "\\a\\g1.txt") < 0 || !dvk_purge(doc, true) || !dvk_save(doc)) return true;
+         return dvk_optimizeforsize(doc, nullptr, 0) >= 0;
        }},
   };
   for (const auto& c : cases) {
