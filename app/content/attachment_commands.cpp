@@ -175,7 +175,7 @@ int TMainForm::AddAttachmentFiles(TTreeNode* node, const QStringList& files, boo
       const int err = copyFolder.ok() ? WritePrivateFile(copy, std::string_view(page.constData(), size_t(page.size())))
                                       : copyFolder.error();
       if (err != 0) {
-        ShowPrivateWriteFailure(copy, err);
+        ShowPrivateWriteFailure(copy, err, TPrivateFileUse::kPageAdded);
         break;
       }
       source = copy;

@@ -22,6 +22,7 @@
 #include "common/user_file_reader.h"
 #include "common/user_file_writer.h"
 #include "content/password_callback.h"
+#include "content/private_write_failure.h"
 #include "controls/my_rich_edit.h"
 #include "controls/rich_text_properties.h"
 #include "foundation/config_options.h"
@@ -108,19 +109,6 @@ std::string PrivateTempFolder() {
   return MyTools::GetTempFolder(folder) ? std::string(folder.c_str()) : std::string();
 }
 
-// A full temporary folder is the temporary folder's trouble, not the
-// document's.
-std::string TempWriteFailureText(const std::string& path, int err) {
-  if (IsDiskFullError(err))
-    return LangTextWithPath("Prompt.TempFolderFull",
-                            "The temporary folder is full: ' %s ' could not be written, so the note was not "
-                            "stored. The document is as it was. Free some space there and try again.",
-                            path);
-  return LangTextWithPath("Prompt.TempFileNotWritten",
-                          "Fails to write the temporary file ' %s ', so the note was not stored", path) +
-         ": " + std::strerror(err);
-}
-
 // Why the temporary folder could not take the note being loaded.
 std::string TempFolderFailureText(const std::string& folder, int err) {
   if (IsDiskFullError(err))
@@ -175,7 +163,7 @@ bool TMainForm::SaveNotes(TTreeNode* item) {
   const QByteArray bytes =
       notes_store::RenderEditor(MyRichEdit1, notes_store::HasRtfExtension(FEditorFileName) && !plainNotes);
   if (const int err = temp.ok() ? WritePrivateFile(diskFile, std::string_view(bytes.constData(), size_t(bytes.size()))) : temp.error()) {
-    ShowAppMessageBox(TempWriteFailureText(temp.ok() ? diskFile : PrivateTempFolder(), err) + "\n\n" +
+    ShowAppMessageBox(PrivateWriteFailureText(temp.ok() ? diskFile : PrivateTempFolder(), err, TPrivateFileUse::kNoteStored) + "\n\n" +
                           notes_store::KeptInEditorText(),
                       MB_OK | MB_ICONERROR);
     return false;

@@ -193,6 +193,24 @@ TEST(RtfPeer, LibreOfficeReadsOurStoredCorpusNotesAsTheOriginals) {
   EXPECT_GE(compared, names.size() / 2) << originalsRun.message();
 }
 
+// Converts the corpus note name as it is into folders.originals, and as the
+// editor stores it into folders.ours, both as flat ODF.
+::testing::AssertionResult ConvertOriginalAndOurStore(const QString& soffice, const TPeerFolders& folders,
+                                                      const char* name) {
+  EditorFixture edit;
+  LoadNote(*edit, RtfCorpusFixture(name));
+  QFile out(folders.ours + QLatin1Char('/') + QLatin1String(name));
+  if (!out.open(QIODevice::WriteOnly) || out.write(StoreNote(*edit)) < 0 || !out.flush())
+    return ::testing::AssertionFailure() << "cannot write " << out.fileName().toStdString();
+  out.close();
+  const ::testing::AssertionResult original =
+      ConvertWithLibreOffice(soffice, folders.profile, {RtfCorpusDir() + QLatin1Char('/') + QLatin1String(name)},
+                             folders.originals, QStringLiteral("fodt"), QStringLiteral(".fodt"));
+  if (!original) return original;
+  return ConvertWithLibreOffice(soffice, folders.profile, {out.fileName()}, folders.ours, QStringLiteral("fodt"),
+                                QStringLiteral(".fodt"));
+}
+
 // A paragraph that names its style after its own settings (as AbiWord
 // writes) keeps them in our stored note: LibreOffice lays out the stored
 // note's paragraphs as the original's.
@@ -201,17 +219,7 @@ TEST(RtfPeer, LibreOfficeLaysOutStoredParagraphsThatNameTheirStyleLast) {
   if (soffice.isEmpty()) SKIP_WITHOUT_OUTSIDE_TOOL("LibreOffice (soffice)");
   const TPeerFolders folders;
   ASSERT_TRUE(folders.Made());
-  const QString name = QStringLiteral("style_after_paragraph_settings.rtf");
-  EditorFixture edit;
-  LoadNote(*edit, RtfCorpusFixture("style_after_paragraph_settings.rtf"));
-  QFile out(folders.ours + QLatin1Char('/') + name);
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(StoreNote(*edit));
-  out.close();
-  ASSERT_TRUE(ConvertWithLibreOffice(soffice, folders.profile, {RtfCorpusDir() + QLatin1Char('/') + name},
-                                     folders.originals, QStringLiteral("fodt"), QStringLiteral(".fodt")));
-  ASSERT_TRUE(ConvertWithLibreOffice(soffice, folders.profile, {out.fileName()}, folders.ours, QStringLiteral("fodt"),
-                                     QStringLiteral(".fodt")));
+  ASSERT_TRUE(ConvertOriginalAndOurStore(soffice, folders, "style_after_paragraph_settings.rtf"));
   const QString fodt = QStringLiteral("/style_after_paragraph_settings.fodt");
   const QString original = flat_odt::ParagraphLooks(ReadAll(folders.originals + fodt));
   EXPECT_EQ(original.toStdString(), "left 24 24 200%\nleft 24 24 200%\n");
@@ -225,17 +233,7 @@ TEST(RtfPeer, LibreOfficeReadsTheEmptyItemsOfOurStoredNote) {
   if (soffice.isEmpty()) SKIP_WITHOUT_OUTSIDE_TOOL("LibreOffice (soffice)");
   const TPeerFolders folders;
   ASSERT_TRUE(folders.Made());
-  const QString name = QStringLiteral("empty_list_item_after_section_break.rtf");
-  EditorFixture edit;
-  LoadNote(*edit, RtfCorpusFixture("empty_list_item_after_section_break.rtf"));
-  QFile out(folders.ours + QLatin1Char('/') + name);
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(StoreNote(*edit));
-  out.close();
-  ASSERT_TRUE(ConvertWithLibreOffice(soffice, folders.profile, {RtfCorpusDir() + QLatin1Char('/') + name},
-                                     folders.originals, QStringLiteral("fodt"), QStringLiteral(".fodt")));
-  ASSERT_TRUE(ConvertWithLibreOffice(soffice, folders.profile, {out.fileName()}, folders.ours, QStringLiteral("fodt"),
-                                     QStringLiteral(".fodt")));
+  ASSERT_TRUE(ConvertOriginalAndOurStore(soffice, folders, "empty_list_item_after_section_break.rtf"));
   auto items = [](const QByteArray& fodt) {
     std::string out;
     for (const flat_odt::Paragraph& p : flat_odt::Reader().Read(fodt))
