@@ -100,17 +100,19 @@ TEST(UserFilePlacesTest, AFolderIsMadeOnlyWhereItMayBe) {
   EXPECT_TRUE(S_ISLNK(ModeOf(dir / "real/linked")));
 }
 
-TEST(UserFilePlacesTest, APlaceWithNoRoomOrNoRightToWriteIsNamedWithItsCause) {
+TEST(UserFilePlacesTest, AFullDiskIsNamedAsTheCause) {
   TScratchDir dir;
-  {
-    TNoRoomDisk disk(dir / "full");
-    SkipUnlessMounted(disk);
-    for (const TUserFileError& error : {MakeFolderIn(dir / "full", "sub"), ProbeCreateIn((dir / "full").c_str())}) {
-      EXPECT_EQ(error.err, ENOSPC);
-      EXPECT_EQ(UserFileReason(error), "the disk is full");
-    }
-    EXPECT_EQ(EntryCount(dir / "full"), 1);
+  TNoRoomDisk disk(dir / "full");
+  SkipUnlessMounted(disk);
+  for (const TUserFileError& error : {MakeFolderIn(dir / "full", "sub"), ProbeCreateIn((dir / "full").c_str())}) {
+    EXPECT_EQ(error.err, ENOSPC);
+    EXPECT_EQ(UserFileReason(error), "the disk is full");
   }
+  EXPECT_EQ(EntryCount(dir / "full"), 1);
+}
+
+TEST(UserFilePlacesTest, AFolderTheUserMayNotWriteIsNamedAsTheCause) {
+  TScratchDir dir;
   ::mkdir((dir / "closed").c_str(), 0555);
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into a 0555 folder";
   for (const TUserFileError& error : {MakeFolderIn(dir / "closed", "sub"), ProbeCreateIn((dir / "closed").c_str())}) {
