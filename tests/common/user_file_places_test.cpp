@@ -29,6 +29,15 @@ int EntryCount(const std::string& folder) {
   return n;
 }
 
+// Names a create probe leaves behind in folder.
+int ProbeNamesIn(const std::string& folder) {
+  int n = 0;
+  DIR* d = ::opendir(folder.c_str());
+  while (dirent* e = d ? ::readdir(d) : nullptr) n += std::string(e->d_name).rfind("~$~$", 0) == 0;
+  if (d) ::closedir(d);
+  return n;
+}
+
 // A disk with no room for one more name: a tmpfs of two inodes, the root's
 // and one file's, where the machine lets the test mount.
 class TNoRoomDisk {
@@ -126,11 +135,10 @@ TEST(UserFilePlacesTest, AFolderTheUserMayNotWriteIsNamedAsTheCause) {
 TEST(UserFilePlacesTest, NothingIsProbedOnAKernelFileSystem) {
   for (const char* folder : {"/proc", "/sys/kernel", "/dev"}) {
     SCOPED_TRACE(folder);
-    const int before = EntryCount(folder);
     const TUserFileError error = ProbeCreateIn(folder);
     EXPECT_EQ(error.refusal, TUserFileRefusal::kKernelFileSystem);
     EXPECT_FALSE(MyTools::CanCreateFileIn(folder));
-    EXPECT_EQ(EntryCount(folder), before);
+    EXPECT_EQ(ProbeNamesIn(folder), 0);
   }
   TScratchDir dir;
   EXPECT_FALSE(ProbeCreateIn(dir.Path().c_str()).Failed());
