@@ -21,6 +21,7 @@
 #include "common/my_exception.h"
 #include "common/my_file_stream.h"
 #include "common/temp_file.h"
+#include "common/user_file_places.h"
 
 namespace MyTools {
 
@@ -99,14 +100,7 @@ bool IsDirectory(const char* path) { return (GetAttributes(path) & kAttrDirector
 bool IsReadOnly(const char* path) { return (GetAttributes(path) & kAttrReadOnly) != 0; }
 
 bool SetAttributes(const char* path, uint32_t attributes) {
-  struct stat st;
-  if (!StatPath(path, &st)) return false;
-  mode_t mode = st.st_mode & 07777;
-  if (attributes & kAttrReadOnly)
-    mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
-  else if (!(mode & S_IWUSR))
-    mode |= S_IWUSR;
-  return ::chmod(path, mode) == 0;
+  return !SetUserFileReadOnly(path, (attributes & kAttrReadOnly) != 0).Failed();
 }
 
 bool SetReadOnly(const char* path, bool on) {
@@ -500,14 +494,7 @@ std::string GetProgramFolder() {
 }
 
 bool CanCreateFileIn(const char* folder) {
-  if (!IsDirectory(folder)) return false;
-  // A fresh exclusive name, so no file of the user is ever truncated or removed.
-  std::string probe = CombinePath(folder, "~$~$~$~$.~$~XXXXXX");
-  const int fd = ::mkstemp(probe.data());
-  if (fd < 0) return false;
-  ::close(fd);
-  ::unlink(probe.c_str());
-  return true;
+  return IsDirectory(folder) && !ProbeCreateIn(folder).Failed();
 }
 
 bool CanWriteFile(const char* path) {

@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTextBlock>
@@ -195,14 +194,6 @@ void TWideStrings::LoadFromStream(QIODevice& stream) {
   const QByteArray bytes = stream.readAll();
   SetText(bytes.toStdString());
   EndUpdate();
-}
-
-void TWideStrings::SaveToFile(const std::string& fileName) {
-  QSaveFile file(QString::fromStdString(fileName));
-  if (!file.open(QIODevice::WriteOnly))
-    throw EFileError("Cannot create file \"" + fileName + "\": " + file.errorString().toStdString());
-  SaveToStream(file);
-  if (!file.commit()) throw EFileError("Cannot write file \"" + fileName + "\": " + file.errorString().toStdString());
 }
 
 void TWideStrings::SaveToStream(QIODevice& stream) {
@@ -485,6 +476,3 @@ void TWideRichEditStrings::LoadFromFileBytes(const std::string& fileName, const 
   InFileFormat(fileName, [&] { TWideStrings::LoadFromFileBytes(fileName, bytes); });
 }
 
-void TWideRichEditStrings::SaveToFile(const std::string& fileName) {
-  InFileFormat(fileName, [&] { TWideStrings::SaveToFile(fileName); });
-}

@@ -91,7 +91,6 @@ class TWideStrings {
   // The bytes read from fileName, loaded as LoadFromFile loads them.
   virtual void LoadFromFileBytes(const std::string& fileName, const QByteArray& bytes);
   virtual void LoadFromStream(QIODevice& stream);
-  virtual void SaveToFile(const std::string& fileName);
   virtual void SaveToStream(QIODevice& stream);
 
   void BeginUpdate();
@@ -127,7 +126,6 @@ class TWideRichEditStrings : public TWideStrings {
   void AddStrings(const TWideStrings& strings) override;
   void LoadFromFileBytes(const std::string& fileName, const QByteArray& bytes) override;
   void LoadFromStream(QIODevice& stream) override;
-  void SaveToFile(const std::string& fileName) override;
   void SaveToStream(QIODevice& stream) override;
 
  private:

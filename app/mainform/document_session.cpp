@@ -3,12 +3,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <unistd.h>
 
 #include <cstdio>
 
 #include "common/my_tools.h"
 #include "common/temp_file.h"
+#include "common/user_file_places.h"
 #include "common/user_file_writer.h"
 #include "foundation/dll_wrapper.h"
 
@@ -78,7 +78,7 @@ TDocumentSession::TBackupResult TDocumentSession::MakeBackup(const std::string& 
   }
   if (tempPath) *tempPath = temp;
   if (dvk_->dvk_make_mirror(FDocument, temp.c_str()) < 0) {
-    ::unlink(temp.c_str());  // the empty name made for the copy
+    RemoveMadeFile(temp.c_str());  // the name made for the copy, and what the library put there
     return TBackupResult::MirrorFailed;
   }
   // The older backup is replaced in one step, checked as every user's file

@@ -16,6 +16,7 @@
 #include "common/auto_temp_state.h"
 #include "common/disk_name_set.h"
 #include "common/my_tools.h"
+#include "common/user_file_places.h"
 #include "foundation/config_options.h"
 #include "foundation/dll_wrapper.h"
 #include "foundation/dvk_error_record.h"
@@ -105,12 +106,6 @@ int32_t ExportFile(TDVK_DllWrapper& dvk, TStructStorageDocument* doc, const std:
   return dvk.dvk_export_file(doc, source.c_str(), target.c_str());
 }
 
-// Why a folder could not be made, in a few plain words.
-std::string FolderReason(int error) {
-  if (error == ENOSPC || error == EDQUOT) return "the disk is full";
-  return std::strerror(error);
-}
-
 std::string FolderNotCreatedText(const std::string& folder, const std::string& reason) {
   return ConfigOptions.GetLangFilled("Prompt.FolderNotCreated", "The folder ' %s ' cannot be created: %s.",
                                      {folder, reason});
@@ -187,6 +182,7 @@ class TFolderExport {
       const std::string title = DiskNameFromTitle(Copy(dvk_.dvk_entry_gethint(Entry(sub))));
       if (hint_ && ConfigOptions.PromptLine.ProgressBar) hint_->SetProgress(window_.ProgressBar1->value() + 1);
       std::string target;
+      TUserFileError made;
       int error = 0;
       // A name the disk finds taken all the same (it folds case further than
       // the names above) is passed by for the next number.
@@ -194,15 +190,21 @@ class TFolderExport {
         const std::string name = names.Unique(title);
         names.Add(name);
         target = MyTools::CombinePath(diskFolder, name);
-        error = target.size() >= PATH_MAX ? ENAMETOOLONG : ::mkdir(target.c_str(), 0777) == 0 ? 0 : errno;
-      } while (error == EEXIST);
+        if (target.size() < PATH_MAX) {
+          made = MakeFolderIn(diskFolder, name);
+        } else {
+          made = TUserFileError();
+          made.err = ENAMETOOLONG;
+        }
+        error = made.err;
+      } while (error == EEXIST && made.refusal == TUserFileRefusal::kNone);
       // The folder and everything below it stay out; what was written stays.
       if (error == ENAMETOOLONG) {
         NoteTooLong("Prompt.ItemPathTooLong", "item ' %s ' and the items below it", {ItemTitle(sub)});
         continue;
       }
       if (error != 0) {
-        notWritten_ << QString::fromStdString(FolderNotCreatedText(target, FolderReason(error)));
+        notWritten_ << QString::fromStdString(FolderNotCreatedText(target, UserFileReason(made)));
         continue;
       }
       if (!Export(subPath, target)) return false;
@@ -324,7 +326,8 @@ void ExportToWinFolderCommand(TMainForm& window) {
     window.ReportDvkError();
     return;
   }
-  const std::string start = MyTools::CombinePath(chosen, DiskNameFromTitle(Copy(dvk.dvk_entry_gethint(Entry(folder)))));
+  const std::string startName = DiskNameFromTitle(Copy(dvk.dvk_entry_gethint(Entry(folder))));
+  const std::string start = MyTools::CombinePath(chosen, startName);
   if (Lexists(start)) {
     const int answer = ShowAppMessageBox(
         Filled(ConfigOptions.GetLangFormat("Prompt.OverwriteExistingFoler",
@@ -339,8 +342,8 @@ void ExportToWinFolderCommand(TMainForm& window) {
                         MB_OK | MB_ICONSTOP);
       return;
     }
-  } else if (::mkdir(start.c_str(), 0777) != 0) {
-    ShowAppMessageBox(StartFolderNotCreatedText(start, FolderReason(errno)), MB_OK | MB_ICONSTOP);
+  } else if (const TUserFileError made = MakeFolderIn(chosen, startName, kParentMayBeLink); made.Failed()) {
+    ShowAppMessageBox(StartFolderNotCreatedText(start, UserFileReason(made)), MB_OK | MB_ICONSTOP);
     return;
   }
 

@@ -22,7 +22,6 @@ const std::map<std::string, std::string>& AllowedKinds() {
       {"memory", "a buffer in memory, or a handle that is no file"},
       // Holes the door does not close yet, each named for what it is.
       {"probe", "a user's file opened only to ask about it (errno, a lock, its status, its header)"},
-      {"placed", "a folder or empty name made in a place the user chose"},
       {"tool", "a path tool of common/ that opens what its callers pass"},
       {"to-go", "a user's file read outside the reader, which a change under way moves onto it"},
   };

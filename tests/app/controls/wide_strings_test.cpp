@@ -25,6 +25,14 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
+// What the lines write to a stream, as a file would hold them.
+QByteArray Saved(TWideStrings& lines) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  lines.SaveToStream(buffer);
+  return buffer.data();
+}
+
 TEST(Lines, SetTextAndGetTextTable) {
   const struct {
     const char* text;
@@ -89,7 +97,8 @@ TEST(Lines, PlainTextInACodePage) {
   f->SetCodePage(1252);
   f->WideSetText(U("caf\xc3\xa9 \xe4\xb8\xad\rline two"));
   const QString path = dir.filePath("note.txt");
-  f->Lines().SaveToFile(path.toStdString());
+  f->SetStreamFormat(sfPlainText);
+  WriteFile(path, Saved(f->Lines()));
   EXPECT_EQ(ReadFile(path), QByteArray("caf\xe9 ?\r\nline two"));
 
   // Bytes that are not UTF-8 are read in the code page; UTF-8 as UTF-8.
@@ -128,21 +137,19 @@ TEST(Lines, RichTextRoundTripAndFormatByExtension) {
   f->SelAttributes().SetColor(clRed);
 
   const QString rtfPath = dir.filePath("note.rtf");
-  const QString txtPath = dir.filePath("NOTE.TXT");
   const QString otherPath = dir.filePath("note.dat");
   f->SetStreamFormat(sfRichText);
-  f->Lines().SaveToFile(txtPath.toStdString());
-  EXPECT_EQ(ReadFile(txtPath), "Bold and plain\r\nSecond");
-  f->SetStreamFormat(sfPlainText);
-  f->Lines().SaveToFile(rtfPath.toStdString());
+  WriteFile(rtfPath, Saved(f->Lines()));
   EXPECT_TRUE(ReadFile(rtfPath).startsWith("{\\rtf1"));
-  f->Lines().SaveToFile(otherPath.toStdString());
+  f->SetStreamFormat(sfPlainText);
+  WriteFile(otherPath, Saved(f->Lines()));
   EXPECT_EQ(ReadFile(otherPath), "Bold and plain\r\nSecond");
-  EXPECT_EQ(f->StreamFormat(), sfPlainText);  // restored after each file
 
   EditorFixture g;
+  g->SetStreamFormat(sfPlainText);  // the name's extension says rich text
   g->Lines().LoadFromFile(rtfPath.toStdString());
   EXPECT_EQ(g->WideGetText(), "Bold and plain\rSecond");
+  EXPECT_EQ(g->StreamFormat(), sfPlainText);  // restored after the file
   g->SetSelection(0, 4, false);
   EXPECT_EQ(g->SelAttributes().Style(), TFontStyles(fsBold));
   EXPECT_EQ(g->SelAttributes().Color(), clRed);
@@ -218,8 +225,8 @@ TEST(Conversion, OemCodePageOnTheStream) {
   EditorFixture f;
   f->Lines().LoadFromFile(path.toStdString());
   EXPECT_EQ(f->WideGetText(), U("caf\xc3\xa9\r"));
-  f->Lines().SaveToFile(path.toStdString());
-  EXPECT_EQ(ReadFile(path), QByteArray("caf\x82\r\n"));
+  f->SetStreamFormat(sfPlainText);  // as the file's name chose it for the load
+  EXPECT_EQ(Saved(f->Lines()), QByteArray("caf\x82\r\n"));
 }
 
 TEST(Lines, MissingFileRaises) {

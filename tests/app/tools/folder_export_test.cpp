@@ -409,6 +409,7 @@ TEST_F(FolderExportTest, AStartFolderThatCannotBeMadeIsNamedWithTheCause) {
   } rows[] = {
       {scratch_ / "a file", {IDOK}, "Not a directory"},
       {scratch_ / "taken", {IDYES, IDOK}, "something that is not a folder has its name"},
+      {"/proc", {IDOK}, "it lies on the kernel file system 'proc'"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.chosen);
