@@ -12,6 +12,7 @@
 
 #include "common/ascii_case.h"
 #include "common/my_tools.h"
+#include "common/user_file_reader.h"
 
 namespace MyTools {
 
@@ -101,16 +102,12 @@ bool MeasureDiskFile(const std::string& path, int64_t* size, std::string* error)
     if (error) *error = std::strerror(refused);
     return false;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  struct stat info {};
-  if (fd < 0 || ::fstat(fd, &info) != 0) {
-    const int err = errno;
-    if (fd >= 0) ::close(fd);
-    if (error) *error = std::strerror(err);
+  TUserFileReader reader;
+  if (!reader.Open(path.c_str())) {
+    if (error) *error = UserFileReadReason(reader.Error());
     return false;
   }
-  ::close(fd);
-  *size = int64_t(info.st_size);
+  *size = int64_t(reader.Size());
   return true;
 }
 

@@ -1,7 +1,5 @@
 #include "common/file_lock_holder.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -11,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "common/user_file_reader.h"
 
 namespace {
 
@@ -49,11 +49,8 @@ TLockHolder HolderInLockList(const struct stat& st) {
 
 TLockHolder LockHolderOf(const char* path) {
   if (!path || !*path) return TLockHolder::kNone;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return TLockHolder::kNone;
-  struct stat st {};
-  const bool locked =
-      ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  ::close(fd);  // drops the probe's own lock, when it got one
-  return locked ? HolderInLockList(st) : TLockHolder::kNone;
+  TUserFileReader reader;
+  bool locked = false;
+  if (!reader.Open(path) || !reader.HeldElsewhere(true, &locked)) return TLockHolder::kNone;
+  return locked ? HolderInLockList(reader.Status()) : TLockHolder::kNone;
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -22,6 +23,7 @@
 #include "common/my_file_stream.h"
 #include "common/temp_file.h"
 #include "common/user_file_places.h"
+#include "common/user_file_reader.h"
 
 namespace MyTools {
 
@@ -347,13 +349,9 @@ bool IsRegularFile(const char* path) {
 
 bool IsLockedFile(const char* path) {
   if (!path || !*path) return false;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st;
-  const bool locked =
-      ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  ::close(fd);  // drops the probe's own lock, when it got one
-  return locked;
+  TUserFileReader reader;
+  bool locked = false;
+  return reader.Open(path) && reader.HeldElsewhere(true, &locked) && locked;
 }
 
 FILETIME GetSystemFileTime() {
@@ -435,16 +433,12 @@ class TFileMapping {
 
 int FindBytesInFile(const char* path, const char* pattern, bool caseSensitive) {
   if (!path || !*path || !pattern || !*pattern) return -1;
-  // Opened without blocking and checked after opening: a FIFO, a device or
-  // a socket is never read (it may never end or never deliver).
-  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  // Through the reader: a FIFO, a device, a socket or a file of the kernel
+  // is never read (it may never end or never deliver), and no more than the
+  // size the file had when it was opened is searched.
+  TUserFileReader reader;
+  if (!reader.Open(path)) return -1;
+  int64_t left = reader.Size();
 
   std::string needle(pattern);
   auto fold = [caseSensitive](char c) { return caseSensitive ? c : ascii::ToLower(c); };
@@ -458,11 +452,12 @@ int FindBytesInFile(const char* path, const char* pattern, bool caseSensitive) {
   int64_t bufferStart = 0;  // file offset of buffer[0]
   char chunk[kWindow];
   for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return -1;
+    size_t n = 0;
+    if (left <= 0 || !reader.Read(chunk, size_t(std::min<int64_t>(left, int64_t(sizeof chunk))), &n) || n == 0)
+      return -1;
+    left -= int64_t(n);
     const size_t old = buffer.size();
-    buffer.append(chunk, size_t(n));
+    buffer.append(chunk, n);
     for (size_t i = old; i < buffer.size(); ++i) buffer[i] = fold(buffer[i]);
     const size_t at = buffer.find(needle);
     if (at != std::string::npos) {

@@ -1,6 +1,7 @@
 #include "common/user_file_reader.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,7 @@ bool TUserFileReader::Open(const char* path, size_t limit) {
   }
   if (err) return Fail(TUserFileReadError::kFailed, err);
   size_ = st.st_size;
+  status_ = st;
   if (limit_ != kNoLimit && (unsigned long long)size_ > limit_) {
     error_.size = size_;
     error_.limit = (long long)limit_;
@@ -126,6 +128,46 @@ bool TUserFileReader::ReadToEnd(std::string* bytes) {
   }
   bytes->resize(done);
   return true;
+}
+
+bool TUserFileReader::ReadHead(size_t most, std::string* bytes) {
+  bytes->clear();
+  if (fd_ < 0 || error_.Failed()) return Fail(TUserFileReadError::kFailed, EBADF);
+  bytes->resize(most);
+  size_t done = 0;
+  while (done < most) {
+    size_t got = 0;
+    if (!Read(bytes->data() + done, most - done, &got)) {
+      bytes->clear();
+      return false;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  bytes->resize(done);
+  return true;
+}
+
+bool TUserFileReader::HeldElsewhere(bool exclusive, bool* held) {
+  *held = false;
+  if (fd_ < 0 || error_.Failed()) return Fail(TUserFileReadError::kFailed, EBADF);
+  int r;
+  do r = ::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+  while (r != 0 && errno == EINTR);
+  if (r == 0) {
+    ::flock(fd_, LOCK_UN);
+    return true;
+  }
+  if (errno != EWOULDBLOCK) return Fail(TUserFileReadError::kFailed, errno);
+  *held = true;
+  return true;
+}
+
+TUserFileReadError ReadUserFileHead(const char* path, size_t most, std::string* head) {
+  TUserFileReader reader;
+  if (reader.Open(path)) reader.ReadHead(most, head);
+  if (reader.Error().Failed()) head->clear();
+  return reader.Error();
 }
 
 TUserFileReadError ReadUserFile(const char* path, size_t limit, std::string* bytes) {

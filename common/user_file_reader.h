@@ -11,6 +11,7 @@
 // read or never end), and a file larger than the caller's limit. A read that
 // fails part way is an error, never a shorter content. Never includes Qt.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -56,6 +57,15 @@ class TUserFileReader {
   // Everything from the current position to the end. A file that grows
   // while it is read is refused once it passes the limit.
   bool ReadToEnd(std::string* bytes);
+  // At most `most` bytes from the start (a header to check, a head to
+  // sniff); a longer file is no error, a shorter one gives what it holds.
+  bool ReadHead(size_t most, std::string* bytes);
+  // Whether another open of the file holds a lock that refuses one of this
+  // kind (exclusive, or shared). The probe's own lock, when it got one, is
+  // dropped at once. False with Error() set when the system cannot say.
+  bool HeldElsewhere(bool exclusive, bool* held);
+  // The open file's status, as fstat gives it.
+  const struct stat& Status() const { return status_; }
 
   int Descriptor() const { return fd_; }
   // The size the open file had.
@@ -69,6 +79,7 @@ class TUserFileReader {
   std::string path_;
   int fd_ = -1;
   long long size_ = 0;
+  struct stat status_ {};
   long long read_ = 0;
   size_t limit_ = kNoLimit;
   TUserFileReadError error_;
@@ -79,3 +90,5 @@ TUserFileReadError ReadUserFile(const char* path, size_t limit, std::string* byt
 // Opens and checks, reads nothing: for callers that only need to know the
 // file is one to read (its size is in *size when given).
 TUserFileReadError CheckUserFile(const char* path, long long* size = nullptr);
+// The first `most` bytes of the file at path (fewer when it is shorter).
+TUserFileReadError ReadUserFileHead(const char* path, size_t most, std::string* head);

@@ -1,11 +1,11 @@
 // Information and error getters, and the two exports that need no document:
 // the time comparison and the package probe.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cerrno>
 #include <cstring>
+#include <string>
 
+#include "common/my_exception.h"
+#include "common/user_file_reader.h"
 #include "storage/dvk_api.h"
 #include "storage/last_error.h"
 
@@ -51,15 +51,21 @@ int32_t _dvk_comparetime(const TEntryTime* a, const TEntryTime* b) {
 int32_t _dvk_checkfile(const char* path) {
   LastError::Clear();
   if (!path || !*path) return 0;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return 0;
-  struct stat st {};
-  unsigned char magic[4] = {};
-  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 128 && ::pread(fd, magic, 4, 0) == 4;
-  ::close(fd);
-  if (!ok) return 0;
-  const int32_t value =
-      int32_t(uint32_t(magic[0]) | uint32_t(magic[1]) << 8 | uint32_t(magic[2]) << 16 | uint32_t(magic[3]) << 24);
+  TUserFileReader reader;
+  if (!reader.Open(path) || reader.Size() < 128) return 0;
+  std::string magic;
+  if (!reader.ReadHead(4, &magic)) {
+    // A read the system fails says nothing of what the file is: it is told
+    // as the read failure it was, never as a file of another kind.
+    const int err = reader.Error().err ? reader.Error().err : EIO;
+    LastError::Set("TMyFileStream.ReadErr", "Fails to read data from stream!", "_dvk_checkfile()",
+                   MyFormatText("DvkFile = %s\nErrorCode = %d\nReason = %s", path, err, std::strerror(err)).c_str(),
+                   "The file could not be read; nothing was written into it.");
+    return 0;
+  }
+  if (magic.size() < 4) return 0;
+  const auto byte = [&magic](size_t i) { return uint32_t(static_cast<unsigned char>(magic[i])); };
+  const int32_t value = int32_t(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24);
   return value == 20010101 ? 1 : 0;
 }
 

@@ -2,7 +2,6 @@
 // registry of open documents that handle checks and the no-overwrite rule
 // consult.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "common/my_exception.h"
 #include "common/my_file_stream.h"
 #include "common/my_memory_stream.h"
+#include "common/user_file_reader.h"
 #include "common/user_file_writer.h"
 #include "storage/doc_header.h"
 #include "storage/fat_region.h"
@@ -70,20 +70,14 @@ std::unique_ptr<TMyFileStream> OpenPackageFile(const char* path, bool readOnly) 
 // lock on it (every open of a package takes one) over bytes that begin
 // like a package, or like one not saved yet.
 bool HeldAsPackage(const char* path) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
+  TUserFileReader reader;
   bool held = false;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    unsigned char head[TDvkDocHeader::kSize] = {};
-    const ssize_t n = ::pread(fd, head, sizeof head, 0);
-    const uint32_t magic =
-        uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
-    held = n >= 0 && (magic == uint32_t(TDvkDocHeader::kMagic) ||
-                      std::all_of(head, head + n, [](unsigned char b) { return b == 0; }));
-  }
-  ::close(fd);  // also drops the probe's own lock, when it got one
-  return held;
+  std::string head;
+  if (!reader.Open(path) || !reader.HeldElsewhere(true, &held) || !held || !reader.ReadHead(TDvkDocHeader::kSize, &head))
+    return false;
+  const auto byte = [&head](size_t i) { return uint32_t(static_cast<unsigned char>(head.size() > i ? head[i] : 0)); };
+  const uint32_t magic = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
+  return magic == uint32_t(TDvkDocHeader::kMagic) || std::all_of(head.begin(), head.end(), [](char b) { return b == 0; });
 }
 
 }  // namespace

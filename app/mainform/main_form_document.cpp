@@ -224,11 +224,19 @@ bool TMainForm::OpenDocumentQuery(const std::string& path, bool& readOnly, bool 
   }
   // A file that is no document is refused before anything is asked or the
   // open document is closed: the refusal then leaves everything as it was.
-  if (FDvk->_dvk_checkfile(path.c_str()) == 0 && !ReadsAsNewPackage(path)) {
-    const TOpenFailure why =
-        ::access(path.c_str(), R_OK) == 0 ? TOpenFailure::kNotADocument : TOpenFailure::kCannotOpen;
-    ShowAppMessageBox(OpenFailureText(why, path, readOnly), MB_OK | MB_ICONSTOP);
-    return false;
+  if (FDvk->_dvk_checkfile(path.c_str()) == 0) {
+    // A check whose read the system failed says nothing of the kind of file.
+    const TDvkErrorRecord check = TDvkErrorRecord::Capture(*FDvk);
+    if (IsFailedRead(check.id, check.parameters)) {
+      ShowAppMessageBox(ReadFailureText(path, check.parameters), MB_OK | MB_ICONSTOP);
+      return false;
+    }
+    if (!ReadsAsNewPackage(path)) {
+      const TOpenFailure why =
+          ::access(path.c_str(), R_OK) == 0 ? TOpenFailure::kNotADocument : TOpenFailure::kCannotOpen;
+      ShowAppMessageBox(OpenFailureText(why, path, readOnly), MB_OK | MB_ICONSTOP);
+      return false;
+    }
   }
   if (!readOnly && !MyTools::CanWriteFile(path.c_str())) {
     if (ShowAppMessageBox("The document will not open in READ/WRITE mode. Do you want to open it in READONLY "

@@ -1,17 +1,16 @@
 #include "mainform/open_failure.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "common/kernel_file_system.h"
 #include "common/my_tools.h"
+#include "common/user_file_reader.h"
 #include "content/notes_store.h"
 #include "foundation/config_options.h"
 #include "foundation/disk_write_text.h"
@@ -20,26 +19,23 @@ namespace {
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-// Opens the file as the library would and returns the system's error; 0 when
-// the open itself works (so a lock must have refused it).
+// The system's error for an open of the file as the library would make it
+// (for writing unless readOnly); 0 when it would work (so a lock must have
+// refused it). The file is opened for reading only, through the reader;
+// the right to write is asked of the system.
 int OpenErrno(const std::string& path, bool readOnly) {
-  const int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return errno;
-  ::close(fd);
+  TUserFileReader reader;
+  if (!reader.Open(path.c_str())) return reader.Error().err ? reader.Error().err : EIO;
+  if (!readOnly && ::access(path.c_str(), W_OK) != 0) return errno;
   return 0;
 }
 
 // Whether a lock of the kind the library takes is refused: another open of
 // the file holds it.
 bool HeldElsewhere(const std::string& path, bool readOnly) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
-  int r;
-  do r = ::flock(fd, (readOnly ? LOCK_SH : LOCK_EX) | LOCK_NB);
-  while (r != 0 && errno == EINTR);
-  const bool held = r != 0 && errno == EWOULDBLOCK;
-  ::close(fd);  // releases the probe's own lock
-  return held;
+  TUserFileReader reader;
+  bool held = false;
+  return reader.Open(path.c_str()) && reader.HeldElsewhere(!readOnly, &held) && held;
 }
 
 std::string Format(const char* key, const char* fallback, const std::string& path) {
@@ -293,23 +289,12 @@ std::string DamagedEntryText(const std::string& entryName, const std::string& it
 }
 
 bool ReadsAsNewPackage(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
   // The size is not trusted: a file of /proc says 0 and still reads bytes,
-  // or fails every read. A file of the kernel is never a document.
-  if (KernelFileSystemOf(fd)) {
-    ::close(fd);
-    return false;
-  }
-  unsigned char start[129];
-  size_t got = 0;
-  ssize_t n = 0;
-  while (got < sizeof start && (n = ::read(fd, start + got, sizeof start - got)) > 0) got += size_t(n);
-  ::close(fd);
-  if (got == sizeof start || n < 0) return false;
-  for (size_t i = 0; i < got; ++i)
-    if (start[i] != 0) return false;
-  return true;
+  // or fails every read; the reader refuses a file of the kernel, which is
+  // never a document.
+  std::string start;
+  if (ReadUserFileHead(path.c_str(), 129, &start).Failed() || start.size() == 129) return false;
+  return std::all_of(start.begin(), start.end(), [](char b) { return b == 0; });
 }
 
 std::string NotAFileText(const std::string& path) {

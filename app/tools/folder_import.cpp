@@ -2,7 +2,6 @@
 // name the mode themselves.
 #include "tools/folder_import.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include "common/my_tools.h"
 #include "common/private_file.h"
 #include "common/temp_file.h"
+#include "common/user_file_reader.h"
 #include "content/editor_texts.h"
 #include "content/notes_store.h"
 #include "foundation/config_options.h"
@@ -190,15 +190,13 @@ class TFolderWalk {
     lines->append(QString());
     lines->append(QStringLiteral("[ %1 ]").arg(n));
     lines->append(MakeFileLinkText(path));
-    struct stat info {};
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    const bool known = fd >= 0 && ::fstat(fd, &info) == 0;
-    if (fd >= 0) ::close(fd);
-    if (!known) {
+    TUserFileReader reader;
+    if (!reader.Open(file.c_str())) {
       lines->append(QStringLiteral("Modify Time : errors.\tFile Size : -"));
       return;
     }
     // The time as a DOS file time keeps it: whole seconds in steps of two.
+    const struct stat& info = reader.Status();
     const qint64 seconds = int64_t(info.st_mtim.tv_sec) & ~int64_t(1);
     const QDateTime modified = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
     lines->append("Modify Time : " + LongDateTime(modified) + "\tFile Size : " + QString::number(info.st_size));

@@ -1,6 +1,7 @@
 #include "common/user_file_reader.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,10 @@
 #include <cerrno>
 #include <string>
 
+#include "common/disk_listing.h"
+#include "common/file_lock_holder.h"
 #include "common/my_file_stream.h"
+#include "common/my_tools.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -98,6 +102,80 @@ TEST(UserFileReader, AFileThatGrowsPastTheLimitWhileReadIsRefused) {
   EXPECT_FALSE(reader.ReadToEnd(&bytes));
   EXPECT_EQ(reader.Error().kind, TUserFileReadError::kTooLarge);
   EXPECT_TRUE(bytes.empty());
+}
+
+// A head is at most what was asked, a shorter file gives what it holds;
+// a lock another open holds is seen, and the probe keeps none of its own.
+TEST(UserFileReader, AHeadAndALockAreAskedOfTheOpenFile) {
+  TScratchDir dir;
+  const std::string file = dir.Write("doc.ozt", "0123456789");
+  for (const auto& [most, head] : {std::pair<size_t, std::string>{4, "0123"}, {10, "0123456789"}, {129, "0123456789"}}) {
+    std::string bytes;
+    EXPECT_FALSE(ReadUserFileHead(file.c_str(), most, &bytes).Failed());
+    EXPECT_EQ(bytes, head) << most;
+  }
+  EXPECT_FALSE(MyTools::IsLockedFile(file.c_str()));
+  EXPECT_EQ(LockHolderOf(file.c_str()), TLockHolder::kNone);
+  const int holder = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_SH | LOCK_NB), 0);
+  TUserFileReader reader;
+  ASSERT_TRUE(reader.Open(file.c_str()));
+  bool held = false;
+  EXPECT_TRUE(reader.HeldElsewhere(false, &held));
+  EXPECT_FALSE(held) << "a shared lock does not refuse a shared one";
+  EXPECT_TRUE(reader.HeldElsewhere(true, &held));
+  EXPECT_TRUE(held);
+  EXPECT_TRUE(MyTools::IsLockedFile(file.c_str()));
+  EXPECT_EQ(LockHolderOf(file.c_str()), TLockHolder::kThisProgram);
+  ::close(holder);
+  // The probes took no lock that outlives them.
+  const int after = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_EQ(::flock(after, LOCK_EX | LOCK_NB), 0);
+  ::close(after);
+}
+
+// Every probe of a user's file (its head, its size, a lock, a search of its
+// bytes) refuses a named pipe without opening it and a file of the kernel,
+// and tells a read that fails as failed, never as bytes or as a file that
+// does not match.
+TEST(UserFileReader, ProbesRefuseAPipeAKernelFileAndAFailedRead) {
+  TScratchDir dir;
+  const std::string failing = dir.Write("failing.txt", "Name: words to find");
+  const std::string pipe = dir / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    bool readFails;
+    TUserFileReadError::TKind kind;
+    const char* reason;
+  } cases[] = {
+      {pipe, false, TUserFileReadError::kNotRegular, "it is a named pipe, not a regular file"},
+      {"/proc/self/status", false, TUserFileReadError::kKernelFileSystem,
+       "it lies on the kernel file system 'proc', which holds no user's files"},
+      {failing, true, TUserFileReadError::kFailed, "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    FileFaults::TScope fault(c.readFails ? 1 : 0, FileFaults::kRead, true, c.path.c_str());
+    std::string head = "before";
+    const TUserFileReadError error = ReadUserFileHead(c.path.c_str(), 128, &head);
+    EXPECT_EQ(error.kind, c.kind);
+    EXPECT_EQ(UserFileReadReason(error), c.reason);
+    EXPECT_EQ(head, "");
+    EXPECT_EQ(MyTools::FindBytesInFile(c.path.c_str(), "Name", true), -1);
+    EXPECT_FALSE(MyTools::IsLockedFile(c.path.c_str()));
+    EXPECT_EQ(LockHolderOf(c.path.c_str()), TLockHolder::kNone);
+    if (!c.readFails) {  // the size is asked of the open file, which reads nothing
+      int64_t size = -1;
+      std::string why;
+      EXPECT_FALSE(MyTools::MeasureDiskFile(c.path, &size, &why));
+      EXPECT_EQ(why, c.reason);
+    }
+  }
+  EXPECT_EQ(MyTools::FindBytesInFile(failing.c_str(), "find", true), 15) << "the file reads when no fault is armed";
+  EXPECT_LT(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK), 0) << "a probe opened the pipe";
+  EXPECT_EQ(errno, ENXIO);
 }
 
 }  // namespace

@@ -20,10 +20,6 @@ const std::map<std::string, std::string>& AllowedKinds() {
       {"program", "the program's own files: its program folder, its configuration, its resources, system files"},
       {"private", "the program's private temporary folder (0700, the user's alone)"},
       {"memory", "a buffer in memory, or a handle that is no file"},
-      // Holes the door does not close yet, each named for what it is.
-      {"probe", "a user's file opened only to ask about it (errno, a lock, its status, its header)"},
-      {"tool", "a path tool of common/ that opens what its callers pass"},
-      {"to-go", "a user's file read outside the reader, which a change under way moves onto it"},
   };
   return kinds;
 }

@@ -1,10 +1,16 @@
 // The information getters, the error getters and the exports that need no
 // document, called directly on the library's objects.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
+#include "common/my_file_stream.h"
 #include "storage/dvk_api.h"
 #include "storage/last_error.h"
 
@@ -91,6 +97,39 @@ TEST(DvkCheckFile, MagicAndSize) {
   EXPECT_EQ(_dvk_checkfile((dir + "/no_such_file.ozt").c_str()), 0);
   EXPECT_EQ(_dvk_checkfile(dir.c_str()), 0);  // a folder is not a package
   EXPECT_EQ(_dvk_checkfile(nullptr), 0);
+}
+
+// A check whose read the system fails is no verdict on the file: the
+// record says the read failed, with the system's cause; a named pipe is
+// refused and never opened.
+TEST(DvkCheckFile, AReadThatFailsIsRecordedAndAPipeIsNeverOpened) {
+  const std::string dir = ::testing::TempDir();
+  const std::string path = dir + "/probe_failing.ozt";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  const std::string content = std::string("\x75\x54\x31\x01", 4) + std::string(124, '\0');
+  std::fwrite(content.data(), 1, content.size(), f);
+  std::fclose(f);
+  {
+    FileFaults::TScope fault(1, FileFaults::kRead, true, path.c_str());
+    EXPECT_EQ(_dvk_checkfile(path.c_str()), 0);
+    EXPECT_TRUE(FileFaults::Fired());
+  }
+  EXPECT_STREQ(_error_getid(), "TMyFileStream.ReadErr");
+  EXPECT_EQ(std::string(_error_getparameters()),
+            "DvkFile = " + path + "\nErrorCode = 5\nReason = Input/output error");
+  // The same file read whole is a package, and the record is clear again.
+  EXPECT_EQ(_dvk_checkfile(path.c_str()), 1);
+  EXPECT_STREQ(_error_getid(), "");
+  std::remove(path.c_str());
+
+  const std::string pipe = dir + "/probe_pipe.ozt";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(_dvk_checkfile(pipe.c_str()), 0);
+  EXPECT_STREQ(_error_getid(), "");
+  EXPECT_LT(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK), 0) << "the check opened the pipe";
+  EXPECT_EQ(errno, ENXIO);
+  std::remove(pipe.c_str());
 }
 
 }  // namespace

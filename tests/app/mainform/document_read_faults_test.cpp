@@ -33,6 +33,14 @@ TStructStorageDocument* OpenOnFailingDisk(const char* path, bool readOnly, GetPa
 int32_t ImportOnFailingDisk(TStructStorageDocument* doc, const char* entryPath, const char* diskFile) {
   return FailRead(diskFile) ? -1 : gReal.dvk_import_file(doc, entryPath, diskFile);
 }
+// The file check's own read fails on this file (the library's test proves
+// the record it then gives).
+std::string gFailingCheck;
+int32_t CheckOnFailingDisk(const char* path) {
+  gFailed = !gFailingCheck.empty() && path == gFailingCheck;
+  gParameters = "DvkFile = " + gFailingCheck + "\nErrorCode = 5\nReason = Input/output error";
+  return gFailed ? 0 : gReal._dvk_checkfile(path);
+}
 int32_t MirrorOnFailingDisk(TStructStorageDocument* doc, const char* path) {
   return FailRead(gFailingFile) ? -1 : gReal.dvk_make_mirror(doc, path);
 }
@@ -46,6 +54,7 @@ class DocumentReadFaultsTest : public DocumentsTest {
  protected:
   void TearDown() override {
     gFailingFile.clear();
+    gFailingCheck.clear();
     gFailed = false;
     DocumentsTest::TearDown();
   }
@@ -54,6 +63,7 @@ class DocumentReadFaultsTest : public DocumentsTest {
     startup.libraryBound = [](TDVK_DllWrapper& d) {
       gReal = d;
       d.dvk_open = &OpenOnFailingDisk;
+      d._dvk_checkfile = &CheckOnFailingDisk;
       d.dvk_make_mirror = &MirrorOnFailingDisk;
       d.dvk_import_file = &ImportOnFailingDisk;
       d._error_getid = &FailedId;
@@ -142,6 +152,24 @@ TEST_F(DocumentReadFaultsTest, FileOpenOfADocumentThatFailsKeepsTheOpenOne) {
             "The document was modified. Do you want to save the modifications before close?");
   EXPECT_EQ(form.DocFileName(), failing);
   EXPECT_EQ(form.MyTreeView1->topLevelItem(0)->text(0).toStdString(), "Other");
+  EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
+}
+
+// The library's file check, the first read of a document, fails on a
+// failing disk: the file is named as one that cannot be read, with the
+// system's reason, never as a file of another kind; nothing closes.
+TEST_F(DocumentReadFaultsTest, AFileCheckWhoseReadFailsSaysTheFileCannotBeRead) {
+  const std::string current = MakeDocument("current.ozt", {{"0\\", "First", "stored words"}});
+  const std::string failing = MakeDocument("failing.ozt", {{"0\\", "Other", "other words"}});
+  TMainForm& form = OpenWithUnsavedEdit(current);
+  prompts_.AnswerMessageBox(IDOK);
+  gFailingCheck = failing;
+  EXPECT_FALSE(form.OpenDocument(failing, false, true, true));
+  gFailingCheck.clear();
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text.toStdString(), "' " + failing + " ' cannot be read: Input/output error.");
+  EXPECT_EQ(form.DocFileName(), current);
+  EXPECT_TRUE(form.IsDocModified());
   EXPECT_TRUE(prompts_.failures.empty()) << prompts_.failures.front().toStdString();
 }
 
