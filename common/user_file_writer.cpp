@@ -168,6 +168,7 @@ bool TUserFileWriter::Begin(const char* target, unsigned options) {
   }
   struct stat st {};
   const bool exists = ::lstat(target, &st) == 0;
+  error_.hadFile = exists;
   if (!exists && errno != ENOENT) return Fail(errno);
   if (!exists && !(options & kMayCreate)) return Fail(ENOENT);
   if (!CheckTarget(exists ? &st : nullptr, options)) return false;
@@ -208,6 +209,7 @@ bool TUserFileWriter::BeginReplacingWith(const char* target, unsigned options, c
   if (FileFaults::ShouldFail(FileFaults::kCreate, target)) return Fail(EACCES);
   struct stat st {};
   const bool exists = ::lstat(target, &st) == 0;
+  error_.hadFile = exists;
   if (!exists && errno != ENOENT) return Fail(errno);
   if (!exists && !(options & kMayCreate)) return Fail(ENOENT);
   if (!CheckTarget(exists ? &st : nullptr, options) || !AdoptMadeFile(madeFile)) return false;
