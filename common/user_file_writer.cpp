@@ -161,13 +161,18 @@ bool TUserFileWriter::TakeOwnerAndMode(const struct stat& st) {
 bool TUserFileWriter::Begin(const char* target, unsigned options) {
   if (!target || !*target) return Fail(ENOENT);
   target_ = target;
-  if (FileFaults::ShouldFail(FileFaults::kCreate, target)) return Fail(EACCES);
+  if (FileFaults::ShouldFail(FileFaults::kCreate, target)) {
+    struct stat st {};
+    error_.hadFile = ::lstat(target, &st) == 0;
+    return Fail(EACCES);
+  }
   if (options & kMayCreate) {
     const TStep step = CreateWhereNothingIs();
     if (step != kGoOn) return step == kDone;
   }
   struct stat st {};
   const bool exists = ::lstat(target, &st) == 0;
+  error_.hadFile = exists;
   if (!exists && errno != ENOENT) return Fail(errno);
   if (!exists && !(options & kMayCreate)) return Fail(ENOENT);
   if (!CheckTarget(exists ? &st : nullptr, options)) return false;
@@ -205,9 +210,14 @@ bool TUserFileWriter::BeginReplacingWith(const char* target, unsigned options, c
   writing_ = madeFile;  // removed by an unfinished write from here on
   if (!target || !*target) return Fail(ENOENT);
   target_ = target;
-  if (FileFaults::ShouldFail(FileFaults::kCreate, target)) return Fail(EACCES);
+  if (FileFaults::ShouldFail(FileFaults::kCreate, target)) {
+    struct stat st {};
+    error_.hadFile = ::lstat(target, &st) == 0;
+    return Fail(EACCES);
+  }
   struct stat st {};
   const bool exists = ::lstat(target, &st) == 0;
+  error_.hadFile = exists;
   if (!exists && errno != ENOENT) return Fail(errno);
   if (!exists && !(options & kMayCreate)) return Fail(ENOENT);
   if (!CheckTarget(exists ? &st : nullptr, options) || !AdoptMadeFile(madeFile)) return false;
@@ -253,6 +263,7 @@ bool TUserFileWriter::TakeTargetName() {
   // there meanwhile; a file system that cannot tell renames as before.
   if (noReplace_) {
     if (::renameat2(AT_FDCWD, writing_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) error_.hadFile = true;  // the file that came is as it came
     if (errno != EINVAL && errno != ENOSYS) return Fail(errno);
   }
   return ::rename(writing_.c_str(), target_.c_str()) == 0 || Fail(errno);

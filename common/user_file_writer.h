@@ -36,6 +36,9 @@ struct TUserFileError {
   int err = 0;
   TUserFileRefusal refusal = TUserFileRefusal::kNone;
   std::string fileSystem;  // the kernel file system's name, for that refusal
+  // Something was at the target when the write began, and is as it was;
+  // else none is left there.
+  bool hadFile = false;
   bool Failed() const { return err != 0; }
 };
 

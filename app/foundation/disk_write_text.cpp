@@ -35,7 +35,7 @@ std::string DiskWriteFailureText(const std::string& path, int err, bool hadFile)
          ": " + std::strerror(err);
 }
 
-std::string UserFileFailureText(const std::string& path, const TUserFileError& error, bool hadFile) {
+std::string UserFileFailureText(const std::string& path, const TUserFileError& error) {
   switch (error.refusal) {
     case TUserFileRefusal::kOpenDocument:
       return LangTextWithPath("Prompt.TargetIsOpenInWindow",
@@ -60,7 +60,7 @@ std::string UserFileFailureText(const std::string& path, const TUserFileError& e
       return LangTextWithPath("Prompt.TargetWriteProtected", "' %s ' is write-protected: nothing was written.", path);
     case TUserFileRefusal::kNone: break;
   }
-  return DiskWriteFailureText(path, error.err, hadFile);
+  return DiskWriteFailureText(path, error.err, error.hadFile);
 }
 
 std::string OwnFileFailureText(const std::string& path, const TUserFileError& error) {

@@ -229,7 +229,9 @@ std::string WrittenFileOf(const std::string& identifier, const std::string& para
   static const std::vector<const char*> kWriteKeys = {"StreamName", "StorageName", "DvkFile", "DestFile"};
   static const std::vector<const char*> kExportKeys = {"DiskFile"};
   static const std::vector<const char*> kNone;
-  const std::vector<const char*>& keys = IsWriteFailure(identifier)                 ? kWriteKeys
+  // A refused target (another window's document) is the file chosen.
+  const bool refused = identifier == "TStructStorage.OpenDocumentTarget";
+  const std::vector<const char*>& keys = IsWriteFailure(identifier) || refused      ? kWriteKeys
                                          : identifier == "TFileEntry.ExportFileErr" ? kExportKeys
                                                                                     : kNone;
   std::string file;

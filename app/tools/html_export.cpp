@@ -97,6 +97,7 @@ class THtmlPageFile {
       if (n <= 0) {
         TUserFileError error;
         error.err = n < 0 ? errno : EIO;
+        error.hadFile = writer_.Error().hadFile;
         throw EHtmlPageError(UserFileFailureText(name_, error));
       }
       Write(std::string_view(piece.data(), size_t(n)));

@@ -26,7 +26,8 @@ namespace {
 [[noreturn]] void Fail(TPrintFileOutput& output, int err) {
   TUserFileError error;
   error.err = err;
-  throw EFileError(UserFileFailureText(PathFromUi(output.ChosenName()), error, output.HadFile()));
+  error.hadFile = output.HadFile();
+  throw EFileError(UserFileFailureText(PathFromUi(output.ChosenName()), error));
 }
 
 QByteArray ReadAll(TPrintFileOutput& output, int fd) {
@@ -63,7 +64,7 @@ void MendPrintedPdfText(TPrintFileOutput& output, const TPdfGlyphText& drawn) {
   QByteArray pdf = ReadAll(output, writer->Descriptor());
   if (!RewriteToUnicodeMaps(pdf, drawn)) return;
   if (!writer->WriteAt(0, pdf.constData(), size_t(pdf.size())) || !writer->Resize(off_t(pdf.size())))
-    throw EFileError(UserFileFailureText(PathFromUi(output.ChosenName()), writer->Error(), output.HadFile()));
+    throw EFileError(UserFileFailureText(PathFromUi(output.ChosenName()), writer->Error()));
 }
 
 namespace {

@@ -50,7 +50,7 @@ TPrintFileOutput::TPrintFileOutput(QPrinter& printer) : printer_(printer) {
   hadFile_ = ::lstat(target.c_str(), &st) == 0;
   writer_ = std::make_unique<TUserFileWriter>();
   if (!writer_->Begin(target.c_str(), TUserFileWriter::kMayCreate))
-    throw EFileError(UserFileFailureText(target, writer_->Error(), hadFile_));
+    throw EFileError(UserFileFailureText(target, writer_->Error()));
   file_ = std::make_unique<TUserFileDevice>(*writer_);
 }
 
@@ -72,12 +72,12 @@ QPagedPaintDevice& TPrintFileOutput::Device() {
 TUserFileWriter* TPrintFileOutput::WrittenFile() {
   if (!writer_) return nullptr;
   // The device holds back the last piece until it is flushed.
-  if (!file_->Flush()) throw EFileError(UserFileFailureText(PathFromUi(chosen_), writer_->Error(), hadFile_));
+  if (!file_->Flush()) throw EFileError(UserFileFailureText(PathFromUi(chosen_), writer_->Error()));
   return writer_.get();
 }
 
 void TPrintFileOutput::Commit() {
   if (!writer_) return;
   if (!file_->Flush() || !writer_->Commit())
-    throw EFileError(UserFileFailureText(PathFromUi(chosen_), writer_->Error(), hadFile_));
+    throw EFileError(UserFileFailureText(PathFromUi(chosen_), writer_->Error()));
 }

@@ -80,12 +80,15 @@ TEST(UserFileWriterTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
     FileFaults::TScope fault(1, kind, true, file.c_str());
     const TUserFileError error = Write(file, std::string(100000, 'n'));
     EXPECT_EQ(error.err, err) << kind;
+    EXPECT_TRUE(error.hadFile) << kind;
     EXPECT_EQ(Read(file), "old content") << kind;
     EXPECT_EQ(EntryCount(dir.Path()), 1) << "no temporary file is left";
   }
   // A new file that could not be written whole is not left behind.
   FileFaults::TScope fault(1, FileFaults::kWrite, true, (dir / "new.txt").c_str());
-  EXPECT_EQ(Write(dir / "new.txt", "x", TUserFileWriter::kMayCreate).err, ENOSPC);
+  const TUserFileError made = Write(dir / "new.txt", "x", TUserFileWriter::kMayCreate);
+  EXPECT_EQ(made.err, ENOSPC);
+  EXPECT_FALSE(made.hadFile) << "no file was there";
   EXPECT_EQ(Read(dir / "new.txt"), "<missing>");
 }
 
@@ -274,6 +277,7 @@ TEST(UserFileWriterTest, AFileMadeBesideTheTargetReplacesItAfterTheSameChecks) {
     }
     EXPECT_EQ(error.err, c.err) << c.name;
     EXPECT_EQ(error.refusal, c.refusal) << c.name;
+    EXPECT_EQ(error.hadFile, c.mode != 0) << c.name;
     EXPECT_EQ(Read(made), "<missing>") << c.name << ": the made file is the writer's";
     if (c.err) {
       EXPECT_EQ(Read(target), c.mode ? "old" : "<missing>") << c.name;
@@ -290,6 +294,7 @@ TEST(UserFileWriterTest, AFileMadeBesideTheTargetReplacesItAfterTheSameChecks) {
   WriteWholeFile(dir / "late.bak", "came meanwhile");
   EXPECT_EQ(writer.Commit(), false);
   EXPECT_EQ(writer.Error().err, EEXIST);
+  EXPECT_TRUE(writer.Error().hadFile) << "the file that came stays as it came";
   EXPECT_EQ(Read(dir / "late.bak"), "came meanwhile");
 }
 
