@@ -73,10 +73,9 @@ bool TUserFileReader::Open(const char* path, size_t limit) {
     return Fail(TUserFileReadError::kKernelFileSystem, EPERM);
   }
   if (err) return Fail(TUserFileReadError::kFailed, err);
-  size_ = st.st_size;
   status_ = st;
-  if (limit_ != kNoLimit && (unsigned long long)size_ > limit_) {
-    error_.size = size_;
+  if (limit_ != kNoLimit && (unsigned long long)st.st_size > limit_) {
+    error_.size = st.st_size;
     error_.limit = (long long)limit_;
     return Fail(TUserFileReadError::kTooLarge, EFBIG);
   }
@@ -105,7 +104,7 @@ bool TUserFileReader::ReadToEnd(std::string* bytes) {
   bytes->clear();
   if (fd_ < 0 || error_.Failed()) return Fail(TUserFileReadError::kFailed, EBADF);
   // The size it had at the open, and room to find the end behind it.
-  const size_t expected = size_t(std::max<long long>(0, size_ - read_));
+  const size_t expected = size_t(std::max<long long>(0, Size() - read_));
   bytes->resize(std::min(limit_, expected) + 1);
   size_t done = 0;
   for (;;) {
@@ -118,13 +117,14 @@ bool TUserFileReader::ReadToEnd(std::string* bytes) {
       }
       bytes->resize(std::min(limit_ == kNoLimit ? size_t(-1) : limit_ + 1, done + std::max<size_t>(done / 2, 65536)));
     }
+    const size_t room = bytes->size() - done;
     size_t got = 0;
-    if (!Read(bytes->data() + done, bytes->size() - done, &got)) {
+    if (!Fill(bytes->data() + done, room, &got)) {
       bytes->clear();
       return false;
     }
-    if (got == 0) break;
     done += got;
+    if (got < room) break;  // the end
   }
   bytes->resize(done);
   return true;
@@ -134,17 +134,23 @@ bool TUserFileReader::ReadHead(size_t most, std::string* bytes) {
   bytes->clear();
   if (fd_ < 0 || error_.Failed()) return Fail(TUserFileReadError::kFailed, EBADF);
   bytes->resize(most);
-  size_t done = 0;
-  while (done < most) {
-    size_t got = 0;
-    if (!Read(bytes->data() + done, most - done, &got)) {
-      bytes->clear();
-      return false;
-    }
-    if (got == 0) break;
-    done += got;
+  size_t got = 0;
+  if (!Fill(bytes->data(), most, &got)) {
+    bytes->clear();
+    return false;
   }
-  bytes->resize(done);
+  bytes->resize(got);
+  return true;
+}
+
+bool TUserFileReader::Fill(char* into, size_t want, size_t* filled) {
+  *filled = 0;
+  while (*filled < want) {
+    size_t got = 0;
+    if (!Read(into + *filled, want - *filled, &got)) return false;
+    if (got == 0) break;
+    *filled += got;
+  }
   return true;
 }
 

@@ -69,16 +69,18 @@ class TUserFileReader {
 
   int Descriptor() const { return fd_; }
   // The size the open file had.
-  long long Size() const { return size_; }
+  long long Size() const { return status_.st_size; }
   const std::string& Path() const { return path_; }
   const TUserFileReadError& Error() const { return error_; }
 
  private:
   bool Fail(TUserFileReadError::TKind kind, int err);
 
+  // Reads until want bytes are in or the file ends (*filled tells which).
+  bool Fill(char* into, size_t want, size_t* filled);
+
   std::string path_;
   int fd_ = -1;
-  long long size_ = 0;
   struct stat status_ {};
   long long read_ = 0;
   size_t limit_ = kNoLimit;

@@ -19,12 +19,18 @@ std::string FolderOf(const std::string& path) {
 }
 }  // namespace
 
+TStructStorageDocument* TDocumentSession::OpenHandle(const std::string& path, bool readOnly, GetPasswdCallback ask,
+                                                     const std::function<bool()>& retry) const {
+  TStructStorageDocument* opened = dvk_->dvk_open(path.c_str(), readOnly, ask);
+  while (!opened && retry && retry()) opened = dvk_->dvk_open(path.c_str(), readOnly, ask);
+  return opened;
+}
+
 bool TDocumentSession::Open(const std::string& path, bool readOnly, GetPasswdCallback ask,
                             const std::function<bool()>& retry) {
-  FDocument = dvk_->dvk_open(path.c_str(), readOnly, ask);
-  while (!FDocument && retry && retry()) FDocument = dvk_->dvk_open(path.c_str(), readOnly, ask);
-  if (!FDocument) return false;
-  FDocFileName = path;
+  TStructStorageDocument* opened = OpenHandle(path, readOnly, ask, retry);
+  if (!opened) return false;
+  Adopt(opened, path);
   FBusy = false;
   return true;
 }

@@ -30,10 +30,14 @@ class TDocumentSession {
   // document closes while the guard lives.
   TStructStorageDocument* const* DocumentSlot() const { return &FDocument; }
 
-  // Opens the file, asking passwords through ask; while it fails and
-  // retry says so, tries again (a password that may be meant in another
-  // form). False with no document open when it fails; the library's last
-  // error tells why. A document must not be open already.
+  // Opens the file's handle, asking passwords through ask; while it fails
+  // and retry says so, tries again (a password that may be meant in another
+  // form). Null when it fails; the library's last error tells why. The
+  // handle is not yet the open document: Adopt makes it so.
+  TStructStorageDocument* OpenHandle(const std::string& path, bool readOnly, GetPasswdCallback ask,
+                                     const std::function<bool()>& retry) const;
+  // OpenHandle, and the handle taken as the open document. False with no
+  // document open when it fails. A document must not be open already.
   bool Open(const std::string& path, bool readOnly, GetPasswdCallback ask, const std::function<bool()>& retry);
   // Takes a handle opened elsewhere as the open document (none may be open).
   void Adopt(TStructStorageDocument* document, const std::string& path) {

@@ -263,28 +263,6 @@ bool TMainForm::LoadDocument(const std::string& path, bool readOnly, bool addToR
   return true;
 }
 
-namespace {
-
-// The handle of path, the password asked as often as allowed: a wrong one
-// up to three times, and a password typed in letters beyond ASCII, which a
-// program using the legacy code page may have set, in its other byte form
-// without asking. Null with the library's error when it fails.
-TStructStorageDocument* OpenDocumentHandle(TDVK_DllWrapper& dvk, const std::string& path, bool readOnly) {
-  constexpr int kPasswordTries = 3;
-  TStructStorageDocument* opened = nullptr;
-  for (int tries = 1;; ++tries) {
-    opened = dvk.dvk_open(path.c_str(), readOnly, &AskPasswordCallback);
-    while (!opened && RetryAskedPasswordInNextForm()) opened = dvk.dvk_open(path.c_str(), readOnly, &AskPasswordCallback);
-    ForgetAskedPassword();
-    if (opened || tries >= kPasswordTries) break;
-    if (ClassifyOpenFailure(LibraryText(dvk._error_getid()), path, readOnly) != TOpenFailure::kWrongPassword) break;
-    NoteWrongPasswordTyped();
-  }
-  return opened;
-}
-
-}  // namespace
-
 bool TMainForm::OpenDocumentFile(const std::string& path, bool readOnly) {
   // The open document itself holds the file's lock, so reopening it closes
   // it first. Any other file is opened before the open document is closed:
@@ -293,7 +271,18 @@ bool TMainForm::OpenDocumentFile(const std::string& path, bool readOnly) {
   if (!Document() || MyTools::IsSameFile(path.c_str(), DocFileName().c_str())) {
     if (!CloseDocument()) return false;
   }
-  TStructStorageDocument* opened = OpenDocumentHandle(*FDvk, path, readOnly);
+  // A wrong document password is asked again, up to three times. A password
+  // typed in letters beyond ASCII may have been set by a program that used
+  // the legacy code page: its other byte form is tried without asking.
+  constexpr int kPasswordTries = 3;
+  TStructStorageDocument* opened = nullptr;
+  for (int tries = 1;; ++tries) {
+    opened = session_.OpenHandle(path, readOnly, &AskPasswordCallback, &RetryAskedPasswordInNextForm);
+    ForgetAskedPassword();
+    if (opened || tries >= kPasswordTries) break;
+    if (ClassifyOpenFailure(LibraryText(FDvk->_error_getid()), path, readOnly) != TOpenFailure::kWrongPassword) break;
+    NoteWrongPasswordTyped();
+  }
   if (!opened) {
     ReportOpenError(path, readOnly);  // nothing shown after a cancelled password prompt
     return false;
@@ -326,8 +315,7 @@ void TMainForm::ReportOpenError(const std::string& path, bool readOnly) {
   }
   TAutoTempState<bool> monitorOff(&FClipboardMonitorOn, false);
   ShowErrorDialog(headline, id, message, LibraryText(FDvk->_error_getwhere()), parameters,
-                  LibraryText(FDvk->_error_getcomments()),
-                  &ConfigOptions.ErrMsgBox.details);
+                  LibraryText(FDvk->_error_getcomments()), &ConfigOptions.ErrMsgBox.details);
 }
 
 bool TMainForm::CreateBackup(const std::string& path) {

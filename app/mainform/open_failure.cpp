@@ -161,6 +161,17 @@ bool DiskIsFull(const std::string& path) {
   return free >= 0 && free < kRoomAnyWriteNeeds;
 }
 
+namespace {
+
+// The read failure's text, naming the file its parameters name, or
+// fallback where they name none.
+std::string ReadFailureOf(const std::string& parameters, const std::string& fallback) {
+  const std::string file = ReadFileOf(parameters);
+  return ReadFailureText(file.empty() ? fallback : file, parameters);
+}
+
+}  // namespace
+
 TDiskCause ClassifyDiskCause(const std::string& identifier, const std::string& diskPath,
                              const std::string& parameters) {
   if (IsWriteFailure(identifier)) {
@@ -179,17 +190,13 @@ TDiskCause ClassifyDiskCause(const std::string& identifier, const std::string& d
 }
 
 std::string DocumentFailureText(TDocumentAction action, TDiskCause cause, const std::string& libraryMessage,
-                                const std::string& document, const std::string& backup,
-                                const std::string& parameters) {
+                                const std::string& document, const std::string& backup, const std::string& parameters) {
   std::string reason;
   switch (cause) {
-    case TDiskCause::kReadFailed: {
-      // The text ends with its own full stop.
-      const std::string file = ReadFileOf(parameters);
-      reason = ReadFailureText(file.empty() ? document : file, parameters);
-      reason.pop_back();
+    case TDiskCause::kReadFailed:
+      reason = ReadFailureOf(parameters, document);
+      reason.pop_back();  // the text ends with its own full stop
       break;
-    }
     case TDiskCause::kDiskFull: reason = ConfigOptions.GetLangText("Prompt.CauseDiskFull", "the disk is full"); break;
     case TDiskCause::kDamaged:
       reason = ConfigOptions.GetLangText("Prompt.CauseDamaged", "the document is damaged");
@@ -209,10 +216,7 @@ std::string DocumentFailureText(TDocumentAction action, TDiskCause cause, const 
 std::string DiskCauseText(TDiskCause cause, const std::string& libraryMessage, const std::string& document,
                           const std::string& parameters) {
   switch (cause) {
-    case TDiskCause::kReadFailed: {
-      const std::string file = ReadFileOf(parameters);
-      return ReadFailureText(file.empty() ? document : file, parameters);
-    }
+    case TDiskCause::kReadFailed: return ReadFailureOf(parameters, document);
     case TDiskCause::kDiskFull:
       return Format("Prompt.DocumentDiskFull", "' %s ' cannot be written: the disk is full.", document);
     case TDiskCause::kWriteFailed:
