@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/my_tools.h"
+#include "common/scoped_fd.h"
 
 namespace {
 
@@ -68,15 +69,14 @@ int RemoveUnheldScratchFiles() {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder.c_str(), ec)) {
     if (!IsHeldScratchName(entry.path().filename().string())) continue;
-    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
+    const TScopedFd fd(::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) continue;
     struct stat st;
     // Taken here: nobody holds it. Removed while the probe holds it, so no
     // one takes it in between.
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(entry.path().c_str()) == 0)
+    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::unlink(entry.path().c_str()) == 0)
       ++removed;
-    ::close(fd);
   }
   return removed;
 }

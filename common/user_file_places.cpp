@@ -10,6 +10,7 @@
 
 #include "common/kernel_file_system.h"
 #include "common/my_tools.h"
+#include "common/scoped_fd.h"
 
 namespace {
 
@@ -25,21 +26,6 @@ TUserFileError KernelRefusal(const char* fileSystem) {
   error.fileSystem = fileSystem;
   return error;
 }
-
-// A descriptor that closes with its scope.
-class TFd {
- public:
-  explicit TFd(int fd) : fd_(fd) {}
-  ~TFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // The refusal for what fd holds when it lies on a kernel file system, or
 // the error of asking; none otherwise.
@@ -68,7 +54,7 @@ TUserFileError MakeFolderIn(const std::string& parent, const std::string& name, 
   if (!MyTools::IsValidDiskName(name.c_str())) return Failure(EINVAL);
   int fd = -1;
   const TUserFileError opened = OpenFolder(parent.c_str(), (options & kParentMayBeLink) != 0, &fd);
-  const TFd folder(fd);
+  const TScopedFd folder(fd);
   if (opened.Failed()) return opened;
   if (::mkdirat(folder.get(), name.c_str(), 0777) != 0) return Failure(errno);
   return TUserFileError();
@@ -76,7 +62,7 @@ TUserFileError MakeFolderIn(const std::string& parent, const std::string& name, 
 
 TUserFileError SetUserFileReadOnly(const char* path, bool readOnly) {
   // O_PATH opens nothing: a device is not woken, a link is held itself.
-  const TFd file(::open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  const TScopedFd file(::open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC));
   if (file.get() < 0) return Failure(errno);
   struct stat st {};
   if (::fstat(file.get(), &st) != 0) return Failure(errno);
@@ -101,7 +87,7 @@ TUserFileError SetUserFileReadOnly(const char* path, bool readOnly) {
 TUserFileError ProbeCreateIn(const char* folder) {
   int fd = -1;
   const TUserFileError opened = OpenFolder(folder, true, &fd);
-  const TFd dir(fd);
+  const TScopedFd dir(fd);
   if (opened.Failed()) return opened;
   thread_local std::mt19937 gen{std::random_device{}()};
   for (int attempt = 0; attempt < 100; ++attempt) {

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/scoped_fd.h"
+
 namespace {
 void SetError(std::string* error, const std::string& text) {
   if (error) *error = text;
@@ -24,17 +26,6 @@ bool IsPlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;
 }
-
-// Closes a file descriptor at the end of a scope.
-struct TFd {
-  explicit TFd(int fd) : fd(fd) {}
-  ~TFd() {
-    if (fd >= 0) ::close(fd);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int fd;
-};
 
 bool WriteAll(int fd, std::string_view content) {
   while (!content.empty()) {
@@ -125,13 +116,13 @@ int TExchangeFolder::RemoveUnheldDragFolders() const {
   for (const auto& entry : std::filesystem::directory_iterator(path_, ec)) {
     const std::string name = entry.path().filename().string();
     if (name.compare(0, kDragFolderPrefix.size(), kDragFolderPrefix) != 0) continue;
-    const TFd fd(::open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.fd < 0) continue;
+    const TScopedFd fd(::open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) continue;
     struct stat st;
-    if (::fstat(fd.fd, &st) != 0 || st.st_uid != ::geteuid()) continue;
+    if (::fstat(fd.get(), &st) != 0 || st.st_uid != ::geteuid()) continue;
     // Held by a running copy: its drag is live. Taken here: nobody's. The
     // probe's own lock goes when it is closed.
-    if (::flock(fd.fd, LOCK_EX | LOCK_NB) == 0) unheld.push_back(entry.path().string());
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) unheld.push_back(entry.path().string());
   }
   int removed = 0;
   for (const std::string& folder : unheld) {
@@ -147,13 +138,13 @@ bool TExchangeFolder::WriteFile(std::string_view name, std::string_view content,
     return false;
   }
   std::string temp = path_ + "/.new-XXXXXX";
-  const TFd fd(::mkstemp(temp.data()));  // exclusive, mode 0600
-  if (fd.fd < 0) {
+  const TScopedFd fd(::mkstemp(temp.data()));  // exclusive, mode 0600
+  if (fd.get() < 0) {
     SetError(error, SystemError("Cannot create a file in", path_));
     return false;
   }
   const std::string target = FilePath(name);
-  if (!WriteAll(fd.fd, content) || ::fsync(fd.fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
+  if (!WriteAll(fd.get(), content) || ::fsync(fd.get()) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
     SetError(error, SystemError("Cannot write", target));
     ::unlink(temp.c_str());
     return false;
@@ -163,15 +154,15 @@ bool TExchangeFolder::WriteFile(std::string_view name, std::string_view content,
 
 std::optional<std::string> TExchangeFolder::ReadFile(std::string_view name, size_t maxBytes) const {
   if (!IsPlainName(name)) return std::nullopt;
-  const TFd fd(::open(FilePath(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (fd.fd < 0) return std::nullopt;
+  const TScopedFd fd(::open(FilePath(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return std::nullopt;
   struct stat st;
-  if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return std::nullopt;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return std::nullopt;
   if (st.st_size < 0 || size_t(st.st_size) > maxBytes) return std::nullopt;
   std::string content;
   char buffer[4096];
   for (;;) {
-    const ssize_t n = ::read(fd.fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
     if (n == 0) break;
@@ -193,8 +184,8 @@ std::string CreateExclusiveFile(const std::string& folder, std::string_view name
   std::string path = folder;
   if (path.empty() || path.back() != '/') path += '/';
   path += name;
-  const TFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (fd.fd < 0) {
+  const TScopedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd.get() < 0) {
     SetError(error, SystemError("Cannot create", path));
     return {};
   }
